@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <tuple>
+
+#include "Codec/JSONField.h"
+
+namespace orvane {
+
+/// The size a window asks for inside the floating container.
+struct FloatingFit {
+    std::optional<double> width;
+    std::optional<double> height;
+
+    bool operator==(const FloatingFit&) const = default;
+
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("width", &FloatingFit::width), jsonField("height", &FloatingFit::height)};
+    }
+};
+
+}  // namespace orvane

@@ -1,0 +1,28 @@
+#include "Model/OrvaneState.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvane {
+
+const Workspace* OrvaneState::workspace(std::string_view id) const {
+    auto found = std::find_if(workspaces.begin(), workspaces.end(),
+                              [&](const Workspace& workspace) { return workspace.id == id; });
+    return found == workspaces.end() ? nullptr : &*found;
+}
+
+Workspace* OrvaneState::workspace(std::string_view id) {
+    return const_cast<Workspace*>(std::as_const(*this).workspace(id));
+}
+
+const WindowRecord* OrvaneState::window(uint32_t id) const {
+    auto found = windows.find(id);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+WindowRecord* OrvaneState::window(uint32_t id) {
+    auto found = windows.find(id);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+}  // namespace orvane

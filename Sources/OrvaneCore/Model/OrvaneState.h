@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Codec/JSONField.h"
+#include "Model/AppWorkspacePin.h"
+#include "Model/ClosedTabSlot.h"
+#include "Model/DisplayInfo.h"
+#include "Model/FloatExpectation.h"
+#include "Model/FloatingApp.h"
+#include "Model/SideTable.h"
+#include "Model/TopologyKey.h"
+#include "Model/VoiceWord.h"
+#include "Model/WindowRecord.h"
+#include "Model/Workspace.h"
+
+namespace orvane {
+
+/// The whole desktop model. Replaced, never edited in place, by the reducer.
+struct OrvaneState {
+    std::string activeWorkspaceID;
+    std::vector<Workspace> workspaces;
+    std::vector<DisplayInfo> displays;
+    std::set<std::string> pinnedDisplayUUIDs;  ///< frozen displays
+    std::map<uint32_t, WindowRecord> windows;  ///< keyed by the record's id
+    bool checkpointFrozen = false;             ///< a change of displays is under way
+    std::optional<std::vector<ClosedTabSlot>> closedSlots;
+    std::optional<std::vector<AppWorkspacePin>> appPins;
+    std::optional<std::vector<VoiceWord>> words;
+    std::optional<std::vector<FloatingApp>> floaters;
+    std::optional<std::vector<FloatExpectation>> floatOpens;
+    std::optional<std::map<std::string, std::string>> frozenHomes;  ///< display UUID to workspace
+
+    TopologyKey currentTopology() const { return TopologyKey::from(displays); }
+
+    // Side-table views: absent reads as empty, an empty table is stored absent.
+    const std::vector<ClosedTabSlot>& closedTabSlots() const { return sideTableView(closedSlots); }
+    void setClosedTabSlots(std::vector<ClosedTabSlot> v) { storeSideTable(closedSlots, std::move(v)); }
+    const std::vector<AppWorkspacePin>& appWorkspacePins() const { return sideTableView(appPins); }
+    void setAppWorkspacePins(std::vector<AppWorkspacePin> v) { storeSideTable(appPins, std::move(v)); }
+    const std::vector<VoiceWord>& voiceWords() const { return sideTableView(words); }
+    void setVoiceWords(std::vector<VoiceWord> v) { storeSideTable(words, std::move(v)); }
+    const std::vector<FloatingApp>& floatingApps() const { return sideTableView(floaters); }
+    void setFloatingApps(std::vector<FloatingApp> v) { storeSideTable(floaters, std::move(v)); }
+    const std::vector<FloatExpectation>& expectedCentrings() const { return sideTableView(floatOpens); }
+    void setExpectedCentrings(std::vector<FloatExpectation> v) { storeSideTable(floatOpens, std::move(v)); }
+    const std::map<std::string, std::string>& frozenHomeWorkspaceIDs() const {
+        return sideTableView(frozenHomes);
+    }
+    void setFrozenHomeWorkspaceIDs(std::map<std::string, std::string> v) {
+        storeSideTable(frozenHomes, std::move(v));
+    }
+
+    /// The first workspace with that identifier, in list order.
+    const Workspace* workspace(std::string_view id) const;
+    Workspace* workspace(std::string_view id);
+    const WindowRecord* window(uint32_t id) const;
+    WindowRecord* window(uint32_t id);
+
+    bool operator==(const OrvaneState&) const = default;
+
+    static constexpr auto jsonFields() {
+        using S = OrvaneState;
+        return std::tuple{jsonField("activeWorkspaceID", &S::activeWorkspaceID),
+                          jsonField("workspaces", &S::workspaces),
+                          jsonField("displays", &S::displays),
+                          jsonField("pinnedDisplayUUIDs", &S::pinnedDisplayUUIDs),
+                          jsonField("windows", &S::windows),
+                          jsonField("checkpointFrozen", &S::checkpointFrozen),
+                          jsonField("closedSlots", &S::closedSlots),
+                          jsonField("appPins", &S::appPins),
+                          jsonField("words", &S::words),
+                          jsonField("floaters", &S::floaters),
+                          jsonField("floatOpens", &S::floatOpens),
+                          jsonField("frozenHomes", &S::frozenHomes)};
+    }
+};
+
+}  // namespace orvane

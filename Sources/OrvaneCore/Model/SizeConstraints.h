@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <tuple>
+
+#include "Codec/JSONField.h"
+#include "Model/Rect.h"
+
+namespace orvane {
+
+/// Size limits of a window, learned from resizes that it did not obey.
+struct SizeConstraints {
+    std::optional<double> minWidth;
+    std::optional<double> minHeight;
+    std::optional<double> maxWidth;
+    std::optional<double> maxHeight;
+
+    bool isEmpty() const { return !minWidth && !minHeight && !maxWidth && !maxHeight; }
+
+    /// The limits after asking for `requested` and getting `actual` (sizes only; each axis
+    /// alone; comparisons strict, so a size exactly `tolerance` off counts as obeyed).
+    SizeConstraints updated(const Rect& requested, const Rect& actual, double tolerance) const;
+
+    bool operator==(const SizeConstraints&) const = default;
+
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("minWidth", &SizeConstraints::minWidth),
+                          jsonField("minHeight", &SizeConstraints::minHeight),
+                          jsonField("maxWidth", &SizeConstraints::maxWidth),
+                          jsonField("maxHeight", &SizeConstraints::maxHeight)};
+    }
+};
+
+}  // namespace orvane
