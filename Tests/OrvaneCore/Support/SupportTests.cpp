@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "Support/Clock.h"
@@ -10,12 +10,24 @@
 namespace orvane {
 namespace {
 
+// 8-4-4-4-12 uppercase hex digits, version 4, variant 10xx.
+bool isUppercaseV4(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        char c = text[i];
+        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string("89AB").find(text[19]) != std::string::npos;
+}
+
 TEST(UUIDSource, RandomAndSequentialTextsAreUppercaseVersion4) {
-    const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         std::string uuid = makeUUID();
-        EXPECT_TRUE(std::regex_match(uuid, shape)) << uuid;
+        EXPECT_TRUE(isUppercaseV4(uuid)) << uuid;
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 100u);
@@ -24,7 +36,7 @@ TEST(UUIDSource, RandomAndSequentialTextsAreUppercaseVersion4) {
     {
         ScopedUUIDSource scope(sequence);
         EXPECT_EQ(makeUUID(), "00000000-0000-4000-8000-000000000001");
-        EXPECT_TRUE(std::regex_match(makeUUID(), shape));
+        EXPECT_TRUE(isUppercaseV4(makeUUID()));
     }
     EXPECT_NE(makeUUID(), "00000000-0000-4000-8000-000000000003");
 }
