@@ -50,6 +50,17 @@ void walk(const PaneNode& node, const Rect& r, const Sizes& sizes, ResolvedPaneL
     walk(*split.second, division.second, sizes, out);
 }
 
+// Leaves and windows of a tree, to size the result once.
+void countTree(const PaneNode& node, std::size_t& leaves, std::size_t& windows) {
+    if (const auto* leaf = node.leafIfAny()) {
+        ++leaves;
+        windows += leaf->windowIDs.size();
+        return;
+    }
+    countTree(*node.asSplit().first, leaves, windows);
+    countTree(*node.asSplit().second, leaves, windows);
+}
+
 void sortHidden(ResolvedPaneLayout& layout) {
     std::sort(layout.hiddenTabWindowIDs.begin(), layout.hiddenTabWindowIDs.end());
 }
@@ -108,7 +119,11 @@ ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const R
     }
 
     ResolvedPaneLayout out;
-    out.tabBars.reserve(16);
+    std::size_t leaves = 0;
+    std::size_t windows = 0;
+    countTree(root, leaves, windows);
+    out.tabBars.reserve(leaves);
+    out.hiddenTabWindowIDs.reserve(windows);
     walk(root, in, sizes, out);
     sortHidden(out);
 
