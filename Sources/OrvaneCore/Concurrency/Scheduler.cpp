@@ -7,13 +7,8 @@ namespace orvane {
 
 std::chrono::nanoseconds delayFromSeconds(double seconds) {
     constexpr double century = 100.0 * 365.25 * 24 * 3600;
-    if (!std::isfinite(seconds) || seconds <= 0) {
-        return seconds > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::duration<double>(century))
-                           : std::chrono::nanoseconds{0};
-    }
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(std::min(seconds, century)));
+    if (std::isnan(seconds) || seconds <= 0) return std::chrono::nanoseconds{0};
+    return std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(std::min(seconds, century)));
 }
 
 }  // namespace orvane
