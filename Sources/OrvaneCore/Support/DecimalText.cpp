@@ -5,9 +5,12 @@
 namespace orvane {
 
 std::optional<int64_t> DecimalText::parseInteger(std::string_view text) {
-    // `from_chars` takes a "-" but refuses a "+"; take the "+" off first, and refuse a sign
-    // that is followed by another one.
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // `from_chars` takes a "-" but refuses a "+": take a "+" off first. Exactly one sign at
+    // most, then digits only.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
     if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
