@@ -47,6 +47,9 @@ TEST(SerialQueue, DelayedTasksRunByDueTimeAndCanBeCancelled) {
         std::lock_guard lock(mutex);
         order.push_back(std::move(what));
     };
+    // Hold the worker so that nothing runs before everything is posted and cancelled.
+    std::promise<void> gate;
+    queue.async([opened = gate.get_future().share()] { opened.wait(); });
     std::promise<void> last;
     queue.asyncAfter(60ms, [&] {
         note("late");
@@ -56,6 +59,7 @@ TEST(SerialQueue, DelayedTasksRunByDueTimeAndCanBeCancelled) {
     auto cancelled = queue.asyncAfter(10ms, [&] { note("cancelled"); });
     cancelled->cancel();
     queue.async([&] { note("now"); });
+    gate.set_value();
     ASSERT_EQ(last.get_future().wait_for(10s), std::future_status::ready);
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<std::string>{"now", "early", "late"}));
