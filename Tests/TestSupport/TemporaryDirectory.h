@@ -8,7 +8,7 @@ namespace orvane::testing {
 /// A fresh folder under the system's temporary folder, removed with everything in it when
 /// the value goes away.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory();
     ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -7,7 +7,8 @@ namespace orvane {
 ManualScheduler::ManualScheduler(ManualClock& clock, std::string label)
     : clock_(clock), label_(std::move(label)) {}
 
-void ManualScheduler::post(std::chrono::steady_clock::time_point due, std::shared_ptr<WorkItem> item) {
+void ManualScheduler::post(std::chrono::steady_clock::time_point due,
+                           std::shared_ptr<WorkItem> item) {
     std::lock_guard lock(mutex_);
     pending_.push_back(Entry{due, nextSequence_++, std::move(item)});
 }
@@ -37,9 +38,10 @@ bool ManualScheduler::isCurrent() const {
 std::shared_ptr<WorkItem> ManualScheduler::takeDue(std::chrono::steady_clock::time_point limit,
                                                    std::chrono::steady_clock::time_point& due) {
     std::lock_guard lock(mutex_);
-    auto earliest = std::min_element(pending_.begin(), pending_.end(), [](const Entry& a, const Entry& b) {
-        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-    });
+    auto earliest =
+        std::min_element(pending_.begin(), pending_.end(), [](const Entry& a, const Entry& b) {
+            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+        });
     if (earliest == pending_.end() || earliest->due > limit) return nullptr;
     due = earliest->due;
     auto item = std::move(earliest->item);

@@ -17,7 +17,7 @@ namespace orvane {
 /// read from a `ManualClock`, and `advance` moves that clock forward task by task, so code
 /// that reads the same clock sees the time each task was due at.
 class ManualScheduler final : public Scheduler {
-public:
+  public:
     explicit ManualScheduler(ManualClock& clock, std::string label = "manual");
 
     const std::string& label() const override { return label_; }
@@ -36,7 +36,7 @@ public:
     /// Tasks waiting, cancelled ones included until their time comes.
     std::size_t pendingCount() const;
 
-private:
+  private:
     struct Entry {
         std::chrono::steady_clock::time_point due;
         uint64_t sequence;

@@ -10,8 +10,8 @@ namespace orvane {
 enum class QualityOfService { userInteractive, userInitiated, utility, background, unspecified };
 
 inline std::string_view label(QualityOfService qos) {
-    static constexpr std::array<std::string_view, 5> names{"userInteractive", "userInitiated", "utility",
-                                                           "background", "unspecified"};
+    static constexpr std::array<std::string_view, 5> names{"userInteractive", "userInitiated",
+                                                           "utility", "background", "unspecified"};
     return names[static_cast<std::size_t>(qos)];
 }
 

@@ -13,7 +13,7 @@ namespace orvane {
 /// the same time in the order they were posted). `SerialQueue` runs them on a thread of its
 /// own; `ManualScheduler` runs them on virtual time for tests. Tasks must not throw.
 class Scheduler {
-public:
+  public:
     using Task = std::function<void()>;
 
     virtual ~Scheduler() = default;

@@ -151,10 +151,11 @@ bool SerialQueue::sync(Task task) {
     auto wait = std::make_shared<SyncWait>();
     {
         auto completion = std::make_shared<SyncCompletion>(wait);
-        core_->post(std::chrono::steady_clock::now(), std::make_shared<WorkItem>([&task, completion] {
-            task();
-            completion->ran = true;
-        }));
+        core_->post(std::chrono::steady_clock::now(),
+                    std::make_shared<WorkItem>([&task, completion] {
+                        task();
+                        completion->ran = true;
+                    }));
     }
     std::unique_lock lock(wait->mutex);
     wait->signal.wait(lock, [&] { return wait->finished; });

@@ -12,7 +12,7 @@ namespace orvane {
 /// clock. The worker starts with the queue; destroying the queue waits for the task that is
 /// running and discards every task that has not started (delayed or not).
 class SerialQueue final : public Scheduler {
-public:
+  public:
     /// `label` is the queue's full name; the worker thread is named after its last
     /// dot-separated component, cut to the 15 bytes Linux allows.
     explicit SerialQueue(std::string label, QualityOfService qos = QualityOfService::unspecified);
@@ -31,7 +31,7 @@ public:
     /// The worker thread's name for a queue label.
     static std::string threadName(const std::string& label);
 
-private:
+  private:
     struct Core;
     static void runWorker(std::shared_ptr<Core> core);
 

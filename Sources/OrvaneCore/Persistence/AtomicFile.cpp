@@ -33,13 +33,15 @@ bool AtomicFile::isTemporaryName(std::string_view name) {
     return name.size() > 1 && name.front() == '.' && name.ends_with(temporarySuffix);
 }
 
-Result<void, FileError> AtomicFile::write(const std::filesystem::path& target, std::string_view bytes) {
+Result<void, FileError> AtomicFile::write(const std::filesystem::path& target,
+                                          std::string_view bytes) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     RandomUUIDSource names;
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + names.next() + std::string(temporarySuffix));
+        temporary = folder / ("." + target.filename().string() + "." + names.next() +
+                              std::string(temporarySuffix));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -14,7 +14,8 @@ struct AtomicFile {
     /// Writes `bytes` to a uniquely named hidden temporary file beside `target`, flushes it to
     /// the disk, renames it over `target` and flushes the folder. On failure the temporary
     /// file is removed and `target` keeps its old content. The folder must exist.
-    static Result<void, FileError> write(const std::filesystem::path& target, std::string_view bytes);
+    static Result<void, FileError> write(const std::filesystem::path& target,
+                                         std::string_view bytes);
 
     /// Whether a file name is one of the temporary names `write` uses.
     static bool isTemporaryName(std::string_view name);

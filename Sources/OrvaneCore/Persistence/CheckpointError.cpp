@@ -16,9 +16,12 @@ std::string CheckpointError::message() const {
         Overload{
             [](const Unreadable& c) { return "Cannot read the checkpoint: " + c.detail; },
             [](const Invalid&) {
-                return std::string("The checkpoint is damaged or incompatible with this version of Tindra.");
+                return std::string(
+                    "The checkpoint is damaged or incompatible with this version of Tindra.");
             },
-            [](const Changed&) { return std::string("The checkpoint must be reloaded before saving."); },
+            [](const Changed&) {
+                return std::string("The checkpoint must be reloaded before saving.");
+            },
         },
         value);
 }

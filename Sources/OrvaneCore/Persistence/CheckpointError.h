@@ -22,7 +22,9 @@ struct CheckpointError {
 
     Case value;
 
-    static CheckpointError unreadable(std::string detail) { return {Unreadable{std::move(detail)}}; }
+    static CheckpointError unreadable(std::string detail) {
+        return {Unreadable{std::move(detail)}};
+    }
     static CheckpointError invalid() { return {Invalid{}}; }
     static CheckpointError changed() { return {Changed{}}; }
 

@@ -18,7 +18,9 @@ struct CheckpointSealError {
     };
     std::variant<DisplaysChanging, NoDisplays, CheckpointSaveError> cause;
 
-    const CheckpointSaveError* saveError() const { return std::get_if<CheckpointSaveError>(&cause); }
+    const CheckpointSaveError* saveError() const {
+        return std::get_if<CheckpointSaveError>(&cause);
+    }
     std::string message() const;
     bool operator==(const CheckpointSealError&) const = default;
 };

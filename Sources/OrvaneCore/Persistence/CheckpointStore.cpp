@@ -22,7 +22,8 @@ bool CheckpointStore::isValid(const OrvaneState& state) {
     return uuids.size() == state.displays.size();
 }
 
-CheckpointStore::CheckpointStore(const std::filesystem::path& dataDir) : fileURL_(dataDir / "checkpoint.json") {}
+CheckpointStore::CheckpointStore(const std::filesystem::path& dataDir)
+    : fileURL_(dataDir / "checkpoint.json") {}
 
 Result<std::optional<std::string>, CheckpointError> CheckpointStore::readData() const {
     auto file = RegularFile::read(fileURL_);

@@ -27,7 +27,7 @@ bool hasValidWorkspaceIDs(const std::vector<Workspace>& workspaces, std::string_
 ///
 /// Every operation runs under one plain lock; share the store by reference.
 class CheckpointStore {
-public:
+  public:
     explicit CheckpointStore(const std::filesystem::path& dataDir);
     CheckpointStore(const CheckpointStore&) = delete;
     CheckpointStore& operator=(const CheckpointStore&) = delete;
@@ -47,7 +47,7 @@ public:
     /// distinct display UUIDs. Nothing else of the state is examined.
     static bool isValid(const OrvaneState& state);
 
-private:
+  private:
     Result<std::optional<OrvaneState>, CheckpointError> readLocked();
     Result<std::optional<std::string>, CheckpointError> readData() const;
 

@@ -4,11 +4,14 @@
 
 namespace orvane {
 
-std::shared_ptr<CheckpointWriter> CheckpointWriter::create(std::shared_ptr<CheckpointStore> store, double delay) {
-    return create(std::move(store), delay, std::make_shared<SerialQueue>(queueLabel, QualityOfService::utility));
+std::shared_ptr<CheckpointWriter> CheckpointWriter::create(std::shared_ptr<CheckpointStore> store,
+                                                           double delay) {
+    return create(std::move(store), delay,
+                  std::make_shared<SerialQueue>(queueLabel, QualityOfService::utility));
 }
 
-std::shared_ptr<CheckpointWriter> CheckpointWriter::create(std::shared_ptr<CheckpointStore> store, double delay,
+std::shared_ptr<CheckpointWriter> CheckpointWriter::create(std::shared_ptr<CheckpointStore> store,
+                                                           double delay,
                                                            std::shared_ptr<Scheduler> queue) {
     return std::make_shared<CheckpointWriter>(Token{}, std::move(store), delay, std::move(queue));
 }
@@ -52,8 +55,10 @@ void CheckpointWriter::flush() {
 }
 
 Result<void, CheckpointSealError> CheckpointWriter::sealForPause(const OrvaneState& state) {
-    if (state.checkpointFrozen) return Failure{CheckpointSealError{CheckpointSealError::DisplaysChanging{}}};
-    if (state.displays.empty()) return Failure{CheckpointSealError{CheckpointSealError::NoDisplays{}}};
+    if (state.checkpointFrozen)
+        return Failure{CheckpointSealError{CheckpointSealError::DisplaysChanging{}}};
+    if (state.displays.empty())
+        return Failure{CheckpointSealError{CheckpointSealError::NoDisplays{}}};
     Result<void, CheckpointSaveError> saved;
     runOnQueue([&] { saved = store_->save(state); });
     if (!saved) return Failure{CheckpointSealError{saved.error()}};

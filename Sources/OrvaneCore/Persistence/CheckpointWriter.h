@@ -19,14 +19,15 @@ namespace orvane {
 /// Always owned by a `std::shared_ptr` (see `create`): an armed write holds the writer only
 /// weakly, and a writer released before it runs causes no write.
 class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
-public:
+  public:
     static constexpr const char* queueLabel = "com.kelvora.orvane.checkpoint";
 
     /// A writer with its own serial queue `queueLabel`.
-    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store, double delay);
+    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store,
+                                                    double delay);
     /// A writer on the given queue (tests pass a `ManualScheduler`).
-    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store, double delay,
-                                                    std::shared_ptr<Scheduler> queue);
+    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store,
+                                                    double delay, std::shared_ptr<Scheduler> queue);
 
     CheckpointWriter(const CheckpointWriter&) = delete;
     CheckpointWriter& operator=(const CheckpointWriter&) = delete;
@@ -41,13 +42,14 @@ public:
 
     bool isSealed() const;
 
-private:
+  private:
     struct Token {};
 
-public:
-    CheckpointWriter(Token, std::shared_ptr<CheckpointStore> store, double delay, std::shared_ptr<Scheduler> queue);
+  public:
+    CheckpointWriter(Token, std::shared_ptr<CheckpointStore> store, double delay,
+                     std::shared_ptr<Scheduler> queue);
 
-private:
+  private:
     void writePending();
     /// Runs `work` on the queue and waits for it; on the queue itself it runs it in place.
     void runOnQueue(const std::function<void()>& work);

@@ -16,7 +16,8 @@ Result<void, FileError> FileSystem::createDirectories(const std::filesystem::pat
     return {};
 }
 
-Result<std::vector<std::string>, FileError> FileSystem::itemNames(const std::filesystem::path& folder) {
+Result<std::vector<std::string>, FileError> FileSystem::itemNames(
+    const std::filesystem::path& folder) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory) return Failure{FileError{folder.string(), errno}};
     std::vector<std::string> names;

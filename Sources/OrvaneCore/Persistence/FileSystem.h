@@ -14,7 +14,8 @@ struct FileSystem {
     /// Creates `folder` and every missing folder above it; an existing folder is fine.
     static Result<void, FileError> createDirectories(const std::filesystem::path& folder);
     /// Names of the items directly inside `folder`, in no particular order.
-    static Result<std::vector<std::string>, FileError> itemNames(const std::filesystem::path& folder);
+    static Result<std::vector<std::string>, FileError> itemNames(
+        const std::filesystem::path& folder);
     /// Removes one file (never a folder).
     static Result<void, FileError> removeFile(const std::filesystem::path& file);
 };

@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view entryExtension = ".json";
 }
 
-LayoutHistory::LayoutHistory(const std::filesystem::path& dataDir) : directory_(dataDir / "history") {}
+LayoutHistory::LayoutHistory(const std::filesystem::path& dataDir)
+    : directory_(dataDir / "history") {}
 
 std::string LayoutHistory::stamp(std::chrono::system_clock::time_point date) {
     using namespace std::chrono;
@@ -27,18 +28,21 @@ std::string LayoutHistory::stamp(std::chrono::system_clock::time_point date) {
     year_month_day calendar{day};
     hh_mm_ss clock{milliseconds - day};
     char text[48];
-    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d", static_cast<int>(calendar.year()),
-                  static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    std::snprintf(
+        text, sizeof text, "%04d%02u%02u-%02d%02d%02d-%03d", static_cast<int>(calendar.year()),
+        static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
     return text;
 }
 
 std::string LayoutHistory::slug(std::string_view reason) {
     std::string result;
     for (const auto& character : UnicodeText::characters(UnicodeText::lowercased(reason))) {
-        if (UnicodeText::isLetterOrNumber(character)) result += character;
-        else result += '-';
+        if (UnicodeText::isLetterOrNumber(character))
+            result += character;
+        else
+            result += '-';
     }
     return result;
 }

@@ -16,7 +16,7 @@ namespace orvane {
 /// per entry named "<UTC stamp>-<reason slug>.json"; the newest `keep` entries are kept. The
 /// folder is the only state: every call lists it afresh.
 class LayoutHistory {
-public:
+  public:
     static constexpr std::size_t keep = 40;
 
     explicit LayoutHistory(const std::filesystem::path& dataDir);
@@ -41,7 +41,7 @@ public:
     /// The reason lowercased, every character that is not a letter or number turned into "-".
     static std::string slug(std::string_view reason);
 
-private:
+  private:
     std::vector<std::string> namesLocked() const;
     std::filesystem::path entryPath(const std::string& name) const;
 

@@ -11,8 +11,8 @@ double FocusTransitionGuard::remainingLocked() const {
     return std::chrono::duration<double>(*until_ - clock_.uptime()).count();
 }
 
-void FocusTransitionGuard::begin(std::optional<uint32_t> expectedFocus, std::optional<int32_t> frontmost,
-                                 double duration) {
+void FocusTransitionGuard::begin(std::optional<uint32_t> expectedFocus,
+                                 std::optional<int32_t> frontmost, double duration) {
     std::lock_guard guard(lock_);
     if (remainingLocked() <= 0) frontmostAtStart_ = frontmost;
     // A duration of zero, below zero or not a number ends the transition now.

@@ -32,8 +32,8 @@ ReconcileAttemptLedger::ReconcileAttemptLedger(int64_t maxAttempts, double windo
 
 std::string ReconcileAttemptLedger::key(const ReconcilePlan::Placement& placement) {
     const Rect& f = placement.frame;
-    return std::to_string(placement.windowID) + "@" + wholeNumberText(f.x) + "," + wholeNumberText(f.y) + "," +
-           wholeNumberText(f.width) + "," + wholeNumberText(f.height);
+    return std::to_string(placement.windowID) + "@" + wholeNumberText(f.x) + "," +
+           wholeNumberText(f.y) + "," + wholeNumberText(f.width) + "," + wholeNumberText(f.height);
 }
 
 std::string ReconcileAttemptLedger::parkKey(uint32_t windowID) {
@@ -54,7 +54,8 @@ std::optional<uint32_t> ReconcileAttemptLedger::windowID(std::string_view key) {
     return value;
 }
 
-bool ReconcileAttemptLedger::record(const std::string& key, TimePoint now, const std::optional<Rect>& actual) {
+bool ReconcileAttemptLedger::record(const std::string& key, TimePoint now,
+                                    const std::optional<Rect>& actual) {
     Entry entry;
     if (auto found = attempts_.find(key); found != attempts_.end()) {
         entry = found->second;
@@ -76,18 +77,21 @@ ReconcilePlan ReconcileAttemptLedger::admit(const ReconcilePlan& plan, TimePoint
     });
 
     std::map<uint32_t, std::optional<Rect>> actualFrames;
-    for (const auto& violation : plan.violations) actualFrames.try_emplace(violation.windowID, violation.actual);
+    for (const auto& violation : plan.violations)
+        actualFrames.try_emplace(violation.windowID, violation.actual);
 
     ReconcilePlan admitted;
     for (const auto& placement : plan.place) {
         std::optional<Rect> actual;
-        if (auto found = actualFrames.find(placement.windowID); found != actualFrames.end()) actual = found->second;
+        if (auto found = actualFrames.find(placement.windowID); found != actualFrames.end())
+            actual = found->second;
         if (record(key(placement), now, actual)) admitted.place.push_back(placement);
     }
     for (uint32_t window : plan.park) {
         std::string parkingKey = parkKey(window);
         Entry entry{0, now, std::nullopt};
-        if (auto found = attempts_.find(parkingKey); found != attempts_.end()) entry = found->second;
+        if (auto found = attempts_.find(parkingKey); found != attempts_.end())
+            entry = found->second;
         if (entry.count >= maxAttempts_) continue;
         attempts_[parkingKey] = Entry{entry.count + 1, entry.first, std::nullopt};
         admitted.park.push_back(window);

@@ -20,7 +20,7 @@ namespace orvane {
 /// more than 2 points since the last admitted attempt. Times are uptime (the steady clock),
 /// so a change of the wall clock neither stretches nor ends an entry's span.
 class ReconcileAttemptLedger {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     ReconcileAttemptLedger(int64_t maxAttempts, double window);
@@ -44,7 +44,7 @@ public:
     /// The window a key names, if its number reads as an unsigned 32-bit decimal.
     static std::optional<uint32_t> windowID(std::string_view key);
 
-private:
+  private:
     struct Entry {
         int64_t count = 0;
         TimePoint first;

@@ -13,7 +13,12 @@ namespace orvane {
 
 /// One way the windows on screen differ from the layout the model wants.
 struct ReconcileViolation {
-    enum class Kind { activeTabMisplaced, activeTabHidden, inactiveTabVisible, foreignWorkspaceVisible };
+    enum class Kind {
+        activeTabMisplaced,
+        activeTabHidden,
+        inactiveTabVisible,
+        foreignWorkspaceVisible
+    };
 
     uint32_t windowID = 0;
     Kind kind = Kind::activeTabMisplaced;
@@ -30,8 +35,8 @@ struct ReconcileViolation {
 };
 
 inline const std::array<std::string_view, 4>& jsonRawValues(ReconcileViolation::Kind) {
-    static constexpr std::array<std::string_view, 4> names{"activeTabMisplaced", "activeTabHidden",
-                                                           "inactiveTabVisible", "foreignWorkspaceVisible"};
+    static constexpr std::array<std::string_view, 4> names{
+        "activeTabMisplaced", "activeTabHidden", "inactiveTabVisible", "foreignWorkspaceVisible"};
     return names;
 }
 

@@ -101,14 +101,16 @@ TEST(AtomicFile, CheckpointSurvivesAWriterKilledMidWrite) {
             // The bytes are ready, so nearly all the time goes into writing them.
             const auto target = dir.path() / "checkpoint.json";
             for (int round = 0;; ++round) {
-                if (!AtomicFile::write(target, round % 2 == 0 ? largeBytes : smallBytes).ok()) _exit(3);
+                if (!AtomicFile::write(target, round % 2 == 0 ? largeBytes : smallBytes).ok())
+                    _exit(3);
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the writer stopped by itself with " << WEXITSTATUS(status);
 
         CheckpointStore reader(dir.path());
         auto read = reader.read();
@@ -121,7 +123,8 @@ TEST(AtomicFile, CheckpointSurvivesAWriterKilledMidWrite) {
     // Kills that landed mid-write left their temporary files behind; the checkpoint was
     // never affected by them.
     int interrupted = 0;
-    for (const auto& name : itemsIn(dir.path())) interrupted += AtomicFile::isTemporaryName(name) ? 1 : 0;
+    for (const auto& name : itemsIn(dir.path()))
+        interrupted += AtomicFile::isTemporaryName(name) ? 1 : 0;
     EXPECT_GT(interrupted, 0) << "no kill landed inside a write";
 }
 

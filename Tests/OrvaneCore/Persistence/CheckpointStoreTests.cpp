@@ -21,7 +21,8 @@ using testing::writeFileText;
 
 const CheckpointError changed = CheckpointError::changed();
 const CheckpointError invalid = CheckpointError::invalid();
-const CheckpointError notRegular = CheckpointError::unreadable(CheckpointError::notRegularFileDetail);
+const CheckpointError notRegular =
+    CheckpointError::unreadable(CheckpointError::notRegularFileDetail);
 
 /// The store error of a failed save, or nothing when it succeeded or failed otherwise.
 std::optional<CheckpointError> saveError(CheckpointStore& store, const OrvaneState& state) {
@@ -37,17 +38,20 @@ OrvaneState otherState() {
 }
 
 class CheckpointStoreTest : public ::testing::Test {
-protected:
+  protected:
     TemporaryDirectory dir;
     std::filesystem::path dataDir = dir.path() / "nested" / "data";
     std::filesystem::path file = dataDir / "checkpoint.json";
 };
 
 TEST(CheckpointError, Messages) {
-    EXPECT_EQ(CheckpointError::unreadable("disk gone").message(), "Cannot read the checkpoint: disk gone");
-    EXPECT_EQ(notRegular.message(),
-              "Cannot read the checkpoint: Expected a regular file, not a folder, link or special file.");
-    EXPECT_EQ(invalid.message(), "The checkpoint is damaged or incompatible with this version of Tindra.");
+    EXPECT_EQ(CheckpointError::unreadable("disk gone").message(),
+              "Cannot read the checkpoint: disk gone");
+    EXPECT_EQ(
+        notRegular.message(),
+        "Cannot read the checkpoint: Expected a regular file, not a folder, link or special file.");
+    EXPECT_EQ(invalid.message(),
+              "The checkpoint is damaged or incompatible with this version of Tindra.");
     EXPECT_EQ(changed.message(), "The checkpoint must be reloaded before saving.");
 }
 
@@ -76,7 +80,8 @@ TEST_F(CheckpointStoreTest, AStoreNeverReadSavesOnlyWhereNoCheckpointExists) {
     ASSERT_TRUE(writer.save(testing::singleWindowState()).ok());
     CheckpointStore fresh(dataDir);
     EXPECT_EQ(saveError(fresh, otherState()), changed);
-    EXPECT_EQ(readFileText(file), *encodeJSON(testing::singleWindowState(), JSONStyle::prettySorted()));
+    EXPECT_EQ(readFileText(file),
+              *encodeJSON(testing::singleWindowState(), JSONStyle::prettySorted()));
 }
 
 TEST_F(CheckpointStoreTest, HandEditRefusesSavesUntilTheBytesAreBack) {
@@ -134,10 +139,13 @@ TEST_F(CheckpointStoreTest, ValidationOnReadAndSave) {
     const Case cases[] = {
         {"unchanged", [](OrvaneState&) {}, true},
         {"no displays", [](OrvaneState& s) { s.displays.clear(); }, true},
-        {"active names no workspace", [](OrvaneState& s) { s.activeWorkspaceID = "nowhere"; }, false},
-        {"repeated workspace id", [](OrvaneState& s) { s.workspaces.push_back(s.workspaces[0]); }, false},
+        {"active names no workspace", [](OrvaneState& s) { s.activeWorkspaceID = "nowhere"; },
+         false},
+        {"repeated workspace id", [](OrvaneState& s) { s.workspaces.push_back(s.workspaces[0]); },
+         false},
         {"no workspaces", [](OrvaneState& s) { s.workspaces.clear(); }, false},
-        {"repeated display uuid", [](OrvaneState& s) { s.displays.push_back(s.displays[0]); }, false},
+        {"repeated display uuid", [](OrvaneState& s) { s.displays.push_back(s.displays[0]); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +165,10 @@ TEST_F(CheckpointStoreTest, ValidationOnReadAndSave) {
         CheckpointStore reader(caseDir.path());
         auto read = reader.read();
         EXPECT_EQ(read.ok(), c.valid);
-        if (c.valid) EXPECT_EQ(read->value(), state);
-        else EXPECT_EQ(read.error(), invalid);
+        if (c.valid)
+            EXPECT_EQ(read->value(), state);
+        else
+            EXPECT_EQ(read.error(), invalid);
     }
 }
 
@@ -193,8 +203,9 @@ TEST_F(CheckpointStoreTest, LinksFoldersAndUnreadablePathsGiveUnreadable) {
     auto read = store.read();
     ASSERT_FALSE(read.ok());
     const std::string message = read.error().message();
-    EXPECT_EQ(message, "Cannot read the checkpoint: " + (dir.path() / "plain" / "checkpoint.json").string() + ": " +
-                           std::generic_category().message(ENOTDIR));
+    EXPECT_EQ(message,
+              "Cannot read the checkpoint: " + (dir.path() / "plain" / "checkpoint.json").string() +
+                  ": " + std::generic_category().message(ENOTDIR));
 }
 
 TEST_F(CheckpointStoreTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
@@ -229,7 +240,8 @@ TEST_F(CheckpointStoreTest, UncreatableFolderIsAFileError) {
     CheckpointStore store(link);
     auto result = store.save(testing::singleWindowState());
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(std::holds_alternative<FileError>(result.error().cause)) << result.error().message();
+    EXPECT_TRUE(std::holds_alternative<FileError>(result.error().cause))
+        << result.error().message();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
 }
 

@@ -23,7 +23,7 @@ OrvaneState named(const std::string& name) {
 }
 
 class CheckpointWriterTest : public ::testing::Test {
-protected:
+  protected:
     TemporaryDirectory dir;
     ManualClock clock;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
@@ -88,13 +88,15 @@ TEST_F(CheckpointWriterTest, SealRefusesADisplayChangeOrNoDisplaysWithItsOwnMess
     frozen.checkpointFrozen = true;
     auto refused = writer->sealForPause(frozen);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message(), "The checkpoint was not saved because the displays are still changing.");
+    EXPECT_EQ(refused.error().message(),
+              "The checkpoint was not saved because the displays are still changing.");
 
     OrvaneState headless = named("headless");
     headless.displays.clear();
     refused = writer->sealForPause(headless);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message(), "The checkpoint was not saved because no display is connected.");
+    EXPECT_EQ(refused.error().message(),
+              "The checkpoint was not saved because no display is connected.");
 
     EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
     EXPECT_FALSE(writer->isSealed());
@@ -144,7 +146,8 @@ TEST(CheckpointWriter, WritesOnItsOwnSerialQueue) {
     EXPECT_EQ(state->workspaces[0].name, "state 19");
     ASSERT_TRUE(writer->sealForPause(named("sealed")).ok());
     writer.reset();  // joins the queue; an armed write holds it only weakly
-    EXPECT_EQ(decodeJSON<OrvaneState>(readFileText(store->fileURL()))->workspaces[0].name, "sealed");
+    EXPECT_EQ(decodeJSON<OrvaneState>(readFileText(store->fileURL()))->workspaces[0].name,
+              "sealed");
 }
 
 }  // namespace

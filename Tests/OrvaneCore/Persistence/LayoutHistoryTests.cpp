@@ -29,7 +29,8 @@ OrvaneState numbered(int n) {
 
 TEST(LayoutHistory, StampAndSlug) {
     EXPECT_EQ(LayoutHistory::stamp(moment()), "20261217-104734-123");
-    EXPECT_EQ(LayoutHistory::stamp(sys_days{2001y / January / 2} + 3h + 4min + 5s + 6ms), "20010102-030405-006");
+    EXPECT_EQ(LayoutHistory::stamp(sys_days{2001y / January / 2} + 3h + 4min + 5s + 6ms),
+              "20010102-030405-006");
 
     const std::pair<std::string, std::string> slugs[] = {
         {"before display change", "before-display-change"},
@@ -116,26 +117,34 @@ TEST(LayoutHistory, LoadByPositionOrListedNameOnly) {
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(history.archive(numbered(i), "r", moment(i)));
     auto names = history.names();
     // A file outside the folder that a path could reach.
-    writeFileText(dir.path() / "data" / "outside.json", *encodeJSON(numbered(99), JSONStyle::compactSorted()));
+    writeFileText(dir.path() / "data" / "outside.json",
+                  *encodeJSON(numbered(99), JSONStyle::compactSorted()));
 
     struct Case {
         std::string entry;
         std::optional<int> state;
     };
     const Case cases[] = {
-        {"0", 39},      {"+1", 38},         {"39", 0},
-        {"40", std::nullopt},              {"-1", std::nullopt},
-        {" 1", std::nullopt},              {"1 ", std::nullopt},
+        {"0", 39},
+        {"+1", 38},
+        {"39", 0},
+        {"40", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
         {"99999999999999999999", std::nullopt},
         {names[5], 34},
-        {"../outside", std::nullopt},      {"history/" + names[0], std::nullopt},
+        {"../outside", std::nullopt},
+        {"history/" + names[0], std::nullopt},
         {dir.path().string() + "/data/history/" + names[0], std::nullopt},
         {"nope", std::nullopt},
     };
     for (const auto& c : cases) {
         auto loaded = history.load(c.entry);
-        if (c.state) EXPECT_EQ(loaded, numbered(*c.state)) << c.entry;
-        else EXPECT_FALSE(loaded.has_value()) << c.entry;
+        if (c.state)
+            EXPECT_EQ(loaded, numbered(*c.state)) << c.entry;
+        else
+            EXPECT_FALSE(loaded.has_value()) << c.entry;
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class FocusTransitionGuardTest : public ::testing::Test {
-protected:
+  protected:
     ManualClock clock;
     FocusTransitionGuard guard{clock};
 };

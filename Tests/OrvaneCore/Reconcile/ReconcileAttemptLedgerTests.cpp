@@ -13,7 +13,8 @@ using Clock = std::chrono::steady_clock;
 using Placement = ReconcilePlan::Placement;
 
 Clock::time_point at(double seconds) {
-    return Clock::time_point{} + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return Clock::time_point{} +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 const Rect target{100, 50, 700, 500};
@@ -28,19 +29,25 @@ ReconcilePlan moveSeven(std::optional<Rect> actual = Rect{0, 0, 700, 500}) {
 }
 
 TEST(ReconcileAttemptLedger, Keys) {
-    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{4711, Rect{-1440.75, 25, 720.5, 875.9}}), "4711@-1440,25,720,875");
-    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{1, Rect{10.9, -0.5, 0, 1e20}}), "1@10,0,0,100000000000000000000");
+    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{4711, Rect{-1440.75, 25, 720.5, 875.9}}),
+              "4711@-1440,25,720,875");
+    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{1, Rect{10.9, -0.5, 0, 1e20}}),
+              "1@10,0,0,100000000000000000000");
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{2, Rect{nan, inf, -inf, -1e300}}).substr(0, 17), "2@nan,inf,-inf,-1");
+    EXPECT_EQ(ReconcileAttemptLedger::key(Placement{2, Rect{nan, inf, -inf, -1e300}}).substr(0, 17),
+              "2@nan,inf,-inf,-1");
     EXPECT_EQ(ReconcileAttemptLedger::parkKey(4711), "park:4711");
 
     const std::pair<std::string, std::optional<uint32_t>> windows[] = {
-        {"park:4711", 4711}, {"4711@1,2,3,4", 4711}, {"4294967295", 4294967295u},
-        {"4294967296@1", std::nullopt}, {"park:", std::nullopt}, {"@1,2", std::nullopt},
-        {"x@1", std::nullopt}, {"-1@1", std::nullopt}, {"+1@1", std::nullopt},
+        {"park:4711", 4711},         {"4711@1,2,3,4", 4711},
+        {"4294967295", 4294967295u}, {"4294967296@1", std::nullopt},
+        {"park:", std::nullopt},     {"@1,2", std::nullopt},
+        {"x@1", std::nullopt},       {"-1@1", std::nullopt},
+        {"+1@1", std::nullopt},
     };
-    for (const auto& [key, window] : windows) EXPECT_EQ(ReconcileAttemptLedger::windowID(key), window) << key;
+    for (const auto& [key, window] : windows)
+        EXPECT_EQ(ReconcileAttemptLedger::windowID(key), window) << key;
 }
 
 TEST(ReconcileAttemptLedger, TwoAttemptsWithinTheWindowThenExpiry) {
@@ -90,7 +97,8 @@ TEST(ReconcileAttemptLedger, AnAttemptWithoutAFrameStoresNoFrame) {
     ReconcileAttemptLedger ledger(3, 6.0);
     ASSERT_EQ(ledger.admit(moveSeven(Rect{0, 0, 700, 500}), at(0)).place.size(), 1u);
     ASSERT_EQ(ledger.admit(moveSeven(std::nullopt), at(1)).place.size(), 1u);
-    ASSERT_EQ(ledger.admit(moveSeven(Rect{300, 0, 700, 500}), at(2)).place.size(), 1u);  // count 3, no restart
+    ASSERT_EQ(ledger.admit(moveSeven(Rect{300, 0, 700, 500}), at(2)).place.size(),
+              1u);  // count 3, no restart
     EXPECT_TRUE(ledger.admit(moveSeven(Rect{300, 0, 700, 500}), at(3)).place.empty());
     // A plan without a violation for the window gives no frame either.
     ReconcilePlan bare{{Placement{7, target}}, {}, {}};
@@ -99,9 +107,10 @@ TEST(ReconcileAttemptLedger, AnAttemptWithoutAFrameStoresNoFrame) {
 
 TEST(ReconcileAttemptLedger, TargetsAndParksAreCountedPerKey) {
     ReconcileAttemptLedger ledger(2, 6.0);
-    ReconcilePlan plan{{Placement{7, Rect{10.9, 0, 5, 5}}, Placement{8, target}, Placement{7, Rect{30, 0, 5, 5}}},
-                       {9, 3},
-                       {misplaced(8, std::nullopt), misplaced(8, Rect{999, 999, 1, 1})}};
+    ReconcilePlan plan{
+        {Placement{7, Rect{10.9, 0, 5, 5}}, Placement{8, target}, Placement{7, Rect{30, 0, 5, 5}}},
+        {9, 3},
+        {misplaced(8, std::nullopt), misplaced(8, Rect{999, 999, 1, 1})}};
     auto first = ledger.admit(plan, at(0));
     EXPECT_EQ(first.place, plan.place);
     EXPECT_EQ(first.park, (std::vector<uint32_t>{9, 3}));
@@ -136,10 +145,13 @@ TEST(ReconcileAttemptLedger, SettleKeepsOnlyWindowsStillViolating) {
 }
 
 TEST(ReconcileViolation, JSONForm) {
-    ReconcileViolation violation{5, ReconcileViolation::Kind::foreignWorkspaceVisible, std::nullopt, Rect{1, 2, 3, 4}};
+    ReconcileViolation violation{5, ReconcileViolation::Kind::foreignWorkspaceVisible, std::nullopt,
+                                 Rect{1, 2, 3, 4}};
     auto text = encodeJSON(violation);
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, R"({"windowID":5,"kind":"foreignWorkspaceVisible","actual":{"x":1.0,"y":2.0,"width":3.0,"height":4.0}})");
+    EXPECT_EQ(
+        *text,
+        R"({"windowID":5,"kind":"foreignWorkspaceVisible","actual":{"x":1.0,"y":2.0,"width":3.0,"height":4.0}})");
     EXPECT_EQ(decodeJSON<ReconcileViolation>(*text), violation);
     EXPECT_FALSE(decodeJSON<ReconcileViolation>(R"({"windowID":5,"kind":"elsewhere"})").ok());
     EXPECT_FALSE(decodeJSON<ReconcileViolation>(R"({"kind":"activeTabHidden"})").ok());

@@ -28,7 +28,8 @@ TEST(DecimalText, SignAndDigitsOnly) {
         {"0x10", std::nullopt},
         {"١٢", std::nullopt},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(DecimalText::parseInteger(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(DecimalText::parseInteger(text), value) << text;
 }
 
 TEST(UnicodeText, CharactersAndLetterOrNumber) {
