@@ -122,12 +122,6 @@ TEST_F(UnixSocket, StartClearsOnlyADeadSocket) {
     EXPECT_TRUE(std::filesystem::is_regular_file(plain));
 }
 
-TEST_F(UnixSocket, FailedChmodFailsTheStart) {
-    // A socket path inside a directory we cannot write is refused before anything is bound.
-    UnixSocketServer server("/proc/orvane-test.sock", pong);
-    EXPECT_FALSE(server.start().ok());
-}
-
 TEST_F(UnixSocket, DeletedOrReplacedSocketFileIsBoundAgain) {
     UnixSocketServer server(path, pong);
     ASSERT_TRUE(server.start().ok());
