@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Model/OrvaneState.h"
+#include "Model/PaneNode.h"
+#include "Reducer/PaneLocation.h"
+
+namespace orvane {
+
+/// The one door through which the desktop model changes: pure functions from a state and a
+/// command to a new state with side effects, or one error. No instances, no stored state.
+/// The functions are split by topic over the StateReducer+Topic.cpp files.
+struct StateReducer {
+    StateReducer() = delete;
+
+    // Entry (StateReducer+Entry.cpp).
+
+    /// The first workspace whose id equals the target, else the first whose name equals it
+    /// ignoring case; nothing is trimmed.
+    static std::optional<int64_t> resolveWorkspaceIndex(const OrvaneState& in, std::string_view target);
+
+    // Frozen displays (StateReducer+FrozenDisplays.cpp).
+
+    /// Drops frozen displays that are no longer connected (only while some display is),
+    /// homes of displays that are not frozen or of workspaces that are gone, and gives
+    /// every frozen display without a home the active workspace.
+    static void pruneFrozenDisplays(OrvaneState& in);
+
+    // Pane tree helpers (StateReducer+Panes.cpp).
+
+    /// The first leaf, depth first, whose tabs include the window.
+    static std::optional<std::string> findPaneID(uint32_t containing, const PaneNode& in);
+    /// The tab at the active index of the first leaf with that id; nothing when the index
+    /// is out of range (no clamping).
+    static std::optional<uint32_t> findActiveWindow(const PaneNode& in, std::string_view paneID);
+    /// The pane holding the window in the shown layouts.
+    static std::optional<std::string> paneID(uint32_t containing, const OrvaneState& in);
+    /// The active window of that pane in the shown layouts.
+    static std::optional<uint32_t> activeWindowID(const OrvaneState& in, std::string_view paneID);
+    /// The leaf reached by following `first` from the root.
+    static const std::string& firstLeafID(const PaneNode& in);
+    /// A first tree for the windows: one leaf for one window, else two side by side split
+    /// by the display's centre line. Nothing for no windows.
+    static std::optional<PaneNode> buildBalancedInitialTree(const std::vector<WindowRecord>& windows,
+                                                            const DisplayInfo& display);
+    /// Applies `transform` to every tree (tiled and floating) of the shown layouts and
+    /// writes them back, also when nothing changed.
+    static void mutateActivePaneTrees(OrvaneState& state,
+                                      const std::function<PaneNode(const PaneNode&)>& transform);
+    /// Makes the pane the active pane of the shown layout whose tiled tree holds it.
+    static void recordActivePaneID(const std::string& paneID, OrvaneState& in);
+
+    // Pane location (StateReducer+Location.cpp).
+
+    /// Where the window sits in the shown tiled-mode layouts; the first hit wins.
+    static std::optional<PaneLocation> locatePane(uint32_t containing, const OrvaneState& in);
+    /// The leaf holding the window, depth first; null when none.
+    static const PaneNode* leafNode(uint32_t containing, const PaneNode& in);
+    /// Pinned to all workspaces, or on the workspace its display shows.
+    static bool isOnActiveWorkspace(const WindowRecord& window, const OrvaneState& in);
+    static void setZoomedPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
+                              OrvaneState& in);
+    static void setCenteredPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
+                                OrvaneState& in);
+    /// Puts the display's floating container away, or brings it back; nothing without one.
+    static void setFloatingPutAway(bool putAway, std::string_view displayUUID, OrvaneState& in);
+
+    // Containers (StateReducer+Containers.cpp).
+
+    /// The tiled tree of the layout shown on the display.
+    static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+};
+
+}  // namespace orvane
