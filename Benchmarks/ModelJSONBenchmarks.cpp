@@ -32,6 +32,7 @@ void decodeState(benchmark::State& bench, JSONStyle style) {
 
 BENCHMARK_CAPTURE(encodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(encodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(encodeState, compactSorted, JSONStyle::compactSorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
 

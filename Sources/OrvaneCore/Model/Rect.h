@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <tuple>
 
 #include "Codec/JSONField.h"
@@ -18,6 +19,13 @@ struct Rect {
     double maxY() const { return y + height; }
     double midX() const { return x + width / 2; }
     double midY() const { return y + height / 2; }
+
+    /// A rectangle of the given size centred in `container`, its origin rounded to whole
+    /// points (halves away from zero); the size is kept as given.
+    static Rect centered(double width, double height, const Rect& container) {
+        return Rect{std::round(container.x + (container.width - width) * 0.5),
+                    std::round(container.y + (container.height - height) * 0.5), width, height};
+    }
 
     bool operator==(const Rect&) const = default;
 

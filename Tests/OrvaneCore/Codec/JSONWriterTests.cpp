@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "Codec/JSONCodec.h"
+
+namespace orvane {
+namespace {
+
+std::string render(const JSONWriter& writer, JSONStyle style) {
+    auto text = writer.render(style);
+    return text.ok() ? *text : "<" + text.error().message + ">";
+}
+
+TEST(JSONWriter, SortsNestedObjectsAndPrintsPretty) {
+    JSONWriter writer(true);
+    writer.beginObject();
+    writer.key("zeta");
+    writer.beginArray();
+    writer.value(int64_t{1});
+    writer.beginObject();
+    writer.key("b");
+    writer.value(true);
+    writer.key("a");
+    writer.null();
+    writer.endObject();
+    writer.endArray();
+    writer.key("alpha");
+    writer.beginObject();
+    writer.endObject();
+    writer.key("mid");
+    writer.value("x,{}:\"y\"");
+    writer.endObject();
+    EXPECT_EQ(render(writer, JSONStyle::compactSorted()),
+              R"({"alpha":{},"mid":"x,{}:\"y\"","zeta":[1,{"a":null,"b":true}]})");
+    EXPECT_EQ(render(writer, JSONStyle::prettySorted()),
+              "{\n  \"alpha\": {},\n  \"mid\": \"x,{}:\\\"y\\\"\",\n  \"zeta\": [\n    1,\n    {\n"
+              "      \"a\": null,\n      \"b\": true\n    }\n  ]\n}");
+}
+
+TEST(JSONWriter, EscapesAndNumbersReadBackExactly) {
+    const std::string text = std::string("tab\t nl\n quote\" back\\ bell\x07 nul") + '\0' + " é ☃ 𝄞";
+    auto encoded = encodeJSON(text);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_NE(encoded->find("\\u0007"), std::string::npos);
+    EXPECT_EQ(*decodeJSON<std::string>(*encoded), text);
+    for (double number : {0.1, -0.0, 1e300, 5e-324, 123456789.125, 3.0}) {
+        auto back = decodeJSON<double>(*encodeJSON(number));
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(*back, number);
+    }
+    EXPECT_EQ(*encodeJSON(3.0), "3.0");
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
+        EXPECT_FALSE(encodeJSON(std::string(bad)).ok()) << bad;
+    }
+}
+
+TEST(JSONWriter, MisuseIsAnEncodingFailure) {
+    JSONWriter open;
+    open.beginArray();
+    EXPECT_FALSE(open.render({}).ok());
+    JSONWriter twice;
+    twice.value(true);
+    EXPECT_THROW(twice.value(false), EncodeFailure);
+}
+
+}  // namespace
+}  // namespace orvane
