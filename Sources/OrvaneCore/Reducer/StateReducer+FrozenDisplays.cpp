@@ -19,3 +19,11 @@ void StateReducer::pruneFrozenDisplays(OrvaneState& in) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+// Completed together with the frozen-display rules; until then window records keep the
+// workspace and display they name.
+void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& /*in*/) {}
+
+}  // namespace orvane
