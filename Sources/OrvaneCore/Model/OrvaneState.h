@@ -18,6 +18,7 @@
 #include "Model/TopologyKey.h"
 #include "Model/VoiceWord.h"
 #include "Model/WindowRecord.h"
+#include "Model/WindowTable.h"
 #include "Model/Workspace.h"
 
 namespace orvane {
@@ -28,7 +29,7 @@ struct OrvaneState {
     std::vector<Workspace> workspaces;
     std::vector<DisplayInfo> displays;
     std::set<std::string> pinnedDisplayUUIDs;  ///< frozen displays
-    std::map<uint32_t, WindowRecord> windows;  ///< keyed by the record's id
+    WindowTable windows;                       ///< keyed by the record's id
     bool checkpointFrozen = false;             ///< a change of displays is under way
     std::optional<std::vector<ClosedTabSlot>> closedSlots;
     std::optional<std::vector<AppWorkspacePin>> appPins;
@@ -62,6 +63,35 @@ struct OrvaneState {
     Workspace* workspace(std::string_view id);
     const WindowRecord* window(uint32_t id) const;
     WindowRecord* window(uint32_t id);
+
+    // The desktop on screen now. A frozen display keeps showing its home workspace; every
+    // other display shows the active workspace. Only layouts under the current topology
+    // key are read or written. Defined with the reducer.
+
+    /// The workspace the display shows: a frozen display's existing home, else the active
+    /// one. The reference lives as long as the state is not changed.
+    const std::string& shownWorkspaceID(std::string_view displayUUID) const;
+    /// The index of that workspace; absent when no workspace has that identifier.
+    std::optional<int64_t> shownWorkspaceIndex(std::string_view displayUUID) const;
+    /// Display UUID to the layout it shows now; absent when neither the active workspace
+    /// nor a frozen display's home has anything under the current key.
+    std::optional<DisplayLayouts> shownLayouts() const;
+    /// Stores every entry into the workspace its display shows; a display the current view
+    /// shows but `layouts` leaves out loses its layout there. Absent changes nothing.
+    void setShownLayouts(const std::optional<DisplayLayouts>& layouts);
+    /// Reads the view, lets `change` edit the copy and writes it back; nothing through an
+    /// absent view.
+    template <class Change>
+    void updateShownLayouts(Change&& change) {
+        std::optional<DisplayLayouts> layouts = shownLayouts();
+        if (!layouts) return;
+        change(*layouts);
+        setShownLayouts(layouts);
+    }
+    /// `shownLayouts()`, absent read as empty.
+    DisplayLayouts activeLayouts() const;
+    /// Stores (or, absent, removes) one display's layout in the workspace it shows.
+    void setShownLayout(const std::optional<DisplayLayout>& layout, std::string_view displayUUID);
 
     bool operator==(const OrvaneState&) const = default;
 

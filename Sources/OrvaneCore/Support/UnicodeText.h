@@ -11,6 +11,11 @@ namespace orvane {
 struct UnicodeText {
     /// Lower case by the root locale's full case mapping ("ÄB" -> "äb", "İ" -> "i̇").
     static std::string lowercased(std::string_view text);
+    /// Equal ignoring case: full case folding, canonically equivalent forms equal
+    /// ("Straße" and "STRASSE", "é" composed and decomposed).
+    static bool equalIgnoringCase(std::string_view a, std::string_view b);
+    /// Without white space and line breaks (the Unicode White_Space property) at both ends.
+    static std::string trimmingWhitespace(std::string_view text);
 
     /// The user-perceived characters (extended grapheme clusters) of a text, in order; their
     /// concatenation is the text (after ill-formed bytes were replaced).

@@ -1,0 +1,62 @@
+#include <cmath>
+#include <utility>
+
+#include "Reducer/StateReducer.h"
+
+namespace orvane {
+
+PaneLayoutEngine::MinimumSizes StateReducer::minimumSizes(const OrvaneState& in) {
+    std::optional<Rect> largest;
+    for (const DisplayInfo& display : in.displays) {
+        const Rect& visible = display.visibleFrame;
+        if (!largest || visible.width * visible.height > largest->width * largest->height) largest = visible;
+    }
+    PaneLayoutEngine::MinimumSizes result;
+    for (const auto& [id, window] : in.windows) {
+        const auto& limits = window.sizeConstraints;
+        if (!limits || (!limits->minWidth && !limits->minHeight)) continue;
+        double width = limits->minWidth.value_or(0);
+        double height = limits->minHeight.value_or(0);
+        if (largest) {
+            width = std::min(width, 0.6 * largest->width);
+            height = std::min(height, 0.6 * largest->height);
+        }
+        result[id] = PaneLayoutEngine::MinimumSize{width, height};
+    }
+    return result;
+}
+
+PaneLayoutEngine::MaximumSizes StateReducer::maximumSizes(const OrvaneState& in) {
+    PaneLayoutEngine::MaximumSizes result;
+    for (const auto& [id, window] : in.windows) {
+        const auto& limits = window.sizeConstraints;
+        if (!limits || (!limits->maxWidth && !limits->maxHeight)) continue;
+        result[id] = PaneLayoutEngine::MaximumSize{limits->maxWidth, limits->maxHeight};
+    }
+    return result;
+}
+
+ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, uint32_t windowID, const Rect& requested,
+                                                   const Rect& actual) {
+    constexpr double tolerance = 2.0;
+    const WindowRecord* window = std::as_const(state).window(windowID);
+    if (window == nullptr) return Reduction{std::move(state), {}};
+    for (const DisplayInfo& display : state.displays) {
+        // A window that fills a screen tells nothing about its limits.
+        if (std::fabs(actual.width - display.frame.width) < tolerance &&
+            std::fabs(actual.height - display.frame.height) < tolerance) {
+            return Reduction{std::move(state), {}};
+        }
+    }
+    const SizeConstraints current = window->sizeConstraints.value_or(SizeConstraints{});
+    const SizeConstraints updated = current.updated(requested, actual, tolerance);
+    if (updated == current) return Reduction{std::move(state), {}};
+
+    state.window(windowID)->sizeConstraints = updated.isEmpty() ? std::nullopt : std::optional(updated);
+    Effects effects;
+    applyTiledLayoutEffects(state, effects);
+    appendCheckpoint(state, effects);
+    return Reduction{std::move(state), std::move(effects)};
+}
+
+}  // namespace orvane

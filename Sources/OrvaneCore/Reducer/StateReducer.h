@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Geometry/PaneLayoutEngine.h"
+#include "Model/OrvaneState.h"
+#include "Model/PaneNode.h"
+#include "Protocol/OrvaneCommand.h"
+#include "Protocol/SideEffect.h"
+#include "Protocol/StateError.h"
+#include "Reducer/LayoutPass.h"
+#include "Reducer/PaneLocation.h"
+#include "Reducer/Reduction.h"
+
+namespace orvane {
+
+/// The one door through which the desktop model changes: pure functions from a state and a
+/// command to a new state with side effects, or one error. No instances, no stored state.
+/// The functions are split by topic over the StateReducer+Topic.cpp files.
+struct StateReducer {
+    StateReducer() = delete;
+
+    using Effects = std::vector<SideEffect>;
+    /// Windows that a live sync must not treat as closed although the snapshot lacks them.
+    using PendingClosures = std::set<uint32_t>;
+
+    // Entry (StateReducer+Entry.cpp).
+
+    /// Applies one command: the frozen-display bookkeeping and display membership are
+    /// repaired around the command's rule, and effects aimed at away windows are dropped.
+    /// A failure leaves the caller's state as it was.
+    static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command);
+    /// The live-sync entry: `reduce` with `syncLiveSnapshot` of the observed displays and windows.
+    static ReduceResult syncObserved(const OrvaneState& state, std::vector<DisplayInfo> displays,
+                                     std::vector<WindowRecord> windows, const PendingClosures& pendingClosures);
+    /// The command switch, before normalisation and filtering: one rule per command.
+    static ReduceResult reduceUnfiltered(OrvaneState state, const OrvaneCommand& command,
+                                         const PendingClosures& pendingClosures);
+    /// The effects without frames, focus, parking and unparking of minimised or
+    /// user-full-screen windows.
+    static Effects sparingAway(Effects effects, const OrvaneState& in);
+    /// Points every window held by a main pane tree of a connected display (current key)
+    /// at that display, when the record names the tree's workspace
+    /// (StateReducer+DisplayMembership.cpp).
+    static void deriveDisplayMembership(OrvaneState& state);
+    /// Appends `persistCheckpoint` unless the state's checkpoint is frozen: the last effect
+    /// of a rule that changed persistent model data.
+    static void appendCheckpoint(const OrvaneState& state, Effects& effects);
+    /// The effects of a rule run inside another rule, without its `persistCheckpoint`: the
+    /// outer rule decides about its own.
+    static Effects withoutCheckpoints(Effects effects);
+
+    /// The first workspace whose id equals the target, else the first whose name equals it
+    /// ignoring case; nothing is trimmed.
+    static std::optional<int64_t> resolveWorkspaceIndex(const OrvaneState& in, std::string_view target);
+
+    // Frozen displays (StateReducer+FrozenDisplays.cpp).
+
+    /// Drops frozen displays that are no longer connected (only while some display is),
+    /// homes of displays that are not frozen or of workspaces that are gone, and gives
+    /// every frozen display without a home the active workspace.
+    static void pruneFrozenDisplays(OrvaneState& in);
+    /// Makes window records agree with the layouts that hold them. Completed together with
+    /// the frozen-display rules; until then it leaves the state as it is.
+    static void alignWindowsWithTheirLayouts(OrvaneState& in);
+
+    // Floating containers (StateReducer+Floating.cpp).
+
+    /// Brings the floating fits up to date with the containers' windows. Completed together
+    /// with the floating-container rules; until then it leaves the state as it is.
+    static void refreshFloatingFits(OrvaneState& in);
+
+    // Tiled layout pass (StateReducer+TiledLayout.cpp).
+
+    /// Lays out every shown tiled display and turns the result into effects: `unparkWindows`
+    /// at the front of the list, then frames, `focusWindow`, `parkWindows` and
+    /// `renderTabBars` appended. Changed frames and split ratios are written to the state.
+    static void applyTiledLayoutEffects(OrvaneState& state, Effects& effects, const LayoutPass& pass = LayoutPass());
+    /// Bends the split ratios of the shown tiled layouts to the windows' learned size limits.
+    static void enforceSizeLimits(OrvaneState& in, int64_t workspaceIndex, const std::string& topoKey);
+    /// The frame moved and shrunk to fit inside the bounds.
+    static Rect clampedFrame(const Rect& frame, const Rect& into);
+    /// The rule of `retileActiveDisplay`: a pass with every window repositioned.
+    static ReduceResult reduceRetileActiveDisplay(OrvaneState state);
+
+    // Window size limits (StateReducer+SizeLimits.cpp).
+
+    /// Learned minimum sizes, each capped at 0.6 of the largest visible frame.
+    static PaneLayoutEngine::MinimumSizes minimumSizes(const OrvaneState& in);
+    static PaneLayoutEngine::MaximumSizes maximumSizes(const OrvaneState& in);
+    /// Learns a window's limits from a size it was asked for and the size it took.
+    static ReduceResult reduceObserveWindowSize(OrvaneState state, uint32_t windowID, const Rect& requested,
+                                                const Rect& actual);
+
+    // Voice words (StateReducer+VoiceWords.cpp).
+
+    static ReduceResult reduceSetVoiceWord(OrvaneState state, const std::string& text,
+                                           const std::vector<std::string>& heardAs);
+    static ReduceResult reduceRemoveVoiceWord(OrvaneState state, const std::string& text);
+
+    // Pane tree helpers (StateReducer+Panes.cpp).
+
+    /// The first leaf, depth first, whose tabs include the window.
+    static std::optional<std::string> findPaneID(uint32_t containing, const PaneNode& in);
+    /// The tab at the active index of the first leaf with that id; nothing when the index
+    /// is out of range (no clamping).
+    static std::optional<uint32_t> findActiveWindow(const PaneNode& in, std::string_view paneID);
+    /// The pane holding the window in the shown layouts.
+    static std::optional<std::string> paneID(uint32_t containing, const OrvaneState& in);
+    /// The active window of that pane in the shown layouts.
+    static std::optional<uint32_t> activeWindowID(const OrvaneState& in, std::string_view paneID);
+    /// The leaf reached by following `first` from the root.
+    static const std::string& firstLeafID(const PaneNode& in);
+    /// A first tree for the windows: one leaf for one window, else two side by side split
+    /// by the display's centre line. Nothing for no windows.
+    static std::optional<PaneNode> buildBalancedInitialTree(const std::vector<WindowRecord>& windows,
+                                                            const DisplayInfo& display);
+    /// Applies `transform` to every tree (tiled and floating) of the shown layouts and
+    /// writes them back, also when nothing changed.
+    static void mutateActivePaneTrees(OrvaneState& state,
+                                      const std::function<PaneNode(const PaneNode&)>& transform);
+    /// Makes the pane the active pane of the shown layout whose tiled tree holds it.
+    static void recordActivePaneID(const std::string& paneID, OrvaneState& in);
+    /// The existing tree without the windows not wanted, the wanted windows it lacks added
+    /// to the active (else first) leaf; a balanced first tree when nothing is left.
+    static std::optional<PaneNode> tidiedTree(const std::optional<PaneNode>& existing,
+                                              const std::optional<std::string>& activePaneID,
+                                              const std::vector<WindowRecord>& windows, const DisplayInfo& display);
+    /// Takes the window out of the trees of every layout of the table but the spared one.
+    static void removeWindow(uint32_t windowID, DisplayLayouts& from, const std::optional<std::string>& sparing);
+
+    // Pane location (StateReducer+Location.cpp).
+
+    /// Where the window sits in the shown tiled-mode layouts; the first hit wins.
+    static std::optional<PaneLocation> locatePane(uint32_t containing, const OrvaneState& in);
+    /// The leaf holding the window, depth first; null when none.
+    static const PaneNode* leafNode(uint32_t containing, const PaneNode& in);
+    /// Pinned to all workspaces, or on the workspace its display shows.
+    static bool isOnActiveWorkspace(const WindowRecord& window, const OrvaneState& in);
+    static void setZoomedPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
+                              OrvaneState& in);
+    static void setCenteredPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
+                                OrvaneState& in);
+    /// Puts the display's floating container away, or brings it back; nothing without one.
+    static void setFloatingPutAway(bool putAway, std::string_view displayUUID, OrvaneState& in);
+    /// Windows held by the tiled-mode layouts' trees and floating panes (current key): of
+    /// the shown layouts, or of every workspace.
+    static std::set<uint32_t> tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
+    static Effects withoutFocusEffects(Effects effects);
+
+    // Containers (StateReducer+Containers.cpp).
+
+    /// Takes the window out of every container of the workspace (every topology key, or the
+    /// current one only); the display whose layout held it under the current key.
+    static std::optional<std::string> removeFromContainers(uint32_t windowID, std::string_view workspaceID,
+                                                           bool currentTopologyOnly, OrvaneState& in);
+    /// Puts the window into the workspace's tiled tree on the display, as the last tab of
+    /// the active (else first) pane; nothing for a floating-mode layout.
+    static void joinContainer(uint32_t windowID, int64_t workspaceIndex, std::string_view displayUUID,
+                              OrvaneState& in);
+
+    /// The tiled tree of the layout shown on the display.
+    static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+
+private:
+    static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
+                               const PendingClosures& pendingClosures);
+};
+
+}  // namespace orvane
