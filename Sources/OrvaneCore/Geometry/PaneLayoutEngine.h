@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -89,6 +90,36 @@ struct PaneLayoutEngine {
     /// Keeps a rectangle on the visible frame, at least 480 x 320 where the frame allows.
     static Rect clamp(const Rect& rect, const Rect& in);
     static Rect floatingRect(const Rect& in, const DisplayLayout& layout);
+
+    // Size limits (PaneLayoutEngine+SizeLimits.cpp).
+    /// A window's learned minimum size; 0 on an axis without one.
+    struct MinimumSize {
+        double width = 0;
+        double height = 0;
+        bool operator==(const MinimumSize&) const = default;
+    };
+    /// A window's learned maximum size; absent on an axis without one.
+    struct MaximumSize {
+        std::optional<double> width;
+        std::optional<double> height;
+        bool operator==(const MaximumSize&) const = default;
+    };
+    using MinimumSizes = std::map<uint32_t, MinimumSize>;
+    using MaximumSizes = std::map<uint32_t, MaximumSize>;
+    /// The tree with its split ratios bent so that panes get at least their windows'
+    /// minimums and at most their maximums, as far as the space and the ratio bounds allow;
+    /// unchanged when both tables are empty.
+    static PaneNode enforceSizeLimits(const PaneNode& tree, const Rect& in, const MinimumSizes& minimums,
+                                      const MaximumSizes& maximums, double tabBarHeight, double containerInset,
+                                      double gap);
+    /// The split whose divider a hand resize of a tiled window moved, and its new ratio.
+    struct SplitResize {
+        std::string splitID;
+        double ratio = newSplitRatio;
+        bool operator==(const SplitResize&) const = default;
+    };
+    static std::optional<SplitResize> inferSplitResize(const PaneNode& root, const Rect& bounds, uint32_t windowID,
+                                                       const Rect& newFrame, double gap);
 };
 
 }  // namespace orvane

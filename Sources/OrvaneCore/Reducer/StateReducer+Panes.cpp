@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "Reducer/StateReducer.h"
 #include "Support/UUIDSource.h"
@@ -97,6 +98,45 @@ void StateReducer::recordActivePaneID(const std::string& paneID, OrvaneState& in
             in.setShownLayouts(shown);
             return;
         }
+    }
+}
+
+}  // namespace orvane
+
+namespace orvane {
+
+std::optional<PaneNode> StateReducer::tidiedTree(const std::optional<PaneNode>& existing,
+                                                 const std::optional<std::string>& activePaneID,
+                                                 const std::vector<WindowRecord>& windows,
+                                                 const DisplayInfo& display) {
+    std::set<uint32_t> wanted;
+    for (const WindowRecord& window : windows) wanted.insert(window.id);
+    std::optional<PaneNode> tree = existing;
+    if (tree) {
+        for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*existing)) {
+            if (wanted.count(windowID) > 0) continue;
+            tree = PaneLayoutEngine::removeWindow(windowID, *tree);
+            if (!tree) break;
+        }
+    }
+    if (!tree) return buildBalancedInitialTree(windows, display);
+
+    const std::string target =
+        activePaneID && tree->findLeaf(*activePaneID) != nullptr ? *activePaneID : firstLeafID(*tree);
+    const std::vector<uint32_t> held = PaneLayoutEngine::allWindowIDs(*tree);
+    for (const WindowRecord& window : windows) {
+        if (std::find(held.begin(), held.end(), window.id) != held.end()) continue;
+        // The window is in no leaf, so this is an insertion at the end of the target leaf.
+        tree = PaneLayoutEngine::moveTab(*tree, window.id, target, std::nullopt);
+    }
+    return tree;
+}
+
+void StateReducer::removeWindow(uint32_t windowID, DisplayLayouts& from, const std::optional<std::string>& sparing) {
+    for (auto& [uuid, layout] : from) {
+        if (sparing && uuid == *sparing) continue;
+        if (layout.rootPane) layout.rootPane = PaneLayoutEngine::removeWindow(windowID, *layout.rootPane);
+        if (layout.floatingPane) layout.floatingPane = PaneLayoutEngine::removeWindow(windowID, *layout.floatingPane);
     }
 }
 

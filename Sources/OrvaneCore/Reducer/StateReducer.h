@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Geometry/PaneLayoutEngine.h"
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
 #include "Reducer/PaneLocation.h"
@@ -25,6 +26,10 @@ struct StateReducer {
     /// The first workspace whose id equals the target, else the first whose name equals it
     /// ignoring case; nothing is trimmed.
     static std::optional<int64_t> resolveWorkspaceIndex(const OrvaneState& in, std::string_view target);
+
+    /// Points every window held by a main pane tree of a connected display (current key)
+    /// at that display, when the record names the tree's workspace.
+    static void deriveDisplayMembership(OrvaneState& state);
 
     // Frozen displays (StateReducer+FrozenDisplays.cpp).
 
@@ -56,6 +61,13 @@ struct StateReducer {
                                       const std::function<PaneNode(const PaneNode&)>& transform);
     /// Makes the pane the active pane of the shown layout whose tiled tree holds it.
     static void recordActivePaneID(const std::string& paneID, OrvaneState& in);
+    /// The existing tree without the windows not wanted, the wanted windows it lacks added
+    /// to the active (else first) leaf; a balanced first tree when nothing is left.
+    static std::optional<PaneNode> tidiedTree(const std::optional<PaneNode>& existing,
+                                              const std::optional<std::string>& activePaneID,
+                                              const std::vector<WindowRecord>& windows, const DisplayInfo& display);
+    /// Takes the window out of the trees of every layout of the table but the spared one.
+    static void removeWindow(uint32_t windowID, DisplayLayouts& from, const std::optional<std::string>& sparing);
 
     // Pane location (StateReducer+Location.cpp).
 
@@ -71,8 +83,26 @@ struct StateReducer {
                                 OrvaneState& in);
     /// Puts the display's floating container away, or brings it back; nothing without one.
     static void setFloatingPutAway(bool putAway, std::string_view displayUUID, OrvaneState& in);
+    /// Windows held by the tiled-mode layouts' trees and floating panes (current key): of
+    /// the shown layouts, or of every workspace.
+    static std::set<uint32_t> tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
+
+    // Window size limits (StateReducer+SizeLimits.cpp).
+
+    /// Learned minimum sizes, each capped at 0.6 of the largest visible frame.
+    static PaneLayoutEngine::MinimumSizes minimumSizes(const OrvaneState& in);
+    static PaneLayoutEngine::MaximumSizes maximumSizes(const OrvaneState& in);
 
     // Containers (StateReducer+Containers.cpp).
+
+    /// Takes the window out of every container of the workspace (every topology key, or the
+    /// current one only); the display whose layout held it under the current key.
+    static std::optional<std::string> removeFromContainers(uint32_t windowID, std::string_view workspaceID,
+                                                           bool currentTopologyOnly, OrvaneState& in);
+    /// Puts the window into the workspace's tiled tree on the display, as the last tab of
+    /// the active (else first) pane; nothing for a floating-mode layout.
+    static void joinContainer(uint32_t windowID, int64_t workspaceIndex, std::string_view displayUUID,
+                              OrvaneState& in);
 
     /// The tiled tree of the layout shown on the display.
     static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
