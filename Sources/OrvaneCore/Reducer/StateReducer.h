@@ -38,6 +38,24 @@ struct StateReducer {
     /// every frozen display without a home the active workspace.
     static void pruneFrozenDisplays(OrvaneState& in);
 
+    // Closed tab slots (StateReducer+ClosedSlots.cpp).
+
+    /// Remembers, for every tiled tree of every layout (every display set) that held one of
+    /// the closed windows, where its tab sat; newest first, at most 40. Call while the
+    /// closed windows are still in the window table and the trees.
+    static void recordClosedSlots(const std::set<uint32_t>& closed, OrvaneState& in);
+    /// The windows placed back into their remembered slots and the windows they displaced
+    /// as active tabs (placed ones left out).
+    struct RestoredSlots {
+        std::set<uint32_t> placed;
+        std::set<uint32_t> displaced;
+        bool operator==(const RestoredSlots&) const = default;
+    };
+    /// Puts untracked document windows of the workspace their display shows into the slot
+    /// their app left (an expected slot first, then one with the same title, else the
+    /// newest), as long as the slot's display set is connected and its display is tiled.
+    static RestoredSlots restoreClosedSlots(OrvaneState& state);
+
     // Pane tree helpers (StateReducer+Panes.cpp).
 
     /// The first leaf, depth first, whose tabs include the window.
