@@ -16,13 +16,11 @@ Workspace* OrvaneState::workspace(std::string_view id) {
 }
 
 const WindowRecord* OrvaneState::window(uint32_t id) const {
-    auto found = windows.find(id);
-    return found == windows.end() ? nullptr : &found->second;
+    return windows.record(id);
 }
 
 WindowRecord* OrvaneState::window(uint32_t id) {
-    auto found = windows.find(id);
-    return found == windows.end() ? nullptr : &found->second;
+    return windows.mutableRecord(id);
 }
 
 }  // namespace orvane

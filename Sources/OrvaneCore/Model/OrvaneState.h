@@ -18,6 +18,7 @@
 #include "Model/TopologyKey.h"
 #include "Model/VoiceWord.h"
 #include "Model/WindowRecord.h"
+#include "Model/WindowTable.h"
 #include "Model/Workspace.h"
 
 namespace orvane {
@@ -28,7 +29,7 @@ struct OrvaneState {
     std::vector<Workspace> workspaces;
     std::vector<DisplayInfo> displays;
     std::set<std::string> pinnedDisplayUUIDs;  ///< frozen displays
-    std::map<uint32_t, WindowRecord> windows;  ///< keyed by the record's id
+    WindowTable windows;                       ///< keyed by the record's id
     bool checkpointFrozen = false;             ///< a change of displays is under way
     std::optional<std::vector<ClosedTabSlot>> closedSlots;
     std::optional<std::vector<AppWorkspacePin>> appPins;

@@ -1,4 +1,5 @@
 #include <set>
+#include <utility>
 
 #include "Reducer/StateReducer.h"
 
@@ -15,9 +16,10 @@ void StateReducer::deriveDisplayMembership(OrvaneState& state) {
         for (const auto& [uuid, layout] : layouts->second) {
             if (!layout.rootPane || connected.count(uuid) == 0) continue;
             for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) {
-                WindowRecord* window = state.window(windowID);
+                // Looked at through the shared record; changed (and so copied) only when it must.
+                const WindowRecord* window = std::as_const(state).window(windowID);
                 if (window != nullptr && window->workspaceID == workspace.id && window->displayUUID != uuid) {
-                    window->displayUUID = uuid;
+                    state.window(windowID)->displayUUID = uuid;
                 }
             }
         }

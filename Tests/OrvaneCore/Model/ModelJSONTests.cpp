@@ -78,7 +78,7 @@ TEST(ModelJSON, EveryStyleReadsBackToTheSameState) {
     state.setExpectedCentrings({FloatExpectation{"c"}});
     state.setFrozenHomeWorkspaceIDs({{"D", "WS-2"}});
     state.pinnedDisplayUUIDs = {"D"};
-    state.windows.begin()->second.sizeConstraints = SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
+    state.windows.at(state.windows.begin()->first).sizeConstraints = SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
     for (JSONStyle style : {JSONStyle::compact(), JSONStyle::compactSorted(), JSONStyle::prettySorted(),
                             JSONStyle{true, false, false}}) {
         auto text = encodeJSON(state, style);
