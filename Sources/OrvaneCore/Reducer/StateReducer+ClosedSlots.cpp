@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer.h"
@@ -157,7 +158,7 @@ StateReducer::RestoredSlots StateReducer::restoreClosedSlots(OrvaneState& state)
     }
 
     for (uint32_t windowID : candidates) {
-        const WindowRecord& record = state.windows.at(windowID);
+        const WindowRecord& record = std::as_const(state.windows).at(windowID);
         std::vector<ClosedTabSlot> slots = state.closedTabSlots();
         std::vector<std::size_t> matching;
         for (std::size_t i = 0; i < slots.size(); ++i) {

@@ -65,8 +65,9 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
     for (const DisplayInfo& display : in.displays) connected.insert(display.uuid);
 
     for (const auto& [id, found] : places) {
-        const WindowRecord* record = in.window(id);
+        const WindowRecord* record = std::as_const(in).window(id);
         if (record == nullptr || record->pinnedAllWorkspaces) continue;
+        const std::string recordWorkspaceID = record->workspaceID;
         std::vector<std::string> workspaces;
         for (const WindowPlace& place : found) {
             if (std::find(workspaces.begin(), workspaces.end(), place.workspaceID) == workspaces.end()) {
@@ -81,18 +82,21 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
             }
             if (pick == found.end()) {
                 pick = std::find_if(found.begin(), found.end(),
-                                    [&](const WindowPlace& p) { return p.workspaceID == record->workspaceID; });
+                                    [&](const WindowPlace& p) { return p.workspaceID == recordWorkspaceID; });
             }
             if (pick != found.end()) chosen = &*pick;
             for (const std::string& other : workspaces) {
                 if (other != chosen->workspaceID) removeFromContainers(id, other, false, in);
             }
         }
+        // Only records that change are written, so that the others stay shared.
+        const WindowRecord& current = std::as_const(in.windows).at(id);
+        const bool moveWorkspace = current.workspaceID != chosen->workspaceID;
+        const bool moveDisplay = current.displayUUID != chosen->displayUUID && connected.count(chosen->displayUUID) > 0;
+        if (!moveWorkspace && !moveDisplay) continue;
         WindowRecord& window = in.windows.at(id);
-        if (window.workspaceID != chosen->workspaceID) window.workspaceID = chosen->workspaceID;
-        if (window.displayUUID != chosen->displayUUID && connected.count(chosen->displayUUID) > 0) {
-            window.displayUUID = chosen->displayUUID;
-        }
+        if (moveWorkspace) window.workspaceID = chosen->workspaceID;
+        if (moveDisplay) window.displayUUID = chosen->displayUUID;
     }
 }
 
