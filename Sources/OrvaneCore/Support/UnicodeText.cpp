@@ -1,16 +1,20 @@
 #include "Support/UnicodeText.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
 
 namespace orvane {
 
 namespace {
-
 icu::UnicodeString fromUTF8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 std::string toUTF8(const icu::UnicodeString& text) {
@@ -30,13 +34,14 @@ icu::UnicodeString caselessKey(std::string_view text) {
     icu::UnicodeString key = nfd->normalize(decomposed, status);
     return U_FAILURE(status) ? decomposed : key;
 }
-
 }  // namespace
 
 std::string UnicodeText::lowercased(std::string_view text) {
     icu::UnicodeString unicode = fromUTF8(text);
     unicode.toLower(icu::Locale::getRoot());
-    return toUTF8(unicode);
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
 }
 
 bool UnicodeText::equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -55,6 +60,43 @@ std::string UnicodeText::trimmingWhitespace(std::string_view text) {
         end = last;
     }
     return toUTF8(unicode.tempSubStringBetween(begin, end));
+}
+
+std::vector<std::string> UnicodeText::characters(std::string_view text) {
+    icu::UnicodeString unicode = fromUTF8(text);
+    std::vector<std::string> result;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !breaks) {
+        // Without break data, fall back to one character per code point.
+        for (int32_t index = 0; index < unicode.length(); index = unicode.moveIndex32(index, 1)) {
+            std::string piece;
+            icu::UnicodeString(unicode.char32At(index)).toUTF8String(piece);
+            result.push_back(std::move(piece));
+        }
+        return result;
+    }
+    breaks->setText(unicode);
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE;
+         start = end, end = breaks->next()) {
+        std::string piece;
+        unicode.tempSubStringBetween(start, end).toUTF8String(piece);
+        result.push_back(std::move(piece));
+    }
+    return result;
+}
+
+bool UnicodeText::isLetterOrNumber(std::string_view character) {
+    if (character.empty()) return false;
+    int32_t offset = 0;
+    UChar32 first = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), offset,
+            static_cast<int32_t>(character.size()), first);
+    if (first < 0) return false;
+    int32_t mask = U_GET_GC_MASK(first);
+    return (mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -15,6 +16,14 @@ struct UnicodeText {
     static bool equalIgnoringCase(std::string_view a, std::string_view b);
     /// Without white space and line breaks (the Unicode White_Space property) at both ends.
     static std::string trimmingWhitespace(std::string_view text);
+
+    /// The user-perceived characters (extended grapheme clusters) of a text, in order; their
+    /// concatenation is the text (after ill-formed bytes were replaced).
+    static std::vector<std::string> characters(std::string_view text);
+
+    /// Whether a character is a letter or a number of any script: its first code point is in
+    /// a general category L (letters) or N (numbers). Marks that follow belong to it.
+    static bool isLetterOrNumber(std::string_view character);
 };
 
 }  // namespace orvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "Concurrency/Scheduler.h"
+#include "Model/OrvaneState.h"
+#include "Persistence/CheckpointSealError.h"
+#include "Persistence/CheckpointStore.h"
+#include "Support/Result.h"
+
+namespace orvane {
+
+/// Writes the checkpoint in the background, once per burst of changes: the first state of a
+/// burst arms one write `delay` seconds later on the writer's queue, later states only
+/// replace the pending one, and the write saves the newest. Background failures are dropped.
+///
+/// Always owned by a `std::shared_ptr` (see `create`): an armed write holds the writer only
+/// weakly, and a writer released before it runs causes no write.
+class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
+  public:
+    static constexpr const char* queueLabel = "com.kelvora.orvane.checkpoint";
+
+    /// A writer with its own serial queue `queueLabel`.
+    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store,
+                                                    double delay);
+    /// A writer on the given queue (tests pass a `ManualScheduler`).
+    static std::shared_ptr<CheckpointWriter> create(std::shared_ptr<CheckpointStore> store,
+                                                    double delay, std::shared_ptr<Scheduler> queue);
+
+    CheckpointWriter(const CheckpointWriter&) = delete;
+    CheckpointWriter& operator=(const CheckpointWriter&) = delete;
+
+    /// Hands in the newest state; returns at once. Ignored once sealed.
+    void schedule(OrvaneState state);
+    /// Writes any pending state now, after a write already running on the queue.
+    void flush();
+    /// One last synchronous save of `state`; afterwards the writer accepts nothing more. A
+    /// checkpoint-frozen state or one without displays is refused and nothing is saved.
+    Result<void, CheckpointSealError> sealForPause(const OrvaneState& state);
+
+    bool isSealed() const;
+
+  private:
+    struct Token {};
+
+  public:
+    CheckpointWriter(Token, std::shared_ptr<CheckpointStore> store, double delay,
+                     std::shared_ptr<Scheduler> queue);
+
+  private:
+    void writePending();
+    /// Runs `work` on the queue and waits for it; on the queue itself it runs it in place.
+    void runOnQueue(const std::function<void()>& work);
+
+    std::shared_ptr<CheckpointStore> store_;
+    std::shared_ptr<Scheduler> queue_;
+    double delay_;
+    mutable std::mutex lock_;
+    std::optional<OrvaneState> pending_;
+    bool scheduled_ = false;
+    bool sealed_ = false;
+};
+
+}  // namespace orvane

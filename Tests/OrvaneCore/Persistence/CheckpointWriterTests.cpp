@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Codec/JSONCodec.h"
+#include "Concurrency/ManualScheduler.h"
+#include "Concurrency/SerialQueue.h"
+#include "Persistence/CheckpointWriter.h"
+#include "TestSupport/SampleStates.h"
+#include "TestSupport/TemporaryDirectory.h"
+
+namespace orvane {
+namespace {
+
+using testing::readFileText;
+using testing::TemporaryDirectory;
+
+/// The first sample state with its only workspace renamed, so states are told apart.
+OrvaneState named(const std::string& name) {
+    OrvaneState state = testing::singleWindowState();
+    state.workspaces[0].name = name;
+    return state;
+}
+
+class CheckpointWriterTest : public ::testing::Test {
+  protected:
+    TemporaryDirectory dir;
+    ManualClock clock;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<CheckpointStore> store = std::make_shared<CheckpointStore>(dir.path());
+    std::shared_ptr<CheckpointWriter> writer = CheckpointWriter::create(store, 0.3, scheduler);
+
+    /// The workspace name of the state on disk, or "" without a readable checkpoint.
+    std::string onDisk() {
+        auto state = decodeJSON<OrvaneState>(readFileText(store->fileURL()));
+        return state ? state->workspaces[0].name : "";
+    }
+};
+
+TEST_F(CheckpointWriterTest, ABurstGivesOneWriteOfTheNewestState) {
+    writer->schedule(named("one"));
+    scheduler->advance(0.1);
+    writer->schedule(named("two"));
+    scheduler->advance(0.1);
+    writer->schedule(named("three"));
+    scheduler->advance(0.099);
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+    scheduler->advance(0.001);  // 0.3 s after the first request
+    EXPECT_EQ(onDisk(), "three");
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
+
+    // The next state arms a new write a full delay later.
+    writer->schedule(named("four"));
+    scheduler->advance(0.299);
+    EXPECT_EQ(onDisk(), "three");
+    scheduler->advance(0.001);
+    EXPECT_EQ(onDisk(), "four");
+}
+
+TEST_F(CheckpointWriterTest, FlushWritesAtOnceAndOnlyWhatIsPending) {
+    writer->flush();
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+
+    writer->schedule(named("now"));
+    writer->flush();
+    EXPECT_EQ(onDisk(), "now");
+    // The task armed by the schedule still runs later and finds nothing to write: with the
+    // file gone and the store told so, any save would create it again.
+    std::filesystem::remove(store->fileURL());
+    ASSERT_TRUE(store->read().ok());
+    scheduler->advance(1.0);
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+}
+
+TEST_F(CheckpointWriterTest, SealSavesOnceAndThenAcceptsNothing) {
+    writer->schedule(named("pending"));
+    ASSERT_TRUE(writer->sealForPause(named("sealed")).ok());
+    EXPECT_TRUE(writer->isSealed());
+    EXPECT_EQ(onDisk(), "sealed");
+    writer->schedule(named("after"));
+    writer->flush();
+    scheduler->advance(1.0);
+    EXPECT_EQ(onDisk(), "sealed");
+}
+
+TEST_F(CheckpointWriterTest, SealRefusesADisplayChangeOrNoDisplaysWithItsOwnMessage) {
+    OrvaneState frozen = named("frozen");
+    frozen.checkpointFrozen = true;
+    auto refused = writer->sealForPause(frozen);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(),
+              "The checkpoint was not saved because the displays are still changing.");
+
+    OrvaneState headless = named("headless");
+    headless.displays.clear();
+    refused = writer->sealForPause(headless);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(),
+              "The checkpoint was not saved because no display is connected.");
+
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+    EXPECT_FALSE(writer->isSealed());
+    writer->schedule(named("still accepted"));
+    writer->flush();
+    EXPECT_EQ(onDisk(), "still accepted");
+}
+
+TEST_F(CheckpointWriterTest, SealOnABlockedStoreFailsAndStaysUnsealed) {
+    testing::writeFileText(store->fileURL(), "damaged");
+    ASSERT_FALSE(store->read().ok());
+    auto refused = writer->sealForPause(named("sealed"));
+    ASSERT_FALSE(refused.ok());
+    ASSERT_NE(refused.error().saveError(), nullptr);
+    EXPECT_EQ(refused.error().message(), "The checkpoint must be reloaded before saving.");
+    EXPECT_FALSE(writer->isSealed());
+    EXPECT_EQ(readFileText(store->fileURL()), "damaged");
+}
+
+TEST_F(CheckpointWriterTest, AFailedWriteIsNotRetried) {
+    testing::writeFileText(store->fileURL(), "damaged");
+    ASSERT_FALSE(store->read().ok());
+    writer->schedule(named("lost"));
+    scheduler->advance(0.3);
+    // The store is readable again, but the failed state is gone.
+    std::filesystem::remove(store->fileURL());
+    ASSERT_TRUE(store->read().ok());
+    writer->flush();
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+}
+
+TEST_F(CheckpointWriterTest, AReleasedWriterCausesNoWrite) {
+    writer->schedule(named("orphan"));
+    writer.reset();
+    scheduler->advance(1.0);
+    EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
+}
+
+TEST(CheckpointWriter, WritesOnItsOwnSerialQueue) {
+    TemporaryDirectory dir;
+    auto store = std::make_shared<CheckpointStore>(dir.path());
+    auto writer = CheckpointWriter::create(store, 0.01);
+    for (int i = 0; i < 20; ++i) writer->schedule(named("state " + std::to_string(i)));
+    writer->flush();
+    auto state = decodeJSON<OrvaneState>(readFileText(store->fileURL()));
+    ASSERT_TRUE(state.ok());
+    EXPECT_EQ(state->workspaces[0].name, "state 19");
+    ASSERT_TRUE(writer->sealForPause(named("sealed")).ok());
+    writer.reset();  // joins the queue; an armed write holds it only weakly
+    EXPECT_EQ(decodeJSON<OrvaneState>(readFileText(store->fileURL()))->workspaces[0].name,
+              "sealed");
+}
+
+}  // namespace
+}  // namespace orvane
