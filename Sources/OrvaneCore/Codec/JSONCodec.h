@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -288,6 +289,18 @@ struct JSONCodec<std::map<K, V>, std::enable_if_t<std::is_integral_v<K>>> {
                 key, withDecodePath(indexSegment(index + 1), [&] { return readValue<V>(valueReader); }));
         }
         return result;
+    }
+};
+
+/// Shared immutable subtrees (recursive values) are written as the value they point to.
+template <class T>
+struct JSONCodec<std::shared_ptr<const T>> {
+    static void write(JSONWriter& w, const std::shared_ptr<const T>& v) {
+        if (v) writeJSON(w, *v);
+        else w.null();
+    }
+    static std::shared_ptr<const T> read(const JSONReader& r) {
+        return std::make_shared<const T>(readValue<T>(r));
     }
 };
 

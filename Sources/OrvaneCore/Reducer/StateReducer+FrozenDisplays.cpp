@@ -19,3 +19,85 @@ void StateReducer::pruneFrozenDisplays(OrvaneState& in) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+std::set<uint32_t> StateReducer::shownWindowIDs(const OrvaneState& in) {
+    std::set<uint32_t> result;
+    for (const auto& [id, record] : in.windows) {
+        if (record.pinnedAllWorkspaces || record.workspaceID == in.shownWorkspaceID(record.displayUUID)) {
+            result.insert(id);
+        }
+    }
+    return result;
+}
+
+namespace {
+
+struct WindowPlace {
+    std::string workspaceID;
+    std::string displayUUID;
+    bool floating = false;
+};
+
+}  // namespace
+
+void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
+    const std::string key = in.currentTopology().rawValue;
+    std::map<uint32_t, std::vector<WindowPlace>> places;
+    for (const Workspace& workspace : in.workspaces) {
+        auto layouts = workspace.layoutsByTopology.find(key);
+        if (layouts == workspace.layoutsByTopology.end()) continue;
+        for (const auto& [uuid, layout] : layouts->second) {
+            if (layout.rootPane) {
+                for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) {
+                    places[id].push_back(WindowPlace{workspace.id, uuid, false});
+                }
+            }
+            if (layout.floatingPane) {
+                for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
+                    places[id].push_back(WindowPlace{workspace.id, uuid, true});
+                }
+            }
+        }
+    }
+    std::set<std::string> connected;
+    for (const DisplayInfo& display : in.displays) connected.insert(display.uuid);
+
+    for (const auto& [id, found] : places) {
+        const WindowRecord* record = std::as_const(in).window(id);
+        if (record == nullptr || record->pinnedAllWorkspaces) continue;
+        const std::string recordWorkspaceID = record->workspaceID;
+        std::vector<std::string> workspaces;
+        for (const WindowPlace& place : found) {
+            if (std::find(workspaces.begin(), workspaces.end(), place.workspaceID) == workspaces.end()) {
+                workspaces.push_back(place.workspaceID);
+            }
+        }
+        const WindowPlace* chosen = &found.front();
+        if (workspaces.size() > 1) {
+            auto pick = found.end();
+            if (isRuledFloating(*record, in)) {
+                pick = std::find_if(found.begin(), found.end(), [](const WindowPlace& p) { return p.floating; });
+            }
+            if (pick == found.end()) {
+                pick = std::find_if(found.begin(), found.end(),
+                                    [&](const WindowPlace& p) { return p.workspaceID == recordWorkspaceID; });
+            }
+            if (pick != found.end()) chosen = &*pick;
+            for (const std::string& other : workspaces) {
+                if (other != chosen->workspaceID) removeFromContainers(id, other, false, in);
+            }
+        }
+        // Only records that change are written, so that the others stay shared.
+        const WindowRecord& current = std::as_const(in.windows).at(id);
+        const bool moveWorkspace = current.workspaceID != chosen->workspaceID;
+        const bool moveDisplay = current.displayUUID != chosen->displayUUID && connected.count(chosen->displayUUID) > 0;
+        if (!moveWorkspace && !moveDisplay) continue;
+        WindowRecord& window = in.windows.at(id);
+        if (moveWorkspace) window.workspaceID = chosen->workspaceID;
+        if (moveDisplay) window.displayUUID = chosen->displayUUID;
+    }
+}
+
+}  // namespace orvane

@@ -37,6 +37,58 @@ struct StateReducer {
     /// homes of displays that are not frozen or of workspaces that are gone, and gives
     /// every frozen display without a home the active workspace.
     static void pruneFrozenDisplays(OrvaneState& in);
+    /// Windows pinned to all workspaces or on the workspace their display shows.
+    static std::set<uint32_t> shownWindowIDs(const OrvaneState& in);
+    /// Makes every window record's workspace and display agree with the layouts (current
+    /// key) that hold the window; a window held by several workspaces keeps one of them:
+    /// the container of a floating app, else the workspace its record names, else the first.
+    static void alignWindowsWithTheirLayouts(OrvaneState& in);
+
+    // Closed tab slots (StateReducer+ClosedSlots.cpp).
+
+    /// Remembers, for every tiled tree of every layout (every display set) that held one of
+    /// the closed windows, where its tab sat; newest first, at most 40. Call while the
+    /// closed windows are still in the window table and the trees.
+    static void recordClosedSlots(const std::set<uint32_t>& closed, OrvaneState& in);
+    /// The windows placed back into their remembered slots and the windows they displaced
+    /// as active tabs (placed ones left out).
+    struct RestoredSlots {
+        std::set<uint32_t> placed;
+        std::set<uint32_t> displaced;
+        bool operator==(const RestoredSlots&) const = default;
+    };
+    /// Puts untracked document windows of the workspace their display shows into the slot
+    /// their app left (an expected slot first, then one with the same title, else the
+    /// newest), as long as the slot's display set is connected and its display is tiled.
+    static RestoredSlots restoreClosedSlots(OrvaneState& state);
+
+    // Floating apps and the floating container (StateReducer+FloatingApps.cpp).
+
+    /// Puts the window into its workspace's floating container, as its last and active
+    /// tab, remembering the tiled leaf it left; the container follows to the display that
+    /// shows the workspace. The display whose container now holds it; nothing when the
+    /// window or its workspace is unknown.
+    static std::optional<std::string> enterFloating(uint32_t windowID, OrvaneState& in,
+                                                    const std::optional<std::string>& displayHint);
+    /// Takes the window out of every container of its workspace; a document goes back to
+    /// the leaf it came from, else to the active pane of the container's display.
+    static void leaveFloating(uint32_t windowID, OrvaneState& in);
+    /// The windows of the floating panes of the shown layouts, or of every workspace's
+    /// layouts under the current key.
+    static std::set<uint32_t> floatingContainerWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
+    /// The display whose layout holds the workspace's container under the current key.
+    static std::optional<std::string> floatingDisplay(int64_t workspaceIndex, const OrvaneState& in);
+    /// The window's app is one of the floating apps.
+    static bool isRuledFloating(const WindowRecord& window, const OrvaneState& in);
+    /// Recomputes the sizes the container's tabs ask for: a document's learned maximum
+    /// size, any other window's current size.
+    static void refreshFloatingFits(OrvaneState& in);
+
+    // Floating arrivals and expected centring (StateReducer+FloatingArrivals.cpp).
+
+    /// Takes every window that a floating pane holds out of the tiled trees of the same
+    /// workspace (current key); a tree left empty is removed.
+    static void keepFloatingTabsOutOfTiles(OrvaneState& in);
 
     // Pane tree helpers (StateReducer+Panes.cpp).
 

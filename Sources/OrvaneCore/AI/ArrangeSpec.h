@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "AI/ArrangeNode.h"
+#include "Codec/JSONField.h"
+
+namespace orvane {
+
+/// A whole layout to build in one step: where it goes and the tree of things to open.
+struct ArrangeSpec {
+    /// The most items one request may hold.
+    static constexpr std::size_t maxItems = 12;
+
+    std::optional<std::string> workspace;    ///< identifier or name; absent: the active one
+    std::optional<std::string> displayUUID;  ///< absent: the daemon chooses
+    ArrangeNode layout;
+
+    bool operator==(const ArrangeSpec&) const = default;
+
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("workspace", &ArrangeSpec::workspace),
+                          jsonField("display_uuid", &ArrangeSpec::displayUUID),
+                          jsonField("layout", &ArrangeSpec::layout)};
+    }
+};
+
+}  // namespace orvane

@@ -1,0 +1,34 @@
+#include <algorithm>
+
+#include "Geometry/PaneLayoutEngine.h"
+#include "Reducer/StateReducer.h"
+
+namespace orvane {
+
+void StateReducer::keepFloatingTabsOutOfTiles(OrvaneState& in) {
+    const std::string key = in.currentTopology().rawValue;
+    for (Workspace& workspace : in.workspaces) {
+        auto found = workspace.layoutsByTopology.find(key);
+        if (found == workspace.layoutsByTopology.end()) continue;
+        std::vector<uint32_t> floating;
+        for (const auto& [uuid, layout] : found->second) {
+            if (!layout.floatingPane) continue;
+            for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) floating.push_back(id);
+        }
+        if (floating.empty()) continue;
+        DisplayLayouts layouts = found->second;
+        bool changed = false;
+        for (auto& [uuid, layout] : layouts) {
+            if (!layout.rootPane) continue;
+            for (uint32_t id : floating) {
+                if (!layout.rootPane) break;
+                if (layout.rootPane->findLeafContaining(id) == nullptr) continue;
+                layout.rootPane = PaneLayoutEngine::removeWindow(id, *layout.rootPane);
+                changed = true;
+            }
+        }
+        if (changed) found->second = std::move(layouts);
+    }
+}
+
+}  // namespace orvane
