@@ -43,8 +43,16 @@ void pingRoundTrip(benchmark::State& bench) {
     }
     bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(pingRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(pingRoundTrip)->Name("pingRoundTrip/8clients")->Threads(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(pingRoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(pingRoundTrip)
+    ->Name("pingRoundTrip/8clients")
+    ->Threads(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void encodeEveryCommand(benchmark::State& bench) {
     const auto commands = testing::sampleCommands();

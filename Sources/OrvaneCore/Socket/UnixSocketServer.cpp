@@ -60,7 +60,8 @@ bool answers(const UnixSocketAddress& address) {
 
 }  // namespace
 
-UnixSocketServer::UnixSocketServer(std::string socketPath, Handler handler, std::chrono::milliseconds receiveTimeout,
+UnixSocketServer::UnixSocketServer(std::string socketPath, Handler handler,
+                                   std::chrono::milliseconds receiveTimeout,
                                    std::optional<uid_t> peerUID)
     : socketPath_(std::move(socketPath)),
       handler_(std::move(handler)),
@@ -72,7 +73,8 @@ UnixSocketServer::~UnixSocketServer() {
 }
 
 std::string UnixSocketServer::describe(const StartError& error) {
-    if (const auto* socketError = std::get_if<SocketError>(&error)) return description(*socketError);
+    if (const auto* socketError = std::get_if<SocketError>(&error))
+        return description(*socketError);
     return std::get<std::error_code>(error).message();
 }
 
@@ -97,7 +99,8 @@ Result<int, UnixSocketServer::StartError> UnixSocketServer::bindListener() {
     // someone else's.
     struct stat info {};
     if (::lstat(socketPath_.c_str(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode) || answers(*address)) return fail(socketErrors::BindFailed{EADDRINUSE});
+        if (!S_ISSOCK(info.st_mode) || answers(*address))
+            return fail(socketErrors::BindFailed{EADDRINUSE});
         ::unlink(socketPath_.c_str());
     }
 
@@ -249,7 +252,8 @@ bool UnixSocketServer::peerAllowed(int fd) const {
 
 void UnixSocketServer::handleClient(int fd) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(receiveTimeout_).count();
-    timeval timeout{static_cast<time_t>(micros / 1'000'000), static_cast<suseconds_t>(micros % 1'000'000)};
+    timeval timeout{static_cast<time_t>(micros / 1'000'000),
+                    static_cast<suseconds_t>(micros % 1'000'000)};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     std::string received;
@@ -286,9 +290,9 @@ void UnixSocketServer::addWatch() {
     if (watchDescriptor_ >= 0) ::inotify_rm_watch(inotifyFD_, watchDescriptor_);
     auto directory = std::filesystem::path(socketPath_).parent_path();
     if (directory.empty()) directory = ".";
-    watchDescriptor_ = ::inotify_add_watch(
-        inotifyFD_, directory.c_str(),
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    watchDescriptor_ = ::inotify_add_watch(inotifyFD_, directory.c_str(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                               IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
 }
 
 void UnixSocketServer::watchLoop() {
@@ -301,7 +305,8 @@ void UnixSocketServer::watchLoop() {
     for (;;) {
         int timeout = -1;
         if (retryPending) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(retryAt - std::chrono::steady_clock::now());
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                retryAt - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
         }
         pollfd fds[2] = {{inotifyFD_, POLLIN, 0}, {wakeFD_, POLLIN, 0}};
@@ -319,8 +324,10 @@ void UnixSocketServer::watchLoop() {
                 for (ssize_t at = 0; at < count;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                     if (event->wd == watchDescriptor_) {
-                        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) directoryGone = true;
-                        else directoryWritten = true;
+                        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
+                            directoryGone = true;
+                        else
+                            directoryWritten = true;
                     }
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
@@ -366,8 +373,8 @@ bool UnixSocketServer::rebind(bool rewatch, bool reportFailure) {
             return true;
         }
         if (reportFailure) {
-            std::cerr << "Tindra: could not bind the socket again at " << socketPath_ << ": " << describe(fd.error())
-                      << "; retrying\n";
+            std::cerr << "Tindra: could not bind the socket again at " << socketPath_ << ": "
+                      << describe(fd.error()) << "; retrying\n";
         }
         return false;
     }

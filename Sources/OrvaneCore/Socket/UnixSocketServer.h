@@ -29,7 +29,7 @@ namespace orvane {
 /// and binds the socket again when its file or the directory disappears or is replaced by a
 /// dead socket; it never takes over a socket that another process answers on.
 class UnixSocketServer {
-public:
+  public:
     /// Called on a connection's own thread, for several connections at once.
     using Handler = std::function<IPCResponse(const IPCRequest&)>;
     /// Why `start` failed: a socket error, or a file-system error preparing the socket's
@@ -60,7 +60,7 @@ public:
     const std::string& socketPath() const { return socketPath_; }
     static std::string describe(const StartError& error);
 
-private:
+  private:
     struct FileIdentity {
         dev_t device;
         ino_t inode;
