@@ -179,13 +179,7 @@ void UnixSocketServer::stop() {
         if (bound && socketFile() == bound) ::unlink(socketPath_.c_str());
     }
 
-    std::map<uint64_t, std::thread> connections;
-    {
-        std::lock_guard lock(mutex_);
-        connections.swap(connections_);
-        finished_.clear();
-    }
-    for (auto& [id, thread] : connections) thread.join();
+    connections_.waitUntilIdle();
 }
 
 void UnixSocketServer::startAccepting(int fd) {
@@ -195,28 +189,12 @@ void UnixSocketServer::startAccepting(int fd) {
     });
 }
 
-void UnixSocketServer::reapFinishedConnections() {
-    std::vector<std::thread> done;
-    {
-        std::lock_guard lock(mutex_);
-        for (uint64_t id : finished_) {
-            auto found = connections_.find(id);
-            if (found == connections_.end()) continue;
-            done.push_back(std::move(found->second));
-            connections_.erase(found);
-        }
-        finished_.clear();
-    }
-    for (auto& thread : done) thread.join();
-}
-
 void UnixSocketServer::acceptLoop(int fd) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             if (!running_ || serverFD_ != fd) return;
         }
-        reapFinishedConnections();
 
         int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
@@ -232,14 +210,7 @@ void UnixSocketServer::acceptLoop(int fd) {
             ::close(connection);
             continue;
         }
-        std::lock_guard lock(mutex_);
-        uint64_t id = nextConnection_++;
-        connections_.emplace(id, std::thread([this, connection, id] {
-                                 nameThisThread("orvane-client");
-                                 handleClient(connection);
-                                 std::lock_guard done(mutex_);
-                                 finished_.push_back(id);
-                             }));
+        connections_.async([this, connection] { handleClient(connection); });
     }
 }
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "Concurrency/ConcurrentQueue.h"
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Socket/SocketError.h"
@@ -73,7 +74,6 @@ class UnixSocketServer {
     void acceptLoop(int fd);
     void handleClient(int fd);
     bool peerAllowed(int fd) const;
-    void reapFinishedConnections();
 
     void addWatch();
     void watchLoop();
@@ -86,14 +86,14 @@ class UnixSocketServer {
     const std::chrono::milliseconds receiveTimeout_;
     const uid_t peerUID_;
 
-    mutable std::mutex mutex_;  // guards the fields up to `finished_`
+    mutable std::mutex mutex_;  // guards the fields up to `acceptPause_`
     int serverFD_ = -1;
     bool running_ = false;
     std::optional<FileIdentity> boundFile_;
-    std::map<uint64_t, std::thread> connections_;
-    std::vector<uint64_t> finished_;
-    uint64_t nextConnection_ = 0;
     std::condition_variable acceptPause_;
+
+    // Each connection is a task of its own; busy workers never hold up a new connection.
+    ConcurrentQueue connections_{"orvane-client"};
 
     // Touched by `start` and `stop` and, in between, only by the watch thread.
     std::thread acceptThread_;
