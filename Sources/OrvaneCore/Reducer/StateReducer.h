@@ -72,6 +72,12 @@ struct StateReducer {
     /// key) that hold the window; a window held by several workspaces keeps one of them:
     /// the container of a floating app, else the workspace its record names, else the first.
     static void alignWindowsWithTheirLayouts(OrvaneState& in);
+    /// Parks the windows no longer shown, unparks (at a shown frame) those shown anew that
+    /// the relayout of every shown layout does not keep hidden, then that relayout.
+    static Effects revealEffects(const std::set<uint32_t>& shownBefore, OrvaneState& in);
+    /// Freezes a connected display on the workspace it shows, or lets it follow the active
+    /// workspace again; `displayNotFound` for a display that is not connected.
+    static ReduceResult reducePinDisplay(const OrvaneState& state, std::string_view displayUUID, bool pinned);
 
     // Closed tab slots (StateReducer+ClosedSlots.cpp).
 
@@ -90,6 +96,10 @@ struct StateReducer {
     /// their app left (an expected slot first, then one with the same title, else the
     /// newest), as long as the slot's display set is connected and its display is tiled.
     static RestoredSlots restoreClosedSlots(OrvaneState& state);
+    /// Announces a new tab of the app right after the active tab of the pane that holds the
+    /// target window; `windowNotFound` when no pane of its layout holds it.
+    static ReduceResult reduceExpectTab(const OrvaneState& state, std::string_view bundleID, uint32_t targetWindowID);
+    static ReduceResult reduceCancelExpectedTab(const OrvaneState& state, std::string_view bundleID);
 
     // Floating apps and the floating container (StateReducer+FloatingApps.cpp).
 
@@ -112,6 +122,15 @@ struct StateReducer {
     /// Recomputes the sizes the container's tabs ask for: a document's learned maximum
     /// size, any other window's current size.
     static void refreshFloatingFits(OrvaneState& in);
+    /// Registers the app as floating (again: moved to the end with the new name) or takes
+    /// it off; its top-level windows that are not away enter or leave the containers.
+    static ReduceResult reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
+                                             std::string_view appName, bool floating);
+    /// Puts the active workspace's container away, or brings it back (which ends any
+    /// centring on its display).
+    static ReduceResult reduceSetFloatingPutAway(const OrvaneState& state, bool putAway);
+    /// Moves the active workspace's container to a tiled display that shows that workspace.
+    static ReduceResult reduceMoveFloatingContainer(const OrvaneState& state, std::string_view displayUUID);
 
     // Floating arrivals and expected centring (StateReducer+FloatingArrivals.cpp).
 
@@ -121,7 +140,17 @@ struct StateReducer {
     /// For each arriving document window, in ascending order, whose app announced a
     /// centred opening: the announcement is used up and the window's container centred.
     static void centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
-                                       std::vector<SideEffect>& effects);
+                                       Effects& effects);
+    /// Announces that the app's next document window opens centred (again: moved to the end).
+    static ReduceResult reduceExpectCentring(const OrvaneState& state, std::string_view bundleID);
+    static ReduceResult reduceCancelExpectedCentring(const OrvaneState& state, std::string_view bundleID);
+    /// Sends the examined windows of floating apps into their workspaces' containers,
+    /// presenting a container that is on screen; the arrivals without the windows routed.
+    static std::set<uint32_t> routeFloatingArrivals(const std::set<uint32_t>& examined, std::set<uint32_t> arrivals,
+                                                    OrvaneState& state, Effects& effects);
+    /// Keeps container tabs out of the tiled trees, then lets the containers adopt the
+    /// floating apps' windows that no pane holds.
+    static void adoptStrayFloatingWindows(OrvaneState& state, Effects& effects);
 
     // Tiled layout pass (StateReducer+TiledLayout.cpp).
 
