@@ -14,6 +14,7 @@
 #include "Protocol/OrvaneCommand.h"
 #include "Protocol/SideEffect.h"
 #include "Protocol/StateError.h"
+#include "Reducer/AwayPlaceholder.h"
 #include "Reducer/LayoutPass.h"
 #include "Reducer/PaneLocation.h"
 #include "Reducer/Reduction.h"
@@ -243,6 +244,82 @@ struct StateReducer {
 
     /// The tiled tree of the layout shown on the display.
     static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+
+    // ---- Workspaces, moving windows, focus, tabs, away windows and app pins ----
+
+    // Workspace commands (StateReducer+Workspaces.cpp).
+
+    /// Shows the workspace: hides the windows of the one left, reveals its own and lays
+    /// every shown display out afresh. Nothing when it is the active one already.
+    static ReduceResult reduceSwitchWorkspace(const OrvaneState& state, const std::string& target);
+    /// Appends a workspace numbered with the smallest positive integer no workspace id
+    /// names; never fails.
+    static ReduceResult reduceCreateWorkspace(const OrvaneState& state, const std::string& name);
+    static ReduceResult reduceRenameWorkspace(const OrvaneState& state, const std::string& target,
+                                               const std::string& newName);
+    /// Removes the workspace with its pins; its windows go to the first workspace left,
+    /// which takes the screen when the deleted one had it.
+    static ReduceResult reduceDeleteWorkspace(const OrvaneState& state, const std::string& target);
+
+    // Moving, pinning and floating windows (StateReducer+Windows.cpp).
+
+    /// Moves the window to another workspace's containers: into its floating container
+    /// when the window floats, else (documents only) into its tiled tree on the same display.
+    static ReduceResult reduceMoveWindow(const OrvaneState& state, uint32_t windowID,
+                                          const std::string& workspaceTarget);
+    static ReduceResult reducePinWindow(const OrvaneState& state, uint32_t windowID, bool pinned);
+    /// Moves a top-level window into its workspace's floating container or back out.
+    static ReduceResult reduceSetWindowFloating(const OrvaneState& state, uint32_t windowID, bool floating,
+                                                 const std::optional<std::string>& displayUUID);
+
+    // Focus (StateReducer+Focus.cpp).
+
+    /// The model follows a focus that already happened: the window's workspace is shown,
+    /// its tab selected, a zoom or centring hiding it ended, the floating container put
+    /// away or brought back. Never asks for focus; never fails.
+    static ReduceResult reduceFocusChanged(const OrvaneState& state, uint32_t windowID);
+    /// As a reported focus, and brings a parked window outside every pane back, then
+    /// focuses the window.
+    static ReduceResult reduceFocusWindow(const OrvaneState& state, uint32_t windowID);
+
+    // Tab commands (StateReducer+Tabs.cpp). They edit the shown layouts only.
+
+    /// Shows the tab at the index, clamped into the pane's tabs.
+    static ReduceResult reduceSelectTab(const OrvaneState& state, const std::string& paneID, int64_t index);
+    /// Steps through the pane's tabs, wrapping around.
+    static ReduceResult reduceCycleTab(const OrvaneState& state, const std::string& paneID, int64_t delta);
+    static ReduceResult reduceReorderTab(const OrvaneState& state, const std::string& paneID, int64_t fromIndex,
+                                          int64_t toIndex);
+    /// Makes the window a tab of the pane at the index (at the end without one).
+    static ReduceResult reduceMoveTabToPane(const OrvaneState& state, uint32_t windowID,
+                                             const std::string& targetPaneID, std::optional<int64_t> insertIndex);
+    /// Takes the window to the display: a tab of its tiled tree, or a free window centred
+    /// on a floating display.
+    static ReduceResult reduceMoveTabToDisplay(const OrvaneState& state, uint32_t windowID,
+                                                const std::string& displayUUID);
+    /// Asks for the window to close; it leaves its pane when live sync no longer sees it.
+    static ReduceResult reduceCloseTab(const OrvaneState& state, uint32_t windowID);
+
+    // Away windows (StateReducer+Minimize.cpp).
+
+    /// The slots of away windows that are the shown tabs of shown tiled panes, by pane id.
+    static std::vector<AwayPlaceholder> awayPlaceholders(const OrvaneState& state);
+    /// Makes the window the shown tab of its pane and brings it forward; nothing for a
+    /// window no shown pane holds.
+    static void showTab(uint32_t windowID, OrvaneState& state, std::vector<SideEffect>& effects);
+    static ReduceResult reduceRestoreMinimized(const OrvaneState& state, uint32_t windowID);
+
+    // App workspace pins (StateReducer+AppPins.cpp).
+
+    /// Pins the app to the workspace (one pin per app, the newest last); with
+    /// `moveOpenWindows` its open documents move there.
+    static ReduceResult reducePinApp(const OrvaneState& state, const std::string& bundleID,
+                                      const std::string& appName, const std::string& workspaceTarget,
+                                      bool moveOpenWindows);
+    static ReduceResult reduceUnpinApp(const OrvaneState& state, const std::string& bundleID);
+    /// Moves arriving documents of pinned apps to their workspace, ascending; no checkpoint.
+    static void routePinnedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                    std::vector<SideEffect>& effects);
 
 private:
     static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
