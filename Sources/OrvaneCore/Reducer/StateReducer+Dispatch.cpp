@@ -29,18 +29,11 @@ static_assert(std::tuple_size_v<PassedThrough> == 29);
 /// command, so that nothing reports a success it did not achieve. A rule taking over a
 /// command removes it from this list and adds its own overload below.
 using NotYetAvailable =
-    std::tuple<commands::SwitchWorkspace, commands::CreateWorkspace, commands::RenameWorkspace,
-               commands::DeleteWorkspace, commands::MoveWindow, commands::PinWindow, commands::PinDisplay,
-               commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SelectTab,
-               commands::CycleTab, commands::ReorderTab, commands::MoveTabToPane, commands::MoveTabToDisplay,
-               commands::SplitPaneWithWindow, commands::CloseTab, commands::ResizePane, commands::ToggleZoomPane,
-               commands::ToggleCenterPane, commands::ResizeCenteredPane, commands::HandleNativeWindowResize,
-               commands::TidyAllDisplays, commands::SaveWorkspace, commands::SyncLiveSnapshot,
-               commands::CompleteTopologyChange, commands::RestoreMinimized, commands::FocusChanged,
-               commands::FocusWindow, commands::PinApp, commands::UnpinApp, commands::SetAppFloating,
-               commands::SetWindowFloating, commands::SetFloatingPutAway, commands::MoveFloatingContainer,
-               commands::ExpectCentring, commands::CancelExpectedCentring, commands::ApplyArrangement,
-               commands::ExpectTab, commands::CancelExpectedTab>;
+    std::tuple<commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SplitPaneWithWindow,
+               commands::ResizePane, commands::ToggleZoomPane, commands::ToggleCenterPane,
+               commands::ResizeCenteredPane, commands::HandleNativeWindowResize, commands::TidyAllDisplays,
+               commands::SaveWorkspace, commands::SyncLiveSnapshot, commands::CompleteTopologyChange,
+               commands::ApplyArrangement>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -81,6 +74,89 @@ struct CommandRules {
     }
     ReduceResult operator()(const commands::RemoveVoiceWord& command) const {
         return StateReducer::reduceRemoveVoiceWord(std::move(state), command.text);
+    }
+
+    // Frozen displays, floating apps and containers, expected centrings and expected tabs.
+    ReduceResult operator()(const commands::PinDisplay& command) const {
+        return StateReducer::reducePinDisplay(state, command.displayUUID, command.pinned);
+    }
+    ReduceResult operator()(const commands::SetAppFloating& command) const {
+        return StateReducer::reduceSetAppFloating(state, command.bundleID, command.appName, command.floating);
+    }
+    ReduceResult operator()(const commands::SetFloatingPutAway& command) const {
+        return StateReducer::reduceSetFloatingPutAway(state, command.putAway);
+    }
+    ReduceResult operator()(const commands::MoveFloatingContainer& command) const {
+        return StateReducer::reduceMoveFloatingContainer(state, command.displayUUID);
+    }
+    ReduceResult operator()(const commands::ExpectCentring& command) const {
+        return StateReducer::reduceExpectCentring(state, command.bundleID);
+    }
+    ReduceResult operator()(const commands::CancelExpectedCentring& command) const {
+        return StateReducer::reduceCancelExpectedCentring(state, command.bundleID);
+    }
+    ReduceResult operator()(const commands::ExpectTab& command) const {
+        return StateReducer::reduceExpectTab(state, command.bundleID, command.targetWindowID);
+    }
+    ReduceResult operator()(const commands::CancelExpectedTab& command) const {
+        return StateReducer::reduceCancelExpectedTab(state, command.bundleID);
+    }
+
+    // Workspaces, moving windows, focus, tabs, away windows and app pins.
+    ReduceResult operator()(const commands::SwitchWorkspace& command) const {
+        return StateReducer::reduceSwitchWorkspace(state, command.target);
+    }
+    ReduceResult operator()(const commands::CreateWorkspace& command) const {
+        return StateReducer::reduceCreateWorkspace(state, command.name);
+    }
+    ReduceResult operator()(const commands::RenameWorkspace& command) const {
+        return StateReducer::reduceRenameWorkspace(state, command.target, command.newName);
+    }
+    ReduceResult operator()(const commands::DeleteWorkspace& command) const {
+        return StateReducer::reduceDeleteWorkspace(state, command.target);
+    }
+    ReduceResult operator()(const commands::MoveWindow& command) const {
+        return StateReducer::reduceMoveWindow(state, command.windowID, command.workspaceTarget);
+    }
+    ReduceResult operator()(const commands::PinWindow& command) const {
+        return StateReducer::reducePinWindow(state, command.windowID, command.pinned);
+    }
+    ReduceResult operator()(const commands::SetWindowFloating& command) const {
+        return StateReducer::reduceSetWindowFloating(state, command.windowID, command.floating, command.displayUUID);
+    }
+    ReduceResult operator()(const commands::FocusChanged& command) const {
+        return StateReducer::reduceFocusChanged(state, command.windowID);
+    }
+    ReduceResult operator()(const commands::FocusWindow& command) const {
+        return StateReducer::reduceFocusWindow(state, command.windowID);
+    }
+    ReduceResult operator()(const commands::SelectTab& command) const {
+        return StateReducer::reduceSelectTab(state, command.paneID, command.index);
+    }
+    ReduceResult operator()(const commands::CycleTab& command) const {
+        return StateReducer::reduceCycleTab(state, command.paneID, command.delta);
+    }
+    ReduceResult operator()(const commands::ReorderTab& command) const {
+        return StateReducer::reduceReorderTab(state, command.paneID, command.fromIndex, command.toIndex);
+    }
+    ReduceResult operator()(const commands::MoveTabToPane& command) const {
+        return StateReducer::reduceMoveTabToPane(state, command.windowID, command.targetPaneID, command.insertIndex);
+    }
+    ReduceResult operator()(const commands::MoveTabToDisplay& command) const {
+        return StateReducer::reduceMoveTabToDisplay(state, command.windowID, command.displayUUID);
+    }
+    ReduceResult operator()(const commands::CloseTab& command) const {
+        return StateReducer::reduceCloseTab(state, command.windowID);
+    }
+    ReduceResult operator()(const commands::RestoreMinimized& command) const {
+        return StateReducer::reduceRestoreMinimized(state, command.windowID);
+    }
+    ReduceResult operator()(const commands::PinApp& command) const {
+        return StateReducer::reducePinApp(state, command.bundleID, command.appName, command.workspaceTarget,
+                                          command.moveOpenWindows);
+    }
+    ReduceResult operator()(const commands::UnpinApp& command) const {
+        return StateReducer::reduceUnpinApp(state, command.bundleID);
     }
 };
 

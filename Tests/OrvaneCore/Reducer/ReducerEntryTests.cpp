@@ -68,7 +68,13 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
         "voiceText", "voiceUndo", "showVoiceWords", "launchApp", "showPalette", "showAddTab",
         "simulateFourFingerTap", "dumpSwipePreviews", "recordScreen", "voiceRecord", "voiceBench"};
     const std::set<std::string_view> withRules{"beginTopologyChange", "retileActiveDisplay", "observeWindowSize",
-                                               "setVoiceWord", "removeVoiceWord"};
+                                               "setVoiceWord", "removeVoiceWord", "pinDisplay", "setAppFloating",
+                                               "setFloatingPutAway", "moveFloatingContainer", "expectCentring",
+                                               "cancelExpectedCentring", "expectTab", "cancelExpectedTab"};
+    const std::set<std::string_view> workspaceFocusAndTabRules{
+        "switchWorkspace", "createWorkspace", "renameWorkspace", "deleteWorkspace", "moveWindow", "pinWindow",
+        "setWindowFloating", "focusChanged", "focusWindow", "selectTab", "cycleTab", "reorderTab",
+        "moveTabToPane", "moveTabToDisplay", "closeTab", "restoreMinimized", "pinApp", "unpinApp"};
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
     int passed = 0;
@@ -84,7 +90,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                     ASSERT_TRUE(result.ok()) << name;
                     EXPECT_TRUE(result->effects.empty()) << name;
                     EXPECT_EQ(result->state, state) << name;
-                } else if (!isOneOf<Command>(withRules)) {
+                } else if (!isOneOf<Command>(withRules) && !isOneOf<Command>(workspaceFocusAndTabRules)) {
                     ++unavailable;
                     EXPECT_EQ(messageOf(result), "The command " + std::string(name) + " is not available yet");
                 }
@@ -92,7 +98,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
             ...);
     }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     EXPECT_EQ(passed, 29);
-    EXPECT_EQ(unavailable, 74 - 29 - 5);
+    EXPECT_EQ(unavailable, 74 - 29 - 13 - static_cast<int>(workspaceFocusAndTabRules.size()));
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
