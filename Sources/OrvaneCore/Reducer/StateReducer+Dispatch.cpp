@@ -32,8 +32,7 @@ using NotYetAvailable =
     std::tuple<commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SplitPaneWithWindow,
                commands::ResizePane, commands::ToggleZoomPane, commands::ToggleCenterPane,
                commands::ResizeCenteredPane, commands::HandleNativeWindowResize, commands::TidyAllDisplays,
-               commands::SaveWorkspace, commands::SyncLiveSnapshot, commands::CompleteTopologyChange,
-               commands::ApplyArrangement>;
+               commands::SaveWorkspace, commands::ApplyArrangement>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -61,6 +60,13 @@ struct CommandRules {
     ReduceResult operator()(const commands::BeginTopologyChange&) const {
         state.checkpointFrozen = true;
         return unchanged();
+    }
+    ReduceResult operator()(const commands::SyncLiveSnapshot& command) const {
+        return StateReducer::reduceSyncLiveSnapshot(std::move(state), command.displays, command.windows,
+                                                    pendingClosures);
+    }
+    ReduceResult operator()(const commands::CompleteTopologyChange& command) const {
+        return StateReducer::reduceCompleteTopologyChange(std::move(state), command.displays);
     }
     ReduceResult operator()(const commands::RetileActiveDisplay&) const {
         return StateReducer::reduceRetileActiveDisplay(std::move(state));

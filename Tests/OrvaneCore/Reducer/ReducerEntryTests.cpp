@@ -160,8 +160,15 @@ TEST(ReducerEntry, FrozenDisplaysAreLaidOutFromTheirHome) {
 }
 
 TEST(ReducerEntry, LiveSyncGoesThroughTheSyncRule) {
-    auto result = StateReducer::syncObserved(sample(), sample().displays, {}, {});
-    EXPECT_EQ(messageOf(result), "The command syncLiveSnapshot is not available yet");
+    // The pending closures reach the rule: windows held back are not closed.
+    StateReducer::PendingClosures all;
+    for (const auto& [id, record] : sample().windows) all.insert(id);
+    auto held = StateReducer::syncObserved(sample(), sample().displays, {}, all);
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(held->state.windows, sample().windows);
+    auto closed = StateReducer::syncObserved(sample(), sample().displays, {}, {});
+    ASSERT_TRUE(closed.ok());
+    EXPECT_TRUE(closed->state.windows.empty());
 }
 
 TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
