@@ -75,6 +75,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
         "switchWorkspace", "createWorkspace", "renameWorkspace", "deleteWorkspace", "moveWindow", "pinWindow",
         "setWindowFloating", "focusChanged", "focusWindow", "selectTab", "cycleTab", "reorderTab",
         "moveTabToPane", "moveTabToDisplay", "closeTab", "restoreMinimized", "pinApp", "unpinApp"};
+    const std::set<std::string_view> liveSyncRules{"syncLiveSnapshot", "completeTopologyChange"};
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
     int passed = 0;
@@ -90,6 +91,11 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                     ASSERT_TRUE(result.ok()) << name;
                     EXPECT_TRUE(result->effects.empty()) << name;
                     EXPECT_EQ(result->state, state) << name;
+                } else if (isOneOf<Command>(liveSyncRules)) {
+                    // An empty observation and an empty display list change nothing.
+                    ASSERT_TRUE(result.ok()) << name;
+                    EXPECT_TRUE(result->effects.empty()) << name;
+                    EXPECT_EQ(result->state, state) << name;
                 } else if (!isOneOf<Command>(withRules) && !isOneOf<Command>(workspaceFocusAndTabRules)) {
                     ++unavailable;
                     EXPECT_EQ(messageOf(result), "The command " + std::string(name) + " is not available yet");
@@ -98,7 +104,8 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
             ...);
     }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     EXPECT_EQ(passed, 29);
-    EXPECT_EQ(unavailable, 74 - 29 - 13 - static_cast<int>(workspaceFocusAndTabRules.size()));
+    EXPECT_EQ(unavailable, 74 - 29 - 13 - static_cast<int>(workspaceFocusAndTabRules.size()) -
+                               static_cast<int>(liveSyncRules.size()));
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
