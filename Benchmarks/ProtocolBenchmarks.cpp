@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,15 +38,34 @@ const std::string& pingServerPath() {
 void pingRoundTrip(benchmark::State& bench) {
     const std::string& path = pingServerPath();
     IPCRequest request{"00000000-0000-4000-8000-000000000001", commands::Ping{}};
+    std::vector<double> micros;
     for (auto _ : bench) {
+        auto began = std::chrono::steady_clock::now();
         auto response = UnixSocketClient::send(request, path);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began)
+                .count());
         if (!response.ok() || !response->ok) bench.SkipWithError("no answer");
         benchmark::DoNotOptimize(response);
     }
     bench.SetItemsProcessed(bench.iterations());
+    // The mean hides the typical request behind scheduling outliers; report the median too.
+    if (!micros.empty() && bench.thread_index() == 0) {
+        std::sort(micros.begin(), micros.end());
+        bench.counters["p50_us"] = micros[micros.size() / 2];
+        bench.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    }
 }
-BENCHMARK(pingRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(pingRoundTrip)->Name("pingRoundTrip/8clients")->Threads(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(pingRoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(pingRoundTrip)
+    ->Name("pingRoundTrip/8clients")
+    ->Threads(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void encodeEveryCommand(benchmark::State& bench) {
     const auto commands = testing::sampleCommands();

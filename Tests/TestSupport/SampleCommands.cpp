@@ -37,26 +37,31 @@ struct SampleFiller {
         } else if constexpr (std::is_same_v<T, WindowRecord>) {
             value = sampleWindow(static_cast<uint32_t>(counter), "U", "W");
         } else if constexpr (std::is_same_v<T, ArrangeSpec>) {
-            value = ArrangeSpec{"Dev", "D1",
-                                ArrangeNode::split(SplitAxis::vertical, 0.3,
-                                                   ArrangeNode::tabs({ArrangeItem{ArrangeItem::App{"Mail", false}},
-                                                                      ArrangeItem{ArrangeItem::URL{"https://a.b"}}}),
-                                                   ArrangeNode::tabs({ArrangeItem{ArrangeItem::Terminal{
-                                                                          "make", "/tmp", std::nullopt}},
-                                                                      ArrangeItem{ArrangeItem::Window{77}}}))};
+            value = ArrangeSpec{
+                "Dev", "D1",
+                ArrangeNode::split(
+                    SplitAxis::vertical, 0.3,
+                    ArrangeNode::tabs({ArrangeItem{ArrangeItem::App{"Mail", false}},
+                                       ArrangeItem{ArrangeItem::URL{"https://a.b"}}}),
+                    ArrangeNode::tabs(
+                        {ArrangeItem{ArrangeItem::Terminal{"make", "/tmp", std::nullopt}},
+                         ArrangeItem{ArrangeItem::Window{77}}}))};
         } else if constexpr (std::is_same_v<T, ArrangeItem>) {
             value = ArrangeItem{ArrangeItem::Terminal{"claude", std::nullopt, "iTerm"}};
         } else if constexpr (std::is_same_v<T, Arrangement>) {
-            value = Arrangement{"W", "D", ArrangedNode::split(SplitAxis::horizontal, 0.6, ArrangedNode::tabs({11, 13}),
-                                                              ArrangedNode::tabs({15})),
-                                13};
+            value = Arrangement{
+                "W", "D",
+                ArrangedNode::split(SplitAxis::horizontal, 0.6, ArrangedNode::tabs({11, 13}),
+                                    ArrangedNode::tabs({15})),
+                13};
         } else if constexpr (requires { typename T::value_type; }) {
             typename T::value_type first{}, second{};
             fill(first);
             fill(second);
             value = {first, second};
         } else {
-            std::apply([&](const auto&... fields) { (fill(value.*(fields.pointer)), ...); }, T::jsonFields());
+            std::apply([&](const auto&... fields) { (fill(value.*(fields.pointer)), ...); },
+                       T::jsonFields());
         }
     }
 };
@@ -75,7 +80,8 @@ std::vector<OrvaneCommand> sampleCommands() {
                 commands.emplace_back(std::in_place_index<I>, std::move(command));
             }(),
             ...);
-    }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
+    }
+    (std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     return commands;
 }
 

@@ -20,7 +20,7 @@ namespace orvane::testing {
 
 /// A fresh directory under /tmp, removed with everything in it at the end.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory() {
         char pattern[] = "/tmp/orvane-sock-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -32,7 +32,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -12,7 +12,8 @@ struct TerminalFields {
     std::optional<std::string> app;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("command", &TerminalFields::command), jsonField("cwd", &TerminalFields::cwd),
+        return std::tuple{jsonField("command", &TerminalFields::command),
+                          jsonField("cwd", &TerminalFields::cwd),
                           jsonField("app", &TerminalFields::app)};
     }
 };
@@ -66,7 +67,8 @@ ArrangeItem JSONCodec<ArrangeItem>::read(const JSONReader& r) {
         ArrangeItem::Terminal terminal;
         if (auto value = r.member("terminal")) {
             if (auto fields = readJSON<TerminalFields>(*value)) {
-                terminal = {std::move(fields->command), std::move(fields->cwd), std::move(fields->app)};
+                terminal = {std::move(fields->command), std::move(fields->cwd),
+                            std::move(fields->app)};
                 if (terminal.command && terminal.command->empty()) terminal.command.reset();
             }
         }

@@ -43,11 +43,13 @@ double readShare(const JSONReader& r) {
         std::string text = r.string();
         auto isPadding = [](char c) { return c == ' ' || c == '%'; };
         auto begin = std::find_if_not(text.begin(), text.end(), isPadding);
-        auto end = std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), isPadding).base();
+        auto end =
+            std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), isPadding).base();
         const char* first = text.data() + (begin - text.begin());
         const char* last = text.data() + (end - text.begin());
         auto [stop, error] = std::from_chars(first, last, x);
-        if (first == last || error != std::errc() || stop != last) r.fail("a share is a number or a percentage");
+        if (first == last || error != std::errc() || stop != last)
+            r.fail("a share is a number or a percentage");
     } else {
         r.fail("a share is a number or a percentage");
     }
@@ -67,8 +69,10 @@ ArrangeNode readNWaySplit(const JSONReader& r, SplitAxis axis) {
     const JSONReader& panes = *panesValue;
     std::size_t count = withDecodePath("panes", [&] { return panes.size(); });
     // The panes become a chain of nested splits; keep it within the reader's nesting limit.
-    if (static_cast<std::size_t>(r.depth()) + count > static_cast<std::size_t>(JSONReader::maxDepth)) {
-        failAtKey("panes", "nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels");
+    if (static_cast<std::size_t>(r.depth()) + count >
+        static_cast<std::size_t>(JSONReader::maxDepth)) {
+        failAtKey("panes",
+                  "nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels");
     }
     std::vector<ArrangeNode> nodes;
     std::vector<std::optional<double>> sizes;
@@ -90,20 +94,25 @@ ArrangeNode readNWaySplit(const JSONReader& r, SplitAxis axis) {
 }  // namespace
 
 bool ArrangeNode::Split::operator==(const Split& other) const {
-    return axis == other.axis && ratio == other.ratio && *first == *other.first && *second == *other.second;
+    return axis == other.axis && ratio == other.ratio && *first == *other.first &&
+           *second == *other.second;
 }
 
-ArrangeNode ArrangeNode::split(SplitAxis axis, double ratio, ArrangeNode first, ArrangeNode second) {
+ArrangeNode ArrangeNode::split(SplitAxis axis, double ratio, ArrangeNode first,
+                               ArrangeNode second) {
     return ArrangeNode(Split{axis, ratio, std::make_shared<const ArrangeNode>(std::move(first)),
                              std::make_shared<const ArrangeNode>(std::move(second))});
 }
 
-Result<std::vector<double>, std::string> ArrangeNode::shares(const std::vector<std::optional<double>>& sizes) {
+Result<std::vector<double>, std::string> ArrangeNode::shares(
+    const std::vector<std::optional<double>>& sizes) {
     double sized = 0;
     std::size_t unsized = 0;
     for (const auto& size : sizes) {
-        if (size) sized += *size;
-        else ++unsized;
+        if (size)
+            sized += *size;
+        else
+            ++unsized;
     }
     double rest = 1 - sized;
     if (unsized > 0 && rest <= 0) {
@@ -120,13 +129,15 @@ Result<std::vector<double>, std::string> ArrangeNode::shares(const std::vector<s
     return result;
 }
 
-ArrangeNode ArrangeNode::nest(std::vector<ArrangeNode> nodes, std::vector<double> shares, SplitAxis axis) {
+ArrangeNode ArrangeNode::nest(std::vector<ArrangeNode> nodes, std::vector<double> shares,
+                              SplitAxis axis) {
     // Built from the innermost split outwards.
     ArrangeNode result = std::move(nodes.back());
     double restShare = shares.back();
     for (std::size_t index = nodes.size() - 1; index-- > 0;) {
         restShare += shares[index];
-        result = split(axis, confined(shares[index] / restShare), std::move(nodes[index]), std::move(result));
+        result = split(axis, confined(shares[index] / restShare), std::move(nodes[index]),
+                       std::move(result));
     }
     return result;
 }

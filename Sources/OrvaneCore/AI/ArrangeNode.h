@@ -17,7 +17,7 @@ namespace orvane {
 /// the space. A division into more parts exists only in the JSON input; in memory it is a
 /// chain of two-way splits.
 class ArrangeNode {
-public:
+  public:
     struct Tabs {
         std::vector<ArrangeItem> items;
         bool operator==(const Tabs&) const = default;
@@ -34,7 +34,9 @@ public:
     ArrangeNode(Tabs tabs) : node_(std::move(tabs)) {}
     ArrangeNode(Split split) : node_(std::move(split)) {}
 
-    static ArrangeNode tabs(std::vector<ArrangeItem> items) { return ArrangeNode(Tabs{std::move(items)}); }
+    static ArrangeNode tabs(std::vector<ArrangeItem> items) {
+        return ArrangeNode(Tabs{std::move(items)});
+    }
     static ArrangeNode split(SplitAxis axis, double ratio, ArrangeNode first, ArrangeNode second);
 
     const std::variant<Tabs, Split>& variant() const { return node_; }
@@ -44,16 +46,18 @@ public:
     /// The shares of an n-way division: present sizes keep their value and the absent ones
     /// share the rest equally; with every size present they are scaled to sum to 1. Fails
     /// when sizes leave no room for a part without one.
-    static Result<std::vector<double>, std::string> shares(const std::vector<std::optional<double>>& sizes);
+    static Result<std::vector<double>, std::string> shares(
+        const std::vector<std::optional<double>>& sizes);
 
     /// An n-way division as two-way splits, each nested in the second side of the one
     /// before; each ratio is its part's share of the rest, confined to 0.1...0.9. Takes at
     /// least one node and one share per node.
-    static ArrangeNode nest(std::vector<ArrangeNode> nodes, std::vector<double> shares, SplitAxis axis);
+    static ArrangeNode nest(std::vector<ArrangeNode> nodes, std::vector<double> shares,
+                            SplitAxis axis);
 
     bool operator==(const ArrangeNode& other) const { return node_ == other.node_; }
 
-private:
+  private:
     std::variant<Tabs, Split> node_;
 };
 

@@ -14,7 +14,7 @@ namespace orvane {
 
 /// A node of an arrangement resolved to window numbers: one tab group, or a two-way split.
 class ArrangedNode {
-public:
+  public:
     struct Tabs {
         std::vector<uint32_t> windowIDs;
         static constexpr std::string_view caseName = "tabs";
@@ -29,10 +29,12 @@ public:
         static constexpr std::string_view caseName = "split";
         static constexpr auto jsonFields() {
             return std::tuple{jsonField("axis", &Split::axis), jsonField("ratio", &Split::ratio),
-                              jsonField("first", &Split::first), jsonField("second", &Split::second)};
+                              jsonField("first", &Split::first),
+                              jsonField("second", &Split::second)};
         }
         bool operator==(const Split& other) const {
-            return axis == other.axis && ratio == other.ratio && *first == *other.first && *second == *other.second;
+            return axis == other.axis && ratio == other.ratio && *first == *other.first &&
+                   *second == *other.second;
         }
     };
     using Variant = std::variant<Tabs, Split>;
@@ -42,16 +44,20 @@ public:
     ArrangedNode(Split split) : node_(std::move(split)) {}
     ArrangedNode(Variant node) : node_(std::move(node)) {}
 
-    static ArrangedNode tabs(std::vector<uint32_t> windowIDs) { return ArrangedNode(Tabs{std::move(windowIDs)}); }
-    static ArrangedNode split(SplitAxis axis, double ratio, ArrangedNode first, ArrangedNode second) {
-        return ArrangedNode(Split{axis, ratio, std::make_shared<const ArrangedNode>(std::move(first)),
+    static ArrangedNode tabs(std::vector<uint32_t> windowIDs) {
+        return ArrangedNode(Tabs{std::move(windowIDs)});
+    }
+    static ArrangedNode split(SplitAxis axis, double ratio, ArrangedNode first,
+                              ArrangedNode second) {
+        return ArrangedNode(Split{axis, ratio,
+                                  std::make_shared<const ArrangedNode>(std::move(first)),
                                   std::make_shared<const ArrangedNode>(std::move(second))});
     }
 
     const Variant& variant() const { return node_; }
     bool operator==(const ArrangedNode& other) const { return node_ == other.node_; }
 
-private:
+  private:
     Variant node_;
 };
 

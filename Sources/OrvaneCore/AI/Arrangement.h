@@ -21,7 +21,8 @@ struct Arrangement {
 
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("workspaceID", &Arrangement::workspaceID),
-                          jsonField("displayUUID", &Arrangement::displayUUID), jsonField("root", &Arrangement::root),
+                          jsonField("displayUUID", &Arrangement::displayUUID),
+                          jsonField("root", &Arrangement::root),
                           jsonField("focusWindowID", &Arrangement::focusWindowID)};
     }
 };

@@ -40,7 +40,6 @@
 
 namespace orvane {
 
-
 template <class T>
 void writeJSON(JSONWriter& writer, const T& value) {
     JSONCodec<T>::write(writer, value);
@@ -86,8 +85,8 @@ std::optional<T> readOptionalMember(const JSONReader& object, std::string_view k
 /// `caseNames` and its value. Members of other names are ignored; none or several
 /// recognised members fail.
 template <std::size_t N>
-std::pair<std::size_t, JSONReader> readVariantCase(const JSONReader& object,
-                                                   const std::array<std::string_view, N>& caseNames) {
+std::pair<std::size_t, JSONReader> readVariantCase(
+    const JSONReader& object, const std::array<std::string_view, N>& caseNames) {
     std::optional<std::pair<std::size_t, JSONReader>> found;
     bool several = false;
     for (const auto& [name, value] : object.members()) {
@@ -153,12 +152,15 @@ struct JSONCodec<double> {
 template <class I>
 struct JSONCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static void write(JSONWriter& w, I v) {
-        if constexpr (std::is_signed_v<I>) w.value(static_cast<int64_t>(v));
-        else w.value(static_cast<uint64_t>(v));
+        if constexpr (std::is_signed_v<I>)
+            w.value(static_cast<int64_t>(v));
+        else
+            w.value(static_cast<uint64_t>(v));
     }
     static I read(const JSONReader& r) {
         if constexpr (std::is_signed_v<I>) {
-            return static_cast<I>(r.integer(std::numeric_limits<I>::min(), std::numeric_limits<I>::max()));
+            return static_cast<I>(
+                r.integer(std::numeric_limits<I>::min(), std::numeric_limits<I>::max()));
         } else {
             return static_cast<I>(r.unsignedInteger(std::numeric_limits<I>::max()));
         }
@@ -198,8 +200,10 @@ std::optional<E> enumFromRawValue(std::string_view text) {
 template <class T>
 struct JSONCodec<std::optional<T>> {
     static void write(JSONWriter& w, const std::optional<T>& v) {
-        if (v) writeJSON(w, *v);
-        else w.null();
+        if (v)
+            writeJSON(w, *v);
+        else
+            w.null();
     }
     static std::optional<T> read(const JSONReader& r) {
         if (r.isNull()) return std::nullopt;
@@ -220,7 +224,8 @@ struct JSONCodec<std::vector<T>> {
         result.reserve(count);
         for (std::size_t index = 0; index < count; ++index) {
             JSONReader element = r.element(index);
-            result.push_back(withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
+            result.push_back(
+                withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
         }
         return result;
     }
@@ -238,7 +243,8 @@ struct JSONCodec<std::set<T>> {
         std::set<T> result;
         for (std::size_t index = 0; index < count; ++index) {
             JSONReader element = r.element(index);
-            result.insert(withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
+            result.insert(
+                withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
         }
         return result;
     }
@@ -285,8 +291,8 @@ struct JSONCodec<std::map<K, V>, std::enable_if_t<std::is_integral_v<K>>> {
             JSONReader keyReader = r.element(index);
             JSONReader valueReader = r.element(index + 1);
             K key = withDecodePath(indexSegment(index), [&] { return readValue<K>(keyReader); });
-            result.insert_or_assign(
-                key, withDecodePath(indexSegment(index + 1), [&] { return readValue<V>(valueReader); }));
+            result.insert_or_assign(key, withDecodePath(indexSegment(index + 1),
+                                                        [&] { return readValue<V>(valueReader); }));
         }
         return result;
     }
@@ -296,8 +302,10 @@ struct JSONCodec<std::map<K, V>, std::enable_if_t<std::is_integral_v<K>>> {
 template <class T>
 struct JSONCodec<std::shared_ptr<const T>> {
     static void write(JSONWriter& w, const std::shared_ptr<const T>& v) {
-        if (v) writeJSON(w, *v);
-        else w.null();
+        if (v)
+            writeJSON(w, *v);
+        else
+            w.null();
     }
     static std::shared_ptr<const T> read(const JSONReader& r) {
         return std::make_shared<const T>(readValue<T>(r));
@@ -314,17 +322,19 @@ template <class T>
 struct JSONCodec<T, std::void_t<decltype(T::jsonFields())>> {
     static void write(JSONWriter& w, const T& record) {
         w.beginObject();
-        std::apply([&](const auto&... fields) { (writeField(w, record, fields), ...); }, T::jsonFields());
+        std::apply([&](const auto&... fields) { (writeField(w, record, fields), ...); },
+                   T::jsonFields());
         w.endObject();
     }
     static T read(const JSONReader& r) {
         if (!r.isObject()) r.fail("expected an object");
         T record{};
-        std::apply([&](const auto&... fields) { (readField(r, record, fields), ...); }, T::jsonFields());
+        std::apply([&](const auto&... fields) { (readField(r, record, fields), ...); },
+                   T::jsonFields());
         return record;
     }
 
-private:
+  private:
     template <class M>
     static void writeField(JSONWriter& w, const T& record, const JSONField<T, M>& field) {
         const M& value = record.*(field.pointer);

@@ -35,15 +35,17 @@ concept JSONVariantCase = requires {
 
 /// The case names of a variant, in case order.
 template <class... Cases>
-constexpr std::array<std::string_view, sizeof...(Cases)> variantCaseNames(const std::variant<Cases...>*) {
+constexpr std::array<std::string_view, sizeof...(Cases)> variantCaseNames(
+    const std::variant<Cases...>*) {
     return {Cases::caseName...};
 }
 
 /// The case name of the value held.
 template <class... Cases>
 std::string_view caseName(const std::variant<Cases...>& value) {
-    return std::visit([](const auto& held) { return std::string_view(std::decay_t<decltype(held)>::caseName); },
-                      value);
+    return std::visit(
+        [](const auto& held) { return std::string_view(std::decay_t<decltype(held)>::caseName); },
+        value);
 }
 
 template <JSONVariantCase... Cases>
@@ -69,7 +71,7 @@ struct JSONCodec<std::variant<Cases...>> {
         return withDecodePath(caseNames[index], [&] { return readers()[index](payload); });
     }
 
-private:
+  private:
     using Reader = Variant (*)(const JSONReader&);
     template <std::size_t... I>
     static constexpr std::array<Reader, sizeof...(Cases)> makeReaders(std::index_sequence<I...>) {

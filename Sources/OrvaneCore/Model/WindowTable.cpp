@@ -1,5 +1,6 @@
 #include "Model/WindowTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Codec/JSONCodec.h"
@@ -10,36 +11,63 @@ WindowTable::WindowTable(std::initializer_list<std::pair<const uint32_t, WindowR
     for (const auto& [id, record] : records) insert_or_assign(id, record);
 }
 
+std::vector<WindowTable::Slot>::iterator WindowTable::lowerBound(uint32_t id) {
+    return std::lower_bound(records_.begin(), records_.end(), id,
+                            [](const Slot& slot, uint32_t wanted) { return slot.first < wanted; });
+}
+
+std::vector<WindowTable::Slot>::const_iterator WindowTable::lowerBound(uint32_t id) const {
+    return std::lower_bound(records_.begin(), records_.end(), id,
+                            [](const Slot& slot, uint32_t wanted) { return slot.first < wanted; });
+}
+
+WindowTable::const_iterator WindowTable::find(uint32_t id) const {
+    auto found = lowerBound(id);
+    return const_iterator(found != records_.end() && found->first == id ? found : records_.end());
+}
+
 const WindowRecord* WindowTable::record(uint32_t id) const {
-    auto found = records_.find(id);
-    return found == records_.end() ? nullptr : found->second.get();
+    auto found = lowerBound(id);
+    return found != records_.end() && found->first == id ? found->second.get() : nullptr;
 }
 
 WindowRecord* WindowTable::mutableRecord(uint32_t id) {
-    auto found = records_.find(id);
-    return found == records_.end() ? nullptr : &owned(found->second);
+    auto found = lowerBound(id);
+    return found != records_.end() && found->first == id ? &owned(found->second) : nullptr;
 }
 
 const WindowRecord& WindowTable::at(uint32_t id) const {
-    auto found = records_.find(id);
-    if (found == records_.end()) throw std::out_of_range("no record of that window");
-    return *found->second;
+    const WindowRecord* found = record(id);
+    if (found == nullptr) throw std::out_of_range("no record of that window");
+    return *found;
 }
 
 WindowRecord& WindowTable::at(uint32_t id) {
-    auto found = records_.find(id);
-    if (found == records_.end()) throw std::out_of_range("no record of that window");
-    return owned(found->second);
+    WindowRecord* found = mutableRecord(id);
+    if (found == nullptr) throw std::out_of_range("no record of that window");
+    return *found;
 }
 
 WindowRecord& WindowTable::operator[](uint32_t id) {
-    std::shared_ptr<WindowRecord>& slot = records_[id];
-    if (!slot) slot = std::make_shared<WindowRecord>();
-    return owned(slot);
+    auto found = lowerBound(id);
+    if (found == records_.end() || found->first != id) {
+        found = records_.insert(found, Slot{id, std::make_shared<WindowRecord>()});
+    }
+    return owned(found->second);
 }
 
 void WindowTable::insert_or_assign(uint32_t id, WindowRecord record) {
-    records_.insert_or_assign(id, std::make_shared<WindowRecord>(std::move(record)));
+    auto found = lowerBound(id);
+    auto stored = std::make_shared<WindowRecord>(std::move(record));
+    if (found != records_.end() && found->first == id) found->second = std::move(stored);
+    else records_.insert(found, Slot{id, std::move(stored)});
+}
+
+std::size_t WindowTable::erase(uint32_t id) {
+    auto found = lowerBound(id);
+    if (found == records_.end() || found->first != id) return 0;
+    records_.erase(found);
+    return 1;
 }
 
 bool WindowTable::operator==(const WindowTable& other) const {

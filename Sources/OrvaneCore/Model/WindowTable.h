@@ -6,15 +6,18 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Codec/JSONField.h"
 #include "Model/WindowRecord.h"
 
 namespace orvane {
 
-/// The window records of a state by window number: a map whose records are shared between
-/// copies of the table and copied only when one copy changes them. States are replaced, not
-/// edited, so copying a state must not copy every record.
+/// The window records of a state by window number: a map, kept as a vector sorted by window
+/// number, whose records are shared between copies of the table and copied only when one
+/// copy changes them. States are replaced, not edited, so copying a state must not copy
+/// every record. References to records stay valid when other windows are added or removed;
+/// iterators do not.
 ///
 /// Reading goes through the const members and iteration (`for (const auto& [id, window] :
 /// table)`); every non-const accessor hands out a record that this table alone owns.
@@ -53,7 +56,7 @@ public:
 
     private:
         friend class WindowTable;
-        using Base = std::map<uint32_t, std::shared_ptr<WindowRecord>>::const_iterator;
+        using Base = std::vector<std::pair<uint32_t, std::shared_ptr<WindowRecord>>>::const_iterator;
         explicit const_iterator(Base position) : position_(position) {}
         Base position_;
     };
@@ -66,9 +69,9 @@ public:
     const_iterator end() const { return const_iterator(records_.end()); }
     std::size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
-    std::size_t count(uint32_t id) const { return records_.count(id); }
-    bool contains(uint32_t id) const { return records_.count(id) > 0; }
-    const_iterator find(uint32_t id) const { return const_iterator(records_.find(id)); }
+    std::size_t count(uint32_t id) const { return record(id) != nullptr ? 1 : 0; }
+    bool contains(uint32_t id) const { return record(id) != nullptr; }
+    const_iterator find(uint32_t id) const;
 
     /// The record, or null.
     const WindowRecord* record(uint32_t id) const;
@@ -81,17 +84,21 @@ public:
     WindowRecord& operator[](uint32_t id);
 
     void insert_or_assign(uint32_t id, WindowRecord record);
-    std::size_t erase(uint32_t id) { return records_.erase(id); }
+    std::size_t erase(uint32_t id);
     void clear() { records_.clear(); }
 
     /// Record by record; shared records compare without being looked at.
     bool operator==(const WindowTable& other) const;
 
 private:
+    using Slot = std::pair<uint32_t, std::shared_ptr<WindowRecord>>;
+    std::vector<Slot>::iterator lowerBound(uint32_t id);
+    std::vector<Slot>::const_iterator lowerBound(uint32_t id) const;
     WindowRecord& owned(std::shared_ptr<WindowRecord>& slot);
 
-    // Records are never changed while shared: `owned` copies a shared one first.
-    std::map<uint32_t, std::shared_ptr<WindowRecord>> records_;
+    // Ascending by window number. Records are never changed while shared: `owned` copies a
+    // shared one first.
+    std::vector<Slot> records_;
 };
 
 /// Written like every map keyed by window number: a flat array of key, value, key, value.

@@ -27,10 +27,13 @@ struct SavedWindowSlot {
 
     static constexpr auto jsonFields() {
         using S = SavedWindowSlot;
-        return std::tuple{jsonField("fingerprint", &S::fingerprint), jsonField("displayUUID", &S::displayUUID),
-                          jsonField("workspaceID", &S::workspaceID), jsonField("frame", &S::frame),
+        return std::tuple{jsonField("fingerprint", &S::fingerprint),
+                          jsonField("displayUUID", &S::displayUUID),
+                          jsonField("workspaceID", &S::workspaceID),
+                          jsonField("frame", &S::frame),
                           jsonField("pinnedAllWorkspaces", &S::pinnedAllWorkspaces),
-                          jsonField("paneID", &S::paneID), jsonField("tabIndex", &S::tabIndex),
+                          jsonField("paneID", &S::paneID),
+                          jsonField("tabIndex", &S::tabIndex),
                           jsonField("windowID", &S::windowID)};
     }
 };

@@ -30,15 +30,19 @@ struct SavedWorkspaceSnapshot {
     std::optional<std::map<std::string, std::string>> frozenHomeWorkspaceIDs;
 
     /// The member-wise constructor: an empty map of frozen homes is stored absent.
-    static SavedWorkspaceSnapshot make(std::string name, Date savedAt, bool launchMissingApps,
-                                       std::vector<Workspace> workspaces, std::string activeWorkspaceID,
-                                       std::set<std::string> pinnedDisplayUUIDs,
-                                       std::vector<SavedWindowSlot> slots,
-                                       std::map<std::string, std::string> frozenHomeWorkspaceIDs = {}) {
-        SavedWorkspaceSnapshot snapshot{std::move(name),          savedAt,
-                                        launchMissingApps,        std::move(workspaces),
-                                        std::move(activeWorkspaceID), std::move(pinnedDisplayUUIDs),
-                                        std::move(slots),         std::nullopt};
+    static SavedWorkspaceSnapshot make(
+        std::string name, Date savedAt, bool launchMissingApps, std::vector<Workspace> workspaces,
+        std::string activeWorkspaceID, std::set<std::string> pinnedDisplayUUIDs,
+        std::vector<SavedWindowSlot> slots,
+        std::map<std::string, std::string> frozenHomeWorkspaceIDs = {}) {
+        SavedWorkspaceSnapshot snapshot{std::move(name),
+                                        savedAt,
+                                        launchMissingApps,
+                                        std::move(workspaces),
+                                        std::move(activeWorkspaceID),
+                                        std::move(pinnedDisplayUUIDs),
+                                        std::move(slots),
+                                        std::nullopt};
         storeSideTable(snapshot.frozenHomeWorkspaceIDs, std::move(frozenHomeWorkspaceIDs));
         return snapshot;
     }

@@ -16,7 +16,8 @@ struct IPCRequest {
     bool operator==(const IPCRequest&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("id", &IPCRequest::id), jsonField("command", &IPCRequest::command)};
+        return std::tuple{jsonField("id", &IPCRequest::id),
+                          jsonField("command", &IPCRequest::command)};
     }
 };
 

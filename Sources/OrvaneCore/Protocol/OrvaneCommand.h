@@ -44,13 +44,17 @@ struct GetState {
 struct SwitchWorkspace {
     std::string target;
     static constexpr std::string_view caseName = "switchWorkspace";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("target", &SwitchWorkspace::target)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("target", &SwitchWorkspace::target)};
+    }
     bool operator==(const SwitchWorkspace&) const = default;
 };
 struct CreateWorkspace {
     std::string name;
     static constexpr std::string_view caseName = "createWorkspace";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("name", &CreateWorkspace::name)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("name", &CreateWorkspace::name)};
+    }
     bool operator==(const CreateWorkspace&) const = default;
 };
 struct RenameWorkspace {
@@ -66,7 +70,9 @@ struct RenameWorkspace {
 struct DeleteWorkspace {
     std::string target;
     static constexpr std::string_view caseName = "deleteWorkspace";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("target", &DeleteWorkspace::target)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("target", &DeleteWorkspace::target)};
+    }
     bool operator==(const DeleteWorkspace&) const = default;
 };
 struct MoveWindow {
@@ -200,7 +206,9 @@ struct SplitPaneWithWindow {
 struct CloseTab {
     uint32_t windowID = 0;
     static constexpr std::string_view caseName = "closeTab";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("windowID", &CloseTab::windowID)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("windowID", &CloseTab::windowID)};
+    }
     bool operator==(const CloseTab&) const = default;
 };
 struct ResizePane {
@@ -280,7 +288,9 @@ struct SaveWorkspace {
 struct LoadWorkspace {
     std::string name;
     static constexpr std::string_view caseName = "loadWorkspace";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("name", &LoadWorkspace::name)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("name", &LoadWorkspace::name)};
+    }
     bool operator==(const LoadWorkspace&) const = default;
 };
 struct ListSavedWorkspaces {
@@ -355,7 +365,9 @@ struct RestoreMinimized {
 struct FocusChanged {
     uint32_t windowID = 0;
     static constexpr std::string_view caseName = "focusChanged";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("windowID", &FocusChanged::windowID)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("windowID", &FocusChanged::windowID)};
+    }
     bool operator==(const FocusChanged&) const = default;
 };
 struct Audit {
@@ -381,13 +393,17 @@ struct ToggleOverview {
 struct FocusWindow {
     uint32_t windowID = 0;
     static constexpr std::string_view caseName = "focusWindow";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("windowID", &FocusWindow::windowID)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("windowID", &FocusWindow::windowID)};
+    }
     bool operator==(const FocusWindow&) const = default;
 };
 struct CaptureScreenshot {
     std::string path;
     static constexpr std::string_view caseName = "captureScreenshot";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("path", &CaptureScreenshot::path)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("path", &CaptureScreenshot::path)};
+    }
     bool operator==(const CaptureScreenshot&) const = default;
 };
 struct PreviewTabDrop {
@@ -397,8 +413,7 @@ struct PreviewTabDrop {
     static constexpr std::string_view caseName = "previewTabDrop";
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("sourcePaneID", &PreviewTabDrop::sourcePaneID),
-                          jsonField("x", &PreviewTabDrop::x),
-                          jsonField("y", &PreviewTabDrop::y)};
+                          jsonField("x", &PreviewTabDrop::x), jsonField("y", &PreviewTabDrop::y)};
     }
     bool operator==(const PreviewTabDrop&) const = default;
 };
@@ -419,7 +434,9 @@ struct PinApp {
 struct UnpinApp {
     std::string bundleID;
     static constexpr std::string_view caseName = "unpinApp";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("bundleID", &UnpinApp::bundleID)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("bundleID", &UnpinApp::bundleID)};
+    }
     bool operator==(const UnpinApp&) const = default;
 };
 struct SetAppFloating {
@@ -519,7 +536,9 @@ struct OpenItem {
 struct ApplyArrangement {
     Arrangement arrangement;
     static constexpr std::string_view caseName = "applyArrangement";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("_0", &ApplyArrangement::arrangement)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("_0", &ApplyArrangement::arrangement)};
+    }
     bool operator==(const ApplyArrangement&) const = default;
 };
 struct VoiceText {
@@ -550,7 +569,9 @@ struct SetVoiceWord {
 struct RemoveVoiceWord {
     std::string text;
     static constexpr std::string_view caseName = "removeVoiceWord";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("text", &RemoveVoiceWord::text)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("text", &RemoveVoiceWord::text)};
+    }
     bool operator==(const RemoveVoiceWord&) const = default;
 };
 struct ShowVoiceWords {
@@ -567,7 +588,9 @@ struct LaunchApp {
 struct ShowPalette {
     std::optional<std::string> query;
     static constexpr std::string_view caseName = "showPalette";
-    static constexpr auto jsonFields() { return std::tuple{jsonField("query", &ShowPalette::query)}; }
+    static constexpr auto jsonFields() {
+        return std::tuple{jsonField("query", &ShowPalette::query)};
+    }
     bool operator==(const ShowPalette&) const = default;
 };
 struct ShowAddTab {
@@ -640,80 +663,28 @@ struct VoiceBench {
 }  // namespace commands
 
 using OrvaneCommand = std::variant<
-    commands::Ping,
-    commands::GetState,
-    commands::SwitchWorkspace,
-    commands::CreateWorkspace,
-    commands::RenameWorkspace,
-    commands::DeleteWorkspace,
-    commands::MoveWindow,
-    commands::PinWindow,
-    commands::PinDisplay,
-    commands::SetDisplayMode,
-    commands::TileWindow,
-    commands::TabWindow,
-    commands::SelectTab,
-    commands::CycleTab,
-    commands::ReorderTab,
-    commands::MoveTabToPane,
-    commands::MoveTabToDisplay,
-    commands::SplitPaneWithWindow,
-    commands::CloseTab,
-    commands::ResizePane,
-    commands::ToggleZoomPane,
-    commands::ToggleCenterPane,
-    commands::ResizeCenteredPane,
-    commands::HandleNativeWindowResize,
-    commands::RetileActiveDisplay,
-    commands::TidyAllDisplays,
-    commands::SaveWorkspace,
-    commands::LoadWorkspace,
-    commands::ListSavedWorkspaces,
-    commands::ListLayoutHistory,
-    commands::RestoreLayoutHistory,
-    commands::SnapshotLayoutHistory,
-    commands::SyncLiveSnapshot,
-    commands::BeginTopologyChange,
-    commands::CompleteTopologyChange,
-    commands::ObserveWindowSize,
-    commands::RestoreMinimized,
-    commands::FocusChanged,
-    commands::Audit,
-    commands::SwipeWorkspace,
-    commands::ToggleOverview,
-    commands::FocusWindow,
-    commands::CaptureScreenshot,
-    commands::PreviewTabDrop,
-    commands::PinApp,
-    commands::UnpinApp,
-    commands::SetAppFloating,
-    commands::SetWindowFloating,
-    commands::SetFloatingPutAway,
-    commands::MoveFloatingContainer,
-    commands::ExpectCentring,
-    commands::CancelExpectedCentring,
-    commands::OpenCentred,
-    commands::FloatApp,
-    commands::ShowAppPins,
-    commands::ShowSettings,
-    commands::Arrange,
-    commands::OpenItem,
-    commands::ApplyArrangement,
-    commands::VoiceText,
-    commands::VoiceUndo,
-    commands::SetVoiceWord,
-    commands::RemoveVoiceWord,
-    commands::ShowVoiceWords,
-    commands::LaunchApp,
-    commands::ShowPalette,
-    commands::ShowAddTab,
-    commands::ExpectTab,
-    commands::CancelExpectedTab,
-    commands::SimulateFourFingerTap,
-    commands::DumpSwipePreviews,
-    commands::RecordScreen,
-    commands::VoiceRecord,
-    commands::VoiceBench>;
+    commands::Ping, commands::GetState, commands::SwitchWorkspace, commands::CreateWorkspace,
+    commands::RenameWorkspace, commands::DeleteWorkspace, commands::MoveWindow, commands::PinWindow,
+    commands::PinDisplay, commands::SetDisplayMode, commands::TileWindow, commands::TabWindow,
+    commands::SelectTab, commands::CycleTab, commands::ReorderTab, commands::MoveTabToPane,
+    commands::MoveTabToDisplay, commands::SplitPaneWithWindow, commands::CloseTab,
+    commands::ResizePane, commands::ToggleZoomPane, commands::ToggleCenterPane,
+    commands::ResizeCenteredPane, commands::HandleNativeWindowResize, commands::RetileActiveDisplay,
+    commands::TidyAllDisplays, commands::SaveWorkspace, commands::LoadWorkspace,
+    commands::ListSavedWorkspaces, commands::ListLayoutHistory, commands::RestoreLayoutHistory,
+    commands::SnapshotLayoutHistory, commands::SyncLiveSnapshot, commands::BeginTopologyChange,
+    commands::CompleteTopologyChange, commands::ObserveWindowSize, commands::RestoreMinimized,
+    commands::FocusChanged, commands::Audit, commands::SwipeWorkspace, commands::ToggleOverview,
+    commands::FocusWindow, commands::CaptureScreenshot, commands::PreviewTabDrop, commands::PinApp,
+    commands::UnpinApp, commands::SetAppFloating, commands::SetWindowFloating,
+    commands::SetFloatingPutAway, commands::MoveFloatingContainer, commands::ExpectCentring,
+    commands::CancelExpectedCentring, commands::OpenCentred, commands::FloatApp,
+    commands::ShowAppPins, commands::ShowSettings, commands::Arrange, commands::OpenItem,
+    commands::ApplyArrangement, commands::VoiceText, commands::VoiceUndo, commands::SetVoiceWord,
+    commands::RemoveVoiceWord, commands::ShowVoiceWords, commands::LaunchApp, commands::ShowPalette,
+    commands::ShowAddTab, commands::ExpectTab, commands::CancelExpectedTab,
+    commands::SimulateFourFingerTap, commands::DumpSwipePreviews, commands::RecordScreen,
+    commands::VoiceRecord, commands::VoiceBench>;
 
 static_assert(std::variant_size_v<OrvaneCommand> == 74, "the command vocabulary has 74 cases");
 

@@ -105,11 +105,12 @@ struct PersistCheckpoint {
 
 }  // namespace effects
 
-using SideEffect = std::variant<effects::ParkWindows, effects::UnparkWindows, effects::SetWindowFrame,
-                                effects::FocusWindow, effects::CloseWindow, effects::RenderTabBars,
-                                effects::LaunchApps, effects::SaveNamedWorkspace, effects::ArchiveLayouts,
-                                effects::RoutedToPinnedWorkspace, effects::SurfaceIfBuried,
-                                effects::PresentFloating, effects::CentreContainer, effects::PersistCheckpoint>;
+using SideEffect =
+    std::variant<effects::ParkWindows, effects::UnparkWindows, effects::SetWindowFrame,
+                 effects::FocusWindow, effects::CloseWindow, effects::RenderTabBars,
+                 effects::LaunchApps, effects::SaveNamedWorkspace, effects::ArchiveLayouts,
+                 effects::RoutedToPinnedWorkspace, effects::SurfaceIfBuried,
+                 effects::PresentFloating, effects::CentreContainer, effects::PersistCheckpoint>;
 
 static_assert(std::variant_size_v<SideEffect> == 14, "there are 14 kinds of side effect");
 

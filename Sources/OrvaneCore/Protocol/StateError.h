@@ -44,9 +44,10 @@ struct CannotDeleteLastWorkspace {
 
 }  // namespace stateErrors
 
-using StateError = std::variant<stateErrors::WorkspaceNotFound, stateErrors::WindowNotFound,
-                                stateErrors::DisplayNotFound, stateErrors::SavedWorkspaceNotFound,
-                                stateErrors::InvalidArgument, stateErrors::CannotDeleteLastWorkspace>;
+using StateError =
+    std::variant<stateErrors::WorkspaceNotFound, stateErrors::WindowNotFound,
+                 stateErrors::DisplayNotFound, stateErrors::SavedWorkspaceNotFound,
+                 stateErrors::InvalidArgument, stateErrors::CannotDeleteLastWorkspace>;
 
 static_assert(std::variant_size_v<StateError> == 6, "there are 6 state errors");
 

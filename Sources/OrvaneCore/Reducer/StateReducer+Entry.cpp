@@ -1,7 +1,79 @@
+#include <algorithm>
+#include <set>
+
 #include "Reducer/StateReducer.h"
 #include "Support/UnicodeText.h"
 
 namespace orvane {
+
+ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command) {
+    static const PendingClosures none;
+    return reduce(state, command, none);
+}
+
+ReduceResult StateReducer::syncObserved(const OrvaneState& state, std::vector<DisplayInfo> displays,
+                                        std::vector<WindowRecord> windows, const PendingClosures& pendingClosures) {
+    return reduce(state, OrvaneCommand(commands::SyncLiveSnapshot{std::move(displays), std::move(windows)}),
+                  pendingClosures);
+}
+
+ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command,
+                                  const PendingClosures& pendingClosures) {
+    OrvaneState normalised = state;
+    if (!normalised.pinnedDisplayUUIDs.empty()) pruneFrozenDisplays(normalised);
+    deriveDisplayMembership(normalised);
+    const bool frozenBefore = !normalised.pinnedDisplayUUIDs.empty();
+
+    ReduceResult result = reduceUnfiltered(std::move(normalised), command, pendingClosures);
+    if (!result.ok()) return result;
+
+    Reduction& reduction = result.value();
+    if (frozenBefore || !reduction.state.pinnedDisplayUUIDs.empty()) {
+        pruneFrozenDisplays(reduction.state);
+        alignWindowsWithTheirLayouts(reduction.state);
+    }
+    deriveDisplayMembership(reduction.state);
+    reduction.effects = sparingAway(std::move(reduction.effects), reduction.state);
+    return result;
+}
+
+StateReducer::Effects StateReducer::sparingAway(Effects effects, const OrvaneState& in) {
+    if (effects.empty()) return effects;
+    std::set<uint32_t> away;
+    for (const auto& [id, window] : in.windows) {
+        if (window.isAway()) away.insert(id);
+    }
+    if (away.empty()) return effects;
+    auto isAway = [&](uint32_t windowID) { return away.count(windowID) > 0; };
+
+    Effects kept;
+    kept.reserve(effects.size());
+    for (SideEffect& effect : effects) {
+        if (const auto* frame = std::get_if<effects::SetWindowFrame>(&effect)) {
+            if (isAway(frame->windowID)) continue;
+        } else if (const auto* focus = std::get_if<effects::FocusWindow>(&effect)) {
+            if (isAway(focus->windowID)) continue;
+        } else if (auto* park = std::get_if<effects::ParkWindows>(&effect)) {
+            std::erase_if(park->windowIDs, isAway);
+            if (park->windowIDs.empty()) continue;
+        } else if (auto* unpark = std::get_if<effects::UnparkWindows>(&effect)) {
+            std::erase_if(unpark->windowIDs, isAway);
+            if (unpark->windowIDs.empty()) continue;
+        }
+        kept.push_back(std::move(effect));
+    }
+    return kept;
+}
+
+void StateReducer::appendCheckpoint(const OrvaneState& state, Effects& effects) {
+    if (!state.checkpointFrozen) effects.push_back(effects::PersistCheckpoint{});
+}
+
+StateReducer::Effects StateReducer::withoutCheckpoints(Effects effects) {
+    std::erase_if(effects,
+                  [](const SideEffect& effect) { return std::holds_alternative<effects::PersistCheckpoint>(effect); });
+    return effects;
+}
 
 std::optional<int64_t> StateReducer::resolveWorkspaceIndex(const OrvaneState& in, std::string_view target) {
     const auto& workspaces = in.workspaces;

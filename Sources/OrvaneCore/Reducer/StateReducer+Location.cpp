@@ -107,5 +107,9 @@ std::set<uint32_t> StateReducer::tiledTrackedWindowIDs(const OrvaneState& in, bo
     return result;
 }
 
+StateReducer::Effects StateReducer::withoutFocusEffects(Effects effects) {
+    std::erase_if(effects, [](const SideEffect& effect) { return std::holds_alternative<effects::FocusWindow>(effect); });
+    return effects;
+}
 
 }  // namespace orvane

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include "Reducer/StateReducer.h"
 
@@ -33,6 +34,29 @@ PaneLayoutEngine::MaximumSizes StateReducer::maximumSizes(const OrvaneState& in)
         result[id] = PaneLayoutEngine::MaximumSize{limits->maxWidth, limits->maxHeight};
     }
     return result;
+}
+
+ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, uint32_t windowID, const Rect& requested,
+                                                   const Rect& actual) {
+    constexpr double tolerance = 2.0;
+    const WindowRecord* window = std::as_const(state).window(windowID);
+    if (window == nullptr) return Reduction{std::move(state), {}};
+    for (const DisplayInfo& display : state.displays) {
+        // A window that fills a screen tells nothing about its limits.
+        if (std::fabs(actual.width - display.frame.width) < tolerance &&
+            std::fabs(actual.height - display.frame.height) < tolerance) {
+            return Reduction{std::move(state), {}};
+        }
+    }
+    const SizeConstraints current = window->sizeConstraints.value_or(SizeConstraints{});
+    const SizeConstraints updated = current.updated(requested, actual, tolerance);
+    if (updated == current) return Reduction{std::move(state), {}};
+
+    state.window(windowID)->sizeConstraints = updated.isEmpty() ? std::nullopt : std::optional(updated);
+    Effects effects;
+    applyTiledLayoutEffects(state, effects);
+    appendCheckpoint(state, effects);
+    return Reduction{std::move(state), std::move(effects)};
 }
 
 }  // namespace orvane

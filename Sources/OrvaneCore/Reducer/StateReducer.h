@@ -11,7 +11,12 @@
 #include "Geometry/PaneLayoutEngine.h"
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
+#include "Protocol/OrvaneCommand.h"
+#include "Protocol/SideEffect.h"
+#include "Protocol/StateError.h"
+#include "Reducer/LayoutPass.h"
 #include "Reducer/PaneLocation.h"
+#include "Reducer/Reduction.h"
 
 namespace orvane {
 
@@ -21,15 +26,38 @@ namespace orvane {
 struct StateReducer {
     StateReducer() = delete;
 
+    using Effects = std::vector<SideEffect>;
+    /// Windows that a live sync must not treat as closed although the snapshot lacks them.
+    using PendingClosures = std::set<uint32_t>;
+
     // Entry (StateReducer+Entry.cpp).
+
+    /// Applies one command: the frozen-display bookkeeping and display membership are
+    /// repaired around the command's rule, and effects aimed at away windows are dropped.
+    /// A failure leaves the caller's state as it was.
+    static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command);
+    /// The live-sync entry: `reduce` with `syncLiveSnapshot` of the observed displays and windows.
+    static ReduceResult syncObserved(const OrvaneState& state, std::vector<DisplayInfo> displays,
+                                     std::vector<WindowRecord> windows, const PendingClosures& pendingClosures);
+    /// The command switch, before normalisation and filtering: one rule per command.
+    static ReduceResult reduceUnfiltered(OrvaneState state, const OrvaneCommand& command,
+                                         const PendingClosures& pendingClosures);
+    /// The effects without frames, focus, parking and unparking of minimised or
+    /// user-full-screen windows.
+    static Effects sparingAway(Effects effects, const OrvaneState& in);
+    /// Points every window held by a main pane tree of a connected display (current key)
+    /// at that display, when the record names the tree's workspace.
+    static void deriveDisplayMembership(OrvaneState& state);
+    /// Appends `persistCheckpoint` unless the state's checkpoint is frozen: the last effect
+    /// of a rule that changed persistent model data.
+    static void appendCheckpoint(const OrvaneState& state, Effects& effects);
+    /// The effects of a rule run inside another rule, without its `persistCheckpoint`: the
+    /// outer rule decides about its own.
+    static Effects withoutCheckpoints(Effects effects);
 
     /// The first workspace whose id equals the target, else the first whose name equals it
     /// ignoring case; nothing is trimmed.
     static std::optional<int64_t> resolveWorkspaceIndex(const OrvaneState& in, std::string_view target);
-
-    /// Points every window held by a main pane tree of a connected display (current key)
-    /// at that display, when the record names the tree's workspace.
-    static void deriveDisplayMembership(OrvaneState& state);
 
     // Frozen displays (StateReducer+FrozenDisplays.cpp).
 
@@ -90,6 +118,34 @@ struct StateReducer {
     /// workspace (current key); a tree left empty is removed.
     static void keepFloatingTabsOutOfTiles(OrvaneState& in);
 
+    // Tiled layout pass (StateReducer+TiledLayout.cpp).
+
+    /// Lays out every shown tiled display and turns the result into effects: `unparkWindows`
+    /// at the front of the list, then frames, `focusWindow`, `parkWindows` and
+    /// `renderTabBars` appended. Changed frames and split ratios are written to the state.
+    static void applyTiledLayoutEffects(OrvaneState& state, Effects& effects, const LayoutPass& pass = LayoutPass());
+    /// Bends the split ratios of the shown tiled layouts to the windows' learned size limits.
+    static void enforceSizeLimits(OrvaneState& in, int64_t workspaceIndex, const std::string& topoKey);
+    /// The frame moved and shrunk to fit inside the bounds.
+    static Rect clampedFrame(const Rect& frame, const Rect& into);
+    /// The rule of `retileActiveDisplay`: a pass with every window repositioned.
+    static ReduceResult reduceRetileActiveDisplay(OrvaneState state);
+
+    // Window size limits (StateReducer+SizeLimits.cpp).
+
+    /// Learned minimum sizes, each capped at 0.6 of the largest visible frame.
+    static PaneLayoutEngine::MinimumSizes minimumSizes(const OrvaneState& in);
+    static PaneLayoutEngine::MaximumSizes maximumSizes(const OrvaneState& in);
+    /// Learns a window's limits from a size it was asked for and the size it took.
+    static ReduceResult reduceObserveWindowSize(OrvaneState state, uint32_t windowID, const Rect& requested,
+                                                const Rect& actual);
+
+    // Voice words (StateReducer+VoiceWords.cpp).
+
+    static ReduceResult reduceSetVoiceWord(OrvaneState state, const std::string& text,
+                                           const std::vector<std::string>& heardAs);
+    static ReduceResult reduceRemoveVoiceWord(OrvaneState state, const std::string& text);
+
     // Pane tree helpers (StateReducer+Panes.cpp).
 
     /// The first leaf, depth first, whose tabs include the window.
@@ -138,12 +194,7 @@ struct StateReducer {
     /// Windows held by the tiled-mode layouts' trees and floating panes (current key): of
     /// the shown layouts, or of every workspace.
     static std::set<uint32_t> tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
-
-    // Window size limits (StateReducer+SizeLimits.cpp).
-
-    /// Learned minimum sizes, each capped at 0.6 of the largest visible frame.
-    static PaneLayoutEngine::MinimumSizes minimumSizes(const OrvaneState& in);
-    static PaneLayoutEngine::MaximumSizes maximumSizes(const OrvaneState& in);
+    static Effects withoutFocusEffects(Effects effects);
 
     // Containers (StateReducer+Containers.cpp).
 
@@ -158,6 +209,10 @@ struct StateReducer {
 
     /// The tiled tree of the layout shown on the display.
     static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+
+private:
+    static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
+                               const PendingClosures& pendingClosures);
 };
 
 }  // namespace orvane

@@ -45,8 +45,8 @@ struct InvalidResponse {
 }  // namespace socketErrors
 
 using SocketError = std::variant<socketErrors::SocketCreationFailed, socketErrors::PathTooLong,
-                                 socketErrors::BindFailed, socketErrors::ListenFailed, socketErrors::ConnectFailed,
-                                 socketErrors::InvalidResponse>;
+                                 socketErrors::BindFailed, socketErrors::ListenFailed,
+                                 socketErrors::ConnectFailed, socketErrors::InvalidResponse>;
 
 static_assert(std::variant_size_v<SocketError> == 6, "there are 6 socket errors");
 

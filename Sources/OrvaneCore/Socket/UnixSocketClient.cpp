@@ -21,7 +21,7 @@ struct ScopedFD {
 }  // namespace
 
 Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCRequest& request,
-                                                                     const std::string& socketPath) {
+                                                                    const std::string& socketPath) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Failure{Error{SocketError{socketErrors::SocketCreationFailed{errno}}}};
     ScopedFD closer{fd};
@@ -32,7 +32,8 @@ Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCReq
     do {
         connected = ::connect(fd, address->pointer(), UnixSocketAddress::length());
     } while (connected != 0 && errno == EINTR);
-    if (connected != 0) return Failure{Error{SocketError{socketErrors::ConnectFailed{socketPath, errno}}}};
+    if (connected != 0)
+        return Failure{Error{SocketError{socketErrors::ConnectFailed{socketPath, errno}}}};
 
     auto text = encodeJSON(request);
     if (!text) return Failure{Error{text.error()}};
@@ -54,7 +55,8 @@ Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCReq
 }
 
 std::string UnixSocketClient::describe(const Error& error) {
-    if (const auto* socketError = std::get_if<SocketError>(&error)) return description(*socketError);
+    if (const auto* socketError = std::get_if<SocketError>(&error))
+        return description(*socketError);
     return std::get<EncodeError>(error).message;
 }
 

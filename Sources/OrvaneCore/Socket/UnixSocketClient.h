@@ -17,7 +17,8 @@ struct UnixSocketClient {
     /// A socket failure, or the encoder's own failure when the request cannot be written.
     using Error = std::variant<SocketError, EncodeError>;
 
-    static Result<IPCResponse, Error> send(const IPCRequest& request, const std::string& socketPath);
+    static Result<IPCResponse, Error> send(const IPCRequest& request,
+                                           const std::string& socketPath);
 
     static std::string describe(const Error& error);
 };

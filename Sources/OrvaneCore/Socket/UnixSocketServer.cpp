@@ -60,7 +60,8 @@ bool answers(const UnixSocketAddress& address) {
 
 }  // namespace
 
-UnixSocketServer::UnixSocketServer(std::string socketPath, Handler handler, std::chrono::milliseconds receiveTimeout,
+UnixSocketServer::UnixSocketServer(std::string socketPath, Handler handler,
+                                   std::chrono::milliseconds receiveTimeout,
                                    std::optional<uid_t> peerUID)
     : socketPath_(std::move(socketPath)),
       handler_(std::move(handler)),
@@ -72,7 +73,8 @@ UnixSocketServer::~UnixSocketServer() {
 }
 
 std::string UnixSocketServer::describe(const StartError& error) {
-    if (const auto* socketError = std::get_if<SocketError>(&error)) return description(*socketError);
+    if (const auto* socketError = std::get_if<SocketError>(&error))
+        return description(*socketError);
     return std::get<std::error_code>(error).message();
 }
 
@@ -97,7 +99,8 @@ Result<int, UnixSocketServer::StartError> UnixSocketServer::bindListener() {
     // someone else's.
     struct stat info {};
     if (::lstat(socketPath_.c_str(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode) || answers(*address)) return fail(socketErrors::BindFailed{EADDRINUSE});
+        if (!S_ISSOCK(info.st_mode) || answers(*address))
+            return fail(socketErrors::BindFailed{EADDRINUSE});
         ::unlink(socketPath_.c_str());
     }
 
@@ -176,13 +179,7 @@ void UnixSocketServer::stop() {
         if (bound && socketFile() == bound) ::unlink(socketPath_.c_str());
     }
 
-    std::map<uint64_t, std::thread> connections;
-    {
-        std::lock_guard lock(mutex_);
-        connections.swap(connections_);
-        finished_.clear();
-    }
-    for (auto& [id, thread] : connections) thread.join();
+    connections_.waitUntilIdle();
 }
 
 void UnixSocketServer::startAccepting(int fd) {
@@ -192,28 +189,12 @@ void UnixSocketServer::startAccepting(int fd) {
     });
 }
 
-void UnixSocketServer::reapFinishedConnections() {
-    std::vector<std::thread> done;
-    {
-        std::lock_guard lock(mutex_);
-        for (uint64_t id : finished_) {
-            auto found = connections_.find(id);
-            if (found == connections_.end()) continue;
-            done.push_back(std::move(found->second));
-            connections_.erase(found);
-        }
-        finished_.clear();
-    }
-    for (auto& thread : done) thread.join();
-}
-
 void UnixSocketServer::acceptLoop(int fd) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             if (!running_ || serverFD_ != fd) return;
         }
-        reapFinishedConnections();
 
         int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
@@ -229,14 +210,7 @@ void UnixSocketServer::acceptLoop(int fd) {
             ::close(connection);
             continue;
         }
-        std::lock_guard lock(mutex_);
-        uint64_t id = nextConnection_++;
-        connections_.emplace(id, std::thread([this, connection, id] {
-                                 nameThisThread("orvane-client");
-                                 handleClient(connection);
-                                 std::lock_guard done(mutex_);
-                                 finished_.push_back(id);
-                             }));
+        connections_.async([this, connection] { handleClient(connection); });
     }
 }
 
@@ -249,7 +223,8 @@ bool UnixSocketServer::peerAllowed(int fd) const {
 
 void UnixSocketServer::handleClient(int fd) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(receiveTimeout_).count();
-    timeval timeout{static_cast<time_t>(micros / 1'000'000), static_cast<suseconds_t>(micros % 1'000'000)};
+    timeval timeout{static_cast<time_t>(micros / 1'000'000),
+                    static_cast<suseconds_t>(micros % 1'000'000)};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     std::string received;
@@ -286,9 +261,9 @@ void UnixSocketServer::addWatch() {
     if (watchDescriptor_ >= 0) ::inotify_rm_watch(inotifyFD_, watchDescriptor_);
     auto directory = std::filesystem::path(socketPath_).parent_path();
     if (directory.empty()) directory = ".";
-    watchDescriptor_ = ::inotify_add_watch(
-        inotifyFD_, directory.c_str(),
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    watchDescriptor_ = ::inotify_add_watch(inotifyFD_, directory.c_str(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                               IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
 }
 
 void UnixSocketServer::watchLoop() {
@@ -301,7 +276,8 @@ void UnixSocketServer::watchLoop() {
     for (;;) {
         int timeout = -1;
         if (retryPending) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(retryAt - std::chrono::steady_clock::now());
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                retryAt - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
         }
         pollfd fds[2] = {{inotifyFD_, POLLIN, 0}, {wakeFD_, POLLIN, 0}};
@@ -319,8 +295,10 @@ void UnixSocketServer::watchLoop() {
                 for (ssize_t at = 0; at < count;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                     if (event->wd == watchDescriptor_) {
-                        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) directoryGone = true;
-                        else directoryWritten = true;
+                        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
+                            directoryGone = true;
+                        else
+                            directoryWritten = true;
                     }
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
@@ -366,8 +344,8 @@ bool UnixSocketServer::rebind(bool rewatch, bool reportFailure) {
             return true;
         }
         if (reportFailure) {
-            std::cerr << "Tindra: could not bind the socket again at " << socketPath_ << ": " << describe(fd.error())
-                      << "; retrying\n";
+            std::cerr << "Tindra: could not bind the socket again at " << socketPath_ << ": "
+                      << describe(fd.error()) << "; retrying\n";
         }
         return false;
     }

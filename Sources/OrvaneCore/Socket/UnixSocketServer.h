@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "Concurrency/ConcurrentQueue.h"
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Socket/SocketError.h"
@@ -29,7 +30,7 @@ namespace orvane {
 /// and binds the socket again when its file or the directory disappears or is replaced by a
 /// dead socket; it never takes over a socket that another process answers on.
 class UnixSocketServer {
-public:
+  public:
     /// Called on a connection's own thread, for several connections at once.
     using Handler = std::function<IPCResponse(const IPCRequest&)>;
     /// Why `start` failed: a socket error, or a file-system error preparing the socket's
@@ -60,7 +61,7 @@ public:
     const std::string& socketPath() const { return socketPath_; }
     static std::string describe(const StartError& error);
 
-private:
+  private:
     struct FileIdentity {
         dev_t device;
         ino_t inode;
@@ -73,7 +74,6 @@ private:
     void acceptLoop(int fd);
     void handleClient(int fd);
     bool peerAllowed(int fd) const;
-    void reapFinishedConnections();
 
     void addWatch();
     void watchLoop();
@@ -86,14 +86,14 @@ private:
     const std::chrono::milliseconds receiveTimeout_;
     const uid_t peerUID_;
 
-    mutable std::mutex mutex_;  // guards the fields up to `finished_`
+    mutable std::mutex mutex_;  // guards the fields up to `acceptPause_`
     int serverFD_ = -1;
     bool running_ = false;
     std::optional<FileIdentity> boundFile_;
-    std::map<uint64_t, std::thread> connections_;
-    std::vector<uint64_t> finished_;
-    uint64_t nextConnection_ = 0;
     std::condition_variable acceptPause_;
+
+    // Each connection is a task of its own; busy workers never hold up a new connection.
+    ConcurrentQueue connections_{"orvane-client"};
 
     // Touched by `start` and `stop` and, in between, only by the watch thread.
     std::thread acceptThread_;

@@ -9,10 +9,16 @@ namespace {
 
 SavedWorkspaceSnapshot sampleSnapshot() {
     auto state = testing::singleWindowState();
-    SavedWindowSlot slot{WindowFingerprint{"com.example.editor", std::nullopt, "Window 42", 0}, "U", "W",
-                         Rect{10, 40, 400, 300}, false, std::nullopt, std::nullopt, 42};
-    return SavedWorkspaceSnapshot::make("Work/Play: 2", Date{787654321.125}, true, state.workspaces, "W", {"U"},
-                                        {slot});
+    SavedWindowSlot slot{WindowFingerprint{"com.example.editor", std::nullopt, "Window 42", 0},
+                         "U",
+                         "W",
+                         Rect{10, 40, 400, 300},
+                         false,
+                         std::nullopt,
+                         std::nullopt,
+                         42};
+    return SavedWorkspaceSnapshot::make("Work/Play: 2", Date{787654321.125}, true, state.workspaces,
+                                        "W", {"U"}, {slot});
 }
 
 TEST(SavedWorkspaceSnapshotJSON, WritesTheFileFormAndReadsItBack) {
@@ -39,7 +45,8 @@ TEST(SavedWorkspaceSnapshotJSON, ASlotWithoutFrameFailsTheWholeSnapshot) {
 }
 
 TEST(SavedWorkspaceSnapshot, EmptyFrozenHomesAreStoredAbsent) {
-    auto withHomes = SavedWorkspaceSnapshot::make("n", Date{}, false, {}, "W", {}, {}, {{"U", "W"}});
+    auto withHomes =
+        SavedWorkspaceSnapshot::make("n", Date{}, false, {}, "W", {}, {}, {{"U", "W"}});
     EXPECT_TRUE(withHomes.frozenHomeWorkspaceIDs.has_value());
     EXPECT_EQ(Date::fromTimePoint(std::chrono::system_clock::from_time_t(978307200)), Date{0});
 }

@@ -33,8 +33,8 @@ TEST(IPCResponseJSON, FullResponseReadsBackEqual) {
                      testing::singleWindowState(),
                      std::vector<std::string>{"A", "B"},
                      "0.1.0",
-                     std::vector<ReconcileViolation>{
-                         {9, ReconcileViolation::Kind::activeTabHidden, Rect{1, 2, 3, 4}, std::nullopt}},
+                     std::vector<ReconcileViolation>{{9, ReconcileViolation::Kind::activeTabHidden,
+                                                      Rect{1, 2, 3, 4}, std::nullopt}},
                      R"({"nested":"json"})"};
     auto text = encodeJSON(full);
     ASSERT_TRUE(text.ok());
@@ -45,20 +45,25 @@ TEST(IPCResponseJSON, FullResponseReadsBackEqual) {
 }
 
 TEST(IPCRequestJSON, RequiresAStringIDAndACommand) {
-    auto request = decodeJSON<IPCRequest>(R"({"id":"x","command":{"closeTab":{"windowID":3}},"more":1})");
+    auto request =
+        decodeJSON<IPCRequest>(R"({"id":"x","command":{"closeTab":{"windowID":3}},"more":1})");
     ASSERT_TRUE(request.ok());
     EXPECT_EQ(*request, (IPCRequest{"x", commands::CloseTab{3}}));
     EXPECT_FALSE(decodeJSON<IPCRequest>(R"({"command":{"ping":{}}})").ok());
     EXPECT_FALSE(decodeJSON<IPCRequest>(R"({"id":1,"command":{"ping":{}}})").ok());
     EXPECT_FALSE(decodeJSON<IPCRequest>(R"({"id":"x"})").ok());
-    EXPECT_EQ(*encodeJSON(IPCRequest{"x", commands::Ping{}}), R"({"id":"x","command":{"ping":{}}})");
+    EXPECT_EQ(*encodeJSON(IPCRequest{"x", commands::Ping{}}),
+              R"({"id":"x","command":{"ping":{}}})");
 }
 
 TEST(ReconcileViolationJSON, OptionalFramesAndKinds) {
-    ReconcileViolation hidden{5, ReconcileViolation::Kind::foreignWorkspaceVisible, std::nullopt, Rect{0, 0, 9, 9}};
+    ReconcileViolation hidden{5, ReconcileViolation::Kind::foreignWorkspaceVisible, std::nullopt,
+                              Rect{0, 0, 9, 9}};
     auto text = encodeJSON(hidden);
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(*text, R"({"windowID":5,"kind":"foreignWorkspaceVisible","actual":{"x":0.0,"y":0.0,"width":9.0,"height":9.0}})");
+    EXPECT_EQ(
+        *text,
+        R"({"windowID":5,"kind":"foreignWorkspaceVisible","actual":{"x":0.0,"y":0.0,"width":9.0,"height":9.0}})");
     EXPECT_EQ(*decodeJSON<ReconcileViolation>(*text), hidden);
     EXPECT_FALSE(decodeJSON<ReconcileViolation>(R"({"windowID":5,"kind":"misplaced"})").ok());
     EXPECT_FALSE(decodeJSON<ReconcileViolation>(R"({"kind":"activeTabHidden"})").ok());
@@ -66,23 +71,27 @@ TEST(ReconcileViolationJSON, OptionalFramesAndKinds) {
 
 /// Sets or clears environment variables for one test and puts them back afterwards.
 class ScopedEnvironment {
-public:
+  public:
     void set(const char* name, std::optional<std::string> value) {
         if (!saved_.count(name)) {
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnvironment() {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -92,7 +101,8 @@ TEST(OrvanePaths, EnvironmentDecidesTheDataDirectoryAndTheSocket) {
     environment.set("ORVANE_DATA_DIR", std::nullopt);
     environment.set("ORVANE_SOCKET", std::nullopt);
     EXPECT_EQ(OrvanePaths::defaultDataDir(), "/home/tester/Library/Application Support/Orvane");
-    EXPECT_EQ(OrvanePaths::defaultSocketPath(), "/home/tester/Library/Application Support/Orvane/orvane.sock");
+    EXPECT_EQ(OrvanePaths::defaultSocketPath(),
+              "/home/tester/Library/Application Support/Orvane/orvane.sock");
 
     environment.set("ORVANE_DATA_DIR", "/var/tmp/orv");
     EXPECT_EQ(OrvanePaths::defaultSocketPath(), "/var/tmp/orv/orvane.sock");

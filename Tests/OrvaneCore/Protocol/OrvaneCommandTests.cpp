@@ -150,7 +150,8 @@ TEST(OrvaneCommandJSON, ReadsTheseTexts) {
         {R"({"ping":{}})", Ping{}},
         {R"({"ping":{"anything":1}})", Ping{}},
         {R"({"ping":{},"reload":{}})", Ping{}},
-        {R"({"moveTabToPane":{"windowID":12,"targetPaneID":"A"}})", MoveTabToPane{12, "A", std::nullopt}},
+        {R"({"moveTabToPane":{"windowID":12,"targetPaneID":"A"}})",
+         MoveTabToPane{12, "A", std::nullopt}},
         {R"({"moveTabToPane":{"windowID":12,"targetPaneID":"A","insertIndex":null}})",
          MoveTabToPane{12, "A", std::nullopt}},
         {R"({"switchWorkspace":{"target":"Dev","extra":true}})", SwitchWorkspace{"Dev"}},
@@ -160,7 +161,8 @@ TEST(OrvaneCommandJSON, ReadsTheseTexts) {
         {R"({"selectTab":{"paneID":"","index":-3}})", SelectTab{"", -3}},
         {R"({"voiceBench":{}})", VoiceBench{}},
         {R"({"voiceBench":{"names":[]}})", VoiceBench{std::nullopt, std::vector<std::string>{}}},
-        {R"({"setDisplayMode":{"displayUUID":"D","mode":"floating"}})", SetDisplayMode{"D", DisplayMode::floating}},
+        {R"({"setDisplayMode":{"displayUUID":"D","mode":"floating"}})",
+         SetDisplayMode{"D", DisplayMode::floating}},
         {R"({"openItem":{"_0":{"window":7}}})", OpenItem{ArrangeItem{ArrangeItem::Window{7}}}},
     };
     for (const auto& [text, expected] : cases) {
@@ -205,16 +207,19 @@ TEST(OrvaneCommandJSON, RejectsTheseTexts) {
 }
 
 TEST(OrvaneCommandJSON, FailuresNameThePathOfTheBadValue) {
-    auto decoded = decodeJSON<OrvaneCommand>(R"({"syncLiveSnapshot":{"displays":[],"windows":[{"id":-1}]}})");
+    auto decoded =
+        decodeJSON<OrvaneCommand>(R"({"syncLiveSnapshot":{"displays":[],"windows":[{"id":-1}]}})");
     ASSERT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error().path.starts_with("syncLiveSnapshot.windows[0]")) << decoded.error().path;
+    EXPECT_TRUE(decoded.error().path.starts_with("syncLiveSnapshot.windows[0]"))
+        << decoded.error().path;
 }
 
 TEST(OrvaneCommandJSON, AbsentOptionalsAreLeftOutAndDifferFromPresentOnes) {
     using commands::MoveTabToPane;
     EXPECT_EQ(encoded(MoveTabToPane{12, "A", std::nullopt}),
               R"({"moveTabToPane":{"windowID":12,"targetPaneID":"A"}})");
-    EXPECT_NE((OrvaneCommand{MoveTabToPane{12, "A", std::nullopt}}), (OrvaneCommand{MoveTabToPane{12, "A", 0}}));
+    EXPECT_NE((OrvaneCommand{MoveTabToPane{12, "A", std::nullopt}}),
+              (OrvaneCommand{MoveTabToPane{12, "A", 0}}));
     EXPECT_NE((OrvaneCommand{commands::VoiceBench{}}),
               (OrvaneCommand{commands::VoiceBench{std::nullopt, std::vector<std::string>{}}}));
 }
@@ -224,7 +229,8 @@ TEST(OrvaneCommandEquality, DifferentCasesNeverEqualAndNaNIsUnequalToItself) {
     EXPECT_EQ(OrvaneCommand{commands::Ping{}}, OrvaneCommand{commands::Ping{}});
     OrvaneCommand nan{commands::ResizePane{"S", std::numeric_limits<double>::quiet_NaN()}};
     EXPECT_NE(nan, nan);
-    EXPECT_EQ((OrvaneCommand{commands::ResizePane{"S", -0.0}}), (OrvaneCommand{commands::ResizePane{"S", 0.0}}));
+    EXPECT_EQ((OrvaneCommand{commands::ResizePane{"S", -0.0}}),
+              (OrvaneCommand{commands::ResizePane{"S", 0.0}}));
 }
 
 TEST(OrvaneCommandJSON, NonFiniteNumbersFailTheWrite) {

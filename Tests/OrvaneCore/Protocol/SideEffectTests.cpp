@@ -35,7 +35,8 @@ TEST(SideEffect, EqualityIsByCaseAndPayload) {
     EXPECT_NE((SideEffect{ParkWindows{{1, 2}}}), (SideEffect{ParkWindows{{2, 1}}}));
     EXPECT_NE((SideEffect{ParkWindows{{1}}}), (SideEffect{UnparkWindows{{1}}}));
     EXPECT_EQ(SideEffect{PersistCheckpoint{}}, SideEffect{PersistCheckpoint{}});
-    EXPECT_EQ((SideEffect{SetWindowFrame{7, Rect{0.0, 1, 2, 3}}}), (SideEffect{SetWindowFrame{7, Rect{-0.0, 1, 2, 3}}}));
+    EXPECT_EQ((SideEffect{SetWindowFrame{7, Rect{0.0, 1, 2, 3}}}),
+              (SideEffect{SetWindowFrame{7, Rect{-0.0, 1, 2, 3}}}));
     EXPECT_NE((SideEffect{FocusWindow{7}}), (SideEffect{CloseWindow{7}}));
 
     std::vector<SideEffect> list{FocusWindow{1}, PersistCheckpoint{}};

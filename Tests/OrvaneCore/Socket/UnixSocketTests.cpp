@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Protocol/OrvanePaths.h"
-#include "TestSupport/SocketTestSupport.h"
 #include "Socket/UnixSocketServer.h"
+#include "TestSupport/SocketTestSupport.h"
 
 namespace orvane {
 namespace {
@@ -45,7 +45,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 class UnixSocket : public ::testing::Test {
-protected:
+  protected:
     TemporaryDirectory directory;
     std::string path = directory.path() + "/data/orvane.sock";
 };
@@ -62,7 +62,8 @@ TEST_F(UnixSocket, AnswersAPingAndCleansUp) {
     EXPECT_EQ(modeOf(directory.path() + "/data"), 0700u);
     server.stop();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(socketErrorText(UnixSocketClient::send(IPCRequest{"r", commands::Ping{}}, path)).rfind("Cannot connect", 0),
+    EXPECT_EQ(socketErrorText(UnixSocketClient::send(IPCRequest{"r", commands::Ping{}}, path))
+                  .rfind("Cannot connect", 0),
               0u);
 }
 
@@ -93,8 +94,8 @@ TEST_F(UnixSocket, ConnectFailureNamesThePathAndTheErrorNumber) {
         ::close(fd);
     }
     EXPECT_EQ(socketErrorText(UnixSocketClient::send(IPCRequest{"r", commands::Ping{}}, nothing)),
-              "Cannot connect to Tindra daemon at " + nothing + " (errno " + std::to_string(observed) +
-                  "). Is OrvaneApp running?");
+              "Cannot connect to Tindra daemon at " + nothing + " (errno " +
+                  std::to_string(observed) + "). Is OrvaneApp running?");
 }
 
 TEST_F(UnixSocket, StartClearsOnlyADeadSocket) {
@@ -108,7 +109,8 @@ TEST_F(UnixSocket, StartClearsOnlyADeadSocket) {
     UnixSocketServer second(path, pong);
     auto started = second.start();
     ASSERT_FALSE(started.ok());
-    EXPECT_EQ(std::get<SocketError>(started.error()), SocketError{socketErrors::BindFailed{EADDRINUSE}});
+    EXPECT_EQ(std::get<SocketError>(started.error()),
+              SocketError{socketErrors::BindFailed{EADDRINUSE}});
     EXPECT_TRUE(pings(path));
 
     // Nor is a file that is not a socket removed.
@@ -118,7 +120,8 @@ TEST_F(UnixSocket, StartClearsOnlyADeadSocket) {
     UnixSocketServer onAFile(plain, pong);
     started = onAFile.start();
     ASSERT_FALSE(started.ok());
-    EXPECT_EQ(UnixSocketServer::describe(started.error()), "bind() failed: errno " + std::to_string(EADDRINUSE));
+    EXPECT_EQ(UnixSocketServer::describe(started.error()),
+              "bind() failed: errno " + std::to_string(EADDRINUSE));
     EXPECT_TRUE(std::filesystem::is_regular_file(plain));
 }
 
@@ -186,7 +189,8 @@ TEST_F(UnixSocket, FailedRebindIsRetriedAndReportedOnce) {
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(rebound);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find("could not bind the socket again at " + path), std::string::npos) << errors;
+    EXPECT_NE(errors.find("could not bind the socket again at " + path), std::string::npos)
+        << errors;
 }
 
 TEST_F(UnixSocket, OtherFilesInTheDirectoryCauseNoRebind) {
@@ -210,8 +214,9 @@ TEST_F(UnixSocket, OtherFilesInTheDirectoryCauseNoRebind) {
 TEST_F(UnixSocket, MalformedRequestsAreAnsweredAsSuch) {
     UnixSocketServer server(path, pong, 200ms);
     ASSERT_TRUE(server.start().ok());
-    const std::string malformed = R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
-                                  "\n";
+    const std::string malformed =
+        R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
+        "\n";
     auto exchange = [&](const std::string& bytes, bool closeWriting) {
         int fd = testing::connectRaw(path);
         EXPECT_GE(fd, 0);
@@ -240,8 +245,9 @@ TEST_F(UnixSocket, MalformedRequestsAreAnsweredAsSuch) {
     std::string deep = R"({"id":"d","command":{"ping":{"x":)" + std::string(100000, '[') +
                        std::string(100000, ']') + "}}}\n";
     EXPECT_EQ(exchange(deep, false), R"({"id":"d","ok":true,"version":")" ORVANE_VERSION "\"}\n");
-    std::string deepCommand = R"({"id":"d","command":{"syncLiveSnapshot":{"windows":[],"displays":)" +
-                              std::string(100000, '[') + std::string(100000, ']') + "}}}\n";
+    std::string deepCommand =
+        R"({"id":"d","command":{"syncLiveSnapshot":{"windows":[],"displays":)" +
+        std::string(100000, '[') + std::string(100000, ']') + "}}}\n";
     EXPECT_EQ(exchange(deepCommand, false), malformed);
 }
 

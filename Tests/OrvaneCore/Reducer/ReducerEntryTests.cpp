@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Reducer/StateReducer.h"
+#include "TestSupport/EffectText.h"
+#include "TestSupport/StateBuilder.h"
+
+namespace orvane {
+namespace {
+
+using testing::describe;
+using testing::hsplit;
+using testing::leaf;
+using testing::StateBuilder;
+
+OrvaneState sample() {
+    return StateBuilder()
+        .display("D1")
+        .display("D2")
+        .workspace("W1", "One")
+        .workspace("W2", "Two")
+        .tree("W1", "D1", hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3})))
+        .tree("W2", "D2", leaf("C", {4}))
+        .windows("W1", "D1", {1, 2, 3})
+        .windows("W2", "D2", {4})
+        .build();
+}
+
+std::string messageOf(const ReduceResult& result) {
+    return result.ok() ? "(success)" : errorDescription(result.error());
+}
+
+TEST(ReducerEntry, APassedThroughCommandReturnsTheNormalisedState) {
+    OrvaneState state = sample();
+    state.pinnedDisplayUUIDs.insert("GONE");
+    state.windows.at(1).displayUUID = "D2";  // its tree is on D1
+    auto result = StateReducer::reduce(state, commands::Ping{});
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result->effects.empty());
+    OrvaneState expected = sample();
+    EXPECT_EQ(result->state, expected);
+}
+
+TEST(ReducerEntry, AFailureCarriesNoState) {
+    const OrvaneState state = sample();
+    auto result = StateReducer::reduce(state, commands::SetVoiceWord{" \n", {}});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), StateError(stateErrors::InvalidArgument{"A voice word needs text"}));
+    EXPECT_EQ(state, sample());
+}
+
+template <class Command>
+bool isOneOf(const std::set<std::string_view>& names) {
+    return names.count(Command::caseName) > 0;
+}
+
+// Every case, default-constructed, through the entry: the 29 cases the daemon answers
+// itself pass through; the cases whose rules are not part of the reducer yet answer a
+// clear error; the rest have rules of their own, tested elsewhere.
+TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
+    const std::set<std::string_view> passedThrough{
+        "ping", "getState", "loadWorkspace", "listSavedWorkspaces", "listLayoutHistory", "restoreLayoutHistory",
+        "snapshotLayoutHistory", "audit", "swipeWorkspace", "toggleOverview", "captureScreenshot",
+        "previewTabDrop", "openCentred", "floatApp", "showAppPins", "showSettings", "arrange", "openItem",
+        "voiceText", "voiceUndo", "showVoiceWords", "launchApp", "showPalette", "showAddTab",
+        "simulateFourFingerTap", "dumpSwipePreviews", "recordScreen", "voiceRecord", "voiceBench"};
+    const std::set<std::string_view> withRules{"beginTopologyChange", "retileActiveDisplay", "observeWindowSize",
+                                               "setVoiceWord", "removeVoiceWord"};
+    ASSERT_EQ(passedThrough.size(), 29u);
+    const OrvaneState state = sample();
+    int passed = 0;
+    int unavailable = 0;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using Command = std::variant_alternative_t<I, OrvaneCommand>;
+                const std::string_view name = Command::caseName;
+                auto result = StateReducer::reduce(state, OrvaneCommand(Command{}));
+                if (isOneOf<Command>(passedThrough)) {
+                    ++passed;
+                    ASSERT_TRUE(result.ok()) << name;
+                    EXPECT_TRUE(result->effects.empty()) << name;
+                    EXPECT_EQ(result->state, state) << name;
+                } else if (!isOneOf<Command>(withRules)) {
+                    ++unavailable;
+                    EXPECT_EQ(messageOf(result), "The command " + std::string(name) + " is not available yet");
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
+    EXPECT_EQ(passed, 29);
+    EXPECT_EQ(unavailable, 74 - 29 - 5);
+}
+
+TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
+    auto frozen = StateReducer::reduce(sample(), commands::BeginTopologyChange{});
+    ASSERT_TRUE(frozen.ok());
+    EXPECT_TRUE(frozen->state.checkpointFrozen);
+    EXPECT_TRUE(frozen->effects.empty());
+    auto taught = StateReducer::reduce(frozen->state, commands::SetVoiceWord{"Kestrel", {}});
+    ASSERT_TRUE(taught.ok());
+    EXPECT_EQ(taught->state.voiceWords().size(), 1u);
+    EXPECT_TRUE(taught->effects.empty());
+}
+
+TEST(ReducerEntry, EffectsAimedAtAwayWindowsAreDropped) {
+    OrvaneState state = sample();
+    state.windows.at(3).setMinimized(true);
+    state.windows.at(2).setInUserFullScreen(true);
+    StateReducer::Effects effects{effects::SetWindowFrame{3, Rect{}}, effects::SetWindowFrame{1, Rect{}},
+                                  effects::FocusWindow{3},          effects::ParkWindows{{1, 3}},
+                                  effects::UnparkWindows{{2, 3}},   effects::RenderTabBars{},
+                                  effects::CloseWindow{3},          effects::PersistCheckpoint{}};
+    EXPECT_EQ(describe(StateReducer::sparingAway(effects, state)),
+              "frame1(0,0,0,0) park[1] bars[] close3 checkpoint");
+    EXPECT_EQ(StateReducer::sparingAway(effects, sample()), effects);
+}
+
+TEST(ReducerEntry, EffectFiltersOfNestedRules) {
+    StateReducer::Effects effects{effects::FocusWindow{1}, effects::PersistCheckpoint{}, effects::ParkWindows{{2}},
+                                  effects::FocusWindow{3}, effects::PersistCheckpoint{}};
+    EXPECT_EQ(describe(StateReducer::withoutFocusEffects(effects)), "checkpoint park[2] checkpoint");
+    EXPECT_EQ(describe(StateReducer::withoutCheckpoints(effects)), "focus1 park[2] focus3");
+    OrvaneState frozen = sample();
+    StateReducer::Effects appended;
+    StateReducer::appendCheckpoint(frozen, appended);
+    frozen.checkpointFrozen = true;
+    StateReducer::appendCheckpoint(frozen, appended);
+    EXPECT_EQ(describe(appended), "checkpoint");
+}
+
+TEST(ReducerEntry, FrozenDisplaysAreLaidOutFromTheirHome) {
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .display("D2")
+                            .workspace("W1", "One")
+                            .workspace("W2", "Two")
+                            .tree("W1", "D1", leaf("A", {1}))
+                            .tree("W1", "D2", leaf("HIDDEN", {2}))
+                            .tree("W2", "D2", leaf("B", {3, 4}, 1))
+                            .windows("W1", "D1", {1})
+                            .windows("W1", "D2", {2})
+                            .windows("W2", "D2", {3, 4})
+                            .frozen("D2", "W2")
+                            .build();
+    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result->effects),
+              "unpark[1,4] frame1(0,25,1000,775) frame4(1004,59,992,737) park[3] bars[B:1/2]");
+    EXPECT_EQ(result->state.frozenHomeWorkspaceIDs().at("D2"), "W2");
+}
+
+TEST(ReducerEntry, LiveSyncGoesThroughTheSyncRule) {
+    auto result = StateReducer::syncObserved(sample(), sample().displays, {}, {});
+    EXPECT_EQ(messageOf(result), "The command syncLiveSnapshot is not available yet");
+}
+
+TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
+    const OrvaneState state = sample();
+    auto observe = [](const OrvaneState& s, uint32_t id, Rect requested, Rect actual) {
+        return StateReducer::reduce(s, commands::ObserveWindowSize{id, requested, actual});
+    };
+    // Unknown window; a size that fills a display (within 2 points): nothing learned.
+    for (auto result : {observe(state, 99, Rect{0, 0, 300, 300}, Rect{0, 0, 600, 300}),
+                        observe(state, 1, Rect{0, 0, 300, 300}, Rect{0, 0, 1001.9, 798.1})}) {
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result->state, state);
+        EXPECT_TRUE(result->effects.empty());
+    }
+    // Window 1 stays 594 wide when asked for 495: a minimum width, and the split bends.
+    auto learned = observe(state, 1, Rect{0, 25, 495, 775}, Rect{0, 25, 594, 775});
+    ASSERT_TRUE(learned.ok());
+    EXPECT_EQ(learned->state.windows.at(1).sizeConstraints, (SizeConstraints{594.0, {}, {}, {}}));
+    EXPECT_EQ(describe(learned->effects),
+              "frame2(608,59,388,737) frame1(0,25,594,775) bars[B:0/2] checkpoint");
+    // The same observation again teaches nothing new: no effects at all.
+    auto again = observe(learned->state, 1, Rect{0, 25, 495, 775}, Rect{0, 25, 594, 775});
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->effects.empty());
+    // While the checkpoint is frozen the relayout comes without a checkpoint.
+    OrvaneState frozen = state;
+    frozen.checkpointFrozen = true;
+    auto quiet = observe(frozen, 1, Rect{0, 25, 495, 775}, Rect{0, 25, 594, 775});
+    ASSERT_TRUE(quiet.ok());
+    EXPECT_EQ(describe(quiet->effects), "frame2(608,59,388,737) frame1(0,25,594,775) bars[B:0/2]");
+}
+
+TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
+    auto set = [](const OrvaneState& s, std::string text, std::vector<std::string> heardAs) {
+        return StateReducer::reduce(s, commands::SetVoiceWord{std::move(text), std::move(heardAs)});
+    };
+    OrvaneState state = sample();
+    auto first = set(state, "  Kestrel\n", {"kestrel", "", "  ", " castrel ", "castrel"});
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first->state.voiceWords(), (std::vector<VoiceWord>{{"Kestrel", {"castrel", "castrel"}}}));
+    EXPECT_EQ(describe(first->effects), "checkpoint");
+
+    auto second = set(first->state, "Osprey", {});
+    auto same = set(second->state, "Kestrel", {"castrel", "castrel"});
+    ASSERT_TRUE(same.ok());
+    EXPECT_TRUE(same->effects.empty());
+
+    auto replaced = set(second->state, "KESTREL", {"kes troll"});
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_EQ(replaced->state.voiceWords(),
+              (std::vector<VoiceWord>{{"KESTREL", {"kes troll"}}, {"Osprey", {}}}));
+
+    EXPECT_EQ(messageOf(set(state, "\t ", {"x"})), "A voice word needs text");
+}
+
+TEST(VoiceWords, RemoveMatchesAnyCasingAndStoresAnEmptyListAbsent) {
+    OrvaneState state = sample();
+    state.setVoiceWords({{"Kestrel", {}}, {"KESTREL", {"k"}}, {"Osprey", {}}});
+    auto removed = StateReducer::reduce(state, commands::RemoveVoiceWord{" kestrel "});
+    ASSERT_TRUE(removed.ok());
+    EXPECT_EQ(removed->state.voiceWords(), (std::vector<VoiceWord>{{"Osprey", {}}}));
+    EXPECT_EQ(describe(removed->effects), "checkpoint");
+
+    auto missing = StateReducer::reduce(removed->state, commands::RemoveVoiceWord{"Falcon"});
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing->state, removed->state);
+    EXPECT_TRUE(missing->effects.empty());
+
+    auto last = StateReducer::reduce(removed->state, commands::RemoveVoiceWord{"osprey"});
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last->state.words, std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Protocol/SideEffect.h"
+
+namespace orvane::testing {
+
+/// A compact one-line form of an effect list, so that a whole sequence can be compared at
+/// once: "unpark[1,2] frame1(0,25,495,775) focus1 park[3] bars[A:0/2,B:1/1] checkpoint".
+/// Frames print as x,y,width,height with up to six significant digits; a bar prints as its
+/// pane, active index and tab count.
+std::string describe(const std::vector<SideEffect>& effects);
+std::string describe(const SideEffect& effect);
+
+}  // namespace orvane::testing
