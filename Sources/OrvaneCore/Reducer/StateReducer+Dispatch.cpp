@@ -31,11 +31,8 @@ static_assert(std::tuple_size_v<PassedThrough> == 29);
 using NotYetAvailable =
     std::tuple<commands::SwitchWorkspace, commands::CreateWorkspace, commands::RenameWorkspace,
                commands::DeleteWorkspace, commands::MoveWindow, commands::PinWindow, commands::PinDisplay,
-               commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SelectTab,
-               commands::CycleTab, commands::ReorderTab, commands::MoveTabToPane, commands::MoveTabToDisplay,
-               commands::SplitPaneWithWindow, commands::CloseTab, commands::ResizePane, commands::ToggleZoomPane,
-               commands::ToggleCenterPane, commands::ResizeCenteredPane, commands::HandleNativeWindowResize,
-               commands::TidyAllDisplays, commands::SaveWorkspace, commands::SyncLiveSnapshot,
+               commands::SelectTab, commands::CycleTab, commands::ReorderTab, commands::MoveTabToPane,
+               commands::MoveTabToDisplay, commands::CloseTab, commands::SaveWorkspace, commands::SyncLiveSnapshot,
                commands::CompleteTopologyChange, commands::RestoreMinimized, commands::FocusChanged,
                commands::FocusWindow, commands::PinApp, commands::UnpinApp, commands::SetAppFloating,
                commands::SetWindowFloating, commands::SetFloatingPutAway, commands::MoveFloatingContainer,
@@ -81,6 +78,42 @@ struct CommandRules {
     }
     ReduceResult operator()(const commands::RemoveVoiceWord& command) const {
         return StateReducer::reduceRemoveVoiceWord(std::move(state), command.text);
+    }
+
+    // Joining, splitting, pane sizing and display modes.
+    ReduceResult operator()(const commands::TileWindow& command) const {
+        return StateReducer::reduceTileWindow(std::move(state), command.windowID, command.targetWindowID,
+                                              command.axis);
+    }
+    ReduceResult operator()(const commands::TabWindow& command) const {
+        return StateReducer::reduceTabWindow(std::move(state), command.windowID, command.targetWindowID);
+    }
+    ReduceResult operator()(const commands::SplitPaneWithWindow& command) const {
+        return StateReducer::reduceSplitPaneWithWindow(std::move(state), command.windowID, command.targetPaneID,
+                                                       command.edge);
+    }
+    ReduceResult operator()(const commands::ResizePane& command) const {
+        return StateReducer::reduceResizePane(std::move(state), command.splitID, command.ratio);
+    }
+    ReduceResult operator()(const commands::HandleNativeWindowResize& command) const {
+        return StateReducer::reduceHandleNativeWindowResize(std::move(state), command.windowID, command.newFrame);
+    }
+    ReduceResult operator()(const commands::ToggleZoomPane& command) const {
+        return StateReducer::reduceToggleZoomPane(std::move(state), command.displayUUID, command.paneID);
+    }
+    ReduceResult operator()(const commands::ToggleCenterPane& command) const {
+        return StateReducer::reduceToggleCenterPane(std::move(state), command.displayUUID, command.paneID,
+                                                    command.size);
+    }
+    ReduceResult operator()(const commands::ResizeCenteredPane& command) const {
+        return StateReducer::reduceResizeCenteredPane(std::move(state), command.displayUUID, command.width,
+                                                      command.height);
+    }
+    ReduceResult operator()(const commands::SetDisplayMode& command) const {
+        return StateReducer::reduceSetDisplayMode(std::move(state), command.displayUUID, command.mode);
+    }
+    ReduceResult operator()(const commands::TidyAllDisplays&) const {
+        return StateReducer::reduceTidyAllDisplays(std::move(state));
     }
 };
 
