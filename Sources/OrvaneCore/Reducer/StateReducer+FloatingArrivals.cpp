@@ -32,3 +32,23 @@ void StateReducer::keepFloatingTabsOutOfTiles(OrvaneState& in) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                          std::vector<SideEffect>& effects) {
+    if (state.expectedCentrings().empty()) return;
+    for (uint32_t windowID : arrivals) {
+        const WindowRecord* window = std::as_const(state).window(windowID);
+        if (window == nullptr || !window->isDocument()) continue;
+        std::vector<FloatExpectation> expectations = state.expectedCentrings();
+        const auto used = std::erase_if(expectations, [&](const FloatExpectation& expectation) {
+            return expectation.bundleID == window->bundleID;
+        });
+        if (used == 0) continue;
+        state.setExpectedCentrings(std::move(expectations));
+        effects.push_back(effects::CentreContainer{windowID});
+    }
+}
+
+}  // namespace orvane

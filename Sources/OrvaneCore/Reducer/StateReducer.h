@@ -119,6 +119,10 @@ struct StateReducer {
     /// Takes every window that a floating pane holds out of the tiled trees of the same
     /// workspace (current key); a tree left empty is removed.
     static void keepFloatingTabsOutOfTiles(OrvaneState& in);
+    /// For each arriving document window, in ascending order, whose app announced a
+    /// centred opening: the announcement is used up and the window's container centred.
+    static void centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                       std::vector<SideEffect>& effects);
 
     // Tiled layout pass (StateReducer+TiledLayout.cpp).
 
