@@ -11,12 +11,14 @@ namespace orvane {
 namespace {
 
 bool shows(const Rect& frame, const std::vector<DisplayInfo>& displays) {
-    return ParkingGeometry::visibleExtent(frame, displays) > ParkingGeometry::parkedVisibilityThreshold;
+    return ParkingGeometry::visibleExtent(frame, displays) >
+           ParkingGeometry::parkedVisibilityThreshold;
 }
 
 }  // namespace
 
-std::optional<DisplayInfo> LayoutReconciler::displayContainingCenter(const Rect& rect, const OrvaneState& in) {
+std::optional<DisplayInfo> LayoutReconciler::displayContainingCenter(const Rect& rect,
+                                                                     const OrvaneState& in) {
     const double x = rect.x + rect.width * 0.5;
     const double y = rect.y + rect.height * 0.5;
     for (const DisplayInfo& display : in.displays) {
@@ -47,21 +49,24 @@ LayoutReconciler::DesiredLayout LayoutReconciler::desiredLayout(const OrvaneStat
         }
     }
     for (const auto& [windowID, record] : state.windows) {
-        if (desired.visible.count(windowID) > 0 || record.isAway() || record.pinnedAllWorkspaces) continue;
-        if (record.workspaceID != state.shownWorkspaceID(record.displayUUID)) desired.hidden.insert(windowID);
+        if (desired.visible.count(windowID) > 0 || record.isAway() || record.pinnedAllWorkspaces)
+            continue;
+        if (record.workspaceID != state.shownWorkspaceID(record.displayUUID))
+            desired.hidden.insert(windowID);
     }
     return desired;
 }
 
-bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected, const std::optional<SizeConstraints>& limits,
-                               double tolerance) {
+bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected,
+                               const std::optional<SizeConstraints>& limits, double tolerance) {
     const double t = tolerance;
     const double dx = std::abs(actual.x - expected.x);
     const double dy = std::abs(actual.y - expected.y);
     const double dw = std::abs(actual.width - expected.width);
     const double dh = std::abs(actual.height - expected.height);
     // The left margin of the window in its slot less its right margin.
-    const double dc = std::abs((actual.x - expected.x) - ((expected.x + expected.width) - (actual.x + actual.width)));
+    const double dc = std::abs((actual.x - expected.x) -
+                               ((expected.x + expected.width) - (actual.x + actual.width)));
     auto near = [&](const std::optional<double>& limit, double size) {
         return limit && std::abs(*limit - size) <= t;
     };
@@ -73,19 +78,24 @@ bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected, const s
     const bool placed = dx <= t && dy <= t;
     if (placed && dw <= t && dh <= t) return true;
     // Held at its maximum width, centred in the slot.
-    if (dy <= t && dc <= 2 * t + 1 && actual.width < expected.width && near(maxWidth, actual.width) && dh <= t) {
+    if (dy <= t && dc <= 2 * t + 1 && actual.width < expected.width &&
+        near(maxWidth, actual.width) && dh <= t) {
         return true;
     }
     // Held at its minimum height.
-    const bool heldAtMinHeight = actual.height > expected.height && dh > t && near(minHeight, actual.height);
+    const bool heldAtMinHeight =
+        actual.height > expected.height && dh > t && near(minHeight, actual.height);
     if (placed && dw <= t && heldAtMinHeight) return true;
     // Held at its minimum width.
-    const bool heldAtMinWidth = actual.width > expected.width && dw > t && near(minWidth, actual.width);
-    const bool heightHeld = dh <= t || (actual.height > expected.height && near(minHeight, actual.height));
+    const bool heldAtMinWidth =
+        actual.width > expected.width && dw > t && near(minWidth, actual.width);
+    const bool heightHeld =
+        dh <= t || (actual.height > expected.height && near(minHeight, actual.height));
     return placed && heldAtMinWidth && heightHeld;
 }
 
-ReconcilePlan LayoutReconciler::plan(const OrvaneState& state, const std::map<uint32_t, Rect>& onScreen,
+ReconcilePlan LayoutReconciler::plan(const OrvaneState& state,
+                                     const std::map<uint32_t, Rect>& onScreen,
                                      const std::set<uint32_t>& existing, double tolerance) {
     const DesiredLayout desired = desiredLayout(state);
     ReconcilePlan plan;
@@ -96,7 +106,8 @@ ReconcilePlan LayoutReconciler::plan(const OrvaneState& state, const std::map<ui
         if (!record.isInUserFullScreen()) continue;
         auto frame = onScreen.find(windowID);
         if (frame == onScreen.end()) continue;
-        if (auto display = displayContainingCenter(frame->second, state)) fullScreenDisplays.insert(display->uuid);
+        if (auto display = displayContainingCenter(frame->second, state))
+            fullScreenDisplays.insert(display->uuid);
     }
 
     for (const auto& [windowID, expected] : desired.visible) {
@@ -107,14 +118,16 @@ ReconcilePlan LayoutReconciler::plan(const OrvaneState& state, const std::map<ui
         const std::optional<Rect> actual =
             found == onScreen.end() ? std::nullopt : std::optional<Rect>(found->second);
         if (!actual || !shows(*actual, state.displays)) {
-            plan.violations.push_back({windowID, ReconcileViolation::Kind::activeTabHidden, expected, actual});
+            plan.violations.push_back(
+                {windowID, ReconcileViolation::Kind::activeTabHidden, expected, actual});
             plan.place.push_back({windowID, expected});
             continue;
         }
         const std::optional<SizeConstraints> limits =
             record != nullptr ? record->sizeConstraints : std::optional<SizeConstraints>();
         if (!accepts(*actual, expected, limits, tolerance)) {
-            plan.violations.push_back({windowID, ReconcileViolation::Kind::activeTabMisplaced, expected, actual});
+            plan.violations.push_back(
+                {windowID, ReconcileViolation::Kind::activeTabMisplaced, expected, actual});
             plan.place.push_back({windowID, expected});
         }
     }
@@ -138,14 +151,15 @@ ReconcilePlan LayoutReconciler::plan(const OrvaneState& state, const std::map<ui
     return plan;
 }
 
-std::vector<uint32_t> LayoutReconciler::loose(const OrvaneState& state, const std::map<uint32_t, Rect>& onScreen) {
+std::vector<uint32_t> LayoutReconciler::loose(const OrvaneState& state,
+                                              const std::map<uint32_t, Rect>& onScreen) {
     std::vector<uint32_t> result;
     if (state.displays.empty()) return result;
     const DisplayLayouts shown = state.activeLayouts();
     const std::set<uint32_t> tracked = StateReducer::tiledTrackedWindowIDs(state, true);
     for (const auto& [windowID, record] : state.windows) {
-        if (record.workspaceID != state.activeWorkspaceID || !record.isDocument() || record.isFloating ||
-            record.isAway() || tracked.count(windowID) > 0) {
+        if (record.workspaceID != state.activeWorkspaceID || !record.isDocument() ||
+            record.isFloating || record.isAway() || tracked.count(windowID) > 0) {
             continue;
         }
         auto frame = onScreen.find(windowID);

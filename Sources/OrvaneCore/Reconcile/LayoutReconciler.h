@@ -40,15 +40,17 @@ struct LayoutReconciler {
 
     /// Document windows of the active workspace that show on a tiled display without
     /// belonging to any of its panes, ascending.
-    static std::vector<uint32_t> loose(const OrvaneState& state, const std::map<uint32_t, Rect>& onScreen);
+    static std::vector<uint32_t> loose(const OrvaneState& state,
+                                       const std::map<uint32_t, Rect>& onScreen);
 
     /// The first display, in list order, whose frame holds the rectangle's centre (half-open).
-    static std::optional<DisplayInfo> displayContainingCenter(const Rect& rect, const OrvaneState& in);
+    static std::optional<DisplayInfo> displayContainingCenter(const Rect& rect,
+                                                              const OrvaneState& in);
 
     /// Whether a window at `actual` counts as standing at `expected`: within the tolerance
     /// on every side, or held by a learned size limit where it could not comply.
-    static bool accepts(const Rect& actual, const Rect& expected, const std::optional<SizeConstraints>& limits,
-                        double tolerance);
+    static bool accepts(const Rect& actual, const Rect& expected,
+                        const std::optional<SizeConstraints>& limits, double tolerance);
 };
 
 }  // namespace orvane

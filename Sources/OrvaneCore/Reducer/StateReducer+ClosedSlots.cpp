@@ -217,3 +217,56 @@ StateReducer::RestoredSlots StateReducer::restoreClosedSlots(OrvaneState& state)
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+namespace {
+
+bool isExpectedSlotOf(const ClosedTabSlot& slot, std::string_view bundleID) {
+    return slot.expected == true && slot.bundleID == bundleID;
+}
+
+}  // namespace
+
+ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string_view bundleID,
+                                                         uint32_t targetWindowID) {
+    const Failure notFound{StateError{stateErrors::WindowNotFound{targetWindowID}}};
+    const WindowRecord* target = state.window(targetWindowID);
+    if (target == nullptr) return notFound;
+    const std::optional<int64_t> index = resolveWorkspaceIndex(state, target->workspaceID);
+    if (!index) return notFound;
+    const std::string key = state.currentTopology().rawValue;
+    const Workspace& workspace = state.workspaces[static_cast<std::size_t>(*index)];
+    auto layouts = workspace.layoutsByTopology.find(key);
+    if (layouts == workspace.layoutsByTopology.end()) return notFound;
+    auto layout = layouts->second.find(target->displayUUID);
+    if (layout == layouts->second.end()) return notFound;
+    const std::optional<std::string> paneID = layout->second.paneID(targetWindowID);
+    const PaneNode* pane = paneID ? layout->second.leaf(*paneID) : nullptr;
+    if (pane == nullptr) return notFound;
+
+    // Right after the active tab; the stored index may be anything, so no "+ 1" overflows.
+    const PaneLeaf& leaf = pane->asLeaf();
+    const auto count = static_cast<int64_t>(leaf.windowIDs.size());
+    const int64_t position = leaf.activeIndex < count ? leaf.activeIndex + 1 : count;
+    ClosedTabSlot slot{std::string(bundleID), "", target->workspaceID, key, target->displayUUID, *paneID, position,
+                       std::nullopt, std::nullopt, std::nullopt, true};
+
+    std::vector<ClosedTabSlot> slots{std::move(slot)};
+    for (const ClosedTabSlot& existing : state.closedTabSlots()) {
+        if (!isExpectedSlotOf(existing, bundleID)) slots.push_back(existing);
+    }
+    OrvaneState next = state;
+    next.setClosedTabSlots(std::move(slots));
+    return Reduction{std::move(next), {}};
+}
+
+ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state, std::string_view bundleID) {
+    OrvaneState next = state;
+    std::vector<ClosedTabSlot> slots = next.closedTabSlots();
+    std::erase_if(slots, [&](const ClosedTabSlot& slot) { return isExpectedSlotOf(slot, bundleID); });
+    next.setClosedTabSlots(std::move(slots));
+    return Reduction{std::move(next), {}};
+}
+
+}  // namespace orvane

@@ -181,3 +181,112 @@ void StateReducer::refreshFloatingFits(OrvaneState& in) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
+                                                              std::string_view appName, bool floating) {
+    OrvaneState next = state;
+    std::vector<FloatingApp> apps = next.floatingApps();
+    std::erase_if(apps, [&](const FloatingApp& app) { return app.bundleID == bundleID; });
+    if (floating) apps.push_back(FloatingApp{std::string(bundleID), std::string(appName)});
+    next.setFloatingApps(std::move(apps));
+
+    std::vector<uint32_t> candidates;
+    for (const auto& [id, window] : state.windows) {
+        if (window.bundleID == bundleID && window.isTopLevel() && !window.isAway()) candidates.push_back(id);
+    }
+    const std::set<uint32_t> inContainers = floatingContainerWindowIDs(next, false);
+
+    Effects effects;
+    std::optional<uint32_t> focus;
+    for (uint32_t id : candidates) {
+        const bool contained = inContainers.count(id) > 0;
+        if (contained == floating) continue;
+        if (contained) leaveFloating(id, next);
+        else enterFloating(id, next, std::nullopt);
+        const WindowRecord* window = std::as_const(next).window(id);
+        if (window != nullptr &&
+            (window->pinnedAllWorkspaces || window->workspaceID == next.shownWorkspaceID(window->displayUUID))) {
+            focus = id;
+        }
+    }
+    if (!candidates.empty()) {
+        applyTiledLayoutEffects(next, effects, LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
+    }
+    appendCheckpoint(next, effects);
+    return Reduction{std::move(next), std::move(effects)};
+}
+
+ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bool putAway) {
+    const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
+    if (!index) return Reduction{state, {}};
+    const std::optional<std::string> display = floatingDisplay(*index, state);
+    if (!display) return Reduction{state, {}};
+    const std::string key = state.currentTopology().rawValue;
+    const DisplayLayouts* layouts = currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
+    if (layouts == nullptr || layouts->count(*display) == 0) return Reduction{state, {}};
+
+    DisplayLayout layout = layouts->at(*display);
+    if (putAway) {
+        layout.setFloatingPutAway(true);
+    } else {
+        // Bringing the container back ends any centring on its display.
+        layout.setFloatingPutAway(false);
+        layout.centeredPaneID.reset();
+        layout.centeredFrame.reset();
+    }
+    if (layout == layouts->at(*display)) return Reduction{state, {}};
+
+    OrvaneState next = state;
+    std::optional<uint32_t> focus;
+    if (!putAway && layout.floatingPane) focus = layout.floatingPane->shownWindowID();
+    next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key][*display] = std::move(layout);
+    Effects effects;
+    applyTiledLayoutEffects(next, effects, LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
+    // Remembered like every other change, so that a restart finds the container as it was.
+    appendCheckpoint(next, effects);
+    return Reduction{std::move(next), std::move(effects)};
+}
+
+ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
+                                                                     std::string_view displayUUID) {
+    const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
+    if (!index) return Reduction{state, {}};
+    const std::optional<std::string> from = floatingDisplay(*index, state);
+    const std::string target(displayUUID);
+    if (!from || *from == target) return Reduction{state, {}};
+
+    const DisplayLayouts shown = state.activeLayouts();
+    auto onTarget = shown.find(target);
+    if (onTarget == shown.end() || onTarget->second.mode != DisplayMode::tiled ||
+        state.shownWorkspaceID(target) != state.activeWorkspaceID) {
+        return Reduction{state, {}};
+    }
+    const std::string key = state.currentTopology().rawValue;
+    const DisplayLayouts* layouts = currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
+    if (layouts == nullptr) return Reduction{state, {}};
+    auto source = layouts->find(*from);
+    if (source == layouts->end() || !source->second.floatingPane) return Reduction{state, {}};
+
+    const PaneNode pane = *source->second.floatingPane;
+    const bool away = source->second.isFloatingPutAway();
+    OrvaneState next = state;
+    DisplayLayouts& edited = next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key];
+    edited[*from].floatingPane.reset();
+    if (auto to = edited.find(target); to != edited.end()) {
+        to->second.floatingPane = pane;
+        to->second.setFloatingPutAway(away);
+    }
+    std::set<uint32_t> tabs;
+    for (uint32_t id : PaneLayoutEngine::allWindowIDs(pane)) {
+        tabs.insert(id);
+        if (WindowRecord* window = next.window(id)) window->displayUUID = target;
+    }
+    Effects effects;
+    applyTiledLayoutEffects(next, effects, LayoutPass().withForcedFrames(std::move(tabs)));
+    appendCheckpoint(next, effects);
+    return Reduction{std::move(next), std::move(effects)};
+}
+
+}  // namespace orvane

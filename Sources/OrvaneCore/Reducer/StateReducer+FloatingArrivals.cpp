@@ -36,7 +36,7 @@ void StateReducer::keepFloatingTabsOutOfTiles(OrvaneState& in) {
 namespace orvane {
 
 void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
-                                          std::vector<SideEffect>& effects) {
+                                          Effects& effects) {
     if (state.expectedCentrings().empty()) return;
     for (uint32_t windowID : arrivals) {
         const WindowRecord* window = std::as_const(state).window(windowID);
@@ -48,6 +48,67 @@ void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, Or
         if (used == 0) continue;
         state.setExpectedCentrings(std::move(expectations));
         effects.push_back(effects::CentreContainer{windowID});
+    }
+}
+
+}  // namespace orvane
+
+namespace orvane {
+
+ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state, std::string_view bundleID) {
+    OrvaneState next = state;
+    std::vector<FloatExpectation> expectations = next.expectedCentrings();
+    std::erase_if(expectations, [&](const FloatExpectation& expectation) { return expectation.bundleID == bundleID; });
+    expectations.push_back(FloatExpectation{std::string(bundleID)});
+    next.setExpectedCentrings(std::move(expectations));
+    return Reduction{std::move(next), {}};
+}
+
+ReduceResult StateReducer::reduceCancelExpectedCentring(const OrvaneState& state,
+                                                                      std::string_view bundleID) {
+    OrvaneState next = state;
+    std::vector<FloatExpectation> expectations = next.expectedCentrings();
+    std::erase_if(expectations, [&](const FloatExpectation& expectation) { return expectation.bundleID == bundleID; });
+    next.setExpectedCentrings(std::move(expectations));
+    return Reduction{std::move(next), {}};
+}
+
+std::set<uint32_t> StateReducer::routeFloatingArrivals(const std::set<uint32_t>& examined, std::set<uint32_t> arrivals,
+                                                       OrvaneState& state, Effects& effects) {
+    if (examined.empty() || state.floatingApps().empty()) return arrivals;
+    for (uint32_t windowID : examined) {
+        const WindowRecord* window = std::as_const(state).window(windowID);
+        if (window == nullptr || !window->isTopLevel() || !isRuledFloating(*window, state)) continue;
+        arrivals.erase(windowID);
+        const std::optional<std::string> display = enterFloating(windowID, state, std::nullopt);
+        if (!display) continue;
+        window = std::as_const(state).window(windowID);
+        if (window->pinnedAllWorkspaces || window->workspaceID == state.shownWorkspaceID(window->displayUUID)) {
+            applyTiledLayoutEffects(state, effects, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
+            effects.push_back(effects::PresentFloating{*display});
+        }
+    }
+    return arrivals;
+}
+
+void StateReducer::adoptStrayFloatingWindows(OrvaneState& state, Effects& effects) {
+    keepFloatingTabsOutOfTiles(state);
+    if (state.floatingApps().empty()) return;
+    // Every container counts, also one on a display in floating mode: its tabs are not
+    // strays, and entering them again would only move them to the end.
+    std::set<uint32_t> tracked = tiledTrackedWindowIDs(state, false);
+    const std::set<uint32_t> contained = floatingContainerWindowIDs(state, false);
+    tracked.insert(contained.begin(), contained.end());
+
+    std::vector<uint32_t> strays;
+    for (const auto& [id, window] : state.windows) {
+        if (window.isTopLevel() && !window.isAway() && tracked.count(id) == 0 && isRuledFloating(window, state)) {
+            strays.push_back(id);
+        }
+    }
+    for (uint32_t id : strays) enterFloating(id, state, std::nullopt);
+    if (!strays.empty()) {
+        applyTiledLayoutEffects(state, effects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <set>
 
+#include "Geometry/ParkingGeometry.h"
 #include "Reducer/StateReducer.h"
 
 namespace orvane {
@@ -98,6 +99,63 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
         if (moveWorkspace) window.workspaceID = chosen->workspaceID;
         if (moveDisplay) window.displayUUID = chosen->displayUUID;
     }
+}
+
+}  // namespace orvane
+
+namespace orvane {
+
+StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& shownBefore, OrvaneState& in) {
+    const std::set<uint32_t> shown = shownWindowIDs(in);
+    Effects layout;
+    applyTiledLayoutEffects(in, layout, LayoutPass().withRepositionAll());
+    std::set<uint32_t> parkedByLayout;
+    for (const SideEffect& effect : layout) {
+        if (const auto* park = std::get_if<effects::ParkWindows>(&effect)) {
+            parkedByLayout.insert(park->windowIDs.begin(), park->windowIDs.end());
+        }
+    }
+    std::vector<uint32_t> hidden;
+    std::set_difference(shownBefore.begin(), shownBefore.end(), shown.begin(), shown.end(), std::back_inserter(hidden));
+    std::vector<uint32_t> revealed;
+    for (uint32_t id : shown) {
+        if (shownBefore.count(id) == 0 && parkedByLayout.count(id) == 0) revealed.push_back(id);
+    }
+    for (uint32_t id : revealed) {
+        if (!in.windows.contains(id)) continue;
+        const Rect frame = ParkingGeometry::shownFrame(std::as_const(in.windows).at(id), in.displays);
+        in.windows.at(id).frame = frame;
+    }
+
+    Effects result;
+    if (!hidden.empty()) result.push_back(effects::ParkWindows{std::move(hidden)});
+    if (!revealed.empty()) result.push_back(effects::UnparkWindows{std::move(revealed)});
+    result.insert(result.end(), layout.begin(), layout.end());
+    return result;
+}
+
+ReduceResult StateReducer::reducePinDisplay(const OrvaneState& state, std::string_view displayUUID,
+                                                          bool pinned) {
+    const bool connected = std::any_of(state.displays.begin(), state.displays.end(),
+                                       [&](const DisplayInfo& display) { return display.uuid == displayUUID; });
+    if (!connected) return Failure{StateError{stateErrors::DisplayNotFound{std::string(displayUUID)}}};
+    const std::string display(displayUUID);
+    if (pinned == (state.pinnedDisplayUUIDs.count(display) > 0)) return Reduction{state, {}};
+
+    const std::set<uint32_t> shownBefore = shownWindowIDs(state);
+    OrvaneState next = state;
+    std::map<std::string, std::string> homes = next.frozenHomeWorkspaceIDs();
+    if (pinned) {
+        next.pinnedDisplayUUIDs.insert(display);
+        homes[display] = next.activeWorkspaceID;
+    } else {
+        next.pinnedDisplayUUIDs.erase(display);
+        homes.erase(display);
+    }
+    next.setFrozenHomeWorkspaceIDs(std::move(homes));
+    Effects effects = revealEffects(shownBefore, next);
+    appendCheckpoint(next, effects);
+    return Reduction{std::move(next), std::move(effects)};
 }
 
 }  // namespace orvane

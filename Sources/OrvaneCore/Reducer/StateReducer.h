@@ -16,6 +16,7 @@
 #include "Protocol/OrvaneCommand.h"
 #include "Protocol/SideEffect.h"
 #include "Protocol/StateError.h"
+#include "Reducer/AwayPlaceholder.h"
 #include "Reducer/LayoutPass.h"
 #include "Reducer/PaneLocation.h"
 #include "Reducer/Reduction.h"
@@ -48,7 +49,8 @@ struct StateReducer {
     /// user-full-screen windows.
     static Effects sparingAway(Effects effects, const OrvaneState& in);
     /// Points every window held by a main pane tree of a connected display (current key)
-    /// at that display, when the record names the tree's workspace.
+    /// at that display, when the record names the tree's workspace
+    /// (StateReducer+DisplayMembership.cpp).
     static void deriveDisplayMembership(OrvaneState& state);
     /// Appends `persistCheckpoint` unless the state's checkpoint is frozen: the last effect
     /// of a rule that changed persistent model data.
@@ -73,6 +75,12 @@ struct StateReducer {
     /// key) that hold the window; a window held by several workspaces keeps one of them:
     /// the container of a floating app, else the workspace its record names, else the first.
     static void alignWindowsWithTheirLayouts(OrvaneState& in);
+    /// Parks the windows no longer shown, unparks (at a shown frame) those shown anew that
+    /// the relayout of every shown layout does not keep hidden, then that relayout.
+    static Effects revealEffects(const std::set<uint32_t>& shownBefore, OrvaneState& in);
+    /// Freezes a connected display on the workspace it shows, or lets it follow the active
+    /// workspace again; `displayNotFound` for a display that is not connected.
+    static ReduceResult reducePinDisplay(const OrvaneState& state, std::string_view displayUUID, bool pinned);
 
     // Closed tab slots (StateReducer+ClosedSlots.cpp).
 
@@ -91,6 +99,10 @@ struct StateReducer {
     /// their app left (an expected slot first, then one with the same title, else the
     /// newest), as long as the slot's display set is connected and its display is tiled.
     static RestoredSlots restoreClosedSlots(OrvaneState& state);
+    /// Announces a new tab of the app right after the active tab of the pane that holds the
+    /// target window; `windowNotFound` when no pane of its layout holds it.
+    static ReduceResult reduceExpectTab(const OrvaneState& state, std::string_view bundleID, uint32_t targetWindowID);
+    static ReduceResult reduceCancelExpectedTab(const OrvaneState& state, std::string_view bundleID);
 
     // Floating apps and the floating container (StateReducer+FloatingApps.cpp).
 
@@ -113,6 +125,15 @@ struct StateReducer {
     /// Recomputes the sizes the container's tabs ask for: a document's learned maximum
     /// size, any other window's current size.
     static void refreshFloatingFits(OrvaneState& in);
+    /// Registers the app as floating (again: moved to the end with the new name) or takes
+    /// it off; its top-level windows that are not away enter or leave the containers.
+    static ReduceResult reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
+                                             std::string_view appName, bool floating);
+    /// Puts the active workspace's container away, or brings it back (which ends any
+    /// centring on its display).
+    static ReduceResult reduceSetFloatingPutAway(const OrvaneState& state, bool putAway);
+    /// Moves the active workspace's container to a tiled display that shows that workspace.
+    static ReduceResult reduceMoveFloatingContainer(const OrvaneState& state, std::string_view displayUUID);
 
     // Floating arrivals and expected centring (StateReducer+FloatingArrivals.cpp).
 
@@ -122,7 +143,17 @@ struct StateReducer {
     /// For each arriving document window, in ascending order, whose app announced a
     /// centred opening: the announcement is used up and the window's container centred.
     static void centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
-                                       std::vector<SideEffect>& effects);
+                                       Effects& effects);
+    /// Announces that the app's next document window opens centred (again: moved to the end).
+    static ReduceResult reduceExpectCentring(const OrvaneState& state, std::string_view bundleID);
+    static ReduceResult reduceCancelExpectedCentring(const OrvaneState& state, std::string_view bundleID);
+    /// Sends the examined windows of floating apps into their workspaces' containers,
+    /// presenting a container that is on screen; the arrivals without the windows routed.
+    static std::set<uint32_t> routeFloatingArrivals(const std::set<uint32_t>& examined, std::set<uint32_t> arrivals,
+                                                    OrvaneState& state, Effects& effects);
+    /// Keeps container tabs out of the tiled trees, then lets the containers adopt the
+    /// floating apps' windows that no pane holds.
+    static void adoptStrayFloatingWindows(OrvaneState& state, Effects& effects);
 
     // Tiled layout pass (StateReducer+TiledLayout.cpp).
 
@@ -215,6 +246,82 @@ struct StateReducer {
 
     /// The tiled tree of the layout shown on the display.
     static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+
+    // ---- Workspaces, moving windows, focus, tabs, away windows and app pins ----
+
+    // Workspace commands (StateReducer+Workspaces.cpp).
+
+    /// Shows the workspace: hides the windows of the one left, reveals its own and lays
+    /// every shown display out afresh. Nothing when it is the active one already.
+    static ReduceResult reduceSwitchWorkspace(const OrvaneState& state, const std::string& target);
+    /// Appends a workspace numbered with the smallest positive integer no workspace id
+    /// names; never fails.
+    static ReduceResult reduceCreateWorkspace(const OrvaneState& state, const std::string& name);
+    static ReduceResult reduceRenameWorkspace(const OrvaneState& state, const std::string& target,
+                                               const std::string& newName);
+    /// Removes the workspace with its pins; its windows go to the first workspace left,
+    /// which takes the screen when the deleted one had it.
+    static ReduceResult reduceDeleteWorkspace(const OrvaneState& state, const std::string& target);
+
+    // Moving, pinning and floating windows (StateReducer+Windows.cpp).
+
+    /// Moves the window to another workspace's containers: into its floating container
+    /// when the window floats, else (documents only) into its tiled tree on the same display.
+    static ReduceResult reduceMoveWindow(const OrvaneState& state, uint32_t windowID,
+                                          const std::string& workspaceTarget);
+    static ReduceResult reducePinWindow(const OrvaneState& state, uint32_t windowID, bool pinned);
+    /// Moves a top-level window into its workspace's floating container or back out.
+    static ReduceResult reduceSetWindowFloating(const OrvaneState& state, uint32_t windowID, bool floating,
+                                                 const std::optional<std::string>& displayUUID);
+
+    // Focus (StateReducer+Focus.cpp).
+
+    /// The model follows a focus that already happened: the window's workspace is shown,
+    /// its tab selected, a zoom or centring hiding it ended, the floating container put
+    /// away or brought back. Never asks for focus; never fails.
+    static ReduceResult reduceFocusChanged(const OrvaneState& state, uint32_t windowID);
+    /// As a reported focus, and brings a parked window outside every pane back, then
+    /// focuses the window.
+    static ReduceResult reduceFocusWindow(const OrvaneState& state, uint32_t windowID);
+
+    // Tab commands (StateReducer+Tabs.cpp). They edit the shown layouts only.
+
+    /// Shows the tab at the index, clamped into the pane's tabs.
+    static ReduceResult reduceSelectTab(const OrvaneState& state, const std::string& paneID, int64_t index);
+    /// Steps through the pane's tabs, wrapping around.
+    static ReduceResult reduceCycleTab(const OrvaneState& state, const std::string& paneID, int64_t delta);
+    static ReduceResult reduceReorderTab(const OrvaneState& state, const std::string& paneID, int64_t fromIndex,
+                                          int64_t toIndex);
+    /// Makes the window a tab of the pane at the index (at the end without one).
+    static ReduceResult reduceMoveTabToPane(const OrvaneState& state, uint32_t windowID,
+                                             const std::string& targetPaneID, std::optional<int64_t> insertIndex);
+    /// Takes the window to the display: a tab of its tiled tree, or a free window centred
+    /// on a floating display.
+    static ReduceResult reduceMoveTabToDisplay(const OrvaneState& state, uint32_t windowID,
+                                                const std::string& displayUUID);
+    /// Asks for the window to close; it leaves its pane when live sync no longer sees it.
+    static ReduceResult reduceCloseTab(const OrvaneState& state, uint32_t windowID);
+
+    // Away windows (StateReducer+Minimize.cpp).
+
+    /// The slots of away windows that are the shown tabs of shown tiled panes, by pane id.
+    static std::vector<AwayPlaceholder> awayPlaceholders(const OrvaneState& state);
+    /// Makes the window the shown tab of its pane and brings it forward; nothing for a
+    /// window no shown pane holds.
+    static void showTab(uint32_t windowID, OrvaneState& state, std::vector<SideEffect>& effects);
+    static ReduceResult reduceRestoreMinimized(const OrvaneState& state, uint32_t windowID);
+
+    // App workspace pins (StateReducer+AppPins.cpp).
+
+    /// Pins the app to the workspace (one pin per app, the newest last); with
+    /// `moveOpenWindows` its open documents move there.
+    static ReduceResult reducePinApp(const OrvaneState& state, const std::string& bundleID,
+                                      const std::string& appName, const std::string& workspaceTarget,
+                                      bool moveOpenWindows);
+    static ReduceResult reduceUnpinApp(const OrvaneState& state, const std::string& bundleID);
+    /// Moves arriving documents of pinned apps to their workspace, ascending; no checkpoint.
+    static void routePinnedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                    std::vector<SideEffect>& effects);
 
     // ------------------------------------------------------------------------------------
     // Joining, splitting, pane sizing, display modes and arrangements

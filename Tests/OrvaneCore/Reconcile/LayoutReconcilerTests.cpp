@@ -30,7 +30,8 @@ OrvaneState sample() {
 
 Rect engineFrame(const OrvaneState& state, uint32_t windowID) {
     const DisplayLayout& layout = state.workspace("W1")->layoutsByTopology.at("D1").at("D1");
-    return PaneLayoutEngine::computeLayout(layout, state.displays[0].visibleFrame)->visibleWindowFrames.at(windowID);
+    return PaneLayoutEngine::computeLayout(layout, state.displays[0].visibleFrame)
+        ->visibleWindowFrames.at(windowID);
 }
 
 Rect shifted(Rect r, double dx, double dy = 0, double dw = 0, double dh = 0) {
@@ -78,27 +79,39 @@ struct ToleranceCase {
 
 TEST(ReconcileTolerance, AcceptsOnlyFramesWithinToleranceOrHeldByALearnedLimit) {
     const Rect slot{100, 100, 600, 400};
-    auto limits = [](std::optional<double> minW, std::optional<double> minH, std::optional<double> maxW,
-                     std::optional<double> maxH) { return SizeConstraints{minW, minH, maxW, maxH}; };
+    auto limits = [](std::optional<double> minW, std::optional<double> minH,
+                     std::optional<double> maxW, std::optional<double> maxH) {
+        return SizeConstraints{minW, minH, maxW, maxH};
+    };
     const ToleranceCase cases[] = {
         {"x off by exactly 3", shifted(slot, 3), slot, std::nullopt, true},
         {"x off by 3.01", shifted(slot, 3.01), slot, std::nullopt, false},
         {"height off by 3 and width by -3", shifted(slot, 0, 0, -3, 3), slot, std::nullopt, true},
         // 100 narrower, side gaps 46.5 and 53.5 differ by 7: held at its maximum width.
-        {"maximum width, gaps differ by 7", Rect{146.5, 100, 500, 400}, slot, limits({}, {}, 502, {}), true},
-        {"maximum width, gaps differ by 8", Rect{146, 100, 500, 400}, slot, limits({}, {}, 502, {}), false},
+        {"maximum width, gaps differ by 7", Rect{146.5, 100, 500, 400}, slot,
+         limits({}, {}, 502, {}), true},
+        {"maximum width, gaps differ by 8", Rect{146, 100, 500, 400}, slot, limits({}, {}, 502, {}),
+         false},
         {"narrower without a learned maximum", Rect{150, 100, 500, 400}, slot, std::nullopt, false},
-        {"maximum width too far from the width", Rect{150, 100, 500, 400}, slot, limits({}, {}, 504, {}), false},
-        {"taller, held at its minimum height", Rect{100, 100, 600, 450}, slot, limits({}, 448, {}, {}), true},
+        {"maximum width too far from the width", Rect{150, 100, 500, 400}, slot,
+         limits({}, {}, 504, {}), false},
+        {"taller, held at its minimum height", Rect{100, 100, 600, 450}, slot,
+         limits({}, 448, {}, {}), true},
         {"taller without a learned minimum", Rect{100, 100, 600, 450}, slot, std::nullopt, false},
-        {"shorter even at its maximum height", Rect{100, 100, 600, 350}, slot, limits({}, {}, {}, 350), false},
-        {"wider, held at its minimum width", Rect{100, 100, 700, 400}, slot, limits(699, {}, {}, {}), true},
-        {"wider and taller, both minimums known", Rect{100, 100, 700, 450}, slot, limits(699, 451, {}, {}), true},
-        {"wider and taller, no minimum height", Rect{100, 100, 700, 450}, slot, limits(699, {}, {}, {}), false},
-        {"wider at its minimum width but moved", Rect{110, 100, 700, 400}, slot, limits(700, {}, {}, {}), false},
+        {"shorter even at its maximum height", Rect{100, 100, 600, 350}, slot,
+         limits({}, {}, {}, 350), false},
+        {"wider, held at its minimum width", Rect{100, 100, 700, 400}, slot,
+         limits(699, {}, {}, {}), true},
+        {"wider and taller, both minimums known", Rect{100, 100, 700, 450}, slot,
+         limits(699, 451, {}, {}), true},
+        {"wider and taller, no minimum height", Rect{100, 100, 700, 450}, slot,
+         limits(699, {}, {}, {}), false},
+        {"wider at its minimum width but moved", Rect{110, 100, 700, 400}, slot,
+         limits(700, {}, {}, {}), false},
     };
     for (const ToleranceCase& c : cases) {
-        EXPECT_EQ(LayoutReconciler::accepts(c.actual, c.expected, c.limits, 3.0), c.accepted) << c.name;
+        EXPECT_EQ(LayoutReconciler::accepts(c.actual, c.expected, c.limits, 3.0), c.accepted)
+            << c.name;
     }
 }
 
@@ -107,13 +120,16 @@ TEST(ReconcilePlan, PlacesAWindowOffByMoreThanTheTolerance) {
     const Rect expected = engineFrame(state, 1);
     const std::set<uint32_t> existing{1, 2, 3, 4, 5};
 
-    EXPECT_TRUE(LayoutReconciler::plan(state, {{1, shifted(expected, 3.0)}}, existing, 3.0).isClean());
+    EXPECT_TRUE(
+        LayoutReconciler::plan(state, {{1, shifted(expected, 3.0)}}, existing, 3.0).isClean());
 
-    const ReconcilePlan plan = LayoutReconciler::plan(state, {{1, shifted(expected, 3.01)}}, existing, 3.0);
+    const ReconcilePlan plan =
+        LayoutReconciler::plan(state, {{1, shifted(expected, 3.01)}}, existing, 3.0);
     EXPECT_EQ(plan.place, (std::vector<ReconcilePlan::Placement>{{1, expected}}));
     EXPECT_TRUE(plan.park.empty());
-    EXPECT_EQ(plan.violations, (std::vector<ReconcileViolation>{
-                                   {1, Kind::activeTabMisplaced, expected, shifted(expected, 3.01)}}));
+    EXPECT_EQ(plan.violations,
+              (std::vector<ReconcileViolation>{
+                  {1, Kind::activeTabMisplaced, expected, shifted(expected, 3.01)}}));
     EXPECT_FALSE(plan.isClean());
 }
 
@@ -124,29 +140,34 @@ TEST(ReconcilePlan, WantedWindowsThatAreMissingOrParked) {
     EXPECT_TRUE(LayoutReconciler::plan(state, {}, {2, 3}, 3.0).isClean());
 
     const ReconcilePlan offScreen = LayoutReconciler::plan(state, {}, {1}, 3.0);
-    EXPECT_EQ(offScreen.violations,
-              (std::vector<ReconcileViolation>{{1, Kind::activeTabHidden, expected, std::nullopt}}));
+    EXPECT_EQ(
+        offScreen.violations,
+        (std::vector<ReconcileViolation>{{1, Kind::activeTabHidden, expected, std::nullopt}}));
     EXPECT_EQ(offScreen.place, (std::vector<ReconcilePlan::Placement>{{1, expected}}));
 
     const Rect parked{998, 100, 400, 300};  // shows exactly 2 points
     const ReconcilePlan atParking = LayoutReconciler::plan(state, {{1, parked}}, {1}, 3.0);
-    EXPECT_EQ(atParking.violations, (std::vector<ReconcileViolation>{{1, Kind::activeTabHidden, expected, parked}}));
+    EXPECT_EQ(atParking.violations,
+              (std::vector<ReconcileViolation>{{1, Kind::activeTabHidden, expected, parked}}));
 }
 
 TEST(ReconcilePlan, ParksUnwantedWindowsThatShowAndOrdersTheViolations) {
     OrvaneState state = sample();
     const Rect expected = engineFrame(state, 1);
     const Rect sliver{997.5, 100, 400, 300};  // 2.5 points show
-    const std::map<uint32_t, Rect> onScreen{{1, Rect{0, 0, 10, 10}}, {2, sliver}, {3, Rect{50, 50, 400, 300}}};
+    const std::map<uint32_t, Rect> onScreen{
+        {1, Rect{0, 0, 10, 10}}, {2, sliver}, {3, Rect{50, 50, 400, 300}}};
     const ReconcilePlan plan = LayoutReconciler::plan(state, onScreen, {1, 2, 3}, 3.0);
-    EXPECT_EQ(plan.violations, (std::vector<ReconcileViolation>{
-                                   {1, Kind::activeTabMisplaced, expected, Rect{0, 0, 10, 10}},
-                                   {2, Kind::inactiveTabVisible, std::nullopt, sliver},
-                                   {3, Kind::foreignWorkspaceVisible, std::nullopt, Rect{50, 50, 400, 300}},
-                               }));
+    EXPECT_EQ(plan.violations,
+              (std::vector<ReconcileViolation>{
+                  {1, Kind::activeTabMisplaced, expected, Rect{0, 0, 10, 10}},
+                  {2, Kind::inactiveTabVisible, std::nullopt, sliver},
+                  {3, Kind::foreignWorkspaceVisible, std::nullopt, Rect{50, 50, 400, 300}},
+              }));
     EXPECT_EQ(plan.park, (std::vector<uint32_t>{2, 3}));
 
-    const ReconcilePlan atTwo = LayoutReconciler::plan(state, {{2, Rect{998, 100, 400, 300}}}, {2}, 3.0);
+    const ReconcilePlan atTwo =
+        LayoutReconciler::plan(state, {{2, Rect{998, 100, 400, 300}}}, {2}, 3.0);
     EXPECT_TRUE(atTwo.isClean());
     EXPECT_TRUE(atTwo.park.empty());
 }
@@ -167,14 +188,16 @@ TEST(ReconcilePlan, AHiddenTabOfAFrozenHomeIsForeignWhenThatHomeIsNotActive) {
     const ReconcilePlan plan = LayoutReconciler::plan(state, {{3, showing}}, {1, 2, 3}, 3.0);
     // 1 and 2 are wanted but off screen; 3 is a hidden tab of the frozen display's home.
     ASSERT_EQ(plan.violations.size(), 3u);
-    EXPECT_EQ(plan.violations[2], (ReconcileViolation{3, Kind::foreignWorkspaceVisible, std::nullopt, showing}));
+    EXPECT_EQ(plan.violations[2],
+              (ReconcileViolation{3, Kind::foreignWorkspaceVisible, std::nullopt, showing}));
 }
 
 TEST(ReconcilePlan, LeavesADisplayAloneWhileAWindowIsInTheUsersFullScreenThere) {
     OrvaneState state = sample();
     state.window(4)->setMinimized(false);
     state.window(4)->setInUserFullScreen(true);
-    const std::map<uint32_t, Rect> onScreen{{4, Rect{0, 0, 1000, 800}}, {2, Rect{50, 50, 400, 300}}};
+    const std::map<uint32_t, Rect> onScreen{{4, Rect{0, 0, 1000, 800}},
+                                            {2, Rect{50, 50, 400, 300}}};
     const ReconcilePlan plan = LayoutReconciler::plan(state, onScreen, {1, 2, 3, 4}, 3.0);
     EXPECT_TRUE(plan.isClean());
     EXPECT_TRUE(plan.place.empty());
@@ -182,7 +205,8 @@ TEST(ReconcilePlan, LeavesADisplayAloneWhileAWindowIsInTheUsersFullScreenThere) 
 }
 
 TEST(ReconcilePlan, AnEmptyStateIsClean) {
-    EXPECT_TRUE(LayoutReconciler::plan(OrvaneState{}, {{1, Rect{0, 0, 100, 100}}}, {1}, 3.0).isClean());
+    EXPECT_TRUE(
+        LayoutReconciler::plan(OrvaneState{}, {{1, Rect{0, 0, 100, 100}}}, {1}, 3.0).isClean());
 }
 
 TEST(LooseWindows, NamesDocumentsOnATiledDisplayThatNoPaneHolds) {
@@ -205,9 +229,11 @@ TEST(LooseWindows, NamesDocumentsOnATiledDisplayThatNoPaneHolds) {
 }
 
 TEST(ReconcileViolationJSON, AWindowWithoutAnOnScreenFrameHasNoActualKey) {
-    EXPECT_EQ(*encodeJSON(ReconcileViolation{7, Kind::activeTabHidden, Rect{1, 2, 3, 4}, std::nullopt}),
-              R"({"windowID":7,"kind":"activeTabHidden","expected":{"x":1.0,"y":2.0,"width":3.0,"height":4.0}})");
-    auto read = decodeJSON<ReconcileViolation>(R"({"kind":"inactiveTabVisible","windowID":9,"extra":1})");
+    EXPECT_EQ(
+        *encodeJSON(ReconcileViolation{7, Kind::activeTabHidden, Rect{1, 2, 3, 4}, std::nullopt}),
+        R"({"windowID":7,"kind":"activeTabHidden","expected":{"x":1.0,"y":2.0,"width":3.0,"height":4.0}})");
+    auto read =
+        decodeJSON<ReconcileViolation>(R"({"kind":"inactiveTabVisible","windowID":9,"extra":1})");
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(*read, (ReconcileViolation{9, Kind::inactiveTabVisible, std::nullopt, std::nullopt}));
 }

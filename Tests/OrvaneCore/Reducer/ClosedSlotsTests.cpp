@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
@@ -268,6 +270,73 @@ TEST(ClosedSlots, TwoNewWindowsTakeTwoSlotsAndDoNotDisplaceEachOther) {
     EXPECT_EQ(restored.displaced, std::set<uint32_t>{2});
     EXPECT_EQ(state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane,
               hsplit("S", 0.5, leaf("P", {1, 11, 10, 2, 3}, 1), leaf("Q", {4})));
+}
+
+TEST(ClosedSlots, ExpectingATab) {
+    DisplayLayout layout = testing::tiledLayout(leaf("P", {1, 2, 3}, 0));
+    layout.floatingPane = leaf("floating-F", {5, 6}, 1);
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "One")
+                            .layout("W1", "D1", layout)
+                            .windows("W1", "D1", {1, 2, 3, 5, 6})
+                            .window(7, "W1", "D1")
+                            .window(8, "W9", "D1")
+                            .build();
+    ClosedTabSlot expected = slot("a", "", "P", 1);
+    expected.expected = true;
+    auto result = StateReducer::reduceExpectTab(state, "a", 2);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result->effects.empty());
+    EXPECT_EQ(result->state.closedTabSlots(), std::vector<ClosedTabSlot>{expected});
+
+    // Again for the same app, now beside the container's active tab: only the newer stays,
+    // ahead of the other slots.
+    ClosedTabSlot closed = slot("a", "Mail", "P", 0);
+    OrvaneState again = result->state;
+    again.setClosedTabSlots({expected, closed});
+    again = StateReducer::reduceExpectTab(again, "a", 5)->state;
+    ClosedTabSlot inContainer = slot("a", "", "floating-F", 2);
+    inContainer.expected = true;
+    EXPECT_EQ(again.closedTabSlots(), (std::vector<ClosedTabSlot>{inContainer, closed}));
+
+    // An active index from outside that would overflow when counted on by one.
+    OrvaneState huge = state;
+    huge.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane =
+        leaf("P", {1, 2, 3}, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(StateReducer::reduceExpectTab(huge, "a", 2)->state.closedTabSlots().front().index, 3);
+
+    // A full list grows to 41 until the next recording.
+    std::vector<ClosedTabSlot> full(40, closed);
+    OrvaneState crowded = state;
+    crowded.setClosedTabSlots(full);
+    EXPECT_EQ(StateReducer::reduceExpectTab(crowded, "a", 2)->state.closedTabSlots().size(), 41u);
+
+    // A window without a record, without a workspace, or in no pane.
+    for (uint32_t target : {99u, 8u, 7u}) {
+        auto failed = StateReducer::reduceExpectTab(state, "a", target);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), StateError{stateErrors::WindowNotFound{target}});
+    }
+}
+
+TEST(ClosedSlots, CancellingAnExpectedTab) {
+    ClosedTabSlot expected = slot("a", "", "P", 1);
+    expected.expected = true;
+    ClosedTabSlot closed = slot("a", "Mail", "P", 0);
+    OrvaneState state = restoreBase().build();
+    state.setClosedTabSlots({expected, closed});
+    auto result = StateReducer::reduceCancelExpectedTab(state, "a");
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result->effects.empty());
+    EXPECT_EQ(result->state.closedTabSlots(), std::vector<ClosedTabSlot>{closed});
+    // Nothing to cancel: unchanged, an absent table stays absent.
+    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(result->state, "a")->state, result->state);
+    OrvaneState none = restoreBase().build();
+    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(none, "a")->state, none);
+    OrvaneState onlyExpected = none;
+    onlyExpected.setClosedTabSlots({expected});
+    EXPECT_FALSE(StateReducer::reduceCancelExpectedTab(onlyExpected, "a")->state.closedSlots);
 }
 
 }  // namespace

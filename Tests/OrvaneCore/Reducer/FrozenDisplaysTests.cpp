@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
+using testing::describe;
 using testing::leaf;
 using testing::StateBuilder;
 using testing::tiledLayout;
@@ -71,6 +73,91 @@ TEST(FrozenDisplays, AligningWindowsWithTheirLayouts) {
     EXPECT_EQ(state.windows.at(5).displayUUID, "D2");
     // 6 is pinned to all workspaces and left alone.
     EXPECT_EQ(state.windows.at(6).workspaceID, "W2");
+}
+
+// D1 and D2; W1 (active) and W2 both have a pane on each display.
+StateBuilder freezeBase() {
+    return StateBuilder()
+        .display("D1")
+        .display("D2")
+        .workspace("W1", "One")
+        .workspace("W2", "Two")
+        .tree("W1", "D1", leaf("A1", {1}))
+        .tree("W1", "D2", leaf("A2", {2}))
+        .tree("W2", "D1", leaf("B1", {3}))
+        .tree("W2", "D2", leaf("B2", {4}))
+        .windows("W1", "D1", {1})
+        .windows("W1", "D2", {2})
+        .windows("W2", "D1", {3})
+        .windows("W2", "D2", {4});
+}
+
+TEST(FrozenDisplays, PinningChecksTheDisplay) {
+    const OrvaneState state = freezeBase().frozen("D2", "W1").build();
+    auto unknown = StateReducer::reducePinDisplay(state, "D9", true);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), StateError{stateErrors::DisplayNotFound{"D9"}});
+    // Freezing a frozen display or unfreezing a following one: nothing, not even a checkpoint.
+    for (auto [display, pinned] : {std::pair{"D2", true}, std::pair{"D1", false}}) {
+        auto same = StateReducer::reducePinDisplay(state, display, pinned);
+        ASSERT_TRUE(same.ok());
+        EXPECT_EQ(same->state, state);
+        EXPECT_TRUE(same->effects.empty());
+    }
+}
+
+TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
+    // Freezing changes nobody's visibility: the relayout of every shown layout and the
+    // checkpoint.
+    auto frozen = StateReducer::reduce(freezeBase().build(), commands::PinDisplay{"D2", true});
+    ASSERT_TRUE(frozen.ok());
+    EXPECT_EQ(frozen->state.pinnedDisplayUUIDs, std::set<std::string>{"D2"});
+    EXPECT_EQ(frozen->state.frozenHomeWorkspaceIDs(), (std::map<std::string, std::string>{{"D2", "W1"}}));
+    EXPECT_EQ(describe(frozen->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
+
+    // Elsewhere W2 becomes active (as a switch leaves it: W1's window on D1 parked); D2
+    // keeps showing W1.
+    OrvaneState switched = frozen->state;
+    switched.activeWorkspaceID = "W2";
+    switched.windows.at(1).frame = Rect{-5000, -5000, 400, 300};
+    switched.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
+    EXPECT_EQ(switched.shownWorkspaceID("D2"), "W1");
+    EXPECT_EQ(StateReducer::shownWindowIDs(switched), (std::set<uint32_t>{2, 3}));
+
+    // Unfreezing parks W1's window on D2 and reveals W2's there, ahead of the relayout.
+    auto unfrozen = StateReducer::reduce(switched, commands::PinDisplay{"D2", false});
+    ASSERT_TRUE(unfrozen.ok());
+    EXPECT_TRUE(unfrozen->state.pinnedDisplayUUIDs.empty());
+    EXPECT_FALSE(unfrozen->state.frozenHomes);
+    EXPECT_EQ(describe(unfrozen->effects), "park[2] unpark[4] unpark[3,4] frame3(0,25,1000,775) frame4(1000,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(unfrozen->state.windows.at(4).frame, (Rect{1000, 25, 1000, 775}));
+
+    // While checkpoint writing is suspended there is no checkpoint.
+    OrvaneState suspended = freezeBase().checkpointFrozen().build();
+    auto quiet = StateReducer::reduce(suspended, commands::PinDisplay{"D2", true});
+    ASSERT_TRUE(quiet.ok());
+    EXPECT_EQ(describe(quiet->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[]");
+}
+
+TEST(FrozenDisplays, UnfreezingOnTheActiveWorkspaceParksAndRevealsNothing) {
+    auto result = StateReducer::reduce(freezeBase().frozen("D2", "W1").build(), commands::PinDisplay{"D2", false});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
+}
+
+TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
+    // W2's pane on D2 holds 4 and 5, 5 the shown tab; 4 stays a hidden tab and keeps its frame.
+    OrvaneState state = freezeBase()
+                            .active("W2")
+                            .frozen("D2", "W1")
+                            .tree("W2", "D2", leaf("B2", {4, 5}, 1))
+                            .windows("W2", "D2", {5})
+                            .build();
+    state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
+    auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result->effects), "park[2] unpark[5] unpark[3,5] frame3(0,25,1000,775) frame5(1004,59,992,737) park[4] bars[B2:1/2] checkpoint");
+    EXPECT_EQ(result->state.windows.at(4).frame, (Rect{-5000, -5000, 400, 300}));
 }
 
 }  // namespace
