@@ -32,7 +32,7 @@ static_assert(std::tuple_size_v<PassedThrough> == 29);
 /// command, so that nothing reports a success it did not achieve. A rule taking over a
 /// command removes it from this list and adds its own overload below.
 using NotYetAvailable = std::tuple<commands::SaveWorkspace, commands::SyncLiveSnapshot,
-                                   commands::CompleteTopologyChange, commands::ApplyArrangement>;
+                                   commands::CompleteTopologyChange>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -113,6 +113,9 @@ struct CommandRules {
     }
     ReduceResult operator()(const commands::TidyAllDisplays&) const {
         return StateReducer::reduceTidyAllDisplays(std::move(state));
+    }
+    ReduceResult operator()(const commands::ApplyArrangement& command) const {
+        return StateReducer::reduceApplyArrangement(std::move(state), command.arrangement);
     }
 
     // Frozen displays, floating apps and containers, expected centrings and expected tabs.
