@@ -2,11 +2,13 @@
 
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
+using testing::describe;
 using testing::DeterministicIDs;
 using testing::hsplit;
 using testing::leaf;
@@ -77,7 +79,7 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
     // The minimised window stays where it is.
     EXPECT_EQ(layout.floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {1}));
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3})));
-    EXPECT_EQ(only<effects::FocusWindow>(floated->effects), std::vector<effects::FocusWindow>{{1}});
+    EXPECT_EQ(describe(floated->effects), "frame1(204,214,592,427) frame2(0,25,495,775) frame3(505,25,495,775) focus1 bars[floating-00000000-0000-4000-8000-000000000001:0/1] checkpoint");
     EXPECT_TRUE(endsWithCheckpoint(floated->effects));
 
     // Taking the app off: the window goes home; a minimised window in the container stays.
@@ -89,6 +91,7 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
     EXPECT_EQ(layoutOf(back->state, "W1", "D1").rootPane, hsplit("S", 0.5, leaf("A", {2, 1}, 1), leaf("B", {3})));
     EXPECT_EQ(layoutOf(back->state, "W1", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {3}));
     EXPECT_FALSE(back->state.floaters);
+    EXPECT_EQ(describe(back->effects), "frame1(4,59,487,737) frame3(204,214,592,427) focus1 bars[A:1/2,floating-00000000-0000-4000-8000-000000000001:0/1] checkpoint");
 }
 
 TEST(FloatingApps, AWindowFloatedOnItsOwnLeavesWhenItsAppIsTakenOff) {
@@ -131,8 +134,7 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     auto away = StateReducer::reduceSetFloatingPutAway(state, true);
     ASSERT_TRUE(away.ok());
     EXPECT_TRUE(layoutOf(away->state, "W1", "D1").isFloatingPutAway());
-    EXPECT_TRUE(only<effects::FocusWindow>(away->effects).empty());
-    EXPECT_TRUE(endsWithCheckpoint(away->effects));
+    EXPECT_EQ(describe(away->effects), "frame2(0,25,1000,775) frame3(1000,25,1000,775) park[1,5] bars[] checkpoint");
 
     // Bringing it back while a pane is centred ends the centring and focuses the shown tab.
     OrvaneState centred = away->state;
@@ -145,8 +147,7 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     EXPECT_FALSE(after.floatingAway);
     EXPECT_FALSE(after.centeredPaneID);
     EXPECT_FALSE(after.centeredFrame);
-    EXPECT_EQ(only<effects::FocusWindow>(back->effects), std::vector<effects::FocusWindow>{{5}});
-    EXPECT_TRUE(endsWithCheckpoint(back->effects));
+    EXPECT_EQ(describe(back->effects), "frame5(204,214,592,427) focus5 bars[floating-F:1/2] checkpoint");
 
     centred.checkpointFrozen = true;
     EXPECT_TRUE(only<effects::PersistCheckpoint>(StateReducer::reduceSetFloatingPutAway(centred, false)->effects).empty());
@@ -173,8 +174,7 @@ TEST(FloatingApps, MovingTheContainer) {
     EXPECT_EQ(to.rootPane, leaf("B", {3}));
     EXPECT_EQ(moved->state.windows.at(1).displayUUID, "D2");
     EXPECT_EQ(moved->state.windows.at(5).displayUUID, "D2");
-    EXPECT_TRUE(only<effects::PresentFloating>(moved->effects).empty());
-    EXPECT_TRUE(endsWithCheckpoint(moved->effects));
+    EXPECT_EQ(describe(moved->effects), "frame2(0,25,1000,775) frame3(1000,25,1000,775) park[1,5] bars[] checkpoint");
 
     struct Case {
         const char* name;

@@ -2,11 +2,13 @@
 
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
+using testing::describe;
 using testing::DeterministicIDs;
 using testing::leaf;
 using testing::StateBuilder;
@@ -107,9 +109,7 @@ TEST(FloatingArrivals, RoutingArrivals) {
     EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {10}));
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(2), {12}));
     EXPECT_EQ(state.windows.at(11), arrivalsBase().build().windows.at(11));
-    ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.back(), SideEffect{effects::PresentFloating{"D1"}});
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), SideEffect{effects::PresentFloating{"D1"}}), 1);
+    EXPECT_EQ(describe(effects), "frame12(204,214,592,427) frame1(0,25,1000,775) focus12 bars[floating-00000000-0000-4000-8000-000000000002:0/1] present(D1)");
 }
 
 TEST(FloatingArrivals, AdoptingStrays) {
@@ -128,13 +128,10 @@ TEST(FloatingArrivals, AdoptingStrays) {
     state.setFloatingApps({FloatingApp{"com.float", "Float"}});
     StateReducer::adoptStrayFloatingWindows(state, effects);
     // 10 sat in no pane and is adopted by W2's container; the minimised 12 and the owned
-    // transient 13 are not; 15 is already a tab.
+    // transient 13 are not; 15 is already a tab. A layout pass, no focus, no presentation.
     EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {10}));
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-F", {15}));
-    EXPECT_FALSE(effects.empty());
-    EXPECT_TRUE(std::none_of(effects.begin(), effects.end(), [](const SideEffect& e) {
-        return std::holds_alternative<effects::PresentFloating>(e) || std::holds_alternative<effects::FocusWindow>(e);
-    }));
+    EXPECT_EQ(describe(effects), "frame15(204,214,592,427) frame1(0,25,1000,775) bars[floating-F:0/1]");
 }
 
 TEST(FloatingArrivals, ContainerTabsOnAFloatingModeDisplayAreNotStrays) {

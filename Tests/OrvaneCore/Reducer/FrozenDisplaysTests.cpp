@@ -160,5 +160,23 @@ TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
     EXPECT_EQ(result->state.windows.at(4).frame, (Rect{-5000, -5000, 400, 300}));
 }
 
+TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
+    // D2 is frozen on a workspace that is gone, and window 1 sits in W1's and W2's trees.
+    OrvaneState state = freezeBase().frozen("D2", "W9").build();
+    state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane = leaf("B1", {3, 1});
+    auto result = StateReducer::reduce(state, commands::ExpectCentring{"com.example.app"});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->state.frozenHomeWorkspaceIDs(), (std::map<std::string, std::string>{{"D2", "W1"}}));
+    EXPECT_EQ(result->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane, leaf("B1", {3}));
+    EXPECT_TRUE(result->effects.empty());
+
+    // Without a frozen display neither repair runs.
+    OrvaneState following = state;
+    following.pinnedDisplayUUIDs.clear();
+    following.frozenHomes.reset();
+    auto plain = StateReducer::reduce(following, commands::ExpectCentring{"com.example.app"});
+    EXPECT_EQ(plain->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane, leaf("B1", {3, 1}));
+}
+
 }  // namespace
 }  // namespace orvane
