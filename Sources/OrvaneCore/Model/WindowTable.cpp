@@ -1,6 +1,7 @@
 #include "Model/WindowTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "Codec/JSONCodec.h"
@@ -81,8 +82,10 @@ bool WindowTable::operator==(const WindowTable& other) const {
 
 WindowRecord& WindowTable::owned(std::shared_ptr<WindowRecord>& slot) {
     // A record is shared only between tables; a table that holds the only reference may
-    // change it in place.
+    // change it in place. The fence orders this change after everything the last other
+    // owner (perhaps on another thread) did with the record before letting it go.
     if (slot.use_count() > 1) slot = std::make_shared<WindowRecord>(*slot);
+    else std::atomic_thread_fence(std::memory_order_acquire);
     return *slot;
 }
 

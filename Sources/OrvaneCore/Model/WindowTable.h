@@ -77,7 +77,7 @@ public:
     const WindowRecord* record(uint32_t id) const;
     /// The record for changing (this table's own copy), or null.
     WindowRecord* mutableRecord(uint32_t id);
-    /// Precondition-free access: throws std::out_of_range like std::map::at.
+    /// Throws std::out_of_range when there is no record, like std::map::at.
     const WindowRecord& at(uint32_t id) const;
     WindowRecord& at(uint32_t id);
     /// The record for changing, a default record inserted when there is none.

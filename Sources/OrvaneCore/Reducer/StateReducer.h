@@ -46,7 +46,8 @@ struct StateReducer {
     /// user-full-screen windows.
     static Effects sparingAway(Effects effects, const OrvaneState& in);
     /// Points every window held by a main pane tree of a connected display (current key)
-    /// at that display, when the record names the tree's workspace.
+    /// at that display, when the record names the tree's workspace
+    /// (StateReducer+DisplayMembership.cpp).
     static void deriveDisplayMembership(OrvaneState& state);
     /// Appends `persistCheckpoint` unless the state's checkpoint is frozen: the last effect
     /// of a rule that changed persistent model data.

@@ -132,6 +132,14 @@ TEST(PaneLocation, SettersEditTheShownLayout) {
     StateReducer::setFloatingPutAway(true, "D1", state);  // no floating container there
     StateReducer::setZoomedPane("Z", "D9", state);        // no such display
     EXPECT_EQ(state, before);
+
+    // An active workspace that resolves to nothing: not even the frozen display is touched.
+    OrvaneState orphan = frozenPair();
+    orphan.activeWorkspaceID = "W9";
+    const OrvaneState orphanBefore = orphan;
+    StateReducer::setZoomedPane("A2", "D2", orphan);
+    StateReducer::recordActivePaneID("A2", orphan);
+    EXPECT_EQ(orphan, orphanBefore);
 }
 
 TEST(PaneLocation, OnTheActiveWorkspace) {
