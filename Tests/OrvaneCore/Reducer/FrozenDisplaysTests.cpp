@@ -160,6 +160,18 @@ TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
     EXPECT_EQ(result->state.windows.at(4).frame, (Rect{-5000, -5000, 400, 300}));
 }
 
+TEST(FrozenDisplays, ARevealedWindowThatNoTreeHoldsComesBackOnItsDisplay) {
+    // W2 leaves D2 in floating mode: its parked window 4 is revealed at a frame on D2.
+    DisplayLayout free = tiledLayout(std::nullopt);
+    free.mode = DisplayMode::floating;
+    OrvaneState state = freezeBase().active("W2").frozen("D2", "W1").layout("W2", "D2", free).build();
+    state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
+    auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result->effects), "park[2] unpark[4] unpark[3] frame3(0,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(result->state.windows.at(4).frame, (Rect{1300, 263, 400, 300}));
+}
+
 TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
     // D2 is frozen on a workspace that is gone, and window 1 sits in W1's and W2's trees.
     OrvaneState state = freezeBase().frozen("D2", "W9").build();
