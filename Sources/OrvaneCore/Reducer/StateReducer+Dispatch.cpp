@@ -30,17 +30,15 @@ static_assert(std::tuple_size_v<PassedThrough> == 29);
 /// command removes it from this list and adds its own overload below.
 using NotYetAvailable =
     std::tuple<commands::SwitchWorkspace, commands::CreateWorkspace, commands::RenameWorkspace,
-               commands::DeleteWorkspace, commands::MoveWindow, commands::PinWindow, commands::PinDisplay,
-               commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SelectTab,
+               commands::DeleteWorkspace, commands::MoveWindow, commands::PinWindow, commands::SetDisplayMode,
+               commands::TileWindow, commands::TabWindow, commands::SelectTab,
                commands::CycleTab, commands::ReorderTab, commands::MoveTabToPane, commands::MoveTabToDisplay,
                commands::SplitPaneWithWindow, commands::CloseTab, commands::ResizePane, commands::ToggleZoomPane,
                commands::ToggleCenterPane, commands::ResizeCenteredPane, commands::HandleNativeWindowResize,
                commands::TidyAllDisplays, commands::SaveWorkspace, commands::SyncLiveSnapshot,
                commands::CompleteTopologyChange, commands::RestoreMinimized, commands::FocusChanged,
-               commands::FocusWindow, commands::PinApp, commands::UnpinApp, commands::SetAppFloating,
-               commands::SetWindowFloating, commands::SetFloatingPutAway, commands::MoveFloatingContainer,
-               commands::ExpectCentring, commands::CancelExpectedCentring, commands::ApplyArrangement,
-               commands::ExpectTab, commands::CancelExpectedTab>;
+               commands::FocusWindow, commands::PinApp, commands::UnpinApp, commands::SetWindowFloating,
+               commands::ApplyArrangement>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -81,6 +79,32 @@ struct CommandRules {
     }
     ReduceResult operator()(const commands::RemoveVoiceWord& command) const {
         return StateReducer::reduceRemoveVoiceWord(std::move(state), command.text);
+    }
+
+    // Frozen displays, floating apps and containers, expected centrings and expected tabs.
+    ReduceResult operator()(const commands::PinDisplay& command) const {
+        return StateReducer::reducePinDisplay(state, command.displayUUID, command.pinned);
+    }
+    ReduceResult operator()(const commands::SetAppFloating& command) const {
+        return StateReducer::reduceSetAppFloating(state, command.bundleID, command.appName, command.floating);
+    }
+    ReduceResult operator()(const commands::SetFloatingPutAway& command) const {
+        return StateReducer::reduceSetFloatingPutAway(state, command.putAway);
+    }
+    ReduceResult operator()(const commands::MoveFloatingContainer& command) const {
+        return StateReducer::reduceMoveFloatingContainer(state, command.displayUUID);
+    }
+    ReduceResult operator()(const commands::ExpectCentring& command) const {
+        return StateReducer::reduceExpectCentring(state, command.bundleID);
+    }
+    ReduceResult operator()(const commands::CancelExpectedCentring& command) const {
+        return StateReducer::reduceCancelExpectedCentring(state, command.bundleID);
+    }
+    ReduceResult operator()(const commands::ExpectTab& command) const {
+        return StateReducer::reduceExpectTab(state, command.bundleID, command.targetWindowID);
+    }
+    ReduceResult operator()(const commands::CancelExpectedTab& command) const {
+        return StateReducer::reduceCancelExpectedTab(state, command.bundleID);
     }
 };
 

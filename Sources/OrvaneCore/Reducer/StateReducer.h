@@ -66,15 +66,91 @@ struct StateReducer {
     /// homes of displays that are not frozen or of workspaces that are gone, and gives
     /// every frozen display without a home the active workspace.
     static void pruneFrozenDisplays(OrvaneState& in);
-    /// Makes window records agree with the layouts that hold them. Completed together with
-    /// the frozen-display rules; until then it leaves the state as it is.
+    /// Windows pinned to all workspaces or on the workspace their display shows.
+    static std::set<uint32_t> shownWindowIDs(const OrvaneState& in);
+    /// Makes every window record's workspace and display agree with the layouts (current
+    /// key) that hold the window; a window held by several workspaces keeps one of them:
+    /// the container of a floating app, else the workspace its record names, else the first.
     static void alignWindowsWithTheirLayouts(OrvaneState& in);
+    /// Parks the windows no longer shown, unparks (at a shown frame) those shown anew that
+    /// the relayout of every shown layout does not keep hidden, then that relayout.
+    static Effects revealEffects(const std::set<uint32_t>& shownBefore, OrvaneState& in);
+    /// Freezes a connected display on the workspace it shows, or lets it follow the active
+    /// workspace again; `displayNotFound` for a display that is not connected.
+    static ReduceResult reducePinDisplay(const OrvaneState& state, std::string_view displayUUID, bool pinned);
 
-    // Floating containers (StateReducer+Floating.cpp).
+    // Closed tab slots (StateReducer+ClosedSlots.cpp).
 
-    /// Brings the floating fits up to date with the containers' windows. Completed together
-    /// with the floating-container rules; until then it leaves the state as it is.
+    /// Remembers, for every tiled tree of every layout (every display set) that held one of
+    /// the closed windows, where its tab sat; newest first, at most 40. Call while the
+    /// closed windows are still in the window table and the trees.
+    static void recordClosedSlots(const std::set<uint32_t>& closed, OrvaneState& in);
+    /// The windows placed back into their remembered slots and the windows they displaced
+    /// as active tabs (placed ones left out).
+    struct RestoredSlots {
+        std::set<uint32_t> placed;
+        std::set<uint32_t> displaced;
+        bool operator==(const RestoredSlots&) const = default;
+    };
+    /// Puts untracked document windows of the workspace their display shows into the slot
+    /// their app left (an expected slot first, then one with the same title, else the
+    /// newest), as long as the slot's display set is connected and its display is tiled.
+    static RestoredSlots restoreClosedSlots(OrvaneState& state);
+    /// Announces a new tab of the app right after the active tab of the pane that holds the
+    /// target window; `windowNotFound` when no pane of its layout holds it.
+    static ReduceResult reduceExpectTab(const OrvaneState& state, std::string_view bundleID, uint32_t targetWindowID);
+    static ReduceResult reduceCancelExpectedTab(const OrvaneState& state, std::string_view bundleID);
+
+    // Floating apps and the floating container (StateReducer+FloatingApps.cpp).
+
+    /// Puts the window into its workspace's floating container, as its last and active
+    /// tab, remembering the tiled leaf it left; the container follows to the display that
+    /// shows the workspace. The display whose container now holds it; nothing when the
+    /// window or its workspace is unknown.
+    static std::optional<std::string> enterFloating(uint32_t windowID, OrvaneState& in,
+                                                    const std::optional<std::string>& displayHint);
+    /// Takes the window out of every container of its workspace; a document goes back to
+    /// the leaf it came from, else to the active pane of the container's display.
+    static void leaveFloating(uint32_t windowID, OrvaneState& in);
+    /// The windows of the floating panes of the shown layouts, or of every workspace's
+    /// layouts under the current key.
+    static std::set<uint32_t> floatingContainerWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
+    /// The display whose layout holds the workspace's container under the current key.
+    static std::optional<std::string> floatingDisplay(int64_t workspaceIndex, const OrvaneState& in);
+    /// The window's app is one of the floating apps.
+    static bool isRuledFloating(const WindowRecord& window, const OrvaneState& in);
+    /// Recomputes the sizes the container's tabs ask for: a document's learned maximum
+    /// size, any other window's current size.
     static void refreshFloatingFits(OrvaneState& in);
+    /// Registers the app as floating (again: moved to the end with the new name) or takes
+    /// it off; its top-level windows that are not away enter or leave the containers.
+    static ReduceResult reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
+                                             std::string_view appName, bool floating);
+    /// Puts the active workspace's container away, or brings it back (which ends any
+    /// centring on its display).
+    static ReduceResult reduceSetFloatingPutAway(const OrvaneState& state, bool putAway);
+    /// Moves the active workspace's container to a tiled display that shows that workspace.
+    static ReduceResult reduceMoveFloatingContainer(const OrvaneState& state, std::string_view displayUUID);
+
+    // Floating arrivals and expected centring (StateReducer+FloatingArrivals.cpp).
+
+    /// Takes every window that a floating pane holds out of the tiled trees of the same
+    /// workspace (current key); a tree left empty is removed.
+    static void keepFloatingTabsOutOfTiles(OrvaneState& in);
+    /// For each arriving document window, in ascending order, whose app announced a
+    /// centred opening: the announcement is used up and the window's container centred.
+    static void centreExpectedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                       Effects& effects);
+    /// Announces that the app's next document window opens centred (again: moved to the end).
+    static ReduceResult reduceExpectCentring(const OrvaneState& state, std::string_view bundleID);
+    static ReduceResult reduceCancelExpectedCentring(const OrvaneState& state, std::string_view bundleID);
+    /// Sends the examined windows of floating apps into their workspaces' containers,
+    /// presenting a container that is on screen; the arrivals without the windows routed.
+    static std::set<uint32_t> routeFloatingArrivals(const std::set<uint32_t>& examined, std::set<uint32_t> arrivals,
+                                                    OrvaneState& state, Effects& effects);
+    /// Keeps container tabs out of the tiled trees, then lets the containers adopt the
+    /// floating apps' windows that no pane holds.
+    static void adoptStrayFloatingWindows(OrvaneState& state, Effects& effects);
 
     // Tiled layout pass (StateReducer+TiledLayout.cpp).
 

@@ -68,7 +68,9 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
         "voiceText", "voiceUndo", "showVoiceWords", "launchApp", "showPalette", "showAddTab",
         "simulateFourFingerTap", "dumpSwipePreviews", "recordScreen", "voiceRecord", "voiceBench"};
     const std::set<std::string_view> withRules{"beginTopologyChange", "retileActiveDisplay", "observeWindowSize",
-                                               "setVoiceWord", "removeVoiceWord"};
+                                               "setVoiceWord", "removeVoiceWord", "pinDisplay", "setAppFloating",
+                                               "setFloatingPutAway", "moveFloatingContainer", "expectCentring",
+                                               "cancelExpectedCentring", "expectTab", "cancelExpectedTab"};
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
     int passed = 0;
@@ -92,7 +94,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
             ...);
     }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     EXPECT_EQ(passed, 29);
-    EXPECT_EQ(unavailable, 74 - 29 - 5);
+    EXPECT_EQ(unavailable, 74 - 29 - 13);
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
