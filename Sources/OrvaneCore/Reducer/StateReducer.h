@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "AI/Arrangement.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
+#include "Model/SplitEdge.h"
 #include "Protocol/OrvaneCommand.h"
 #include "Protocol/SideEffect.h"
 #include "Protocol/StateError.h"
+#include "Reducer/AwayPlaceholder.h"
 #include "Reducer/LayoutPass.h"
 #include "Reducer/PaneLocation.h"
 #include "Reducer/Reduction.h"
@@ -243,6 +246,126 @@ struct StateReducer {
 
     /// The tiled tree of the layout shown on the display.
     static std::optional<PaneNode> activeTree(const OrvaneState& state, std::string_view displayUUID);
+
+    // ---- Workspaces, moving windows, focus, tabs, away windows and app pins ----
+
+    // Workspace commands (StateReducer+Workspaces.cpp).
+
+    /// Shows the workspace: hides the windows of the one left, reveals its own and lays
+    /// every shown display out afresh. Nothing when it is the active one already.
+    static ReduceResult reduceSwitchWorkspace(const OrvaneState& state, const std::string& target);
+    /// Appends a workspace numbered with the smallest positive integer no workspace id
+    /// names; never fails.
+    static ReduceResult reduceCreateWorkspace(const OrvaneState& state, const std::string& name);
+    static ReduceResult reduceRenameWorkspace(const OrvaneState& state, const std::string& target,
+                                               const std::string& newName);
+    /// Removes the workspace with its pins; its windows go to the first workspace left,
+    /// which takes the screen when the deleted one had it.
+    static ReduceResult reduceDeleteWorkspace(const OrvaneState& state, const std::string& target);
+
+    // Moving, pinning and floating windows (StateReducer+Windows.cpp).
+
+    /// Moves the window to another workspace's containers: into its floating container
+    /// when the window floats, else (documents only) into its tiled tree on the same display.
+    static ReduceResult reduceMoveWindow(const OrvaneState& state, uint32_t windowID,
+                                          const std::string& workspaceTarget);
+    static ReduceResult reducePinWindow(const OrvaneState& state, uint32_t windowID, bool pinned);
+    /// Moves a top-level window into its workspace's floating container or back out.
+    static ReduceResult reduceSetWindowFloating(const OrvaneState& state, uint32_t windowID, bool floating,
+                                                 const std::optional<std::string>& displayUUID);
+
+    // Focus (StateReducer+Focus.cpp).
+
+    /// The model follows a focus that already happened: the window's workspace is shown,
+    /// its tab selected, a zoom or centring hiding it ended, the floating container put
+    /// away or brought back. Never asks for focus; never fails.
+    static ReduceResult reduceFocusChanged(const OrvaneState& state, uint32_t windowID);
+    /// As a reported focus, and brings a parked window outside every pane back, then
+    /// focuses the window.
+    static ReduceResult reduceFocusWindow(const OrvaneState& state, uint32_t windowID);
+
+    // Tab commands (StateReducer+Tabs.cpp). They edit the shown layouts only.
+
+    /// Shows the tab at the index, clamped into the pane's tabs.
+    static ReduceResult reduceSelectTab(const OrvaneState& state, const std::string& paneID, int64_t index);
+    /// Steps through the pane's tabs, wrapping around.
+    static ReduceResult reduceCycleTab(const OrvaneState& state, const std::string& paneID, int64_t delta);
+    static ReduceResult reduceReorderTab(const OrvaneState& state, const std::string& paneID, int64_t fromIndex,
+                                          int64_t toIndex);
+    /// Makes the window a tab of the pane at the index (at the end without one).
+    static ReduceResult reduceMoveTabToPane(const OrvaneState& state, uint32_t windowID,
+                                             const std::string& targetPaneID, std::optional<int64_t> insertIndex);
+    /// Takes the window to the display: a tab of its tiled tree, or a free window centred
+    /// on a floating display.
+    static ReduceResult reduceMoveTabToDisplay(const OrvaneState& state, uint32_t windowID,
+                                                const std::string& displayUUID);
+    /// Asks for the window to close; it leaves its pane when live sync no longer sees it.
+    static ReduceResult reduceCloseTab(const OrvaneState& state, uint32_t windowID);
+
+    // Away windows (StateReducer+Minimize.cpp).
+
+    /// The slots of away windows that are the shown tabs of shown tiled panes, by pane id.
+    static std::vector<AwayPlaceholder> awayPlaceholders(const OrvaneState& state);
+    /// Makes the window the shown tab of its pane and brings it forward; nothing for a
+    /// window no shown pane holds.
+    static void showTab(uint32_t windowID, OrvaneState& state, std::vector<SideEffect>& effects);
+    static ReduceResult reduceRestoreMinimized(const OrvaneState& state, uint32_t windowID);
+
+    // App workspace pins (StateReducer+AppPins.cpp).
+
+    /// Pins the app to the workspace (one pin per app, the newest last); with
+    /// `moveOpenWindows` its open documents move there.
+    static ReduceResult reducePinApp(const OrvaneState& state, const std::string& bundleID,
+                                      const std::string& appName, const std::string& workspaceTarget,
+                                      bool moveOpenWindows);
+    static ReduceResult reduceUnpinApp(const OrvaneState& state, const std::string& bundleID);
+    /// Moves arriving documents of pinned apps to their workspace, ascending; no checkpoint.
+    static void routePinnedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
+                                    std::vector<SideEffect>& effects);
+
+    // ------------------------------------------------------------------------------------
+    // Joining, splitting, pane sizing, display modes and arrangements
+    // (StateReducer+Join.cpp, +Split.cpp, +PaneSizing.cpp, +DisplayMode.cpp, +Arrange.cpp).
+
+    /// Gives the window a pane of its own beside the target window's pane.
+    static ReduceResult reduceTileWindow(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
+                                          SplitAxis axis);
+    /// Makes the window the last (and shown) tab of the target window's pane.
+    static ReduceResult reduceTabWindow(OrvaneState state, uint32_t windowID, uint32_t targetWindowID);
+    /// Puts the window on the target's workspace and display and edits that display's tiled
+    /// tree with `insert`; onto a window of a floating container it joins the container.
+    static ReduceResult reduceJoinTarget(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
+                                          const std::function<PaneNode(const PaneNode&)>& insert);
+    /// Puts the window into a new pane on that edge of a shown tiled pane.
+    static ReduceResult reduceSplitPaneWithWindow(OrvaneState state, uint32_t windowID,
+                                                   std::string_view targetPaneID, SplitEdge edge);
+
+    /// Moves a divider of the shown trees; forgets the learned maximums it contradicts.
+    static ReduceResult reduceResizePane(OrvaneState state, std::string_view splitID, double ratio);
+    /// Clears, in every window under the split of the shown tiled trees, the learned maximum
+    /// along the split's axis.
+    static void forgetMaximums(std::string_view under, OrvaneState& in);
+    /// The split with that identifier, depth first; null when there is none.
+    static const PaneNode* findSplit(std::string_view id, const PaneNode& in);
+    /// Absorbs a resize of a tiled window made by hand: a zoom, an un-zoom, a divider move,
+    /// or else the window snaps back to its slot.
+    static ReduceResult reduceHandleNativeWindowResize(OrvaneState state, uint32_t windowID,
+                                                        const Rect& newFrame);
+    static ReduceResult reduceToggleZoomPane(OrvaneState state, std::string_view displayUUID,
+                                              const std::optional<std::string>& paneID);
+    static ReduceResult reduceToggleCenterPane(OrvaneState state, std::string_view displayUUID,
+                                                const std::optional<std::string>& paneID, std::optional<double> size);
+    static ReduceResult reduceResizeCenteredPane(OrvaneState state, std::string_view displayUUID,
+                                                  double width, double height);
+
+    /// Switches a display of the shown workspace between a tiled tree and free windows.
+    static ReduceResult reduceSetDisplayMode(OrvaneState state, std::string_view displayUUID,
+                                              DisplayMode mode);
+    /// Puts every display back in order; the state before is archived as "before tidy".
+    static ReduceResult reduceTidyAllDisplays(OrvaneState state);
+
+    /// Lays out a resolved arrangement on one display of one workspace.
+    static ReduceResult reduceApplyArrangement(OrvaneState state, const Arrangement& arrangement);
 
 private:
     static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
