@@ -9,7 +9,9 @@ void DisplayTransitionGuard::displayChanged(double now) {
     pending.clear();
 }
 
-void DisplayTransitionGuard::spaceChanged(double now) { spaceDeadline = now + spaceProtection; }
+void DisplayTransitionGuard::spaceChanged(double now) {
+    spaceDeadline = now + spaceProtection;
+}
 
 bool DisplayTransitionGuard::needsSpaceFollowUp(const OrvaneState& state, double now) const {
     if (!(now < spaceDeadline)) return false;
@@ -17,7 +19,8 @@ bool DisplayTransitionGuard::needsSpaceFollowUp(const OrvaneState& state, double
                        [](const auto& entry) { return entry.second.isInUserFullScreen(); });
 }
 
-bool DisplayTransitionGuard::blocksFocusSwitch(uint32_t windowID, const OrvaneState& state, double now,
+bool DisplayTransitionGuard::blocksFocusSwitch(uint32_t windowID, const OrvaneState& state,
+                                               double now,
                                                const std::function<bool()>& paused) const {
     const WindowRecord* record = state.window(windowID);
     if (record == nullptr || record->pinnedAllWorkspaces) return false;
@@ -27,7 +30,8 @@ bool DisplayTransitionGuard::blocksFocusSwitch(uint32_t windowID, const OrvaneSt
 }
 
 std::set<uint32_t> DisplayTransitionGuard::retained(const OrvaneState& state,
-                                                    const std::vector<WindowRecord>& observed, double now) {
+                                                    const std::vector<WindowRecord>& observed,
+                                                    double now) {
     std::set<uint32_t> present;
     for (const WindowRecord& record : observed) {
         present.insert(record.id);
@@ -47,9 +51,12 @@ std::set<uint32_t> DisplayTransitionGuard::retained(const OrvaneState& state,
     for (uint32_t id : missing) {
         if (pending.count(id) > 0) continue;
         double hold = 0;
-        if (state.windows.at(id).isInUserFullScreen()) hold = fullScreenHold;
-        else if (processes.size() > 1 || now < protectUntil) hold = transitionHold;
-        else continue;
+        if (state.windows.at(id).isInUserFullScreen())
+            hold = fullScreenHold;
+        else if (processes.size() > 1 || now < protectUntil)
+            hold = transitionHold;
+        else
+            continue;
         pending[id] = std::max(protectUntil, now + hold);
     }
     std::set<uint32_t> result;

@@ -45,7 +45,8 @@ struct DisplayTransitionGuard {
                            const std::function<bool()>& paused) const;
     /// The model's windows missing from the observation that are still to be treated as
     /// present; updates `pending`.
-    std::set<uint32_t> retained(const OrvaneState& state, const std::vector<WindowRecord>& observed, double now);
+    std::set<uint32_t> retained(const OrvaneState& state, const std::vector<WindowRecord>& observed,
+                                double now);
 };
 
 }  // namespace orvane

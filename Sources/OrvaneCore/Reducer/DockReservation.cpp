@@ -12,14 +12,19 @@ double inset(const DisplayInfo& display, DockReservation::Edge edge) {
     const Rect& frame = display.frame;
     const Rect& visible = display.visibleFrame;
     switch (edge) {
-        case DockReservation::Edge::bottom: return frame.maxY() - visible.maxY();
-        case DockReservation::Edge::left: return visible.x - frame.x;
-        case DockReservation::Edge::right: return frame.maxX() - visible.maxX();
+        case DockReservation::Edge::bottom:
+            return frame.maxY() - visible.maxY();
+        case DockReservation::Edge::left:
+            return visible.x - frame.x;
+        case DockReservation::Edge::right:
+            return frame.maxX() - visible.maxX();
     }
     return 0;
 }
 
-bool isUsable(double inset) { return !std::isnan(inset) && inset >= 0; }
+bool isUsable(double inset) {
+    return !std::isnan(inset) && inset >= 0;
+}
 
 }  // namespace
 
@@ -32,9 +37,12 @@ std::optional<DockReservation::Edge> DockReservation::edge(std::string_view rawV
 
 std::string_view DockReservation::rawValue(Edge edge) {
     switch (edge) {
-        case Edge::bottom: return "bottom";
-        case Edge::left: return "left";
-        case Edge::right: return "right";
+        case Edge::bottom:
+            return "bottom";
+        case Edge::left:
+            return "left";
+        case Edge::right:
+            return "right";
     }
     return "bottom";
 }
@@ -57,8 +65,12 @@ std::vector<DisplayInfo> DockReservation::apply(const std::vector<DisplayInfo>& 
         if (!(shortfall > 0)) continue;
         Rect& visible = display.visibleFrame;
         switch (edge) {
-            case Edge::bottom: visible.height -= shortfall; break;
-            case Edge::right: visible.width -= shortfall; break;
+            case Edge::bottom:
+                visible.height -= shortfall;
+                break;
+            case Edge::right:
+                visible.width -= shortfall;
+                break;
             case Edge::left:
                 visible.x += shortfall;
                 visible.width -= shortfall;

@@ -22,7 +22,8 @@ struct DockReservation {
 
     /// The displays in the same order, their visible frames shrunk on `edge` where they keep
     /// less room than the largest inset; unchanged while the Dock hides itself.
-    static std::vector<DisplayInfo> apply(const std::vector<DisplayInfo>& displays, Edge edge, bool autohide);
+    static std::vector<DisplayInfo> apply(const std::vector<DisplayInfo>& displays, Edge edge,
+                                          bool autohide);
 };
 
 }  // namespace orvane

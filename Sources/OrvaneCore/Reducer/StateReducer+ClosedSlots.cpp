@@ -34,12 +34,12 @@ std::optional<Neighbour> neighbour(std::string_view paneID, const PaneNode& in) 
     if (split == nullptr) return std::nullopt;
     const bool horizontal = split->axis == SplitAxis::horizontal;
     if (isLeafWithID(split->firstNode(), paneID)) {
-        return Neighbour{StateReducer::firstLeafID(split->secondNode()), horizontal ? SplitEdge::left : SplitEdge::top,
-                         split->ratio};
+        return Neighbour{StateReducer::firstLeafID(split->secondNode()),
+                         horizontal ? SplitEdge::left : SplitEdge::top, split->ratio};
     }
     if (isLeafWithID(split->secondNode(), paneID)) {
-        return Neighbour{lastLeafID(split->firstNode()), horizontal ? SplitEdge::right : SplitEdge::bottom,
-                         split->ratio};
+        return Neighbour{lastLeafID(split->firstNode()),
+                         horizontal ? SplitEdge::right : SplitEdge::bottom, split->ratio};
     }
     if (auto found = neighbour(paneID, split->firstNode())) return found;
     return neighbour(paneID, split->secondNode());
@@ -49,7 +49,8 @@ std::optional<Neighbour> neighbour(std::string_view paneID, const PaneNode& in) 
 std::optional<std::string> parentSplitID(std::string_view paneID, const PaneNode& in) {
     const PaneSplit* split = in.splitIfAny();
     if (split == nullptr) return std::nullopt;
-    if (isLeafWithID(split->firstNode(), paneID) || isLeafWithID(split->secondNode(), paneID)) return split->id;
+    if (isLeafWithID(split->firstNode(), paneID) || isLeafWithID(split->secondNode(), paneID))
+        return split->id;
     if (auto found = parentSplitID(paneID, split->firstNode())) return found;
     return parentSplitID(paneID, split->secondNode());
 }
@@ -65,7 +66,8 @@ std::optional<std::pair<PaneNode, std::string>> place(uint32_t windowID, const C
         tree = PaneLayoutEngine::selectTab(tree, slot.paneID, index);
         return std::pair{std::move(tree), slot.paneID};
     }
-    if (!slot.neighbourPaneID || !slot.edge || in.findLeaf(*slot.neighbourPaneID) == nullptr) return std::nullopt;
+    if (!slot.neighbourPaneID || !slot.edge || in.findLeaf(*slot.neighbourPaneID) == nullptr)
+        return std::nullopt;
     std::optional<PaneNode> tree =
         PaneLayoutEngine::splitPane(in, *slot.neighbourPaneID, slot.paneID, windowID, *slot.edge);
     if (!tree) return std::nullopt;
@@ -79,8 +81,9 @@ std::optional<std::pair<PaneNode, std::string>> place(uint32_t windowID, const C
 
 /// The slots one layout's tree yields for the closed windows it holds, in ascending window
 /// number; tabs of one pane that close together all learn the pane's neighbour.
-void recordLayout(const std::set<uint32_t>& closed, const OrvaneState& in, const std::string& workspaceID,
-                  const std::string& topologyKey, const std::string& displayUUID, const PaneNode& root,
+void recordLayout(const std::set<uint32_t>& closed, const OrvaneState& in,
+                  const std::string& workspaceID, const std::string& topologyKey,
+                  const std::string& displayUUID, const PaneNode& root,
                   std::vector<ClosedTabSlot>& slots) {
     std::vector<ClosedTabSlot> made;
     PaneNode tree = root;
@@ -92,17 +95,20 @@ void recordLayout(const std::set<uint32_t>& closed, const OrvaneState& in, const
         const PaneNode* pane = tree.findLeaf(*paneID);
         if (pane == nullptr) continue;
         const std::vector<uint32_t>& tabs = pane->asLeaf().windowIDs;
-        const auto index = static_cast<int64_t>(std::find(tabs.begin(), tabs.end(), windowID) - tabs.begin());
+        const auto index =
+            static_cast<int64_t>(std::find(tabs.begin(), tabs.end(), windowID) - tabs.begin());
 
-        ClosedTabSlot slot{record->bundleID, record->title, workspaceID, topologyKey, displayUUID, *paneID,
-                           index,            std::nullopt,  std::nullopt, std::nullopt, std::nullopt};
+        ClosedTabSlot slot{record->bundleID, record->title, workspaceID, topologyKey,
+                           displayUUID,      *paneID,       index,       std::nullopt,
+                           std::nullopt,     std::nullopt,  std::nullopt};
         if (tabs.size() == 1) {
             if (std::optional<Neighbour> next = neighbour(*paneID, tree)) {
                 slot.neighbourPaneID = next->paneID;
                 slot.edge = next->edge;
                 slot.ratio = next->ratio;
                 for (ClosedTabSlot& earlier : made) {
-                    if (earlier.paneID == slot.paneID && !earlier.neighbourPaneID) earlier = earlier.withNeighbour(slot);
+                    if (earlier.paneID == slot.paneID && !earlier.neighbourPaneID)
+                        earlier = earlier.withNeighbour(slot);
                 }
             }
         }
@@ -123,7 +129,8 @@ void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneSta
         for (const auto& [topologyKey, layouts] : workspace.layoutsByTopology) {
             for (const auto& [displayUUID, layout] : layouts) {
                 if (!layout.rootPane) continue;
-                recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane, slots);
+                recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane,
+                             slots);
             }
         }
     }
@@ -133,10 +140,11 @@ void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneSta
     slots.insert(slots.end(), existing.begin(), existing.end());
     std::vector<ClosedTabSlot> kept;
     for (ClosedTabSlot& slot : slots) {
-        const bool replaced = std::any_of(kept.begin(), kept.end(), [&](const ClosedTabSlot& newer) {
-            return std::tie(newer.bundleID, newer.workspaceID, newer.paneID) ==
-                   std::tie(slot.bundleID, slot.workspaceID, slot.paneID);
-        });
+        const bool replaced =
+            std::any_of(kept.begin(), kept.end(), [&](const ClosedTabSlot& newer) {
+                return std::tie(newer.bundleID, newer.workspaceID, newer.paneID) ==
+                       std::tie(slot.bundleID, slot.workspaceID, slot.paneID);
+            });
         if (replaced) continue;
         kept.push_back(std::move(slot));
         if (kept.size() == maximumClosedSlots) break;
@@ -146,13 +154,16 @@ void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneSta
 
 StateReducer::RestoredSlots StateReducer::restoreClosedSlots(OrvaneState& state) {
     RestoredSlots result;
-    if (state.closedTabSlots().empty() || !resolveWorkspaceIndex(state, state.activeWorkspaceID)) return result;
+    if (state.closedTabSlots().empty() || !resolveWorkspaceIndex(state, state.activeWorkspaceID))
+        return result;
     const std::string key = state.currentTopology().rawValue;
     const std::set<uint32_t> tracked = tiledTrackedWindowIDs(state, true);
 
     std::vector<uint32_t> candidates;
     for (const auto& [windowID, record] : state.windows) {
-        if (record.pinnedAllWorkspaces || record.workspaceID != state.shownWorkspaceID(record.displayUUID)) continue;
+        if (record.pinnedAllWorkspaces ||
+            record.workspaceID != state.shownWorkspaceID(record.displayUUID))
+            continue;
         if (tracked.count(windowID) > 0 || !record.isDocument() || record.isMinimized()) continue;
         candidates.push_back(windowID);
     }
@@ -163,7 +174,8 @@ StateReducer::RestoredSlots StateReducer::restoreClosedSlots(OrvaneState& state)
         std::vector<std::size_t> matching;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             const ClosedTabSlot& slot = slots[i];
-            if (slot.bundleID == record.bundleID && slot.workspaceID == record.workspaceID && slot.topologyKey == key) {
+            if (slot.bundleID == record.bundleID && slot.workspaceID == record.workspaceID &&
+                slot.topologyKey == key) {
                 matching.push_back(i);
             }
         }
@@ -229,7 +241,7 @@ bool isExpectedSlotOf(const ClosedTabSlot& slot, std::string_view bundleID) {
 }  // namespace
 
 ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string_view bundleID,
-                                                         uint32_t targetWindowID) {
+                                           uint32_t targetWindowID) {
     const Failure notFound{StateError{stateErrors::WindowNotFound{targetWindowID}}};
     const WindowRecord* target = state.window(targetWindowID);
     if (target == nullptr) return notFound;
@@ -249,8 +261,17 @@ ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string
     const PaneLeaf& leaf = pane->asLeaf();
     const auto count = static_cast<int64_t>(leaf.windowIDs.size());
     const int64_t position = leaf.activeIndex < count ? leaf.activeIndex + 1 : count;
-    ClosedTabSlot slot{std::string(bundleID), "", target->workspaceID, key, target->displayUUID, *paneID, position,
-                       std::nullopt, std::nullopt, std::nullopt, true};
+    ClosedTabSlot slot{std::string(bundleID),
+                       "",
+                       target->workspaceID,
+                       key,
+                       target->displayUUID,
+                       *paneID,
+                       position,
+                       std::nullopt,
+                       std::nullopt,
+                       std::nullopt,
+                       true};
 
     std::vector<ClosedTabSlot> slots{std::move(slot)};
     for (const ClosedTabSlot& existing : state.closedTabSlots()) {
@@ -261,10 +282,12 @@ ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state, std::string_view bundleID) {
+ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state,
+                                                   std::string_view bundleID) {
     OrvaneState next = state;
     std::vector<ClosedTabSlot> slots = next.closedTabSlots();
-    std::erase_if(slots, [&](const ClosedTabSlot& slot) { return isExpectedSlotOf(slot, bundleID); });
+    std::erase_if(slots,
+                  [&](const ClosedTabSlot& slot) { return isExpectedSlotOf(slot, bundleID); });
     next.setClosedTabSlots(std::move(slots));
     return Reduction{std::move(next), {}};
 }

@@ -11,28 +11,27 @@ namespace {
 template <class Command, class List>
 struct IsListed;
 template <class Command, class... Listed>
-struct IsListed<Command, std::tuple<Listed...>> : std::bool_constant<(std::is_same_v<Command, Listed> || ...)> {};
+struct IsListed<Command, std::tuple<Listed...>>
+    : std::bool_constant<(std::is_same_v<Command, Listed> || ...)> {};
 
 /// The daemon controller answers these itself; the reducer returns the state as it is.
 using PassedThrough =
-    std::tuple<commands::Ping, commands::GetState, commands::LoadWorkspace, commands::ListSavedWorkspaces,
-               commands::ListLayoutHistory, commands::RestoreLayoutHistory, commands::SnapshotLayoutHistory,
-               commands::Audit, commands::SwipeWorkspace, commands::ToggleOverview, commands::CaptureScreenshot,
-               commands::PreviewTabDrop, commands::OpenCentred, commands::FloatApp, commands::ShowAppPins,
-               commands::ShowSettings, commands::Arrange, commands::OpenItem, commands::VoiceText,
-               commands::VoiceUndo, commands::ShowVoiceWords, commands::LaunchApp, commands::ShowPalette,
-               commands::ShowAddTab, commands::SimulateFourFingerTap, commands::DumpSwipePreviews,
-               commands::RecordScreen, commands::VoiceRecord, commands::VoiceBench>;
+    std::tuple<commands::Ping, commands::GetState, commands::LoadWorkspace,
+               commands::ListSavedWorkspaces, commands::ListLayoutHistory,
+               commands::RestoreLayoutHistory, commands::SnapshotLayoutHistory, commands::Audit,
+               commands::SwipeWorkspace, commands::ToggleOverview, commands::CaptureScreenshot,
+               commands::PreviewTabDrop, commands::OpenCentred, commands::FloatApp,
+               commands::ShowAppPins, commands::ShowSettings, commands::Arrange, commands::OpenItem,
+               commands::VoiceText, commands::VoiceUndo, commands::ShowVoiceWords,
+               commands::LaunchApp, commands::ShowPalette, commands::ShowAddTab,
+               commands::SimulateFourFingerTap, commands::DumpSwipePreviews, commands::RecordScreen,
+               commands::VoiceRecord, commands::VoiceBench>;
 static_assert(std::tuple_size_v<PassedThrough> == 29);
 
 /// Commands whose rules are not part of the reducer yet. Each answers an error naming the
 /// command, so that nothing reports a success it did not achieve. A rule taking over a
 /// command removes it from this list and adds its own overload below.
-using NotYetAvailable =
-    std::tuple<commands::SetDisplayMode, commands::TileWindow, commands::TabWindow, commands::SplitPaneWithWindow,
-               commands::ResizePane, commands::ToggleZoomPane, commands::ToggleCenterPane,
-               commands::ResizeCenteredPane, commands::HandleNativeWindowResize, commands::TidyAllDisplays,
-               commands::SaveWorkspace, commands::ApplyArrangement>;
+using NotYetAvailable = std::tuple<commands::SaveWorkspace>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -53,8 +52,8 @@ struct CommandRules {
 
     template <NotYetAvailableCommand Command>
     ReduceResult operator()(const Command&) const {
-        return Failure{StateError(stateErrors::InvalidArgument{"The command " + std::string(Command::caseName) +
-                                                               " is not available yet"})};
+        return Failure{StateError(stateErrors::InvalidArgument{
+            "The command " + std::string(Command::caseName) + " is not available yet"})};
     }
 
     ReduceResult operator()(const commands::BeginTopologyChange&) const {
@@ -72,8 +71,8 @@ struct CommandRules {
         return StateReducer::reduceRetileActiveDisplay(std::move(state));
     }
     ReduceResult operator()(const commands::ObserveWindowSize& command) const {
-        return StateReducer::reduceObserveWindowSize(std::move(state), command.windowID, command.requested,
-                                                     command.actual);
+        return StateReducer::reduceObserveWindowSize(std::move(state), command.windowID,
+                                                     command.requested, command.actual);
     }
     ReduceResult operator()(const commands::SetVoiceWord& command) const {
         return StateReducer::reduceSetVoiceWord(std::move(state), command.text, command.heardAs);
@@ -82,12 +81,56 @@ struct CommandRules {
         return StateReducer::reduceRemoveVoiceWord(std::move(state), command.text);
     }
 
+    // Joining, splitting, pane sizing and display modes.
+    ReduceResult operator()(const commands::TileWindow& command) const {
+        return StateReducer::reduceTileWindow(std::move(state), command.windowID,
+                                              command.targetWindowID, command.axis);
+    }
+    ReduceResult operator()(const commands::TabWindow& command) const {
+        return StateReducer::reduceTabWindow(std::move(state), command.windowID,
+                                             command.targetWindowID);
+    }
+    ReduceResult operator()(const commands::SplitPaneWithWindow& command) const {
+        return StateReducer::reduceSplitPaneWithWindow(std::move(state), command.windowID,
+                                                       command.targetPaneID, command.edge);
+    }
+    ReduceResult operator()(const commands::ResizePane& command) const {
+        return StateReducer::reduceResizePane(std::move(state), command.splitID, command.ratio);
+    }
+    ReduceResult operator()(const commands::HandleNativeWindowResize& command) const {
+        return StateReducer::reduceHandleNativeWindowResize(std::move(state), command.windowID,
+                                                            command.newFrame);
+    }
+    ReduceResult operator()(const commands::ToggleZoomPane& command) const {
+        return StateReducer::reduceToggleZoomPane(std::move(state), command.displayUUID,
+                                                  command.paneID);
+    }
+    ReduceResult operator()(const commands::ToggleCenterPane& command) const {
+        return StateReducer::reduceToggleCenterPane(std::move(state), command.displayUUID,
+                                                    command.paneID, command.size);
+    }
+    ReduceResult operator()(const commands::ResizeCenteredPane& command) const {
+        return StateReducer::reduceResizeCenteredPane(std::move(state), command.displayUUID,
+                                                      command.width, command.height);
+    }
+    ReduceResult operator()(const commands::SetDisplayMode& command) const {
+        return StateReducer::reduceSetDisplayMode(std::move(state), command.displayUUID,
+                                                  command.mode);
+    }
+    ReduceResult operator()(const commands::TidyAllDisplays&) const {
+        return StateReducer::reduceTidyAllDisplays(std::move(state));
+    }
+    ReduceResult operator()(const commands::ApplyArrangement& command) const {
+        return StateReducer::reduceApplyArrangement(std::move(state), command.arrangement);
+    }
+
     // Frozen displays, floating apps and containers, expected centrings and expected tabs.
     ReduceResult operator()(const commands::PinDisplay& command) const {
         return StateReducer::reducePinDisplay(state, command.displayUUID, command.pinned);
     }
     ReduceResult operator()(const commands::SetAppFloating& command) const {
-        return StateReducer::reduceSetAppFloating(state, command.bundleID, command.appName, command.floating);
+        return StateReducer::reduceSetAppFloating(state, command.bundleID, command.appName,
+                                                  command.floating);
     }
     ReduceResult operator()(const commands::SetFloatingPutAway& command) const {
         return StateReducer::reduceSetFloatingPutAway(state, command.putAway);
@@ -128,7 +171,8 @@ struct CommandRules {
         return StateReducer::reducePinWindow(state, command.windowID, command.pinned);
     }
     ReduceResult operator()(const commands::SetWindowFloating& command) const {
-        return StateReducer::reduceSetWindowFloating(state, command.windowID, command.floating, command.displayUUID);
+        return StateReducer::reduceSetWindowFloating(state, command.windowID, command.floating,
+                                                     command.displayUUID);
     }
     ReduceResult operator()(const commands::FocusChanged& command) const {
         return StateReducer::reduceFocusChanged(state, command.windowID);
@@ -143,10 +187,12 @@ struct CommandRules {
         return StateReducer::reduceCycleTab(state, command.paneID, command.delta);
     }
     ReduceResult operator()(const commands::ReorderTab& command) const {
-        return StateReducer::reduceReorderTab(state, command.paneID, command.fromIndex, command.toIndex);
+        return StateReducer::reduceReorderTab(state, command.paneID, command.fromIndex,
+                                              command.toIndex);
     }
     ReduceResult operator()(const commands::MoveTabToPane& command) const {
-        return StateReducer::reduceMoveTabToPane(state, command.windowID, command.targetPaneID, command.insertIndex);
+        return StateReducer::reduceMoveTabToPane(state, command.windowID, command.targetPaneID,
+                                                 command.insertIndex);
     }
     ReduceResult operator()(const commands::MoveTabToDisplay& command) const {
         return StateReducer::reduceMoveTabToDisplay(state, command.windowID, command.displayUUID);
@@ -158,8 +204,8 @@ struct CommandRules {
         return StateReducer::reduceRestoreMinimized(state, command.windowID);
     }
     ReduceResult operator()(const commands::PinApp& command) const {
-        return StateReducer::reducePinApp(state, command.bundleID, command.appName, command.workspaceTarget,
-                                          command.moveOpenWindows);
+        return StateReducer::reducePinApp(state, command.bundleID, command.appName,
+                                          command.workspaceTarget, command.moveOpenWindows);
     }
     ReduceResult operator()(const commands::UnpinApp& command) const {
         return StateReducer::reduceUnpinApp(state, command.bundleID);

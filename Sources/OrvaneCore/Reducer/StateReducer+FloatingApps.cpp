@@ -30,12 +30,14 @@ std::optional<FloatingFit> fit(const WindowRecord& window) {
 
 }  // namespace
 
-std::set<uint32_t> StateReducer::floatingContainerWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly) {
+std::set<uint32_t> StateReducer::floatingContainerWindowIDs(const OrvaneState& in,
+                                                            bool activeWorkspaceOnly) {
     std::set<uint32_t> result;
     auto collect = [&](const DisplayLayouts& layouts) {
         for (const auto& [uuid, layout] : layouts) {
             if (!layout.floatingPane) continue;
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) result.insert(windowID);
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane))
+                result.insert(windowID);
         }
     };
     if (activeWorkspaceOnly) {
@@ -49,8 +51,10 @@ std::set<uint32_t> StateReducer::floatingContainerWindowIDs(const OrvaneState& i
     return result;
 }
 
-std::optional<std::string> StateReducer::floatingDisplay(int64_t workspaceIndex, const OrvaneState& in) {
-    if (workspaceIndex < 0 || workspaceIndex >= static_cast<int64_t>(in.workspaces.size())) return std::nullopt;
+std::optional<std::string> StateReducer::floatingDisplay(int64_t workspaceIndex,
+                                                         const OrvaneState& in) {
+    if (workspaceIndex < 0 || workspaceIndex >= static_cast<int64_t>(in.workspaces.size()))
+        return std::nullopt;
     const Workspace& workspace = in.workspaces[static_cast<std::size_t>(workspaceIndex)];
     const DisplayLayouts* layouts = currentLayouts(workspace, in.currentTopology().rawValue);
     if (layouts == nullptr) return std::nullopt;
@@ -62,11 +66,12 @@ std::optional<std::string> StateReducer::floatingDisplay(int64_t workspaceIndex,
 
 bool StateReducer::isRuledFloating(const WindowRecord& window, const OrvaneState& in) {
     const std::vector<FloatingApp>& apps = in.floatingApps();
-    return std::any_of(apps.begin(), apps.end(), [&](const FloatingApp& app) { return app.bundleID == window.bundleID; });
+    return std::any_of(apps.begin(), apps.end(),
+                       [&](const FloatingApp& app) { return app.bundleID == window.bundleID; });
 }
 
-std::optional<std::string> StateReducer::enterFloating(uint32_t windowID, OrvaneState& in,
-                                                       const std::optional<std::string>& displayHint) {
+std::optional<std::string> StateReducer::enterFloating(
+    uint32_t windowID, OrvaneState& in, const std::optional<std::string>& displayHint) {
     const WindowRecord* found = in.window(windowID);
     if (found == nullptr) return std::nullopt;
     const std::optional<int64_t> index = resolveWorkspaceIndex(in, found->workspaceID);
@@ -74,7 +79,9 @@ std::optional<std::string> StateReducer::enterFloating(uint32_t windowID, Orvane
     const std::string recordWorkspaceID = found->workspaceID;
     const std::string rememberedDisplay = found->displayUUID;
     const std::string key = in.currentTopology().rawValue;
-    const auto workspaceAt = [&]() -> Workspace& { return in.workspaces[static_cast<std::size_t>(*index)]; };
+    const auto workspaceAt = [&]() -> Workspace& {
+        return in.workspaces[static_cast<std::size_t>(*index)];
+    };
     const std::string workspaceID = workspaceAt().id;
 
     // Remember the tiled leaf the window leaves, so that it can go back there.
@@ -94,8 +101,8 @@ std::optional<std::string> StateReducer::enterFloating(uint32_t windowID, Orvane
     const std::string preferred = displayHint ? *displayHint : rememberedDisplay;
     const std::string current = floatingDisplay(*index, in).value_or(preferred);
     std::string target = current;
-    if (in.shownWorkspaceID(current) != workspaceID && in.shownWorkspaceID(preferred) == workspaceID &&
-        preferred != current) {
+    if (in.shownWorkspaceID(current) != workspaceID &&
+        in.shownWorkspaceID(preferred) == workspaceID && preferred != current) {
         DisplayLayouts& layouts = workspaceAt().layoutsByTopology[key];
         std::optional<PaneNode> moved;
         std::optional<std::map<uint32_t, FloatingFit>> fits;
@@ -146,11 +153,13 @@ void StateReducer::leaveFloating(uint32_t windowID, OrvaneState& in) {
     if (before.floatHomePaneID) {
         if (DisplayLayouts* layouts = currentLayouts(workspace, in.currentTopology().rawValue)) {
             for (auto& [uuid, layout] : *layouts) {
-                if (!layout.rootPane || layout.rootPane->findLeaf(*before.floatHomePaneID) == nullptr) continue;
+                if (!layout.rootPane ||
+                    layout.rootPane->findLeaf(*before.floatHomePaneID) == nullptr)
+                    continue;
                 // Out of the tree (kept as it is when that would empty it), then last in the
                 // home leaf, as its active tab.
-                layout.rootPane =
-                    PaneLayoutEngine::moveTab(*layout.rootPane, windowID, *before.floatHomePaneID, std::nullopt);
+                layout.rootPane = PaneLayoutEngine::moveTab(*layout.rootPane, windowID,
+                                                            *before.floatHomePaneID, std::nullopt);
                 in.window(windowID)->displayUUID = uuid;
                 return;
             }
@@ -185,7 +194,7 @@ void StateReducer::refreshFloatingFits(OrvaneState& in) {
 namespace orvane {
 
 ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
-                                                              std::string_view appName, bool floating) {
+                                                std::string_view appName, bool floating) {
     OrvaneState next = state;
     std::vector<FloatingApp> apps = next.floatingApps();
     std::erase_if(apps, [&](const FloatingApp& app) { return app.bundleID == bundleID; });
@@ -194,7 +203,8 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
 
     std::vector<uint32_t> candidates;
     for (const auto& [id, window] : state.windows) {
-        if (window.bundleID == bundleID && window.isTopLevel() && !window.isAway()) candidates.push_back(id);
+        if (window.bundleID == bundleID && window.isTopLevel() && !window.isAway())
+            candidates.push_back(id);
     }
     const std::set<uint32_t> inContainers = floatingContainerWindowIDs(next, false);
 
@@ -203,16 +213,20 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
     for (uint32_t id : candidates) {
         const bool contained = inContainers.count(id) > 0;
         if (contained == floating) continue;
-        if (contained) leaveFloating(id, next);
-        else enterFloating(id, next, std::nullopt);
+        if (contained)
+            leaveFloating(id, next);
+        else
+            enterFloating(id, next, std::nullopt);
         const WindowRecord* window = std::as_const(next).window(id);
         if (window != nullptr &&
-            (window->pinnedAllWorkspaces || window->workspaceID == next.shownWorkspaceID(window->displayUUID))) {
+            (window->pinnedAllWorkspaces ||
+             window->workspaceID == next.shownWorkspaceID(window->displayUUID))) {
             focus = id;
         }
     }
     if (!candidates.empty()) {
-        applyTiledLayoutEffects(next, effects, LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
+        applyTiledLayoutEffects(next, effects,
+                                LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
     }
     appendCheckpoint(next, effects);
     return Reduction{std::move(next), std::move(effects)};
@@ -224,7 +238,8 @@ ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bo
     const std::optional<std::string> display = floatingDisplay(*index, state);
     if (!display) return Reduction{state, {}};
     const std::string key = state.currentTopology().rawValue;
-    const DisplayLayouts* layouts = currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
+    const DisplayLayouts* layouts =
+        currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
     if (layouts == nullptr || layouts->count(*display) == 0) return Reduction{state, {}};
 
     DisplayLayout layout = layouts->at(*display);
@@ -241,16 +256,18 @@ ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bo
     OrvaneState next = state;
     std::optional<uint32_t> focus;
     if (!putAway && layout.floatingPane) focus = layout.floatingPane->shownWindowID();
-    next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key][*display] = std::move(layout);
+    next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key][*display] =
+        std::move(layout);
     Effects effects;
-    applyTiledLayoutEffects(next, effects, LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
+    applyTiledLayoutEffects(next, effects,
+                            LayoutPass().withFocusWindow(focus).withForcedFrame(focus));
     // Remembered like every other change, so that a restart finds the container as it was.
     appendCheckpoint(next, effects);
     return Reduction{std::move(next), std::move(effects)};
 }
 
 ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
-                                                                     std::string_view displayUUID) {
+                                                       std::string_view displayUUID) {
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
     const std::optional<std::string> from = floatingDisplay(*index, state);
@@ -264,7 +281,8 @@ ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
         return Reduction{state, {}};
     }
     const std::string key = state.currentTopology().rawValue;
-    const DisplayLayouts* layouts = currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
+    const DisplayLayouts* layouts =
+        currentLayouts(state.workspaces[static_cast<std::size_t>(*index)], key);
     if (layouts == nullptr) return Reduction{state, {}};
     auto source = layouts->find(*from);
     if (source == layouts->end() || !source->second.floatingPane) return Reduction{state, {}};
@@ -272,7 +290,8 @@ ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
     const PaneNode pane = *source->second.floatingPane;
     const bool away = source->second.isFloatingPutAway();
     OrvaneState next = state;
-    DisplayLayouts& edited = next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key];
+    DisplayLayouts& edited =
+        next.workspaces[static_cast<std::size_t>(*index)].layoutsByTopology[key];
     edited[*from].floatingPane.reset();
     if (auto to = edited.find(target); to != edited.end()) {
         to->second.floatingPane = pane;

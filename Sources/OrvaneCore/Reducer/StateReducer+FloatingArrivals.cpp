@@ -13,7 +13,8 @@ void StateReducer::keepFloatingTabsOutOfTiles(OrvaneState& in) {
         std::vector<uint32_t> floating;
         for (const auto& [uuid, layout] : found->second) {
             if (!layout.floatingPane) continue;
-            for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) floating.push_back(id);
+            for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.floatingPane))
+                floating.push_back(id);
         }
         if (floating.empty()) continue;
         DisplayLayouts layouts = found->second;
@@ -55,36 +56,45 @@ void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, Or
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state, std::string_view bundleID) {
+ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state,
+                                                std::string_view bundleID) {
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();
-    std::erase_if(expectations, [&](const FloatExpectation& expectation) { return expectation.bundleID == bundleID; });
+    std::erase_if(expectations, [&](const FloatExpectation& expectation) {
+        return expectation.bundleID == bundleID;
+    });
     expectations.push_back(FloatExpectation{std::string(bundleID)});
     next.setExpectedCentrings(std::move(expectations));
     return Reduction{std::move(next), {}};
 }
 
 ReduceResult StateReducer::reduceCancelExpectedCentring(const OrvaneState& state,
-                                                                      std::string_view bundleID) {
+                                                        std::string_view bundleID) {
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();
-    std::erase_if(expectations, [&](const FloatExpectation& expectation) { return expectation.bundleID == bundleID; });
+    std::erase_if(expectations, [&](const FloatExpectation& expectation) {
+        return expectation.bundleID == bundleID;
+    });
     next.setExpectedCentrings(std::move(expectations));
     return Reduction{std::move(next), {}};
 }
 
-std::set<uint32_t> StateReducer::routeFloatingArrivals(const std::set<uint32_t>& examined, std::set<uint32_t> arrivals,
+std::set<uint32_t> StateReducer::routeFloatingArrivals(const std::set<uint32_t>& examined,
+                                                       std::set<uint32_t> arrivals,
                                                        OrvaneState& state, Effects& effects) {
     if (examined.empty() || state.floatingApps().empty()) return arrivals;
     for (uint32_t windowID : examined) {
         const WindowRecord* window = std::as_const(state).window(windowID);
-        if (window == nullptr || !window->isTopLevel() || !isRuledFloating(*window, state)) continue;
+        if (window == nullptr || !window->isTopLevel() || !isRuledFloating(*window, state))
+            continue;
         arrivals.erase(windowID);
         const std::optional<std::string> display = enterFloating(windowID, state, std::nullopt);
         if (!display) continue;
         window = std::as_const(state).window(windowID);
-        if (window->pinnedAllWorkspaces || window->workspaceID == state.shownWorkspaceID(window->displayUUID)) {
-            applyTiledLayoutEffects(state, effects, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
+        if (window->pinnedAllWorkspaces ||
+            window->workspaceID == state.shownWorkspaceID(window->displayUUID)) {
+            applyTiledLayoutEffects(
+                state, effects, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
             effects.push_back(effects::PresentFloating{*display});
         }
     }
@@ -102,7 +112,8 @@ void StateReducer::adoptStrayFloatingWindows(OrvaneState& state, Effects& effect
 
     std::vector<uint32_t> strays;
     for (const auto& [id, window] : state.windows) {
-        if (window.isTopLevel() && !window.isAway() && tracked.count(id) == 0 && isRuledFloating(window, state)) {
+        if (window.isTopLevel() && !window.isAway() && tracked.count(id) == 0 &&
+            isRuledFloating(window, state)) {
             strays.push_back(id);
         }
     }

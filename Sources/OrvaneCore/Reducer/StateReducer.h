@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "AI/Arrangement.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
+#include "Model/SplitEdge.h"
 #include "Protocol/OrvaneCommand.h"
 #include "Protocol/SideEffect.h"
 #include "Protocol/StateError.h"
@@ -320,6 +322,50 @@ struct StateReducer {
     /// Moves arriving documents of pinned apps to their workspace, ascending; no checkpoint.
     static void routePinnedArrivals(const std::set<uint32_t>& arrivals, OrvaneState& state,
                                     std::vector<SideEffect>& effects);
+
+    // ------------------------------------------------------------------------------------
+    // Joining, splitting, pane sizing, display modes and arrangements
+    // (StateReducer+Join.cpp, +Split.cpp, +PaneSizing.cpp, +DisplayMode.cpp, +Arrange.cpp).
+
+    /// Gives the window a pane of its own beside the target window's pane.
+    static ReduceResult reduceTileWindow(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
+                                          SplitAxis axis);
+    /// Makes the window the last (and shown) tab of the target window's pane.
+    static ReduceResult reduceTabWindow(OrvaneState state, uint32_t windowID, uint32_t targetWindowID);
+    /// Puts the window on the target's workspace and display and edits that display's tiled
+    /// tree with `insert`; onto a window of a floating container it joins the container.
+    static ReduceResult reduceJoinTarget(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
+                                          const std::function<PaneNode(const PaneNode&)>& insert);
+    /// Puts the window into a new pane on that edge of a shown tiled pane.
+    static ReduceResult reduceSplitPaneWithWindow(OrvaneState state, uint32_t windowID,
+                                                   std::string_view targetPaneID, SplitEdge edge);
+
+    /// Moves a divider of the shown trees; forgets the learned maximums it contradicts.
+    static ReduceResult reduceResizePane(OrvaneState state, std::string_view splitID, double ratio);
+    /// Clears, in every window under the split of the shown tiled trees, the learned maximum
+    /// along the split's axis.
+    static void forgetMaximums(std::string_view under, OrvaneState& in);
+    /// The split with that identifier, depth first; null when there is none.
+    static const PaneNode* findSplit(std::string_view id, const PaneNode& in);
+    /// Absorbs a resize of a tiled window made by hand: a zoom, an un-zoom, a divider move,
+    /// or else the window snaps back to its slot.
+    static ReduceResult reduceHandleNativeWindowResize(OrvaneState state, uint32_t windowID,
+                                                        const Rect& newFrame);
+    static ReduceResult reduceToggleZoomPane(OrvaneState state, std::string_view displayUUID,
+                                              const std::optional<std::string>& paneID);
+    static ReduceResult reduceToggleCenterPane(OrvaneState state, std::string_view displayUUID,
+                                                const std::optional<std::string>& paneID, std::optional<double> size);
+    static ReduceResult reduceResizeCenteredPane(OrvaneState state, std::string_view displayUUID,
+                                                  double width, double height);
+
+    /// Switches a display of the shown workspace between a tiled tree and free windows.
+    static ReduceResult reduceSetDisplayMode(OrvaneState state, std::string_view displayUUID,
+                                              DisplayMode mode);
+    /// Puts every display back in order; the state before is archived as "before tidy".
+    static ReduceResult reduceTidyAllDisplays(OrvaneState state);
+
+    /// Lays out a resolved arrangement on one display of one workspace.
+    static ReduceResult reduceApplyArrangement(OrvaneState state, const Arrangement& arrangement);
 
     // ---- Display topology and live sync ----
 

@@ -24,8 +24,16 @@ std::function<void(WindowRecord&)> app(std::string bundleID, std::string title =
 
 ClosedTabSlot slot(std::string bundleID, std::string title, std::string paneID, int64_t index,
                    std::string topologyKey = "D1") {
-    return ClosedTabSlot{std::move(bundleID), std::move(title), "W1", std::move(topologyKey), "D1",
-                         std::move(paneID),   index,            std::nullopt, std::nullopt, std::nullopt,
+    return ClosedTabSlot{std::move(bundleID),
+                         std::move(title),
+                         "W1",
+                         std::move(topologyKey),
+                         "D1",
+                         std::move(paneID),
+                         index,
+                         std::nullopt,
+                         std::nullopt,
+                         std::nullopt,
                          std::nullopt};
 }
 
@@ -41,14 +49,16 @@ TEST(ClosedSlots, RecordingRemembersTheNeighbourOfALastTab) {
     OrvaneState state = StateBuilder()
                             .display("D1")
                             .workspace("W1", "One")
-                            .tree("W1", "D1", hsplit("S", 0.3, leaf("A", {1}), vsplit("V", 0.6, leaf("B", {2}), leaf("C", {3}))))
+                            .tree("W1", "D1",
+                                  hsplit("S", 0.3, leaf("A", {1}),
+                                         vsplit("V", 0.6, leaf("B", {2}), leaf("C", {3}))))
                             .window(1, "W1", "D1", app("a", "One"))
                             .windows("W1", "D1", {2, 3})
                             .build();
     OrvaneState left = state;
     StateReducer::recordClosedSlots({1}, left);
-    EXPECT_EQ(left.closedTabSlots(),
-              std::vector<ClosedTabSlot>{withNeighbour(slot("a", "One", "A", 0), "B", SplitEdge::left, 0.3)});
+    EXPECT_EQ(left.closedTabSlots(), std::vector<ClosedTabSlot>{withNeighbour(
+                                         slot("a", "One", "A", 0), "B", SplitEdge::left, 0.3)});
     // The layouts themselves are not touched.
     EXPECT_EQ(left.workspaces, state.workspaces);
 
@@ -57,13 +67,15 @@ TEST(ClosedSlots, RecordingRemembersTheNeighbourOfALastTab) {
     OrvaneState right = StateBuilder()
                             .display("D1")
                             .workspace("W1", "One")
-                            .tree("W1", "D1", hsplit("S", 0.4, vsplit("V", 0.5, leaf("X", {4}), leaf("Y", {5})), leaf("Z", {6})))
+                            .tree("W1", "D1",
+                                  hsplit("S", 0.4, vsplit("V", 0.5, leaf("X", {4}), leaf("Y", {5})),
+                                         leaf("Z", {6})))
                             .window(6, "W1", "D1", app("a", "Six"))
                             .windows("W1", "D1", {4, 5})
                             .build();
     StateReducer::recordClosedSlots({6}, right);
-    EXPECT_EQ(right.closedTabSlots(),
-              std::vector<ClosedTabSlot>{withNeighbour(slot("a", "Six", "Z", 0), "Y", SplitEdge::right, 0.4)});
+    EXPECT_EQ(right.closedTabSlots(), std::vector<ClosedTabSlot>{withNeighbour(
+                                          slot("a", "Six", "Z", 0), "Y", SplitEdge::right, 0.4)});
     // Vertical splits give top and bottom.
     OrvaneState bottom = right;
     StateReducer::recordClosedSlots({5}, bottom);
@@ -72,15 +84,16 @@ TEST(ClosedSlots, RecordingRemembersTheNeighbourOfALastTab) {
 }
 
 TEST(ClosedSlots, RecordingTabsOfOnePane) {
-    StateBuilder base = StateBuilder()
-                            .display("D1")
-                            .workspace("W1", "One")
-                            .tree("W1", "D1", hsplit("S", 0.5, leaf("P", {1, 2, 3}), leaf("Q", {4, 5})))
-                            .window(1, "W1", "D1", app("a", "One"))
-                            .window(2, "W1", "D1", app("b", "Two"))
-                            .window(3, "W1", "D1", app("c", "Three"))
-                            .window(4, "W1", "D1", app("d", "Four"))
-                            .window(5, "W1", "D1", app("e", "Five"));
+    StateBuilder base =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "One")
+            .tree("W1", "D1", hsplit("S", 0.5, leaf("P", {1, 2, 3}), leaf("Q", {4, 5})))
+            .window(1, "W1", "D1", app("a", "One"))
+            .window(2, "W1", "D1", app("b", "Two"))
+            .window(3, "W1", "D1", app("c", "Three"))
+            .window(4, "W1", "D1", app("d", "Four"))
+            .window(5, "W1", "D1", app("e", "Five"));
     // One tab of three: its position, no neighbour.
     OrvaneState one = base.build();
     StateReducer::recordClosedSlots({2}, one);
@@ -90,14 +103,15 @@ TEST(ClosedSlots, RecordingTabsOfOnePane) {
     OrvaneState both = base.build();
     StateReducer::recordClosedSlots({4, 5, 99}, both);
     EXPECT_EQ(both.closedTabSlots(),
-              (std::vector<ClosedTabSlot>{withNeighbour(slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5),
-                                          withNeighbour(slot("e", "Five", "Q", 0), "P", SplitEdge::right, 0.5)}));
+              (std::vector<ClosedTabSlot>{
+                  withNeighbour(slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5),
+                  withNeighbour(slot("e", "Five", "Q", 0), "P", SplitEdge::right, 0.5)}));
 
     // The same app: the lower window's slot wins, with the neighbour.
     OrvaneState same = base.window(5, "W1", "D1", app("d", "Five")).build();
     StateReducer::recordClosedSlots({4, 5}, same);
-    EXPECT_EQ(same.closedTabSlots(),
-              std::vector<ClosedTabSlot>{withNeighbour(slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5)});
+    EXPECT_EQ(same.closedTabSlots(), std::vector<ClosedTabSlot>{withNeighbour(
+                                         slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5)});
 
     // Nothing recorded for windows no tree holds: the table stays absent.
     OrvaneState none = base.window(7, "W1", "D1").build();
@@ -106,14 +120,15 @@ TEST(ClosedSlots, RecordingTabsOfOnePane) {
 }
 
 TEST(ClosedSlots, RecordingEveryDisplaySetAndTheCap) {
-    OrvaneState state = StateBuilder()
-                            .display("D1")
-                            .workspace("W1", "One")
-                            .tree("W1", "D1", leaf("P", {1, 2}))
-                            .layoutUnder("D1+D2", "W1", "D1", testing::tiledLayout(leaf("R", {1, 3})))
-                            .window(1, "W1", "D1", app("a", "One"))
-                            .windows("W1", "D1", {2, 3})
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "One")
+            .tree("W1", "D1", leaf("P", {1, 2}))
+            .layoutUnder("D1+D2", "W1", "D1", testing::tiledLayout(leaf("R", {1, 3})))
+            .window(1, "W1", "D1", app("a", "One"))
+            .windows("W1", "D1", {2, 3})
+            .build();
     std::vector<ClosedTabSlot> old;
     for (int i = 0; i < 40; ++i) old.push_back(slot("old", "", "O" + std::to_string(i), 0));
     state.setClosedTabSlots(old);
@@ -190,18 +205,21 @@ TEST(ClosedSlots, RestoringPrefersExpectedThenTitleThenNewest) {
 TEST(ClosedSlots, RestoringRebuildsAGonePaneBesideItsNeighbour) {
     DeterministicIDs ids;
     OrvaneState state = restoreBase().build();
-    state.setClosedTabSlots({withNeighbour(slot("a", "Mail", "GONE", 0), "Q", SplitEdge::bottom, 0.7)});
+    state.setClosedTabSlots(
+        {withNeighbour(slot("a", "Mail", "GONE", 0), "Q", SplitEdge::bottom, 0.7)});
     StateReducer::RestoredSlots restored = StateReducer::restoreClosedSlots(state);
     EXPECT_EQ(restored.placed, std::set<uint32_t>{10});
     EXPECT_TRUE(restored.displaced.empty());
     const DisplayLayout& layout = state.workspaces[0].layoutsByTopology.at("D1").at("D1");
-    EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("P", {1, 2, 3}, 1),
-                                      vsplit(DeterministicIDs::uuid(1), 0.7, leaf("Q", {4}), leaf("GONE", {10}))));
+    EXPECT_EQ(layout.rootPane,
+              hsplit("S", 0.5, leaf("P", {1, 2, 3}, 1),
+                     vsplit(DeterministicIDs::uuid(1), 0.7, leaf("Q", {4}), leaf("GONE", {10}))));
     EXPECT_EQ(layout.activePaneID, "GONE");
 
     // Neighbour gone too: not placed, the slot stays.
     OrvaneState lost = restoreBase().build();
-    lost.setClosedTabSlots({withNeighbour(slot("a", "Mail", "GONE", 0), "ALSO-GONE", SplitEdge::left, 0.7)});
+    lost.setClosedTabSlots(
+        {withNeighbour(slot("a", "Mail", "GONE", 0), "ALSO-GONE", SplitEdge::left, 0.7)});
     const OrvaneState before = lost;
     EXPECT_EQ(StateReducer::restoreClosedSlots(lost), StateReducer::RestoredSlots{});
     EXPECT_EQ(lost, before);
@@ -213,18 +231,24 @@ TEST(ClosedSlots, RestoringPassesOverWindowsThatAreNotCandidates) {
         std::function<void(OrvaneState&)> edit;
     } cases[] = {
         {"minimised", [](OrvaneState& s) { s.windows.at(10).setMinimized(true); }},
-        {"pinned to all workspaces", [](OrvaneState& s) { s.windows.at(10).pinnedAllWorkspaces = true; }},
+        {"pinned to all workspaces",
+         [](OrvaneState& s) { s.windows.at(10).pinnedAllWorkspaces = true; }},
         {"transient", [](OrvaneState& s) { s.windows.at(10).kind = WindowKind::transient; }},
         {"unclassified", [](OrvaneState& s) { s.windows.at(10).kind.reset(); }},
         {"on a workspace not shown", [](OrvaneState& s) { s.windows.at(10).workspaceID = "W2"; }},
-        {"already tiled", [](OrvaneState& s) {
+        {"already tiled",
+         [](OrvaneState& s) {
              s.workspaces[0].layoutsByTopology["D1"]["D1"].rootPane =
                  hsplit("S", 0.5, leaf("P", {1, 2, 3}, 1), leaf("Q", {4, 10}));
          }},
-        {"the slot's display set is not connected", [](OrvaneState& s) { s.closedSlots->front().topologyKey = "D9"; }},
+        {"the slot's display set is not connected",
+         [](OrvaneState& s) { s.closedSlots->front().topologyKey = "D9"; }},
         {"the slot's display shows a floating layout",
-         [](OrvaneState& s) { s.workspaces[0].layoutsByTopology["D1"]["D1"].mode = DisplayMode::floating; }},
-        {"the slot's display shows nothing", [](OrvaneState& s) { s.closedSlots->front().displayUUID = "D9"; }},
+         [](OrvaneState& s) {
+             s.workspaces[0].layoutsByTopology["D1"]["D1"].mode = DisplayMode::floating;
+         }},
+        {"the slot's display shows nothing",
+         [](OrvaneState& s) { s.closedSlots->front().displayUUID = "D9"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

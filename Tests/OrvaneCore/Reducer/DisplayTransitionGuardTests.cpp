@@ -34,8 +34,8 @@ TEST(DisplayTransitionGuard, RetainedWindows) {
     struct Case {
         const char* name;
         std::set<uint32_t> missing;
-        bool displayChange;      // displayChanged(at: 10) before the call
-        bool userFullScreen;     // window 1 is in user full screen
+        bool displayChange;           // displayChanged(at: 10) before the call
+        bool userFullScreen;          // window 1 is in user full screen
         std::set<uint32_t> expected;  // retained at 10.5
     } cases[] = {
         {"one window of one app is dropped at once", {1}, false, false, {}},
@@ -59,9 +59,11 @@ TEST(DisplayTransitionGuard, HoldTimes) {
     {
         // Two apps: 0.75 seconds, strictly.
         DisplayTransitionGuard guard;
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10), (std::set<uint32_t>{1, 3}));
+        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10),
+                  (std::set<uint32_t>{1, 3}));
         EXPECT_EQ(guard.pending.at(1), 10.75);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10.7), (std::set<uint32_t>{1, 3}));
+        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10.7),
+                  (std::set<uint32_t>{1, 3}));
         EXPECT_TRUE(guard.retained(state, observedExcept(state, {1, 3}), 10.75).empty());
         // Expired and still missing: not kept again, until the next display change.
         EXPECT_TRUE(guard.retained(state, observedExcept(state, {1, 3}), 11).empty());

@@ -46,14 +46,16 @@ TEST(DockReservation, EveryDisplayKeepsTheLargestInset) {
 }
 
 TEST(DockReservation, LeftAndRightEdges) {
-    std::vector<DisplayInfo> left = {display("D1", Rect{0, 0, 1000, 800}, Rect{60, 25, 940, 775}),
-                                     display("D2", Rect{1000, 0, 1000, 800}, Rect{1010, 25, 990, 775})};
+    std::vector<DisplayInfo> left = {
+        display("D1", Rect{0, 0, 1000, 800}, Rect{60, 25, 940, 775}),
+        display("D2", Rect{1000, 0, 1000, 800}, Rect{1010, 25, 990, 775})};
     std::vector<DisplayInfo> result = DockReservation::apply(left, Edge::left, false);
     EXPECT_EQ(result[0].visibleFrame, left[0].visibleFrame);
     EXPECT_EQ(result[1].visibleFrame, (Rect{1060, 25, 940, 775}));
 
-    std::vector<DisplayInfo> right = {display("D1", Rect{0, 0, 1000, 800}, Rect{0, 25, 950, 775}),
-                                      display("D2", Rect{1000, 0, 1000, 800}, Rect{1000, 25, 1000, 775})};
+    std::vector<DisplayInfo> right = {
+        display("D1", Rect{0, 0, 1000, 800}, Rect{0, 25, 950, 775}),
+        display("D2", Rect{1000, 0, 1000, 800}, Rect{1000, 25, 1000, 775})};
     result = DockReservation::apply(right, Edge::right, false);
     EXPECT_EQ(result[0].visibleFrame, right[0].visibleFrame);
     EXPECT_EQ(result[1].visibleFrame, (Rect{1000, 25, 950, 775}));
@@ -72,9 +74,10 @@ TEST(DockReservation, NegativeAndUnreadableInsetsGiveUpTheWholeInset) {
     EXPECT_EQ(result[2].frame, displays[2].frame);
 
     // No display with a positive inset on the edge: nothing changes.
-    std::vector<DisplayInfo> none = {display("D1", Rect{0, 0, 1000, 800}, Rect{0, 25, 1000, 790}),
-                                     display("D2", Rect{1000, 0, 1000, 800}, Rect{1000, 0, 1000, 830}),
-                                     display("D3", Rect{2000, 0, 1000, 800}, Rect{2000, 25, 1000, 775})};
+    std::vector<DisplayInfo> none = {
+        display("D1", Rect{0, 0, 1000, 800}, Rect{0, 25, 1000, 790}),
+        display("D2", Rect{1000, 0, 1000, 800}, Rect{1000, 0, 1000, 830}),
+        display("D3", Rect{2000, 0, 1000, 800}, Rect{2000, 25, 1000, 775})};
     EXPECT_EQ(DockReservation::apply(none, Edge::bottom, false), none);
 }
 

@@ -2,11 +2,13 @@
 
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
+using testing::describe;
 using testing::DeterministicIDs;
 using testing::hsplit;
 using testing::leaf;
@@ -27,8 +29,11 @@ bool endsWithCheckpoint(const std::vector<SideEffect>& effects) {
            only<effects::PersistCheckpoint>(effects).size() == 1;
 }
 
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID, const std::string& display) {
-    return state.workspace(workspaceID)->layoutsByTopology.at(state.currentTopology().rawValue).at(display);
+const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
+                              const std::string& display) {
+    return state.workspace(workspaceID)
+        ->layoutsByTopology.at(state.currentTopology().rawValue)
+        .at(display);
 }
 
 std::function<void(WindowRecord&)> app(std::string bundleID) {
@@ -50,20 +55,23 @@ TEST(FloatingApps, RegisteringAnAppWithoutWindows) {
     OrvaneState state = floatingBase().build();
     auto result = StateReducer::reduceSetAppFloating(state, "com.none", "None", true);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->state.floatingApps(), (std::vector<FloatingApp>{FloatingApp{"com.none", "None"}}));
+    EXPECT_EQ(result->state.floatingApps(),
+              (std::vector<FloatingApp>{FloatingApp{"com.none", "None"}}));
     EXPECT_EQ(result->effects, std::vector<SideEffect>{effects::PersistCheckpoint{}});
 
     state.checkpointFrozen = true;
-    EXPECT_TRUE(StateReducer::reduceSetAppFloating(state, "com.none", "None", true)->effects.empty());
+    EXPECT_TRUE(
+        StateReducer::reduceSetAppFloating(state, "com.none", "None", true)->effects.empty());
 
     // Again with another name: one entry, at the end, with the new name; removing the only
     // entry leaves the table absent.
     OrvaneState twice = result->state;
     twice = StateReducer::reduceSetAppFloating(twice, "com.other", "Other", true)->state;
     twice = StateReducer::reduceSetAppFloating(twice, "com.none", "Renamed", true)->state;
-    EXPECT_EQ(twice.floatingApps(),
-              (std::vector<FloatingApp>{FloatingApp{"com.other", "Other"}, FloatingApp{"com.none", "Renamed"}}));
-    OrvaneState removed = StateReducer::reduceSetAppFloating(result->state, "com.none", "None", false)->state;
+    EXPECT_EQ(twice.floatingApps(), (std::vector<FloatingApp>{FloatingApp{"com.other", "Other"},
+                                                              FloatingApp{"com.none", "Renamed"}}));
+    OrvaneState removed =
+        StateReducer::reduceSetAppFloating(result->state, "com.none", "None", false)->state;
     EXPECT_FALSE(removed.floaters);
 }
 
@@ -77,7 +85,9 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
     // The minimised window stays where it is.
     EXPECT_EQ(layout.floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {1}));
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3})));
-    EXPECT_EQ(only<effects::FocusWindow>(floated->effects), std::vector<effects::FocusWindow>{{1}});
+    EXPECT_EQ(describe(floated->effects),
+              "frame1(204,214,592,427) frame2(0,25,495,775) frame3(505,25,495,775) focus1 "
+              "bars[floating-00000000-0000-4000-8000-000000000001:0/1] checkpoint");
     EXPECT_TRUE(endsWithCheckpoint(floated->effects));
 
     // Taking the app off: the window goes home; a minimised window in the container stays.
@@ -86,9 +96,14 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
         leaf("floating-" + DeterministicIDs::uuid(1), {1, 3});
     auto back = StateReducer::reduceSetAppFloating(inside, "com.float", "Float", false);
     ASSERT_TRUE(back.ok());
-    EXPECT_EQ(layoutOf(back->state, "W1", "D1").rootPane, hsplit("S", 0.5, leaf("A", {2, 1}, 1), leaf("B", {3})));
-    EXPECT_EQ(layoutOf(back->state, "W1", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {3}));
+    EXPECT_EQ(layoutOf(back->state, "W1", "D1").rootPane,
+              hsplit("S", 0.5, leaf("A", {2, 1}, 1), leaf("B", {3})));
+    EXPECT_EQ(layoutOf(back->state, "W1", "D1").floatingPane,
+              leaf("floating-" + DeterministicIDs::uuid(1), {3}));
     EXPECT_FALSE(back->state.floaters);
+    EXPECT_EQ(describe(back->effects),
+              "frame1(4,59,487,737) frame3(204,214,592,427) focus1 "
+              "bars[A:1/2,floating-00000000-0000-4000-8000-000000000001:0/1] checkpoint");
 }
 
 TEST(FloatingApps, AWindowFloatedOnItsOwnLeavesWhenItsAppIsTakenOff) {
@@ -99,7 +114,8 @@ TEST(FloatingApps, AWindowFloatedOnItsOwnLeavesWhenItsAppIsTakenOff) {
     auto result = StateReducer::reduceSetAppFloating(state, "com.float", "Float", false);
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(layoutOf(result->state, "W1", "D1").floatingPane);
-    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3, 1}, 1)));
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane,
+              hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3, 1}, 1)));
 }
 
 // W1 on D1 and D2 with its container {1, 5} on D1 (shown tab 5); W2 on both displays too.
@@ -131,8 +147,8 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     auto away = StateReducer::reduceSetFloatingPutAway(state, true);
     ASSERT_TRUE(away.ok());
     EXPECT_TRUE(layoutOf(away->state, "W1", "D1").isFloatingPutAway());
-    EXPECT_TRUE(only<effects::FocusWindow>(away->effects).empty());
-    EXPECT_TRUE(endsWithCheckpoint(away->effects));
+    EXPECT_EQ(describe(away->effects),
+              "frame2(0,25,1000,775) frame3(1000,25,1000,775) park[1,5] bars[] checkpoint");
 
     // Bringing it back while a pane is centred ends the centring and focuses the shown tab.
     OrvaneState centred = away->state;
@@ -145,11 +161,13 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     EXPECT_FALSE(after.floatingAway);
     EXPECT_FALSE(after.centeredPaneID);
     EXPECT_FALSE(after.centeredFrame);
-    EXPECT_EQ(only<effects::FocusWindow>(back->effects), std::vector<effects::FocusWindow>{{5}});
-    EXPECT_TRUE(endsWithCheckpoint(back->effects));
+    EXPECT_EQ(describe(back->effects),
+              "frame5(204,214,592,427) focus5 bars[floating-F:1/2] checkpoint");
 
     centred.checkpointFrozen = true;
-    EXPECT_TRUE(only<effects::PersistCheckpoint>(StateReducer::reduceSetFloatingPutAway(centred, false)->effects).empty());
+    EXPECT_TRUE(only<effects::PersistCheckpoint>(
+                    StateReducer::reduceSetFloatingPutAway(centred, false)->effects)
+                    .empty());
 
     // No container on the active workspace, or no active workspace: nothing.
     OrvaneState other = state;
@@ -173,8 +191,8 @@ TEST(FloatingApps, MovingTheContainer) {
     EXPECT_EQ(to.rootPane, leaf("B", {3}));
     EXPECT_EQ(moved->state.windows.at(1).displayUUID, "D2");
     EXPECT_EQ(moved->state.windows.at(5).displayUUID, "D2");
-    EXPECT_TRUE(only<effects::PresentFloating>(moved->effects).empty());
-    EXPECT_TRUE(endsWithCheckpoint(moved->effects));
+    EXPECT_EQ(describe(moved->effects),
+              "frame2(0,25,1000,775) frame3(1000,25,1000,775) park[1,5] bars[] checkpoint");
 
     struct Case {
         const char* name;
@@ -184,13 +202,16 @@ TEST(FloatingApps, MovingTheContainer) {
         {"the display it is on", "D1", {}},
         {"a display that is not connected", "D9", {}},
         {"a display in floating mode", "D2",
-         [](OrvaneState& s) { s.workspaces[0].layoutsByTopology.at("D1+D2").at("D2").mode = DisplayMode::floating; }},
+         [](OrvaneState& s) {
+             s.workspaces[0].layoutsByTopology.at("D1+D2").at("D2").mode = DisplayMode::floating;
+         }},
         {"a display frozen on another workspace", "D2",
          [](OrvaneState& s) {
              s.pinnedDisplayUUIDs.insert("D2");
              s.setFrozenHomeWorkspaceIDs({{"D2", "W2"}});
          }},
-        {"an active workspace without a container", "D2", [](OrvaneState& s) { s.activeWorkspaceID = "W2"; }},
+        {"an active workspace without a container", "D2",
+         [](OrvaneState& s) { s.activeWorkspaceID = "W2"; }},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

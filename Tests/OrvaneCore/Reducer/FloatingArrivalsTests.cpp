@@ -2,11 +2,13 @@
 
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
+using testing::describe;
 using testing::DeterministicIDs;
 using testing::leaf;
 using testing::StateBuilder;
@@ -16,8 +18,11 @@ std::function<void(WindowRecord&)> app(std::string bundleID) {
     return [bundleID](WindowRecord& w) { w.bundleID = bundleID; };
 }
 
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID, const std::string& display) {
-    return state.workspace(workspaceID)->layoutsByTopology.at(state.currentTopology().rawValue).at(display);
+const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
+                              const std::string& display) {
+    return state.workspace(workspaceID)
+        ->layoutsByTopology.at(state.currentTopology().rawValue)
+        .at(display);
 }
 
 TEST(FloatingArrivals, ExpectingAndCancellingCentredOpenings) {
@@ -34,21 +39,24 @@ TEST(FloatingArrivals, ExpectingAndCancellingCentredOpenings) {
     EXPECT_FALSE(cancelled->state.floatOpens);
     EXPECT_TRUE(cancelled->effects.empty());
     // Cancelling what was never announced keeps an absent table absent.
-    EXPECT_EQ(StateReducer::reduceCancelExpectedCentring(StateBuilder().build(), "a")->state, StateBuilder().build());
+    EXPECT_EQ(StateReducer::reduceCancelExpectedCentring(StateBuilder().build(), "a")->state,
+              StateBuilder().build());
 }
 
 TEST(FloatingArrivals, OneExpectationCentresOneDocumentWindow) {
     OrvaneState state = StateBuilder()
                             .display("D1")
                             .workspace("W1", "One")
-                            .window(3, "W1", "D1", [](WindowRecord& w) {
-                                w.bundleID = "a";
-                                w.kind = WindowKind::transient;
-                            })
-                            .window(4, "W1", "D1", [](WindowRecord& w) {
-                                w.bundleID = "a";
-                                w.kind.reset();
-                            })
+                            .window(3, "W1", "D1",
+                                    [](WindowRecord& w) {
+                                        w.bundleID = "a";
+                                        w.kind = WindowKind::transient;
+                                    })
+                            .window(4, "W1", "D1",
+                                    [](WindowRecord& w) {
+                                        w.bundleID = "a";
+                                        w.kind.reset();
+                                    })
                             .window(7, "W1", "D1", app("a"))
                             .window(9, "W1", "D1", app("a"))
                             .window(8, "W1", "D1", app("b"))
@@ -76,15 +84,17 @@ StateBuilder arrivalsBase() {
         .windows("W1", "D1", {1})
         .window(10, "W2", "D1", app("com.float"))
         .window(11, "W9", "D1", app("com.float"))
-        .window(12, "W1", "D1", [](WindowRecord& w) {
-            w.bundleID = "com.float";
-            w.setMinimized(true);
-        })
-        .window(13, "W1", "D1", [](WindowRecord& w) {
-            w.bundleID = "com.float";
-            w.kind = WindowKind::transient;
-            w.ownerWindowID = 1;
-        })
+        .window(12, "W1", "D1",
+                [](WindowRecord& w) {
+                    w.bundleID = "com.float";
+                    w.setMinimized(true);
+                })
+        .window(13, "W1", "D1",
+                [](WindowRecord& w) {
+                    w.bundleID = "com.float";
+                    w.kind = WindowKind::transient;
+                    w.ownerWindowID = 1;
+                })
         .window(14, "W1", "D1");
 }
 
@@ -104,19 +114,22 @@ TEST(FloatingArrivals, RoutingArrivals) {
     // resolves to nothing: it is changed nowhere but leaves the arrivals all the same. 12 is
     // minimised yet routed; 13 is not top-level and 14 belongs to no floating app.
     EXPECT_EQ(left, (std::set<uint32_t>{13, 14}));
-    EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {10}));
-    EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(2), {12}));
+    EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane,
+              leaf("floating-" + DeterministicIDs::uuid(1), {10}));
+    EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane,
+              leaf("floating-" + DeterministicIDs::uuid(2), {12}));
     EXPECT_EQ(state.windows.at(11), arrivalsBase().build().windows.at(11));
-    ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.back(), SideEffect{effects::PresentFloating{"D1"}});
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), SideEffect{effects::PresentFloating{"D1"}}), 1);
+    EXPECT_EQ(describe(effects),
+              "frame12(204,214,592,427) frame1(0,25,1000,775) focus12 "
+              "bars[floating-00000000-0000-4000-8000-000000000002:0/1] present(D1)");
 }
 
 TEST(FloatingArrivals, AdoptingStrays) {
     DeterministicIDs ids;
     DisplayLayout loose = tiledLayout(leaf("A", {1, 15}));
     loose.floatingPane = leaf("floating-F", {15});
-    OrvaneState state = arrivalsBase().layout("W1", "D1", loose).window(15, "W1", "D1", app("com.float")).build();
+    OrvaneState state =
+        arrivalsBase().layout("W1", "D1", loose).window(15, "W1", "D1", app("com.float")).build();
     state.windows.erase(11);
     std::vector<SideEffect> effects;
     // No floating apps: only the container tabs leave the tiled trees.
@@ -128,13 +141,12 @@ TEST(FloatingArrivals, AdoptingStrays) {
     state.setFloatingApps({FloatingApp{"com.float", "Float"}});
     StateReducer::adoptStrayFloatingWindows(state, effects);
     // 10 sat in no pane and is adopted by W2's container; the minimised 12 and the owned
-    // transient 13 are not; 15 is already a tab.
-    EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane, leaf("floating-" + DeterministicIDs::uuid(1), {10}));
+    // transient 13 are not; 15 is already a tab. A layout pass, no focus, no presentation.
+    EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane,
+              leaf("floating-" + DeterministicIDs::uuid(1), {10}));
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-F", {15}));
-    EXPECT_FALSE(effects.empty());
-    EXPECT_TRUE(std::none_of(effects.begin(), effects.end(), [](const SideEffect& e) {
-        return std::holds_alternative<effects::PresentFloating>(e) || std::holds_alternative<effects::FocusWindow>(e);
-    }));
+    EXPECT_EQ(describe(effects),
+              "frame15(204,214,592,427) frame1(0,25,1000,775) bars[floating-F:0/1]");
 }
 
 TEST(FloatingArrivals, ContainerTabsOnAFloatingModeDisplayAreNotStrays) {

@@ -13,11 +13,16 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::tiledLayout;
 
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID, const std::string& display) {
-    return state.workspace(workspaceID)->layoutsByTopology.at(state.currentTopology().rawValue).at(display);
+const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
+                              const std::string& display) {
+    return state.workspace(workspaceID)
+        ->layoutsByTopology.at(state.currentTopology().rawValue)
+        .at(display);
 }
 
-std::string container(uint64_t n) { return "floating-" + DeterministicIDs::uuid(n); }
+std::string container(uint64_t n) {
+    return "floating-" + DeterministicIDs::uuid(n);
+}
 
 DisplayLayout withContainer(std::optional<PaneNode> root, PaneNode pane) {
     DisplayLayout layout = tiledLayout(std::move(root));
@@ -49,12 +54,13 @@ TEST(FloatingContainer, EnteringMakesTheContainerAndRemembersTheHomeLeaf) {
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf(container(1), {3, 1}, 1));
     EXPECT_EQ(state.windows.at(3).floatHomePaneID, "B");
     // The only tab entering again gets a container with a fresh id.
-    OrvaneState alone = StateBuilder()
-                            .display("D1")
-                            .workspace("W1", "One")
-                            .layout("W1", "D1", withContainer(std::nullopt, leaf("floating-OLD", {1})))
-                            .windows("W1", "D1", {1})
-                            .build();
+    OrvaneState alone =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "One")
+            .layout("W1", "D1", withContainer(std::nullopt, leaf("floating-OLD", {1})))
+            .windows("W1", "D1", {1})
+            .build();
     StateReducer::enterFloating(1, alone, std::nullopt);
     EXPECT_EQ(layoutOf(alone, "W1", "D1").floatingPane, leaf(container(2), {1}));
 
@@ -70,8 +76,12 @@ TEST(FloatingContainer, EnteringMakesTheContainerAndRemembersTheHomeLeaf) {
 TEST(FloatingContainer, EnteringBringsAPutAwayContainerBack) {
     DisplayLayout layout = withContainer(leaf("A", {1}), leaf("floating-F", {5}));
     layout.setFloatingPutAway(true);
-    OrvaneState state =
-        StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", layout).windows("W1", "D1", {1, 5}).build();
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "One")
+                            .layout("W1", "D1", layout)
+                            .windows("W1", "D1", {1, 5})
+                            .build();
     StateReducer::enterFloating(1, state, std::nullopt);
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-F", {5, 1}, 1));
     EXPECT_FALSE(layoutOf(state, "W1", "D1").floatingAway);
@@ -127,8 +137,9 @@ TEST(FloatingContainer, Leaving) {
                             .display("D1")
                             .display("D2")
                             .workspace("W1", "One")
-                            .layout("W1", "D1", withContainer(hsplit("S", 0.5, leaf("A", {2}), leaf("C", {3})),
-                                                              leaf("floating-F", {1, 4, 6}, 2)))
+                            .layout("W1", "D1",
+                                    withContainer(hsplit("S", 0.5, leaf("A", {2}), leaf("C", {3})),
+                                                  leaf("floating-F", {1, 4, 6}, 2)))
                             .tree("W1", "D2", leaf("H", {7}), "H")
                             .windows("W1", "D1", {1, 2, 3, 4, 6})
                             .windows("W1", "D2", {7})
@@ -145,7 +156,8 @@ TEST(FloatingContainer, Leaving) {
 
     // Home gone: the active pane of the container's display.
     StateReducer::leaveFloating(6, state);
-    EXPECT_EQ(layoutOf(state, "W1", "D1").rootPane, hsplit("S", 0.5, leaf("A", {2, 6}, 1), leaf("C", {3})));
+    EXPECT_EQ(layoutOf(state, "W1", "D1").rootPane,
+              hsplit("S", 0.5, leaf("A", {2, 6}, 1), leaf("C", {3})));
 
     // A transient window ends in no pane; the last tab takes the container and its flag away.
     OrvaneState transient = state;
@@ -172,7 +184,8 @@ TEST(FloatingContainer, RefreshingFits) {
                             .windows("W1", "D1", {1, 2, 3, 4})
                             .windows("W1", "D2", {5})
                             .build();
-    state.windows.at(1).sizeConstraints = SizeConstraints{std::nullopt, std::nullopt, 640.0, std::nullopt};
+    state.windows.at(1).sizeConstraints =
+        SizeConstraints{std::nullopt, std::nullopt, 640.0, std::nullopt};
     state.windows.at(2).sizeConstraints = SizeConstraints{300.0, 200.0, std::nullopt, std::nullopt};
     state.windows.at(3).kind = WindowKind::transient;
     state.windows.at(4).kind.reset();
@@ -185,7 +198,8 @@ TEST(FloatingContainer, RefreshingFits) {
 }
 
 TEST(FloatingContainer, FloatingTabsLeaveTheTiledTrees) {
-    DisplayLayout d1 = withContainer(hsplit("S", 0.5, leaf("A", {1, 2}), leaf("B", {3})), leaf("floating-F", {1, 4}));
+    DisplayLayout d1 = withContainer(hsplit("S", 0.5, leaf("A", {1, 2}), leaf("B", {3})),
+                                     leaf("floating-F", {1, 4}));
     OrvaneState state = StateBuilder()
                             .display("D1")
                             .display("D2")
@@ -197,7 +211,8 @@ TEST(FloatingContainer, FloatingTabsLeaveTheTiledTrees) {
                             .windows("W1", "D1", {1, 2, 3, 4})
                             .build();
     StateReducer::keepFloatingTabsOutOfTiles(state);
-    EXPECT_EQ(layoutOf(state, "W1", "D1").rootPane, hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3})));
+    EXPECT_EQ(layoutOf(state, "W1", "D1").rootPane,
+              hsplit("S", 0.5, leaf("A", {2}), leaf("B", {3})));
     EXPECT_EQ(layoutOf(state, "W1", "D1").floatingPane, leaf("floating-F", {1, 4}));
     EXPECT_FALSE(layoutOf(state, "W1", "D2").rootPane);
     // Other workspaces' trees are not looked at.

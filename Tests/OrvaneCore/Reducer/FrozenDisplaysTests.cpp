@@ -13,18 +13,19 @@ using testing::StateBuilder;
 using testing::tiledLayout;
 
 TEST(FrozenDisplays, ShownWindows) {
-    OrvaneState state = StateBuilder()
-                            .display("D1")
-                            .display("D2")
-                            .workspace("W1", "One")
-                            .workspace("W2", "Two")
-                            .windows("W1", "D1", {1})
-                            .windows("W1", "D2", {2})
-                            .windows("W2", "D2", {3})
-                            .windows("W1", "D9", {4})
-                            .window(5, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
-                            .frozen("D2", "W2")
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .display("D2")
+            .workspace("W1", "One")
+            .workspace("W2", "Two")
+            .windows("W1", "D1", {1})
+            .windows("W1", "D2", {2})
+            .windows("W2", "D2", {3})
+            .windows("W1", "D9", {4})
+            .window(5, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+            .frozen("D2", "W2")
+            .build();
     // D2 shows its home W2; an unknown display shows the active workspace.
     EXPECT_EQ(StateReducer::shownWindowIDs(state), (std::set<uint32_t>{1, 3, 4, 5}));
 }
@@ -32,22 +33,23 @@ TEST(FrozenDisplays, ShownWindows) {
 TEST(FrozenDisplays, AligningWindowsWithTheirLayouts) {
     DisplayLayout container = tiledLayout(std::nullopt);
     container.floatingPane = leaf("floating-F", {3});
-    OrvaneState state = StateBuilder()
-                            .display("D1")
-                            .display("D2")
-                            .workspace("W1", "One")
-                            .workspace("W2", "Two")
-                            .tree("W1", "D1", leaf("A", {1, 2, 3, 4}))
-                            .tree("W1", "D2", leaf("B", {4, 5}))
-                            .layout("W2", "D2", container)
-                            .tree("W2", "D1", leaf("C", {1, 2, 6}))
-                            .layoutUnder("D1", "W2", "D1", tiledLayout(leaf("OLD", {1, 2})))
-                            .windows("W1", "D1", {2, 3})
-                            .windows("W2", "D1", {1})
-                            .windows("W2", "D2", {4})
-                            .window(5, "W1", "D9")
-                            .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .display("D2")
+            .workspace("W1", "One")
+            .workspace("W2", "Two")
+            .tree("W1", "D1", leaf("A", {1, 2, 3, 4}))
+            .tree("W1", "D2", leaf("B", {4, 5}))
+            .layout("W2", "D2", container)
+            .tree("W2", "D1", leaf("C", {1, 2, 6}))
+            .layoutUnder("D1", "W2", "D1", tiledLayout(leaf("OLD", {1, 2})))
+            .windows("W1", "D1", {2, 3})
+            .windows("W2", "D1", {1})
+            .windows("W2", "D2", {4})
+            .window(5, "W1", "D9")
+            .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+            .build();
     state.setFloatingApps({FloatingApp{"com.float", "Float"}});
     state.windows.at(3).bundleID = "com.float";
     StateReducer::alignWindowsWithTheirLayouts(state);
@@ -59,12 +61,14 @@ TEST(FrozenDisplays, AligningWindowsWithTheirLayouts) {
     // lets it go, also under another display set; 3 (below) leaves W1.
     EXPECT_EQ(tree("W1", "D1"), leaf("A", {2, 4}));
     EXPECT_EQ(tree("W2", "D1"), leaf("C", {1, 6}));
-    EXPECT_EQ(state.workspace("W2")->layoutsByTopology.at("D1").at("D1").rootPane, leaf("OLD", {1}));
+    EXPECT_EQ(state.workspace("W2")->layoutsByTopology.at("D1").at("D1").rootPane,
+              leaf("OLD", {1}));
     EXPECT_EQ(state.windows.at(2).workspaceID, "W1");
     // 3, a floating app's window, keeps its container's place in W2 and follows it.
     EXPECT_EQ(state.windows.at(3).workspaceID, "W2");
     EXPECT_EQ(state.windows.at(3).displayUUID, "D2");
-    EXPECT_EQ(state.workspace("W2")->layoutsByTopology.at(key).at("D2").floatingPane, leaf("floating-F", {3}));
+    EXPECT_EQ(state.workspace("W2")->layoutsByTopology.at(key).at("D2").floatingPane,
+              leaf("floating-F", {3}));
     // 4: one workspace on two displays; the first place wins, nothing is removed.
     EXPECT_EQ(state.windows.at(4).workspaceID, "W1");
     EXPECT_EQ(state.windows.at(4).displayUUID, "D1");
@@ -112,8 +116,10 @@ TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
     auto frozen = StateReducer::reduce(freezeBase().build(), commands::PinDisplay{"D2", true});
     ASSERT_TRUE(frozen.ok());
     EXPECT_EQ(frozen->state.pinnedDisplayUUIDs, std::set<std::string>{"D2"});
-    EXPECT_EQ(frozen->state.frozenHomeWorkspaceIDs(), (std::map<std::string, std::string>{{"D2", "W1"}}));
-    EXPECT_EQ(describe(frozen->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(frozen->state.frozenHomeWorkspaceIDs(),
+              (std::map<std::string, std::string>{{"D2", "W1"}}));
+    EXPECT_EQ(describe(frozen->effects),
+              "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
 
     // Elsewhere W2 becomes active (as a switch leaves it: W1's window on D1 parked); D2
     // keeps showing W1.
@@ -129,20 +135,25 @@ TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
     ASSERT_TRUE(unfrozen.ok());
     EXPECT_TRUE(unfrozen->state.pinnedDisplayUUIDs.empty());
     EXPECT_FALSE(unfrozen->state.frozenHomes);
-    EXPECT_EQ(describe(unfrozen->effects), "park[2] unpark[4] unpark[3,4] frame3(0,25,1000,775) frame4(1000,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(describe(unfrozen->effects),
+              "park[2] unpark[4] unpark[3,4] frame3(0,25,1000,775) frame4(1000,25,1000,775) bars[] "
+              "checkpoint");
     EXPECT_EQ(unfrozen->state.windows.at(4).frame, (Rect{1000, 25, 1000, 775}));
 
     // While checkpoint writing is suspended there is no checkpoint.
     OrvaneState suspended = freezeBase().checkpointFrozen().build();
     auto quiet = StateReducer::reduce(suspended, commands::PinDisplay{"D2", true});
     ASSERT_TRUE(quiet.ok());
-    EXPECT_EQ(describe(quiet->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[]");
+    EXPECT_EQ(describe(quiet->effects),
+              "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[]");
 }
 
 TEST(FrozenDisplays, UnfreezingOnTheActiveWorkspaceParksAndRevealsNothing) {
-    auto result = StateReducer::reduce(freezeBase().frozen("D2", "W1").build(), commands::PinDisplay{"D2", false});
+    auto result = StateReducer::reduce(freezeBase().frozen("D2", "W1").build(),
+                                       commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(describe(result->effects), "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(describe(result->effects),
+              "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
 }
 
 TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
@@ -156,8 +167,45 @@ TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
     state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
     auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(describe(result->effects), "park[2] unpark[5] unpark[3,5] frame3(0,25,1000,775) frame5(1004,59,992,737) park[4] bars[B2:1/2] checkpoint");
+    EXPECT_EQ(describe(result->effects),
+              "park[2] unpark[5] unpark[3,5] frame3(0,25,1000,775) frame5(1004,59,992,737) park[4] "
+              "bars[B2:1/2] checkpoint");
     EXPECT_EQ(result->state.windows.at(4).frame, (Rect{-5000, -5000, 400, 300}));
+}
+
+TEST(FrozenDisplays, ARevealedWindowThatNoTreeHoldsComesBackOnItsDisplay) {
+    // W2 leaves D2 in floating mode: its parked window 4 is revealed at a frame on D2.
+    DisplayLayout free = tiledLayout(std::nullopt);
+    free.mode = DisplayMode::floating;
+    OrvaneState state =
+        freezeBase().active("W2").frozen("D2", "W1").layout("W2", "D2", free).build();
+    state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
+    auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result->effects),
+              "park[2] unpark[4] unpark[3] frame3(0,25,1000,775) bars[] checkpoint");
+    EXPECT_EQ(result->state.windows.at(4).frame, (Rect{1300, 263, 400, 300}));
+}
+
+TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
+    // D2 is frozen on a workspace that is gone, and window 1 sits in W1's and W2's trees.
+    OrvaneState state = freezeBase().frozen("D2", "W9").build();
+    state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane = leaf("B1", {3, 1});
+    auto result = StateReducer::reduce(state, commands::ExpectCentring{"com.example.app"});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->state.frozenHomeWorkspaceIDs(),
+              (std::map<std::string, std::string>{{"D2", "W1"}}));
+    EXPECT_EQ(result->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane,
+              leaf("B1", {3}));
+    EXPECT_TRUE(result->effects.empty());
+
+    // Without a frozen display neither repair runs.
+    OrvaneState following = state;
+    following.pinnedDisplayUUIDs.clear();
+    following.frozenHomes.reset();
+    auto plain = StateReducer::reduce(following, commands::ExpectCentring{"com.example.app"});
+    EXPECT_EQ(plain->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane,
+              leaf("B1", {3, 1}));
 }
 
 }  // namespace

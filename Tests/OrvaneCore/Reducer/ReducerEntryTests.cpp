@@ -61,20 +61,58 @@ bool isOneOf(const std::set<std::string_view>& names) {
 // itself pass through; the cases whose rules are not part of the reducer yet answer a
 // clear error; the rest have rules of their own, tested elsewhere.
 TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
-    const std::set<std::string_view> passedThrough{
-        "ping", "getState", "loadWorkspace", "listSavedWorkspaces", "listLayoutHistory", "restoreLayoutHistory",
-        "snapshotLayoutHistory", "audit", "swipeWorkspace", "toggleOverview", "captureScreenshot",
-        "previewTabDrop", "openCentred", "floatApp", "showAppPins", "showSettings", "arrange", "openItem",
-        "voiceText", "voiceUndo", "showVoiceWords", "launchApp", "showPalette", "showAddTab",
-        "simulateFourFingerTap", "dumpSwipePreviews", "recordScreen", "voiceRecord", "voiceBench"};
-    const std::set<std::string_view> withRules{"beginTopologyChange", "retileActiveDisplay", "observeWindowSize",
-                                               "setVoiceWord", "removeVoiceWord", "pinDisplay", "setAppFloating",
-                                               "setFloatingPutAway", "moveFloatingContainer", "expectCentring",
-                                               "cancelExpectedCentring", "expectTab", "cancelExpectedTab"};
+    const std::set<std::string_view> passedThrough{"ping",
+                                                   "getState",
+                                                   "loadWorkspace",
+                                                   "listSavedWorkspaces",
+                                                   "listLayoutHistory",
+                                                   "restoreLayoutHistory",
+                                                   "snapshotLayoutHistory",
+                                                   "audit",
+                                                   "swipeWorkspace",
+                                                   "toggleOverview",
+                                                   "captureScreenshot",
+                                                   "previewTabDrop",
+                                                   "openCentred",
+                                                   "floatApp",
+                                                   "showAppPins",
+                                                   "showSettings",
+                                                   "arrange",
+                                                   "openItem",
+                                                   "voiceText",
+                                                   "voiceUndo",
+                                                   "showVoiceWords",
+                                                   "launchApp",
+                                                   "showPalette",
+                                                   "showAddTab",
+                                                   "simulateFourFingerTap",
+                                                   "dumpSwipePreviews",
+                                                   "recordScreen",
+                                                   "voiceRecord",
+                                                   "voiceBench"};
+    const std::set<std::string_view> withRules{
+        "beginTopologyChange", "retileActiveDisplay",    "observeWindowSize",
+        "setVoiceWord",        "removeVoiceWord",        "pinDisplay",
+        "setAppFloating",      "setFloatingPutAway",     "moveFloatingContainer",
+        "expectCentring",      "cancelExpectedCentring", "expectTab",
+        "cancelExpectedTab"};
     const std::set<std::string_view> workspaceFocusAndTabRules{
-        "switchWorkspace", "createWorkspace", "renameWorkspace", "deleteWorkspace", "moveWindow", "pinWindow",
-        "setWindowFloating", "focusChanged", "focusWindow", "selectTab", "cycleTab", "reorderTab",
-        "moveTabToPane", "moveTabToDisplay", "closeTab", "restoreMinimized", "pinApp", "unpinApp"};
+        "switchWorkspace", "createWorkspace",  "renameWorkspace",   "deleteWorkspace",
+        "moveWindow",      "pinWindow",        "setWindowFloating", "focusChanged",
+        "focusWindow",     "selectTab",        "cycleTab",          "reorderTab",
+        "moveTabToPane",   "moveTabToDisplay", "closeTab",          "restoreMinimized",
+        "pinApp",          "unpinApp"};
+    const std::set<std::string_view> paneAndDisplayRules{"tileWindow",
+                                                         "tabWindow",
+                                                         "splitPaneWithWindow",
+                                                         "resizePane",
+                                                         "handleNativeWindowResize",
+                                                         "toggleZoomPane",
+                                                         "toggleCenterPane",
+                                                         "resizeCenteredPane",
+                                                         "setDisplayMode",
+                                                         "tidyAllDisplays",
+                                                         "applyArrangement"};
     const std::set<std::string_view> liveSyncRules{"syncLiveSnapshot", "completeTopologyChange"};
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
@@ -96,16 +134,22 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                     ASSERT_TRUE(result.ok()) << name;
                     EXPECT_TRUE(result->effects.empty()) << name;
                     EXPECT_EQ(result->state, state) << name;
-                } else if (!isOneOf<Command>(withRules) && !isOneOf<Command>(workspaceFocusAndTabRules)) {
+                } else if (!isOneOf<Command>(withRules) &&
+                           !isOneOf<Command>(workspaceFocusAndTabRules) &&
+                           !isOneOf<Command>(paneAndDisplayRules)) {
                     ++unavailable;
-                    EXPECT_EQ(messageOf(result), "The command " + std::string(name) + " is not available yet");
+                    EXPECT_EQ(messageOf(result),
+                              "The command " + std::string(name) + " is not available yet");
                 }
             }(),
             ...);
-    }(std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
+    }
+    (std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     EXPECT_EQ(passed, 29);
-    EXPECT_EQ(unavailable, 74 - 29 - 13 - static_cast<int>(workspaceFocusAndTabRules.size()) -
-                               static_cast<int>(liveSyncRules.size()));
+    EXPECT_EQ(unavailable,
+              74 - 29 -
+                  static_cast<int>(withRules.size() + workspaceFocusAndTabRules.size() +
+                                   paneAndDisplayRules.size() + liveSyncRules.size()));
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
@@ -123,19 +167,25 @@ TEST(ReducerEntry, EffectsAimedAtAwayWindowsAreDropped) {
     OrvaneState state = sample();
     state.windows.at(3).setMinimized(true);
     state.windows.at(2).setInUserFullScreen(true);
-    StateReducer::Effects effects{effects::SetWindowFrame{3, Rect{}}, effects::SetWindowFrame{1, Rect{}},
-                                  effects::FocusWindow{3},          effects::ParkWindows{{1, 3}},
-                                  effects::UnparkWindows{{2, 3}},   effects::RenderTabBars{},
-                                  effects::CloseWindow{3},          effects::PersistCheckpoint{}};
+    StateReducer::Effects effects{effects::SetWindowFrame{3, Rect{}},
+                                  effects::SetWindowFrame{1, Rect{}},
+                                  effects::FocusWindow{3},
+                                  effects::ParkWindows{{1, 3}},
+                                  effects::UnparkWindows{{2, 3}},
+                                  effects::RenderTabBars{},
+                                  effects::CloseWindow{3},
+                                  effects::PersistCheckpoint{}};
     EXPECT_EQ(describe(StateReducer::sparingAway(effects, state)),
               "frame1(0,0,0,0) park[1] bars[] close3 checkpoint");
     EXPECT_EQ(StateReducer::sparingAway(effects, sample()), effects);
 }
 
 TEST(ReducerEntry, EffectFiltersOfNestedRules) {
-    StateReducer::Effects effects{effects::FocusWindow{1}, effects::PersistCheckpoint{}, effects::ParkWindows{{2}},
-                                  effects::FocusWindow{3}, effects::PersistCheckpoint{}};
-    EXPECT_EQ(describe(StateReducer::withoutFocusEffects(effects)), "checkpoint park[2] checkpoint");
+    StateReducer::Effects effects{effects::FocusWindow{1}, effects::PersistCheckpoint{},
+                                  effects::ParkWindows{{2}}, effects::FocusWindow{3},
+                                  effects::PersistCheckpoint{}};
+    EXPECT_EQ(describe(StateReducer::withoutFocusEffects(effects)),
+              "checkpoint park[2] checkpoint");
     EXPECT_EQ(describe(StateReducer::withoutCheckpoints(effects)), "focus1 park[2] focus3");
     OrvaneState frozen = sample();
     StateReducer::Effects appended;
@@ -215,7 +265,8 @@ TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
     OrvaneState state = sample();
     auto first = set(state, "  Kestrel\n", {"kestrel", "", "  ", " castrel ", "castrel"});
     ASSERT_TRUE(first.ok());
-    EXPECT_EQ(first->state.voiceWords(), (std::vector<VoiceWord>{{"Kestrel", {"castrel", "castrel"}}}));
+    EXPECT_EQ(first->state.voiceWords(),
+              (std::vector<VoiceWord>{{"Kestrel", {"castrel", "castrel"}}}));
     EXPECT_EQ(describe(first->effects), "checkpoint");
 
     auto second = set(first->state, "Osprey", {});
