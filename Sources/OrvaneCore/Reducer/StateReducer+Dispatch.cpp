@@ -31,8 +31,7 @@ static_assert(std::tuple_size_v<PassedThrough> == 29);
 /// Commands whose rules are not part of the reducer yet. Each answers an error naming the
 /// command, so that nothing reports a success it did not achieve. A rule taking over a
 /// command removes it from this list and adds its own overload below.
-using NotYetAvailable = std::tuple<commands::SaveWorkspace, commands::SyncLiveSnapshot,
-                                   commands::CompleteTopologyChange>;
+using NotYetAvailable = std::tuple<commands::SaveWorkspace>;
 
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
@@ -60,6 +59,13 @@ struct CommandRules {
     ReduceResult operator()(const commands::BeginTopologyChange&) const {
         state.checkpointFrozen = true;
         return unchanged();
+    }
+    ReduceResult operator()(const commands::SyncLiveSnapshot& command) const {
+        return StateReducer::reduceSyncLiveSnapshot(std::move(state), command.displays, command.windows,
+                                                    pendingClosures);
+    }
+    ReduceResult operator()(const commands::CompleteTopologyChange& command) const {
+        return StateReducer::reduceCompleteTopologyChange(std::move(state), command.displays);
     }
     ReduceResult operator()(const commands::RetileActiveDisplay&) const {
         return StateReducer::reduceRetileActiveDisplay(std::move(state));

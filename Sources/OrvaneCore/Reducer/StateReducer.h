@@ -367,6 +367,46 @@ struct StateReducer {
     /// Lays out a resolved arrangement on one display of one workspace.
     static ReduceResult reduceApplyArrangement(OrvaneState state, const Arrangement& arrangement);
 
+    // ---- Display topology and live sync ----
+
+    // Native tab hand-over (StateReducer+NativeTabs.cpp).
+
+    /// Live windows that replaced a vanished native-tab predecessor inherit its record
+    /// fields and, in every main tree, its tab; the predecessor's record goes. The windows
+    /// that took over a tiled slot.
+    static std::set<uint32_t> handOverNativeTabs(OrvaneState& state, const std::vector<WindowRecord>& liveWindows);
+
+    // Capturing frames (StateReducer+FrameCapture.cpp).
+
+    /// Remembers the model frames of windows no main tree holds in the current display
+    /// set's layouts; forgets remembered frames of windows that are gone, in every set.
+    static void captureCurrentFramesIntoTopology(OrvaneState& state);
+
+    // Absorbing untracked windows (StateReducer+Absorb.cpp).
+
+    /// Makes the documents that sit untracked on a shown tiled display tabs of its active
+    /// pane, ascending, and lays out once.
+    static void absorbUntrackedWindowsOnTiledDisplays(OrvaneState& state, Effects& effects);
+
+    // Topology migration (StateReducer+Migration.cpp).
+
+    /// Switches to the display list, carrying every workspace's layouts over (stored ones
+    /// reused while they still fit, else the previous ones folded), and shows the result.
+    /// No archive, no checkpoint, the freeze untouched.
+    static Effects migrateTopology(OrvaneState& state, const std::vector<DisplayInfo>& displays);
+
+    // Live snapshot sync (StateReducer+LiveSync.cpp).
+
+    /// Folds one observation of the desktop into the model.
+    static ReduceResult reduceSyncLiveSnapshot(OrvaneState state, const std::vector<DisplayInfo>& displays,
+                                               const std::vector<WindowRecord>& liveWindows,
+                                               const PendingClosures& pendingClosures);
+    /// Ends a display change: archives, unfreezes, migrates and asks for a checkpoint.
+    /// Nothing for an empty list.
+    static ReduceResult reduceCompleteTopologyChange(OrvaneState state, const std::vector<DisplayInfo>& newDisplays);
+    /// Same UUIDs and, within half a point, the same frames and visible frames.
+    static bool sameGeometry(const std::vector<DisplayInfo>& a, const std::vector<DisplayInfo>& b);
+
 private:
     static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
                                const PendingClosures& pendingClosures);

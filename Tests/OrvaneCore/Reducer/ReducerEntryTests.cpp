@@ -113,6 +113,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                                                          "setDisplayMode",
                                                          "tidyAllDisplays",
                                                          "applyArrangement"};
+    const std::set<std::string_view> liveSyncRules{"syncLiveSnapshot", "completeTopologyChange"};
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
     int passed = 0;
@@ -125,6 +126,11 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                 auto result = StateReducer::reduce(state, OrvaneCommand(Command{}));
                 if (isOneOf<Command>(passedThrough)) {
                     ++passed;
+                    ASSERT_TRUE(result.ok()) << name;
+                    EXPECT_TRUE(result->effects.empty()) << name;
+                    EXPECT_EQ(result->state, state) << name;
+                } else if (isOneOf<Command>(liveSyncRules)) {
+                    // An empty observation and an empty display list change nothing.
                     ASSERT_TRUE(result.ok()) << name;
                     EXPECT_TRUE(result->effects.empty()) << name;
                     EXPECT_EQ(result->state, state) << name;
@@ -143,7 +149,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
     EXPECT_EQ(unavailable,
               74 - 29 -
                   static_cast<int>(withRules.size() + workspaceFocusAndTabRules.size() +
-                                   paneAndDisplayRules.size()));
+                                   paneAndDisplayRules.size() + liveSyncRules.size()));
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
@@ -211,8 +217,15 @@ TEST(ReducerEntry, FrozenDisplaysAreLaidOutFromTheirHome) {
 }
 
 TEST(ReducerEntry, LiveSyncGoesThroughTheSyncRule) {
-    auto result = StateReducer::syncObserved(sample(), sample().displays, {}, {});
-    EXPECT_EQ(messageOf(result), "The command syncLiveSnapshot is not available yet");
+    // The pending closures reach the rule: windows held back are not closed.
+    StateReducer::PendingClosures all;
+    for (const auto& [id, record] : sample().windows) all.insert(id);
+    auto held = StateReducer::syncObserved(sample(), sample().displays, {}, all);
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(held->state.windows, sample().windows);
+    auto closed = StateReducer::syncObserved(sample(), sample().displays, {}, {});
+    ASSERT_TRUE(closed.ok());
+    EXPECT_TRUE(closed->state.windows.empty());
 }
 
 TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
