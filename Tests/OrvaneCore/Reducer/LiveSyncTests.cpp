@@ -279,5 +279,31 @@ TEST(TopologyChange, CompletingWithoutDisplaysKeepsTheFreeze) {
     EXPECT_EQ(done->effects.back(), SideEffect(effects::PersistCheckpoint{}));
 }
 
+TEST(FrameCapture, FreeWindowsAreRememberedAndVanishedOnesForgottenEverywhere) {
+    DisplayLayout old;
+    old.mode = DisplayMode::floating;
+    old.floatingFrames = {{5, Rect{1, 2, 3, 4}}, {99, Rect{1, 1, 1, 1}}};
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "Main")
+                            .workspace("W2", "Other")
+                            .tree("W1", "D1", leaf("A", {1}))
+                            .layoutUnder("D1+D2", "W1", "D1", old)
+                            .windows("W1", "D1", {1, 5})
+                            .window(6, "W1", "D1", [](WindowRecord& w) { w.kind = WindowKind::transient; })
+                            .build();
+    StateReducer::captureCurrentFramesIntoTopology(state);
+    const DisplayLayouts& current = state.workspaces[0].layoutsByTopology.at("D1");
+    EXPECT_EQ(current.at("D1").floatingFrames, (std::map<uint32_t, Rect>{{5, state.windows.at(5).frame}}));
+    const DisplayLayout& other = state.workspaces[0].layoutsByTopology.at("D1+D2").at("D1");
+    EXPECT_EQ(other.floatingFrames, (std::map<uint32_t, Rect>{{5, Rect{1, 2, 3, 4}}}));
+    EXPECT_TRUE(state.workspaces[1].layoutsByTopology.at("D1").empty());
+
+    OrvaneState none = StateBuilder().workspace("W1", "Main").windows("W1", "D1", {5}).build();
+    const OrvaneState before = none;
+    StateReducer::captureCurrentFramesIntoTopology(none);
+    EXPECT_EQ(none, before);
+}
+
 }  // namespace
 }  // namespace orvane
