@@ -75,4 +75,14 @@ std::string describe(const std::vector<SideEffect>& effects) {
     return text;
 }
 
+std::vector<std::string> effectText(const std::vector<SideEffect>& effects) {
+    std::vector<std::string> lines;
+    for (const SideEffect& effect : effects) lines.push_back(describe(effect));
+    return lines;
+}
+
+std::string frameText(uint32_t windowID, const Rect& frame) {
+    return describe(SideEffect(effects::SetWindowFrame{windowID, frame}));
+}
+
 }  // namespace orvane::testing

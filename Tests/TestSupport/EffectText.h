@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,10 @@ namespace orvane::testing {
 /// pane, active index and tab count.
 std::string describe(const std::vector<SideEffect>& effects);
 std::string describe(const SideEffect& effect);
+
+/// Each effect on a line of its own, for lists compared line by line.
+std::vector<std::string> effectText(const std::vector<SideEffect>& effects);
+/// The line of a frame effect for the window.
+std::string frameText(uint32_t windowID, const Rect& frame);
 
 }  // namespace orvane::testing

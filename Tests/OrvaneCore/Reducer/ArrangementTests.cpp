@@ -15,13 +15,7 @@ using testing::StateBuilder;
 using testing::tiledLayout;
 using testing::vsplit;
 using Lines = std::vector<std::string>;
-
-/// One line per effect, as the test printer writes it.
-std::vector<std::string> effectText(const std::vector<SideEffect>& effects) {
-    std::vector<std::string> lines;
-    for (const SideEffect& effect : effects) lines.push_back(testing::describe(effect));
-    return lines;
-}
+using testing::effectText;
 
 const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspace,
                               const std::string& display) {

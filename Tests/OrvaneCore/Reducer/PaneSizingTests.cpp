@@ -13,17 +13,8 @@ using testing::StateBuilder;
 using testing::tiledLayout;
 using testing::vsplit;
 using Lines = std::vector<std::string>;
-
-/// One line per effect, as the test printer writes it.
-std::vector<std::string> effectText(const std::vector<SideEffect>& effects) {
-    std::vector<std::string> lines;
-    for (const SideEffect& effect : effects) lines.push_back(testing::describe(effect));
-    return lines;
-}
-
-std::string frameText(uint32_t windowID, const Rect& frame) {
-    return testing::describe(SideEffect(effects::SetWindowFrame{windowID, frame}));
-}
+using testing::effectText;
+using testing::frameText;
 
 /// A display whose visible frame is 1440 x 900 at (0, 25).
 const DisplayInfo wide{"D1", "Wide", Rect{0, 0, 1440, 925}, Rect{0, 25, 1440, 900}, true};

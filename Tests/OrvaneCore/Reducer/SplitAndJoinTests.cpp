@@ -15,17 +15,8 @@ using testing::StateBuilder;
 using testing::tiledLayout;
 using testing::vsplit;
 using Lines = std::vector<std::string>;
-
-/// One line per effect, as the test printer writes it.
-std::vector<std::string> effectText(const std::vector<SideEffect>& effects) {
-    std::vector<std::string> lines;
-    for (const SideEffect& effect : effects) lines.push_back(testing::describe(effect));
-    return lines;
-}
-
-std::string frameText(uint32_t windowID, const Rect& frame) {
-    return testing::describe(SideEffect(effects::SetWindowFrame{windowID, frame}));
-}
+using testing::effectText;
+using testing::frameText;
 
 const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
                               const std::string& display) {
