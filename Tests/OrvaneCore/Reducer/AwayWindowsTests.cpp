@@ -3,9 +3,12 @@
 #include "OrvaneCore/Reducer/EffectSummary.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::settled;
 
 using Reason = AwayPlaceholder::Reason;
 using testing::hsplit;
@@ -13,12 +16,6 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::summary;
 using Lines = std::vector<std::string>;
-
-OrvaneState settled(OrvaneState state) {
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
-    EXPECT_TRUE(result.ok());
-    return std::move(result->state);
-}
 
 /// D1: pane P with tabs 1 (shown) and 2, pane A with 3. D2: pane M with 4.
 OrvaneState sample(const std::function<void(DisplayLayout&)>& editD1 = {}) {

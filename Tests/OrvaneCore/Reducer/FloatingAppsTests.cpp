@@ -4,9 +4,12 @@
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::describe;
 using testing::DeterministicIDs;
@@ -27,13 +30,6 @@ std::vector<Effect> only(const std::vector<SideEffect>& effects) {
 bool endsWithCheckpoint(const std::vector<SideEffect>& effects) {
     return !effects.empty() && std::holds_alternative<effects::PersistCheckpoint>(effects.back()) &&
            only<effects::PersistCheckpoint>(effects).size() == 1;
-}
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
-                              const std::string& display) {
-    return state.workspace(workspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
 }
 
 std::function<void(WindowRecord&)> app(std::string bundleID) {

@@ -4,9 +4,12 @@
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::describe;
 using testing::DeterministicIDs;
@@ -16,13 +19,6 @@ using testing::tiledLayout;
 
 std::function<void(WindowRecord&)> app(std::string bundleID) {
     return [bundleID](WindowRecord& w) { w.bundleID = bundleID; };
-}
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
-                              const std::string& display) {
-    return state.workspace(workspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
 }
 
 TEST(FloatingArrivals, ExpectingAndCancellingCentredOpenings) {

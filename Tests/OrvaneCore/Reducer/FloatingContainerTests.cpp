@@ -3,22 +3,18 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
 using testing::tiledLayout;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
-                              const std::string& display) {
-    return state.workspace(workspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 std::string container(uint64_t n) {
     return "floating-" + DeterministicIDs::uuid(n);

@@ -4,28 +4,19 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::settled;
+using testing::layoutOf;
 
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
 using testing::summary;
 using Lines = std::vector<std::string>;
-
-OrvaneState settled(OrvaneState state) {
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
-    EXPECT_TRUE(result.ok());
-    return std::move(result->state);
-}
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
-                              const std::string& display) {
-    return state.workspace(workspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 /// Main (active) on D1: pane A with tabs 1 (shown) and 2, pane B with 4. Dev: pane C with 3.
 /// Ops has no layout; window 6 of Ops is in no tree.

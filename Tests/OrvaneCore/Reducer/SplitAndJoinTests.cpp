@@ -4,9 +4,12 @@
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
@@ -17,13 +20,6 @@ using testing::vsplit;
 using Lines = std::vector<std::string>;
 using testing::effectText;
 using testing::frameText;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
-                              const std::string& display) {
-    return state.workspace(workspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 /// The frame the pane engine gives the window on the display, as an effect line.
 std::string frameOf(const OrvaneState& state, const std::string& display, uint32_t windowID) {

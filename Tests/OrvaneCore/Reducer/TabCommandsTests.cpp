@@ -4,21 +4,18 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::settled;
 
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
 using testing::summary;
 using Lines = std::vector<std::string>;
-
-OrvaneState settled(OrvaneState state) {
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
-    EXPECT_TRUE(result.ok());
-    return std::move(result->state);
-}
 
 const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display) {
     return state.workspace(state.activeWorkspaceID)

@@ -6,9 +6,12 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::settled;
 
 using testing::leaf;
 using testing::StateBuilder;
@@ -16,12 +19,6 @@ using testing::summary;
 using Lines = std::vector<std::string>;
 
 /// Lays the shown displays out once so that recorded frames match the computed ones.
-OrvaneState settled(OrvaneState state) {
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
-    EXPECT_TRUE(result.ok());
-    return std::move(result->state);
-}
-
 /// Main (active): pane A with tabs 1 and 2; Dev: pane B with 3; window 5 of Main is
 /// pinned to all workspaces.
 OrvaneState twoWorkspaces() {
