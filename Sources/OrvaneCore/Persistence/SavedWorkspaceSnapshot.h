@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Codec/JSONField.h"
+#include "Model/OrvaneState.h"
 #include "Model/SideTable.h"
 #include "Model/Workspace.h"
 #include "Persistence/SavedWindowSlot.h"
@@ -46,6 +47,19 @@ struct SavedWorkspaceSnapshot {
         storeSideTable(snapshot.frozenHomeWorkspaceIDs, std::move(frozenHomeWorkspaceIDs));
         return snapshot;
     }
+
+    /// The state's workspaces, active workspace and frozen displays as they are, and one slot
+    /// per window record (of any kind) in ascending window number, with its fingerprint.
+    /// Nothing else of the state is kept.
+    static SavedWorkspaceSnapshot capturing(const OrvaneState& state, std::string name, Date savedAt,
+                                            bool launchMissingApps);
+
+    /// A copy under another name; the time and the launch flag stay.
+    SavedWorkspaceSnapshot renamed(std::string newName) const;
+
+    /// Same workspaces, active workspace, frozen displays, slots and frozen homes: what a
+    /// load would bring back. The name, the time and the launch flag do not count.
+    bool hasSameLayout(const SavedWorkspaceSnapshot& other) const;
 
     bool operator==(const SavedWorkspaceSnapshot&) const = default;
 

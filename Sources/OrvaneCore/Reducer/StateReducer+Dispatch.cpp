@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -28,15 +29,8 @@ using PassedThrough =
                commands::VoiceRecord, commands::VoiceBench>;
 static_assert(std::tuple_size_v<PassedThrough> == 29);
 
-/// Commands whose rules are not part of the reducer yet. Each answers an error naming the
-/// command, so that nothing reports a success it did not achieve. A rule taking over a
-/// command removes it from this list and adds its own overload below.
-using NotYetAvailable = std::tuple<commands::SaveWorkspace>;
-
 template <class Command>
 concept PassedThroughCommand = IsListed<Command, PassedThrough>::value;
-template <class Command>
-concept NotYetAvailableCommand = IsListed<Command, NotYetAvailable>::value;
 
 /// One overload per command case; a case without one does not compile.
 struct CommandRules {
@@ -50,12 +44,13 @@ struct CommandRules {
         return unchanged();
     }
 
-    template <NotYetAvailableCommand Command>
-    ReduceResult operator()(const Command&) const {
-        return Failure{StateError(stateErrors::InvalidArgument{
-            "The command " + std::string(Command::caseName) + " is not available yet"})};
+    /// The snapshot travels in the effect; the controller writes it. The state stays as it
+    /// is, with no checkpoint.
+    ReduceResult operator()(const commands::SaveWorkspace& command) const {
+        auto snapshot = SavedWorkspaceSnapshot::capturing(
+            state, command.name, Date::fromTimePoint(std::chrono::system_clock::now()), command.launchMissingApps);
+        return Reduction{std::move(state), {effects::SaveNamedWorkspace{std::move(snapshot)}}};
     }
-
     ReduceResult operator()(const commands::BeginTopologyChange&) const {
         state.checkpointFrozen = true;
         return unchanged();

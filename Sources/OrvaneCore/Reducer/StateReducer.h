@@ -395,6 +395,14 @@ struct StateReducer {
     /// No archive, no checkpoint, the freeze untouched.
     static Effects migrateTopology(OrvaneState& state, const std::vector<DisplayInfo>& displays);
 
+    // Restoring from the layout history (StateReducer+History.cpp).
+
+    /// The archived state's layouts put back onto the present desktop: workspace names and
+    /// layouts of the workspaces that still exist, the workspace and floating flag of the
+    /// windows that still exist, then the migration from the archived displays to the
+    /// connected ones. Everything else stays as it is now. Never fails.
+    static Reduction restoringLayouts(const OrvaneState& from, const OrvaneState& onto);
+
     // Live snapshot sync (StateReducer+LiveSync.cpp).
 
     /// Folds one observation of the desktop into the model.

@@ -99,4 +99,44 @@ bool UnicodeText::isLetterOrNumber(std::string_view character) {
     return (mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
+std::u32string UnicodeText::scalars(std::string_view text) {
+    std::u32string result;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    for (int32_t offset = 0; offset < length;) {
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        result.push_back(scalar < 0 ? U'\uFFFD' : static_cast<char32_t>(scalar));
+    }
+    return result;
+}
+
+bool UnicodeText::isAlphanumeric(char32_t scalar) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+std::string UnicodeText::utf8(std::u32string_view scalars) {
+    std::string result;
+    for (char32_t scalar : scalars) {
+        char buffer[U8_MAX_LENGTH];
+        int32_t length = 0;
+        UBool failed = false;
+        U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, static_cast<UChar32>(scalar), failed);
+        if (failed) {
+            result += "\xEF\xBF\xBD";
+        } else {
+            result.append(buffer, static_cast<std::size_t>(length));
+        }
+    }
+    return result;
+}
+
+bool UnicodeText::precedes(std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return scalars(a) < scalars(b);
+    // UTF-8 byte order is scalar order.
+    return toUTF8(nfc->normalize(fromUTF8(a), status)) < toUTF8(nfc->normalize(fromUTF8(b), status));
+}
+
 }  // namespace orvane

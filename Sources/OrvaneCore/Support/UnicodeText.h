@@ -24,6 +24,16 @@ struct UnicodeText {
     /// Whether a character is a letter or a number of any script: its first code point is in
     /// a general category L (letters) or N (numbers). Marks that follow belong to it.
     static bool isLetterOrNumber(std::string_view character);
+
+    /// The Unicode scalars of a text, in order; each ill-formed byte sequence gives U+FFFD.
+    static std::u32string scalars(std::string_view text);
+    /// A scalar in a general category L (letters), M (marks) or N (numbers).
+    static bool isAlphanumeric(char32_t scalar);
+    /// UTF-8 for the scalars.
+    static std::string utf8(std::u32string_view scalars);
+    /// The standard text order: the scalars of the canonically composed forms compared one
+    /// by one (so "B" comes before "a", and "é" composed or decomposed sorts the same).
+    static bool precedes(std::string_view a, std::string_view b);
 };
 
 }  // namespace orvane

@@ -95,7 +95,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
         "setVoiceWord",        "removeVoiceWord",        "pinDisplay",
         "setAppFloating",      "setFloatingPutAway",     "moveFloatingContainer",
         "expectCentring",      "cancelExpectedCentring", "expectTab",
-        "cancelExpectedTab"};
+        "cancelExpectedTab",   "saveWorkspace"};
     const std::set<std::string_view> workspaceFocusAndTabRules{
         "switchWorkspace", "createWorkspace",  "renameWorkspace",   "deleteWorkspace",
         "moveWindow",      "pinWindow",        "setWindowFloating", "focusChanged",
@@ -117,7 +117,6 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
     ASSERT_EQ(passedThrough.size(), 29u);
     const OrvaneState state = sample();
     int passed = 0;
-    int unavailable = 0;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (
             [&] {
@@ -137,19 +136,15 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                 } else if (!isOneOf<Command>(withRules) &&
                            !isOneOf<Command>(workspaceFocusAndTabRules) &&
                            !isOneOf<Command>(paneAndDisplayRules)) {
-                    ++unavailable;
-                    EXPECT_EQ(messageOf(result),
-                              "The command " + std::string(name) + " is not available yet");
+                    ADD_FAILURE() << name << " is in no list of rules";
                 }
             }(),
             ...);
     }
     (std::make_index_sequence<std::variant_size_v<OrvaneCommand>>{});
     EXPECT_EQ(passed, 29);
-    EXPECT_EQ(unavailable,
-              74 - 29 -
-                  static_cast<int>(withRules.size() + workspaceFocusAndTabRules.size() +
-                                   paneAndDisplayRules.size() + liveSyncRules.size()));
+    EXPECT_EQ(74 - 29, static_cast<int>(withRules.size() + workspaceFocusAndTabRules.size() +
+                                        paneAndDisplayRules.size() + liveSyncRules.size()));
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
