@@ -28,8 +28,11 @@ std::optional<DisplayInfo> LayoutReconciler::displayContainingCenter(const Rect&
     return std::nullopt;
 }
 
-LayoutReconciler::DesiredLayout LayoutReconciler::desiredLayout(const OrvaneState& state) {
-    DesiredLayout desired;
+namespace {
+/// The frames of the windows the shown tiled displays place, and (when asked for) their
+/// hidden tabs; away windows left out.
+std::map<uint32_t, Rect> placedWindows(const OrvaneState& state, std::set<uint32_t>* hiddenTabs) {
+    std::map<uint32_t, Rect> visible;
     const DisplayLayouts shown = state.activeLayouts();
     auto wanted = [&](uint32_t windowID) {
         const WindowRecord* record = state.window(windowID);
@@ -42,12 +45,20 @@ LayoutReconciler::DesiredLayout LayoutReconciler::desiredLayout(const OrvaneStat
             PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
         if (!resolved) continue;
         for (const auto& [windowID, frame] : resolved->visibleWindowFrames) {
-            if (wanted(windowID)) desired.visible.insert_or_assign(windowID, frame);
+            if (wanted(windowID)) visible.insert_or_assign(windowID, frame);
         }
+        if (hiddenTabs == nullptr) continue;
         for (uint32_t windowID : resolved->hiddenTabWindowIDs) {
-            if (wanted(windowID)) desired.hidden.insert(windowID);
+            if (wanted(windowID)) hiddenTabs->insert(windowID);
         }
     }
+    return visible;
+}
+}  // namespace
+
+LayoutReconciler::DesiredLayout LayoutReconciler::desiredLayout(const OrvaneState& state) {
+    DesiredLayout desired;
+    desired.visible = placedWindows(state, &desired.hidden);
     for (const auto& [windowID, record] : state.windows) {
         if (desired.visible.count(windowID) > 0 || record.isAway() || record.pinnedAllWorkspaces)
             continue;
@@ -55,6 +66,16 @@ LayoutReconciler::DesiredLayout LayoutReconciler::desiredLayout(const OrvaneStat
             desired.hidden.insert(windowID);
     }
     return desired;
+}
+
+std::map<uint32_t, Rect> LayoutReconciler::desiredVisibleFrames(const OrvaneState& state) {
+    return placedWindows(state, nullptr);
+}
+
+std::set<uint32_t> LayoutReconciler::desiredVisibleWindowIDs(const OrvaneState& state) {
+    std::set<uint32_t> result;
+    for (const auto& [windowID, frame] : placedWindows(state, nullptr)) result.insert(result.end(), windowID);
+    return result;
 }
 
 bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected,

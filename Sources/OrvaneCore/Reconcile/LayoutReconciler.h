@@ -29,6 +29,10 @@ struct LayoutReconciler {
     /// windows that must not be seen: hidden tabs, and windows of workspaces their display
     /// does not show (windows pinned to all workspaces excepted).
     static DesiredLayout desiredLayout(const OrvaneState& state);
+    /// The visible part of `desiredLayout` alone, without the cost of the hidden set.
+    static std::map<uint32_t, Rect> desiredVisibleFrames(const OrvaneState& state);
+    /// The windows of `desiredVisibleFrames`.
+    static std::set<uint32_t> desiredVisibleWindowIDs(const OrvaneState& state);
 
     /// Moves for wanted windows that are hidden or off their frame by more than `tolerance`
     /// (learned size limits allowing), parks for unwanted windows that show, and the

@@ -79,13 +79,6 @@ std::optional<PaneNode> untiledWindowsTree(const OrvaneState& state, const std::
     return StateReducer::buildBalancedInitialTree(windows, display);
 }
 
-std::set<uint32_t> visibleWindowIDs(const OrvaneState& state) {
-    std::set<uint32_t> result;
-    for (const auto& [id, frame] : LayoutReconciler::desiredLayout(state).visible)
-        result.insert(id);
-    return result;
-}
-
 }  // namespace
 
 ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
@@ -111,7 +104,7 @@ ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
     }
 
     const std::string workspaceID = state.workspaces[static_cast<std::size_t>(*workspaceIndex)].id;
-    const std::set<uint32_t> visibleBefore = visibleWindowIDs(state);
+    const std::set<uint32_t> visibleBefore = LayoutReconciler::desiredVisibleWindowIDs(state);
     const std::set<uint32_t> named(ids.begin(), ids.end());
 
     OrvaneState next = state;
@@ -160,7 +153,7 @@ ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
     std::vector<SideEffect> effects;
     if (workspaceID == next.activeWorkspaceID) {
         std::vector<uint32_t> newlyVisible;
-        for (uint32_t id : visibleWindowIDs(next)) {
+        for (uint32_t id : LayoutReconciler::desiredVisibleWindowIDs(next)) {
             if (visibleBefore.count(id) == 0) newlyVisible.push_back(id);
         }
         if (!newlyVisible.empty())

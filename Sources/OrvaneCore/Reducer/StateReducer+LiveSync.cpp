@@ -32,12 +32,6 @@ std::set<uint32_t> shared(const std::set<uint32_t>& a, const std::set<uint32_t>&
     return result;
 }
 
-std::set<uint32_t> visibleIDs(const OrvaneState& state) {
-    std::set<uint32_t> result;
-    for (const auto& [id, frame] : LayoutReconciler::desiredLayout(state).visible) result.insert(id);
-    return result;
-}
-
 /// Takes the windows out of every main tree and floating container of every layout.
 void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
     for (Workspace& workspace : state.workspaces) {
@@ -146,7 +140,7 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
     for (uint32_t id : closed) state.windows.erase(id);
     if (!dropped.empty()) dropFromEveryTree(dropped, state);
 
-    const std::map<uint32_t, Rect> desired = LayoutReconciler::desiredLayout(state).visible;
+    const std::map<uint32_t, Rect> desired = LayoutReconciler::desiredVisibleFrames(state);
     const std::set<uint32_t> tracked = tiledTrackedWindowIDs(state, false);
 
     std::set<uint32_t> becameDocument;
@@ -248,7 +242,7 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
             if (owner && shownTiled.contains(*owner)) owners.insert(*owner);
         }
         if (!owners.empty()) {
-            const std::set<uint32_t> visible = visibleIDs(state);
+            const std::set<uint32_t> visible = LayoutReconciler::desiredVisibleWindowIDs(state);
             for (uint32_t owner : owners) {
                 if (!visible.contains(owner)) showTab(owner, state, effects);
             }
@@ -261,9 +255,9 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
         if (!surfacing.empty()) effects.push_back(effects::SurfaceIfBuried{{surfacing.begin(), surfacing.end()}});
 
         if (droppedTouchesShown) {
-            const std::set<uint32_t> before = visibleIDs(beforeMerge);
+            const std::set<uint32_t> before = LayoutReconciler::desiredVisibleWindowIDs(beforeMerge);
             std::set<uint32_t> newlyVisible;
-            for (uint32_t id : visibleIDs(state)) {
+            for (uint32_t id : LayoutReconciler::desiredVisibleWindowIDs(state)) {
                 if (!before.contains(id)) newlyVisible.insert(id);
             }
             if (!newlyVisible.empty()) {

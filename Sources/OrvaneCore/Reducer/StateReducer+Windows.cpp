@@ -6,17 +6,6 @@
 
 namespace orvane {
 
-namespace {
-
-std::set<uint32_t> desiredVisible(const OrvaneState& state) {
-    std::set<uint32_t> visible;
-    for (const auto& [windowID, frame] : LayoutReconciler::desiredLayout(state).visible)
-        visible.insert(windowID);
-    return visible;
-}
-
-}  // namespace
-
 ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, uint32_t windowID,
                                             const std::string& workspaceTarget) {
     const WindowRecord* found = state.window(windowID);
@@ -28,7 +17,7 @@ ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, uint32_t w
     if (targetID == record.workspaceID) return Reduction{state, {}};
 
     OrvaneState s = state;
-    const std::set<uint32_t> desiredBefore = desiredVisible(s);
+    const std::set<uint32_t> desiredBefore = LayoutReconciler::desiredVisibleWindowIDs(s);
     const bool wasFloating = floatingContainerWindowIDs(s, false).count(windowID) > 0;
     const std::string display =
         removeFromContainers(windowID, record.workspaceID, false, s).value_or(record.displayUUID);
@@ -45,7 +34,7 @@ ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, uint32_t w
     } else if (record.workspaceID == s.activeWorkspaceID) {
         effects.push_back(effects::ParkWindows{{windowID}});
         std::set<uint32_t> revealed;
-        for (uint32_t shown : desiredVisible(s)) {
+        for (uint32_t shown : LayoutReconciler::desiredVisibleWindowIDs(s)) {
             if (desiredBefore.count(shown) == 0) revealed.insert(shown);
         }
         if (!revealed.empty()) {
