@@ -15,7 +15,7 @@ SavedWorkspaceSnapshot SavedWorkspaceSnapshot::capturing(const OrvaneState& stat
     std::vector<SavedWindowSlot> slots;
     slots.reserve(records.size());
     for (const auto& record : records) {
-        slots.push_back(SavedWindowSlot{fingerprints.at(record.id), record.displayUUID, record.workspaceID,
+        slots.push_back(SavedWindowSlot{std::move(fingerprints.at(record.id)), record.displayUUID, record.workspaceID,
                                         record.frame, record.pinnedAllWorkspaces, std::nullopt, std::nullopt,
                                         record.id});
     }
