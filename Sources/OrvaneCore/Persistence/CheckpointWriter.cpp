@@ -21,28 +21,14 @@ CheckpointWriter::CheckpointWriter(Token, std::shared_ptr<CheckpointStore> store
     : store_(std::move(store)), queue_(std::move(queue)), delay_(delay) {}
 
 void CheckpointWriter::schedule(OrvaneState state) {
-    {
-        std::lock_guard guard(lock_);
-        if (sealed_) return;
-        pending_ = std::move(state);
-        bool armed = scheduled_;
-        scheduled_ = true;
-        if (armed) return;
-    }
+    if (!pending_.offer(std::move(state))) return;
     queue_->asyncAfter(delayFromSeconds(delay_), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->writePending();
     });
 }
 
 void CheckpointWriter::writePending() {
-    std::optional<OrvaneState> state;
-    {
-        std::lock_guard guard(lock_);
-        state = std::move(pending_);
-        pending_.reset();
-        scheduled_ = false;
-    }
-    if (state) (void)store_->save(*state);
+    if (auto state = pending_.take()) (void)store_->save(*state);
 }
 
 void CheckpointWriter::runOnQueue(const std::function<void()>& work) {
@@ -62,15 +48,12 @@ Result<void, CheckpointSealError> CheckpointWriter::sealForPause(const OrvaneSta
     Result<void, CheckpointSaveError> saved;
     runOnQueue([&] { saved = store_->save(state); });
     if (!saved) return Failure{CheckpointSealError{saved.error()}};
-    std::lock_guard guard(lock_);
-    sealed_ = true;
-    pending_.reset();
+    pending_.close();
     return {};
 }
 
 bool CheckpointWriter::isSealed() const {
-    std::lock_guard guard(lock_);
-    return sealed_;
+    return pending_.isClosed();
 }
 
 }  // namespace orvane

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "Concurrency/PendingValue.h"
 #include "Concurrency/Scheduler.h"
 #include "Model/OrvaneState.h"
 #include "Persistence/CheckpointSealError.h"
@@ -57,10 +57,7 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     std::shared_ptr<CheckpointStore> store_;
     std::shared_ptr<Scheduler> queue_;
     double delay_;
-    mutable std::mutex lock_;
-    std::optional<OrvaneState> pending_;
-    bool scheduled_ = false;
-    bool sealed_ = false;
+    PendingValue<OrvaneState> pending_;  ///< closed once sealed
 };
 
 }  // namespace orvane

@@ -24,27 +24,14 @@ LayoutAutosave::LayoutAutosave(Token, std::shared_ptr<SavedWorkspaceStore> store
     : store_(std::move(store)), queue_(std::move(queue)), clock_(clock), delay_(delay) {}
 
 void LayoutAutosave::schedule(OrvaneState state) {
-    {
-        std::lock_guard guard(lock_);
-        if (suspended_) return;
-        pending_ = std::move(state);
-        bool armed = scheduled_;
-        scheduled_ = true;
-        if (armed) return;
-    }
+    if (!pending_.offer(std::move(state))) return;
     queue_->asyncAfter(delayFromSeconds(delay_), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->writePending();
     });
 }
 
 void LayoutAutosave::writePending() {
-    std::optional<OrvaneState> state;
-    {
-        std::lock_guard guard(lock_);
-        if (!suspended_) state = std::move(pending_);
-        pending_.reset();
-        scheduled_ = false;
-    }
+    auto state = pending_.take();
     if (!state) return;
     auto snapshot =
         SavedWorkspaceSnapshot::capturing(*state, name, Date::fromTimePoint(clock_.wallTime()), true);
@@ -71,9 +58,7 @@ void LayoutAutosave::rotateSession() {
 }
 
 void LayoutAutosave::suspend() {
-    std::lock_guard guard(lock_);
-    suspended_ = true;
-    pending_.reset();
+    pending_.close();
 }
 
 }  // namespace orvane

@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "Concurrency/PendingValue.h"
 #include "Concurrency/Scheduler.h"
 #include "Model/OrvaneState.h"
 #include "Persistence/SavedWorkspaceSnapshot.h"
@@ -66,10 +66,7 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     std::shared_ptr<Scheduler> queue_;
     const Clock& clock_;
     double delay_;
-    std::mutex lock_;
-    std::optional<OrvaneState> pending_;
-    bool scheduled_ = false;
-    bool suspended_ = false;
+    PendingValue<OrvaneState> pending_;  ///< closed once suspended
     std::optional<SavedWorkspaceSnapshot> lastWritten_;  ///< only touched on the queue
 };
 
