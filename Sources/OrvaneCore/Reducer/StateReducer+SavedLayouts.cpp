@@ -49,9 +49,13 @@ std::optional<PaneNode> remap(const std::optional<PaneNode>& tree, const NumberR
     });
 }
 
+bool among(const std::vector<std::string>& leafIDs, const std::string& paneID) {
+    return std::find(leafIDs.begin(), leafIDs.end(), paneID) != leafIDs.end();
+}
+
 /// A pane named by the layout stays only when the rewritten tree still has it.
 void keepIfAmong(std::optional<std::string>& paneID, const std::vector<std::string>& leafIDs) {
-    if (paneID && std::find(leafIDs.begin(), leafIDs.end(), *paneID) == leafIDs.end()) paneID.reset();
+    if (paneID && !among(leafIDs, *paneID)) paneID.reset();
 }
 
 /// The saved workspaces with live window numbers in every layout of every display set.
@@ -81,8 +85,8 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
                         layout.rootPane ? PaneLayoutEngine::allLeafIDs(*layout.rootPane) : std::vector<std::string>{};
                     keepIfAmong(layout.zoomedPaneID, leafIDs);
                     keepIfAmong(layout.centeredPaneID, leafIDs);
-                    if (layout.activePaneID && std::find(leafIDs.begin(), leafIDs.end(), *layout.activePaneID) ==
-                                                   leafIDs.end()) {
+                    // The active pane moves to the first one left.
+                    if (layout.activePaneID && !among(leafIDs, *layout.activePaneID)) {
                         layout.activePaneID = leafIDs.empty() ? std::nullopt : std::optional(leafIDs.front());
                     }
                 }
