@@ -217,6 +217,16 @@ PaneNode PaneLayoutEngine::resizeSplit(const PaneNode& in, std::string_view spli
     return changed ? *resized : in;
 }
 
+std::optional<PaneNode> PaneLayoutEngine::rewriteLeaves(
+    const PaneNode& in, const std::function<std::optional<PaneLeaf>(const PaneLeaf&)>& edit) {
+    return editTree(in, [&](const PaneLeaf& leaf) -> Edit {
+        std::optional<PaneLeaf> rewritten = edit(leaf);
+        if (!rewritten) return NodePtr();
+        if (*rewritten == leaf) return std::nullopt;
+        return makeNode(PaneNode(std::move(*rewritten)));
+    });
+}
+
 std::vector<uint32_t> PaneLayoutEngine::allWindowIDs(const PaneNode& in) {
     std::vector<uint32_t> windowIDs;
     auto visit = [&](const PaneLeaf& leaf) {

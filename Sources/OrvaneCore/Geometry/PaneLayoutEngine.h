@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,6 +67,11 @@ struct PaneLayoutEngine {
     static PaneNode splitLeaf(const PaneNode& in, uint32_t containing, uint32_t newWindowID, SplitAxis axis);
     static PaneNode addTab(const PaneNode& in, uint32_t targetWindowID, uint32_t newWindowID);
     static PaneNode resizeSplit(const PaneNode& in, std::string_view splitID, double ratio);
+    /// Rewrites every leaf, the first child's before the second's: `edit` gives the new leaf,
+    /// or nothing when the leaf goes. A split left with one child is replaced by it (its own
+    /// identifier, axis and ratio are gone); absent when nothing is left.
+    static std::optional<PaneNode> rewriteLeaves(const PaneNode& in,
+                                                 const std::function<std::optional<PaneLeaf>(const PaneLeaf&)>& edit);
 
     static std::vector<uint32_t> allWindowIDs(const PaneNode& in);
     static std::vector<std::string> allLeafIDs(const PaneNode& in);

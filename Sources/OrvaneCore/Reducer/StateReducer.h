@@ -13,6 +13,7 @@
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
 #include "Model/SplitEdge.h"
+#include "Persistence/SavedWorkspaceSnapshot.h"
 #include "Protocol/OrvaneCommand.h"
 #include "Protocol/SideEffect.h"
 #include "Protocol/StateError.h"
@@ -414,6 +415,15 @@ struct StateReducer {
     static ReduceResult reduceCompleteTopologyChange(OrvaneState state, const std::vector<DisplayInfo>& newDisplays);
     /// Same UUIDs and, within half a point, the same frames and visible frames.
     static bool sameGeometry(const std::vector<DisplayInfo>& a, const std::vector<DisplayInfo>& b);
+
+    // Saved layouts (StateReducer+SavedLayouts.cpp).
+
+    /// Loads a saved layout onto the live desktop: its slots are matched to the live
+    /// windows, the saved window numbers in its trees and floating frames become the live
+    /// ones, the matched windows take their saved workspace, display, frame and pin, and
+    /// what must not show is parked. Launches the apps of unmatched slots when the layout
+    /// asks for it. Never fails.
+    static Reduction applySavedSnapshot(const SavedWorkspaceSnapshot& snapshot, const OrvaneState& onto);
 
 private:
     static ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
