@@ -2,6 +2,7 @@
 
 #include "Codec/JSONCodec.h"
 #include "Persistence/SavedWorkspaceSnapshot.h"
+#include "Reducer/StateReducer.h"
 #include "TestSupport/SampleStates.h"
 
 namespace orvane {
@@ -39,6 +40,28 @@ void encodeSnapshot(benchmark::State& bench) {
     }
 }
 BENCHMARK(encodeSnapshot)->Unit(benchmark::kMicrosecond);
+
+// Loading what was saved a moment ago: every slot matches by its number.
+void applySameWindows(benchmark::State& bench) {
+    auto snapshot = SavedWorkspaceSnapshot::capturing(sampleDesktop(), "Desk", Date{}, false);
+    for (auto _ : bench) {
+        auto loaded = StateReducer::applySavedSnapshot(snapshot, sampleDesktop());
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(applySameWindows)->Unit(benchmark::kMicrosecond);
+
+// After every app was relaunched: no saved number is live, every slot is matched by the
+// weaker passes, which scan the pool once per slot.
+void applyRenumberedWindows(benchmark::State& bench) {
+    auto snapshot = SavedWorkspaceSnapshot::capturing(sampleDesktop(), "Desk", Date{}, true);
+    for (auto& slot : snapshot.slots) *slot.windowID += 100000;
+    for (auto _ : bench) {
+        auto loaded = StateReducer::applySavedSnapshot(snapshot, sampleDesktop());
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(applyRenumberedWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvane

@@ -13,10 +13,18 @@ namespace orvane {
 
 namespace {
 
-/// Without white space and line breaks at both ends, then lower case.
-std::string normalisedTitle(std::string_view title) {
-    return UnicodeText::lowercased(UnicodeText::trimmingWhitespace(title));
-}
+/// What the passes compare of a window or a slot, canonically composed so that equivalent
+/// texts compare equal; the title trimmed of white space and line breaks and lower-cased.
+struct Evidence {
+    std::string bundleID;
+    std::optional<std::string> documentPath;
+    std::string title;
+
+    explicit Evidence(const WindowFingerprint& of)
+        : bundleID(UnicodeText::composed(of.bundleID)),
+          documentPath(of.documentPath ? std::optional(UnicodeText::composed(*of.documentPath)) : std::nullopt),
+          title(UnicodeText::composed(UnicodeText::lowercased(UnicodeText::trimmingWhitespace(of.title)))) {}
+};
 
 bool beginsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -50,19 +58,20 @@ std::map<uint32_t, WindowFingerprint> WindowMatcher::fingerprints(
 WindowMatcher::MatchResult WindowMatcher::match(const std::vector<SavedWindowSlot>& slots,
                                                 const std::vector<WindowRecord>& liveWindows) {
     const std::map<uint32_t, int64_t> liveOrdinals = ordinals(liveWindows);
-    std::vector<std::string> liveTitles;
-    liveTitles.reserve(liveWindows.size());
-    for (const WindowRecord& window : liveWindows) liveTitles.push_back(normalisedTitle(window.title));
-    std::vector<std::string> slotTitles;
-    slotTitles.reserve(slots.size());
-    for (const SavedWindowSlot& slot : slots) slotTitles.push_back(normalisedTitle(slot.fingerprint.title));
+    std::vector<Evidence> live;
+    live.reserve(liveWindows.size());
+    for (const WindowRecord& window : liveWindows)
+        live.emplace_back(WindowFingerprint{window.bundleID, window.documentPath, window.title, 0});
+    std::vector<Evidence> saved;
+    saved.reserve(slots.size());
+    for (const SavedWindowSlot& slot : slots) saved.emplace_back(slot.fingerprint);
 
     // The pool: live windows not taken yet, in the order given.
     std::vector<bool> taken(liveWindows.size(), false);
     using Test = std::function<bool(std::size_t slot, std::size_t window)>;
     auto take = [&](std::size_t slot, const Test& test) -> std::optional<std::size_t> {
         for (std::size_t window = 0; window < liveWindows.size(); ++window) {
-            if (taken[window] || liveWindows[window].bundleID != slots[slot].fingerprint.bundleID) continue;
+            if (taken[window] || live[window].bundleID != saved[slot].bundleID) continue;
             if (!test(slot, window)) continue;
             taken[window] = true;
             return window;
@@ -84,19 +93,18 @@ WindowMatcher::MatchResult WindowMatcher::match(const std::vector<SavedWindowSlo
     const Test passes[] = {
         // The document.
         [&](std::size_t slot, std::size_t window) {
-            const auto& saved = slots[slot].fingerprint.documentPath;
-            const auto& live = liveWindows[window].documentPath;
-            return saved && live && *saved == *live;
+            const auto& document = saved[slot].documentPath;
+            return document && live[window].documentPath && *document == *live[window].documentPath;
         },
         // The title.
         [&](std::size_t slot, std::size_t window) {
-            return !slotTitles[slot].empty() && slotTitles[slot] == liveTitles[window];
+            return !saved[slot].title.empty() && saved[slot].title == live[window].title;
         },
         // A title that begins with the other.
         [&](std::size_t slot, std::size_t window) {
-            const std::string& saved = slotTitles[slot];
-            const std::string& live = liveTitles[window];
-            return !saved.empty() && !live.empty() && (beginsWith(live, saved) || beginsWith(saved, live));
+            const std::string& a = saved[slot].title;
+            const std::string& b = live[window].title;
+            return !a.empty() && !b.empty() && (beginsWith(b, a) || beginsWith(a, b));
         },
         // The rank among the app's windows.
         [&](std::size_t slot, std::size_t window) {

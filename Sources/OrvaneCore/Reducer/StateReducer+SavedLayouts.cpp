@@ -60,11 +60,13 @@ void keepIfAmong(std::optional<std::string>& paneID, const std::vector<std::stri
 
 /// The saved workspaces with live window numbers in every layout of every display set.
 /// Without any saved window number in the slots, a saved number stands for itself while it
-/// is live; otherwise only the matched numbers carry over. Under one display set a live
-/// number is claimed once, by the first place that names it over all workspaces.
+/// is live; otherwise only the matched numbers carry over (numbers are reused, after a
+/// reboot for one, so a live number alone says nothing). Under one display set a live
+/// number is claimed once, by the first pane that names it over all workspaces.
 std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedToLive& savedToLive,
                                 const std::set<uint32_t>& live, bool slotsCarryNumbers) {
-    auto lookUp = [&](uint32_t saved) -> std::optional<uint32_t> {
+    auto liveNumber = [&](uint32_t saved) -> std::optional<uint32_t> {
+        if (!slotsCarryNumbers) return live.contains(saved) ? std::optional(saved) : std::nullopt;
         if (auto entry = savedToLive.find(saved); entry != savedToLive.end()) return entry->second;
         return std::nullopt;
     };
@@ -73,8 +75,7 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
         for (auto& [key, layouts] : workspace.layoutsByTopology) {
             std::set<uint32_t>& claimed = claims[key];
             const NumberRule rule = [&](uint32_t saved) -> std::optional<uint32_t> {
-                std::optional<uint32_t> number = lookUp(saved);
-                if (!slotsCarryNumbers) number = live.contains(saved) ? std::optional(saved) : std::nullopt;
+                std::optional<uint32_t> number = liveNumber(saved);
                 if (!number || !claimed.insert(*number).second) return std::nullopt;
                 return number;
             };
@@ -93,9 +94,8 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
                 layout.floatingPane = remap(layout.floatingPane, rule);
                 std::map<uint32_t, Rect> frames;
                 for (const auto& [saved, frame] : layout.floatingFrames) {
-                    std::optional<uint32_t> number = lookUp(saved);
-                    if (!number && live.contains(saved)) number = saved;
-                    if (number) frames.emplace(*number, frame);
+                    // Frames claim nothing; of two landing on one window the first stays.
+                    if (std::optional<uint32_t> number = liveNumber(saved)) frames.emplace(*number, frame);
                 }
                 layout.floatingFrames = std::move(frames);
             }
@@ -108,6 +108,7 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
 
 Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapshot, const OrvaneState& onto) {
     std::vector<WindowRecord> liveWindows;
+    liveWindows.reserve(onto.windows.size());
     std::set<uint32_t> live;
     for (const auto& [id, window] : onto.windows) {
         liveWindows.push_back(window);

@@ -23,6 +23,16 @@ std::string toUTF8(const icu::UnicodeString& text) {
     return result;
 }
 
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+/// White space in ASCII: tab, line feed, vertical tab, form feed, carriage return, space.
+bool isASCIIWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// The canonical caseless form: NFD(fold(NFD(text))).
 icu::UnicodeString caselessKey(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -37,6 +47,13 @@ icu::UnicodeString caselessKey(std::string_view text) {
 }  // namespace
 
 std::string UnicodeText::lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
     icu::UnicodeString unicode = fromUTF8(text);
     unicode.toLower(icu::Locale::getRoot());
     std::string result;
@@ -50,6 +67,13 @@ bool UnicodeText::equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string UnicodeText::trimmingWhitespace(std::string_view text) {
+    if (isASCII(text)) {
+        std::size_t begin = 0;
+        std::size_t end = text.size();
+        while (begin < end && isASCIIWhiteSpace(text[begin])) ++begin;
+        while (end > begin && isASCIIWhiteSpace(text[end - 1])) --end;
+        return std::string(text.substr(begin, end - begin));
+    }
     icu::UnicodeString unicode = fromUTF8(text);
     int32_t begin = 0;
     int32_t end = unicode.length();
@@ -131,12 +155,18 @@ std::string UnicodeText::utf8(std::u32string_view scalars) {
     return result;
 }
 
-bool UnicodeText::precedes(std::string_view a, std::string_view b) {
+std::string UnicodeText::composed(std::string_view text) {
+    if (isASCII(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || nfc == nullptr) return scalars(a) < scalars(b);
+    if (U_FAILURE(status) || nfc == nullptr) return toUTF8(fromUTF8(text));
+    icu::UnicodeString result = nfc->normalize(fromUTF8(text), status);
+    return U_FAILURE(status) ? toUTF8(fromUTF8(text)) : toUTF8(result);
+}
+
+bool UnicodeText::precedes(std::string_view a, std::string_view b) {
     // UTF-8 byte order is scalar order.
-    return toUTF8(nfc->normalize(fromUTF8(a), status)) < toUTF8(nfc->normalize(fromUTF8(b), status));
+    return composed(a) < composed(b);
 }
 
 }  // namespace orvane

@@ -31,6 +31,8 @@ struct UnicodeText {
     static bool isAlphanumeric(char32_t scalar);
     /// UTF-8 for the scalars.
     static std::string utf8(std::u32string_view scalars);
+    /// The canonically composed form (NFC): canonically equivalent texts give the same bytes.
+    static std::string composed(std::string_view text);
     /// The standard text order: the scalars of the canonically composed forms compared one
     /// by one (so "B" comes before "a", and "é" composed or decomposed sorts the same).
     static bool precedes(std::string_view a, std::string_view b);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Persistence/WindowMatcher.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/ReducerSteps.h"
@@ -18,18 +17,6 @@ using testing::StateBuilder;
 using testing::tiledLayout;
 using testing::vsplit;
 
-/// The slot a capture makes of the record: its fingerprint, place and number.
-SavedWindowSlot slotOf(const WindowRecord& window, int64_t ordinal) {
-    return SavedWindowSlot{WindowFingerprint{window.bundleID, window.documentPath, window.title, ordinal},
-                           window.displayUUID,
-                           window.workspaceID,
-                           window.frame,
-                           window.pinnedAllWorkspaces,
-                           std::nullopt,
-                           std::nullopt,
-                           window.id};
-}
-
 /// A slot of the app's window of that title, at the frame on the display and workspace.
 SavedWindowSlot slot(std::optional<uint32_t> windowID, std::string title, std::string workspaceID,
                      std::string displayUUID = "D1", Rect frame = Rect{100, 100, 400, 300},
@@ -46,13 +33,7 @@ SavedWindowSlot slot(std::optional<uint32_t> windowID, std::string title, std::s
 
 /// What saving the state a moment ago would have kept: everything, one slot per window.
 SavedWorkspaceSnapshot captured(const OrvaneState& state, bool launchMissingApps = false) {
-    std::vector<WindowRecord> records;
-    for (const auto& [id, window] : state.windows) records.push_back(window);
-    const auto fingerprints = WindowMatcher::fingerprints(records);
-    std::vector<SavedWindowSlot> slots;
-    for (const WindowRecord& window : records) slots.push_back(slotOf(window, fingerprints.at(window.id).ordinal));
-    return SavedWorkspaceSnapshot::make("Desk", Date{}, launchMissingApps, state.workspaces, state.activeWorkspaceID,
-                                        state.pinnedDisplayUUIDs, std::move(slots), state.frozenHomeWorkspaceIDs());
+    return SavedWorkspaceSnapshot::capturing(state, "Desk", Date{}, launchMissingApps);
 }
 
 /// A snapshot of the state's own workspaces with other slots.
@@ -116,14 +97,17 @@ TEST(SavedLayouts, RenumberedWindowsTakeTheirSlotsAndEmptiedPanesCollapse) {
 }
 
 TEST(SavedLayouts, SavedNumbersStandForThemselvesOnlyWhenNoSlotCarriesANumber) {
-    const OrvaneState before =
+    OrvaneState before =
         StateBuilder().display("D1").workspace("W1", "One").tree("W1", "D1", leaf("A", {5, 6, 7})).build();
+    before.workspaces[0].layoutsByTopology.begin()->second.at("D1").floatingFrames = {{7, Rect{1, 2, 300, 400}}};
     // Windows 5 and 7 are live, of another app than the one saved.
     const OrvaneState state = StateBuilder().display("D1").workspace("W1", "One").windows("W1", "D1", {5, 7}).build();
     const std::string oldApp = "com.example.old";
 
     // Without saved numbers the live ones that the trees name stay.
-    EXPECT_EQ(treeOf(StateReducer::applySavedSnapshot(withSlots(before, {}), state), "W1"), leaf("A", {5, 7}));
+    const Reduction unnumberedLoad = StateReducer::applySavedSnapshot(withSlots(before, {}), state);
+    EXPECT_EQ(treeOf(unnumberedLoad, "W1"), leaf("A", {5, 7}));
+    EXPECT_EQ(layoutOf(unnumberedLoad.state, "W1", "D1").floatingFrames.size(), 1u);
     const SavedWindowSlot unnumbered = slot(std::nullopt, "Window 5", "W1", "D1", Rect{}, oldApp);
     EXPECT_EQ(treeOf(StateReducer::applySavedSnapshot(withSlots(before, {unnumbered}), state), "W1"),
               leaf("A", {5, 7}));
@@ -134,6 +118,7 @@ TEST(SavedLayouts, SavedNumbersStandForThemselvesOnlyWhenNoSlotCarriesANumber) {
                   true),
         state);
     EXPECT_EQ(treeOf(loaded, "W1"), std::nullopt);
+    EXPECT_TRUE(layoutOf(loaded.state, "W1", "D1").floatingFrames.empty());
     EXPECT_EQ(layoutOf(loaded.state, "W1", "D1").activePaneID, std::nullopt);
     EXPECT_EQ(describe(loaded.effects), "launch[com.example.old] bars[] checkpoint");
 }

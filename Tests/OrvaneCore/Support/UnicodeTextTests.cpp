@@ -20,5 +20,22 @@ TEST(UnicodeText, TrimmingWhitespaceTakesOnlyTheEnds) {
     EXPECT_EQ(UnicodeText::trimmingWhitespace(""), "");
 }
 
+TEST(UnicodeText, PlainASCIIAndOtherTextFollowTheSameRules) {
+    EXPECT_EQ(UnicodeText::lowercased("Work ABC-9"), "work abc-9");
+    EXPECT_EQ(UnicodeText::lowercased("\u00c4B"), "\u00e4b");
+    EXPECT_EQ(UnicodeText::trimmingWhitespace("\v\f x \x1f"), "x \x1f");  // U+001F is no white space
+    EXPECT_EQ(UnicodeText::composed("Cafe\u0301"), "Caf\u00e9");
+    EXPECT_EQ(UnicodeText::composed("plain"), "plain");
+    EXPECT_EQ(UnicodeText::composed(std::string("a\xFF", 2)), "a\uFFFD");
+}
+
+TEST(UnicodeText, StandardOrderComparesComposedScalars) {
+    EXPECT_TRUE(UnicodeText::precedes("Zed", "alpha"));  // upper-case ASCII first
+    EXPECT_TRUE(UnicodeText::precedes("alpha", "beta"));
+    EXPECT_FALSE(UnicodeText::precedes("Caf\u00e9", "Cafe\u0301"));
+    EXPECT_FALSE(UnicodeText::precedes("Cafe\u0301", "Caf\u00e9"));
+    EXPECT_TRUE(UnicodeText::precedes("Caf\u00e9", "Caf\u00ea"));
+}
+
 }  // namespace
 }  // namespace orvane
