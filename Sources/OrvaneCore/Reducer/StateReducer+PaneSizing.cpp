@@ -30,6 +30,18 @@ LayoutPass withPanes(LayoutPass pass, std::optional<std::string> focusPaneID,
     return pass;
 }
 
+/// The state with the display's shown layout replaced and every window laid out afresh,
+/// focusing the pane.
+Reduction showingLayout(const OrvaneState& state, const DisplayLayout& layout, std::string_view displayUUID,
+                        const std::optional<std::string>& focusPaneID) {
+    OrvaneState next = state;
+    next.setShownLayout(layout, displayUUID);
+    std::vector<SideEffect> effects;
+    StateReducer::applyTiledLayoutEffects(next, effects,
+                                          withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
+    return Reduction{std::move(next), std::move(effects)};
+}
+
 /// The focus after the stage is cleared: the floating container when it shows again (no
 /// pane for a container holding a split), else the pane that was on the stage.
 std::optional<std::string> focusAfterStage(const DisplayLayout& layout,
@@ -182,13 +194,9 @@ ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, std::string_v
         layout.zoomedPaneID = paneID;
     const std::optional<std::string> focusPaneID = layout.zoomedPaneID;
 
-    OrvaneState next = state;
-    next.setShownLayout(layout, displayUUID);
-    std::vector<SideEffect> effects;
-    applyTiledLayoutEffects(next, effects,
-                            withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
-    appendCheckpoint(next, effects);
-    return Reduction{std::move(next), std::move(effects)};
+    Reduction zoomed = showingLayout(state, layout, displayUUID, focusPaneID);
+    appendCheckpoint(zoomed.state, zoomed.effects);
+    return zoomed;
 }
 
 ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string_view displayUUID,
@@ -237,12 +245,7 @@ ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string
         focusPaneID = focusAfterStage(layout, *current);
     }
 
-    OrvaneState next = state;
-    next.setShownLayout(layout, displayUUID);
-    std::vector<SideEffect> effects;
-    applyTiledLayoutEffects(next, effects,
-                            withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
-    return Reduction{std::move(next), std::move(effects)};
+    return showingLayout(state, layout, displayUUID, focusPaneID);
 }
 
 ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, std::string_view displayUUID,
@@ -260,12 +263,7 @@ ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, std::stri
 
     layout.centeredFrame = PaneLayoutEngine::centeredRect(display->visibleFrame, width, height);
     const std::optional<std::string> focusPaneID = layout.centeredPaneID;
-    OrvaneState next = state;
-    next.setShownLayout(layout, displayUUID);
-    std::vector<SideEffect> effects;
-    applyTiledLayoutEffects(next, effects,
-                            withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
-    return Reduction{std::move(next), std::move(effects)};
+    return showingLayout(state, layout, displayUUID, focusPaneID);
 }
 
 }  // namespace orvane
