@@ -88,6 +88,8 @@ struct OrvaneState {
         change(*layouts);
         setShownLayouts(layouts);
     }
+    /// The entry of `shownLayouts()` for one display, without building the others.
+    std::optional<DisplayLayout> shownLayout(std::string_view displayUUID) const;
     /// `shownLayouts()`, absent read as empty.
     DisplayLayouts activeLayouts() const;
     /// Stores (or, absent, removes) one display's layout in the workspace it shows.

@@ -45,6 +45,16 @@ std::optional<DisplayLayouts> OrvaneState::shownLayouts() const {
     return result;
 }
 
+std::optional<DisplayLayout> OrvaneState::shownLayout(std::string_view displayUUID) const {
+    const Workspace* shown = workspace(shownWorkspaceID(displayUUID));
+    if (shown == nullptr) return std::nullopt;
+    auto stored = shown->layoutsByTopology.find(currentTopology().rawValue);
+    if (stored == shown->layoutsByTopology.end()) return std::nullopt;
+    auto layout = stored->second.find(std::string(displayUUID));
+    if (layout == stored->second.end()) return std::nullopt;
+    return layout->second;
+}
+
 void OrvaneState::setShownLayouts(const std::optional<DisplayLayouts>& layouts) {
     if (!layouts) return;
     const std::string key = currentTopology().rawValue;

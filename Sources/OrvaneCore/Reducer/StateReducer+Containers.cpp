@@ -46,10 +46,7 @@ void StateReducer::joinContainer(uint32_t windowID, int64_t workspaceIndex, std:
         if (stored->mode == DisplayMode::floating) return;
         layout = *stored;
     } else {
-        const std::optional<DisplayLayouts> shown = in.shownLayouts();
-        if (shown) {
-            if (auto found = shown->find(display); found != shown->end()) layout.mode = found->second.mode;
-        }
+        if (auto shown = in.shownLayout(display)) layout.mode = shown->mode;
         if (layout.mode == DisplayMode::floating) return;
     }
 
@@ -75,11 +72,9 @@ void StateReducer::joinContainer(uint32_t windowID, int64_t workspaceIndex, std:
 }
 
 std::optional<PaneNode> StateReducer::activeTree(const OrvaneState& state, std::string_view displayUUID) {
-    const std::optional<DisplayLayouts> shown = state.shownLayouts();
-    if (!shown) return std::nullopt;
-    auto layout = shown->find(std::string(displayUUID));
-    if (layout == shown->end()) return std::nullopt;
-    return layout->second.rootPane;
+    const std::optional<DisplayLayout> layout = state.shownLayout(displayUUID);
+    if (!layout) return std::nullopt;
+    return layout->rootPane;
 }
 
 }  // namespace orvane

@@ -46,12 +46,9 @@ namespace {
 template <class Edit>
 void editShownLayout(OrvaneState& state, std::string_view displayUUID, Edit edit) {
     if (!StateReducer::resolveWorkspaceIndex(state, state.activeWorkspaceID)) return;
-    std::optional<DisplayLayouts> shown = state.shownLayouts();
-    if (!shown) return;
-    auto layout = shown->find(std::string(displayUUID));
-    if (layout == shown->end()) return;
-    if (!edit(layout->second)) return;
-    state.setShownLayouts(shown);
+    std::optional<DisplayLayout> layout = state.shownLayout(displayUUID);
+    if (!layout || !edit(*layout)) return;
+    state.setShownLayout(layout, displayUUID);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ LayoutPass withPanes(LayoutPass pass, std::optional<std::string> focusPaneID,
     return pass;
 }
 
+/// The layout the display shows, while the active workspace resolves.
+std::optional<DisplayLayout> shownLayoutOn(const OrvaneState& state, std::string_view displayUUID) {
+    if (!StateReducer::resolveWorkspaceIndex(state, state.activeWorkspaceID)) return std::nullopt;
+    return state.shownLayout(displayUUID);
+}
+
 /// The state with the display's shown layout replaced and every window laid out afresh,
 /// focusing the pane.
 Reduction showingLayout(const OrvaneState& state, const DisplayLayout& layout, std::string_view displayUUID,
@@ -180,13 +186,10 @@ ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, uin
 ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, std::string_view displayUUID,
                                                 const std::optional<std::string>& paneID) {
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
-    if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return unchanged();
-    const std::optional<DisplayLayouts> shown = state.shownLayouts();
-    if (!shown) return unchanged();
-    auto found = shown->find(std::string(displayUUID));
-    if (found == shown->end() || found->second.mode == DisplayMode::floating) return unchanged();
+    std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
+    if (!shown || shown->mode == DisplayMode::floating) return unchanged();
 
-    DisplayLayout layout = found->second;
+    DisplayLayout layout = std::move(*shown);
     layout.centeredPaneID.reset();
     if (!paneID || paneID == layout.zoomedPaneID)
         layout.zoomedPaneID.reset();
@@ -203,12 +206,9 @@ ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string
                                                   const std::optional<std::string>& paneID,
                                                   std::optional<double> size) {
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
-    if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return unchanged();
-    const std::optional<DisplayLayouts> shown = state.shownLayouts();
+    std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
     if (!shown) return unchanged();
-    auto found = shown->find(std::string(displayUUID));
-    if (found == shown->end()) return unchanged();
-    DisplayLayout layout = found->second;
+    DisplayLayout layout = std::move(*shown);
     if (layout.mode == DisplayMode::floating || layout.zoomedPaneID || !layout.rootPane)
         return unchanged();
 
@@ -251,12 +251,9 @@ ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string
 ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, std::string_view displayUUID,
                                                     double width, double height) {
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
-    if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return unchanged();
-    const std::optional<DisplayLayouts> shown = state.shownLayouts();
+    std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
     if (!shown) return unchanged();
-    auto found = shown->find(std::string(displayUUID));
-    if (found == shown->end()) return unchanged();
-    DisplayLayout layout = found->second;
+    DisplayLayout layout = std::move(*shown);
     if (!layout.stagedPaneID()) return unchanged();
     const DisplayInfo* display = findDisplay(state, displayUUID);
     if (display == nullptr || !layout.centeredPaneID) return unchanged();

@@ -79,6 +79,26 @@ TEST(ShownLayouts, AbsentAndEmptyViews) {
     EXPECT_EQ(orphan, before);
 }
 
+TEST(ShownLayouts, OneDisplaysEntryIsThatOfTheWholeView) {
+    const std::vector<OrvaneState> states{
+        twoDisplays().build(),
+        twoDisplays().frozen("D2", "W2").build(),
+        twoDisplays().frozen("D2", "W3").build(),
+        twoDisplays().frozen("D2", "W9").build(),
+        twoDisplays().active("W9").build(),
+        twoDisplays().active("W3").frozen("D1", "W2").build(),
+        StateBuilder().display("D1").display("D2").workspace("W1", "One").build(),
+    };
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        const auto view = states[index].shownLayouts();
+        for (const char* display : {"D1", "D2", "D3"}) {
+            std::optional<DisplayLayout> expected;
+            if (view && view->count(display) > 0) expected = view->at(display);
+            EXPECT_EQ(states[index].shownLayout(display), expected) << "state " << index << " " << display;
+        }
+    }
+}
+
 TEST(ShownLayouts, WritesLandInTheWorkspaceEachDisplayShows) {
     OrvaneState state = twoDisplays().frozen("D2", "W2").layoutUnder("OLD", "W1", "D1", DisplayLayout{}).build();
     const std::string key = state.currentTopology().rawValue;
