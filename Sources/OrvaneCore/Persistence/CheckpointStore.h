@@ -40,7 +40,8 @@ class CheckpointStore {
     /// `read()` with every error turned into nothing; a failure leaves the store blocked.
     std::optional<OrvaneState> load();
     /// Validates, encodes and writes `state` (pretty, keys sorted) atomically, unless the
-    /// file changed since the last good read or write.
+    /// file changed since the last good read or write. A state nested too deeply to be read
+    /// back is refused as invalid.
     Result<void, CheckpointSaveError> save(const OrvaneState& state);
 
     /// The checkpoint's validation of a state: valid workspace identifiers and pairwise
