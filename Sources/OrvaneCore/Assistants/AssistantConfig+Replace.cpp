@@ -162,6 +162,9 @@ Result<void, AssistantConfig::Error> AssistantConfig::replace(
     if (!exchanged.ok()) return systemError(exchanged.error());
     created = false;
     folder.sync();
+    if (auto* hooks = AssistantReplaceHooks::current(); hooks && hooks->afterExchange) {
+        hooks->afterExchange();
+    }
     if (!before) return {};
 
     // Another program may have written the file between the last look and the exchange:

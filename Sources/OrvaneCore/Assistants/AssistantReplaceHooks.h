@@ -12,6 +12,8 @@ struct AssistantReplaceHooks {
     std::function<void()> afterCheck;
     /// In `replace`, after the last check of the file and just before the exchange.
     std::function<void()> beforeExchange;
+    /// In `replace`, just after the exchange, before the swapped-out bytes are compared.
+    std::function<void()> afterExchange;
 
     /// The current thread's hooks, or none.
     static const AssistantReplaceHooks* current();
