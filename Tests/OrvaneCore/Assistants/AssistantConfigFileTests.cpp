@@ -88,6 +88,14 @@ TEST_F(AssistantConfigFile, RefusesAnythingButARegularFileWithOneLink) {
     EXPECT_EQ(config.prepare(false).error(), AssistantConfig::Error(Refusal::unsafe));
 }
 
+TEST_F(AssistantConfigFile, RefusesAnEditItCouldNotReadBack) {
+    // A helper path that is not UTF-8 would be written raw into a JSON file that no strict
+    // reader accepts; the second run of the edit catches it before anything is written.
+    AssistantConfig broken = config;
+    broken.binary = "/opt/\xFF/orvane-mcp";
+    EXPECT_EQ(broken.prepare(true).error(), AssistantConfig::Error(Refusal::invalid));
+}
+
 TEST_F(AssistantConfigFile, PassesSystemErrorsOn) {
     // A file in place of the folder: the look fails with ENOTDIR.
     writeFileText(directory.path() / "assistant", "");
