@@ -24,7 +24,7 @@ IPCResponse pong(const IPCRequest& request) {
 
 /// One server with a trivial handler, shared by every benchmark of the run.
 struct PingServer {
-    testing::TemporaryDirectory directory;
+    testing::SocketDirectory directory;
     std::string path = directory.path() + "/orvane.sock";
     UnixSocketServer server{path, pong};
     PingServer() { (void)server.start(); }

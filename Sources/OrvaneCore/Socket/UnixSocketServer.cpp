@@ -250,6 +250,9 @@ Result<void, UnixSocketServer::StartError> UnixSocketServer::start() {
     {
         std::lock_guard lock(mutex_);
         listener_ = std::make_shared<Listener>(*fd);
+        // Reserved now, so that taking on a connection never fails to allocate.
+        inFlight_.reserve(limits_.maxConnections);
+        ended_.reserve(limits_.maxConnections);
         running_ = true;
         boundFile_ = identity;
         workerFailureReported_ = false;
@@ -323,6 +326,13 @@ UnixSocketServer::Listener::~Listener() {
     ::close(fd);
 }
 
+void UnixSocketServer::reportWorkerFailure(std::error_code error) {
+    if (workerFailureReported_) return;
+    workerFailureReported_ = true;
+    std::cerr << "Tindra: could not start a thread for socket connections: " << error.message()
+              << "\n";
+}
+
 std::optional<std::error_code> UnixSocketServer::startWorker() {
     if (workerCount_ >= limits_.maxConnections) return std::nullopt;
     try {
@@ -330,12 +340,11 @@ std::optional<std::error_code> UnixSocketServer::startWorker() {
     } catch (const std::system_error& error) {
         // Out of threads (the user's task limit) or memory: the threads there are go on
         // serving, and the next connection tries again.
-        if (!workerFailureReported_) {
-            workerFailureReported_ = true;
-            std::cerr << "Tindra: could not start a thread for socket connections: "
-                      << error.code().message() << "\n";
-        }
+        reportWorkerFailure(error.code());
         return error.code();
+    } catch (const std::bad_alloc&) {
+        reportWorkerFailure(std::make_error_code(std::errc::not_enough_memory));
+        return std::make_error_code(std::errc::not_enough_memory);
     }
     workerFailureReported_ = false;
     ++workerCount_;
@@ -407,10 +416,9 @@ void UnixSocketServer::handleClient(int fd) {
     // Most requests arrive in one read: they are decoded from this buffer without a copy.
     char first[4096];
     RequestBuffer received(first, sizeof first);
-    bool tooLarge = !receiveRequest(fd, deadline, received);
-
     bool decoding = true;
     try {
+        bool tooLarge = !receiveRequest(fd, deadline, received);
         std::optional<IPCRequest> request;
         std::string_view text = received.text();
         if (!tooLarge && jsonNestingWithin(text, maxOpenContainers)) {

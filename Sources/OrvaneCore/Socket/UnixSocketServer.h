@@ -96,6 +96,7 @@ class UnixSocketServer {
     /// Starts one more connection thread unless the cap is reached; reports the first failure
     /// of a series on standard error. Called with `mutex_` held.
     std::optional<std::error_code> startWorker();
+    void reportWorkerFailure(std::error_code error);
     void workerLoop();
     void handleClient(int fd);
     bool peerAllowed(int fd) const;

@@ -18,7 +18,7 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
+using testing::SocketDirectory;
 using testing::waitUntil;
 
 IPCResponse pong(const IPCRequest& request) {
@@ -46,7 +46,7 @@ mode_t modeOf(const std::string& path) {
 
 class UnixSocket : public ::testing::Test {
   protected:
-    TemporaryDirectory directory;
+    SocketDirectory directory;
     std::string path = directory.path() + "/data/orvane.sock";
 };
 
