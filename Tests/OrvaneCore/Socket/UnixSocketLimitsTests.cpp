@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -88,7 +91,7 @@ class Watchdog {
 
 class UnixSocketLimits : public ::testing::Test {
   protected:
-    SocketDirectory directory;
+    testing::SocketDirectory directory;
     std::string path = directory.path() + "/data/orvane.sock";
 };
 
@@ -220,7 +223,7 @@ TEST(UnixSocketChild, DISABLED_ThreadsThatCannotStart) {
     // Root's task limit never bites: drop to an unprivileged user first.
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
         GTEST_SKIP() << "cannot become an unprivileged user to lower the task limit";
-    SocketDirectory directory;
+    testing::SocketDirectory directory;
     std::string path = directory.path() + "/orvane.sock";
     UnixSocketServer server(path, pong);
     ASSERT_TRUE(server.start().ok());
@@ -279,7 +282,7 @@ TEST(UnixSocketInChild, BracketBombsUnderAMemoryLimitAreRefused) {
 
 TEST(UnixSocketChild, DISABLED_BracketBombsUnderAMemoryLimit) {
     if (!testing::inChildTest()) GTEST_SKIP() << "runs in a child process only";
-    SocketDirectory directory;
+    testing::SocketDirectory directory;
     std::string path = directory.path() + "/orvane.sock";
     UnixSocketServer server(path, pong);
     ASSERT_TRUE(server.start().ok());
@@ -321,6 +324,53 @@ TEST(UnixSocketChild, DISABLED_BracketBombsUnderAMemoryLimit) {
     // Room for less: the connections whose bytes cannot be held are answered all the same.
     for (const auto& answer : sendAtOnce(4, 40u << 20)) EXPECT_EQ(answer, malformed);
     EXPECT_TRUE(pings(path));
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(UnixSocketInChild, LargeRequestsGiveTheirMemoryBack) {
+    if (underAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+    expectChildPassed("UnixSocketChild.DISABLED_LargeRequestsGiveTheirMemoryBack", 120s);
+}
+
+TEST(UnixSocketChild, DISABLED_LargeRequestsGiveTheirMemoryBack) {
+    if (!testing::inChildTest()) GTEST_SKIP() << "runs in a child process only";
+#if defined(__GLIBC__)
+    // The clients' own large buffers go straight back to the system, so that what stays
+    // resident is the server's.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+    testing::SocketDirectory directory;
+    std::string path = directory.path() + "/orvane.sock";
+    UnixSocketServer server(path, pong);
+    ASSERT_TRUE(server.start().ok());
+
+    // Many small values: their parse is made of small allocations that a heap keeps.
+    std::string wide = R"({"id":"w","command":{"ping":{"x":[)";
+    while (wide.size() < 2 * 1024 * 1024) wide += "[],";
+    wide += "[]]}}}\n";
+    std::size_t before = residentBytes();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::thread> clients;
+        for (int index = 0; index < 8; ++index) {
+            clients.emplace_back([&] {
+                int fd = testing::connectRaw(path);
+                sendAll(fd, wide);
+                EXPECT_EQ(testing::readToEnd(fd),
+                          R"({"id":"w","ok":true,"version":")" ORVANE_VERSION "\"}\n");
+                ::close(fd);
+            });
+        }
+        for (auto& client : clients) client.join();
+    }
+    EXPECT_LT(residentBytes(), before + 48 * 1024 * 1024)
+        << "resident before: " << before / 1024 << " KiB";
 }
 
 }  // namespace
