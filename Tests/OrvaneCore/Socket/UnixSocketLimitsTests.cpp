@@ -229,8 +229,15 @@ TEST(UnixSocketChild, DISABLED_ThreadsThatCannotStart) {
     ASSERT_TRUE(server.start().ok());
     ASSERT_TRUE(pings(path));
 
-    // No new task may start from here on.
-    rlimit none{0, 0};
+    // No new task may start from here on. The hard limit stays, so that the limit can be
+    // lifted again at the end (the leak checker of a sanitized build needs a task of its own).
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NPROC, &limit), 0);
+    struct Lift {
+        rlimit limit;
+        ~Lift() { ::setrlimit(RLIMIT_NPROC, &limit); }
+    } lift{limit};
+    rlimit none{0, limit.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &none), 0);
     ASSERT_THROW(std::thread([] {}).join(), std::system_error);
 
