@@ -99,7 +99,8 @@ TEST_F(UnixSocketLimits, StopWhileTheSocketDisappearsNeitherHangsNorLeavesAnythi
     std::size_t descriptorsBefore = openDescriptors();
     Watchdog watchdog(60s, "stopping while the socket is rebound");
     std::string data = directory.path() + "/data";
-    for (int round = 0; round < 150; ++round) {
+    int leftBehind = 0;
+    for (int round = 0; round < 300; ++round) {
         UnixSocketServer server(path, pong);
         ASSERT_TRUE(server.start().ok());
         std::error_code ignored;
@@ -112,8 +113,12 @@ TEST_F(UnixSocketLimits, StopWhileTheSocketDisappearsNeitherHangsNorLeavesAnythi
         // the rebind.
         for (int spin = 0; spin < (round % 5) * 2000; ++spin) std::this_thread::yield();
         server.stop();
-        ASSERT_FALSE(std::filesystem::exists(path)) << "round " << round;
+        if (std::filesystem::exists(path)) {
+            ++leftBehind;
+            std::filesystem::remove(path, ignored);
+        }
     }
+    EXPECT_EQ(leftBehind, 0) << "rounds that left a socket file behind";
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
@@ -168,7 +173,8 @@ TEST_F(UnixSocketLimits, ADribblingClientIsCutOffAtItsDeadline) {
     std::atomic<bool> answered{false};
     std::thread dribbler([&] {
         std::string request = R"({"id":"slow","command":{"ping":{}}})";
-        for (int index = 0; index < 100 && !answered; ++index) {
+        // Longer than the reader below waits for any one read: only a deadline answers it.
+        for (int index = 0; index < 200 && !answered; ++index) {
             sendAll(fd, std::string_view(&request[index % request.size()], 1));
             std::this_thread::sleep_for(50ms);
         }
