@@ -422,6 +422,10 @@ void UnixSocketServer::handleClient(int fd) {
         std::optional<IPCRequest> request;
         std::string_view text = received.text();
         if (!tooLarge && jsonNestingWithin(text, maxOpenContainers)) {
+            // A parse takes many times its text in memory: large requests take turns, so
+            // that a few at once cost no more than the largest.
+            std::unique_lock<std::mutex> turn;
+            if (text.size() > trimAfterBytes) turn = std::unique_lock(largeDecodes_);
             if (auto decoded = decodeJSON<IPCRequest>(text)) request = std::move(*decoded);
         }
         received.release();

@@ -125,6 +125,8 @@ class UnixSocketServer {
     std::vector<std::thread::id> ended_;   // workers that left and wait to be joined
     bool workerFailureReported_ = false;
 
+    std::mutex largeDecodes_;  // held while a large request is decoded
+
     // Touched by `start` and `stop` and, in between, only by the watch thread.
     std::thread watchThread_;
     int inotifyFD_ = -1;
