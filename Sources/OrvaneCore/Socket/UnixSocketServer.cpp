@@ -393,7 +393,10 @@ void UnixSocketServer::workerLoop() {
 
         lock.lock();
         inFlight_.erase(std::find(inFlight_.begin(), inFlight_.end(), connection));
+        // Closing a connection is not cheap; other connection threads need the lock meanwhile.
+        lock.unlock();
         ::close(connection);
+        lock.lock();
         if (!running_) changed_.notify_all();
         if (waiting_ >= maxWaitingWorkers) break;  // enough threads wait already
     }
