@@ -317,7 +317,7 @@ struct JSONCodec<std::shared_ptr<const T>> {
 inline double readGeometryMember(const JSONReader& value, std::string_view key) {
     return withDecodePath(key, [&] {
         const double number = value.number();
-        if (!isSaneGeometry(number)) value.fail("a coordinate or length must lie within ±10000000 points");
+        if (!isReadableGeometry(number)) value.fail("a coordinate or length must lie within ±1000000000 points");
         return number;
     });
 }

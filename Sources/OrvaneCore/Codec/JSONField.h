@@ -13,10 +13,14 @@ class JSONWriter;
 template <class T, class = void>
 struct JSONCodec;
 
-/// The largest magnitude of a coordinate or a length that is read from outside, in points.
-/// Far beyond any desktop, and small enough that no sum of frames the pane engine forms
-/// can overflow.
+/// The largest magnitude of a coordinate or a length that a command may carry (observed
+/// displays and windows included), in points: far beyond any desktop, and small enough that
+/// no sum of frames the pane engine forms can overflow.
 inline constexpr double maxGeometryMagnitude = 1e7;
+/// The largest that reading JSON accepts. A hundred times the commands' bound, so that the
+/// frames the model derives from sane commands (the far edge of a far display, a parked
+/// window beyond it) are always read back from the files they were saved to.
+inline constexpr double maxReadableGeometryMagnitude = 1e9;
 
 /// One labelled field of a record's table (`static constexpr auto jsonFields()`).
 template <class Owner, class Member>
@@ -24,7 +28,7 @@ struct JSONField {
     std::string_view name;
     Member Owner::*pointer;
     /// A coordinate or a length (a `double` or `std::optional<double>`): read only when
-    /// within ±`maxGeometryMagnitude`.
+    /// within ±`maxReadableGeometryMagnitude`.
     bool geometry = false;
 };
 
@@ -41,9 +45,15 @@ constexpr JSONField<Owner, Member> jsonGeometryField(std::string_view name, Memb
     return {name, pointer, true};
 }
 
-/// Whether a value can be a coordinate or a length: finite and within ±`maxGeometryMagnitude`.
+/// Whether a command may carry the value as a coordinate or a length: finite and within
+/// ±`maxGeometryMagnitude`.
 constexpr bool isSaneGeometry(double value) {
     return value >= -maxGeometryMagnitude && value <= maxGeometryMagnitude;
+}
+
+/// Whether JSON may hold the value as a coordinate or a length.
+constexpr bool isReadableGeometry(double value) {
+    return value >= -maxReadableGeometryMagnitude && value <= maxReadableGeometryMagnitude;
 }
 
 }  // namespace orvane

@@ -9,10 +9,10 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-/// A window's limit as the extents sum it: no length beyond the largest sane one counts, so
-/// the sums over a tree stay finite whatever the tables hold.
+/// A window's limit as the extents sum it: no length beyond the largest readable one counts,
+/// so the sums over a tree stay finite whatever the tables hold.
 double summable(double length) {
-    return length > 0 ? std::min(length, maxGeometryMagnitude) : 0;
+    return length > 0 ? std::min(length, maxReadableGeometryMagnitude) : 0;
 }
 
 struct Extent {

@@ -73,12 +73,14 @@ TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
 }
 
 // Geometry beyond ten million points would give infinite frames, after which no state could
-// be encoded: commands carrying it are refused, whichever way they were built.
+// be encoded: commands carrying it are refused, whichever way they were built. What sane
+// commands give is always read back.
 TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
     const OrvaneState state = sample();
     auto withDisplayX = [&](double x) {
         std::vector<DisplayInfo> displays = state.displays;
         displays[0].frame.x = x;
+        displays[0].visibleFrame = Rect{x, x, 1e7, 1e7};
         return displays;
     };
     std::vector<WindowRecord> windows;
@@ -95,7 +97,7 @@ TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
     };
     const Case cases[] = {
         {"a display at 1.7e308", commands::SyncLiveSnapshot{withDisplayX(1.7e308), windows}, true},
-        {"a display at the limit", commands::SyncLiveSnapshot{withDisplayX(-1e7), windows}, false},
+        {"a display at the limit", commands::SyncLiveSnapshot{withDisplayX(1e7), windows}, false},
         {"a window with no height", commands::SyncLiveSnapshot{state.displays, nanWindows}, true},
         {"a huge learned limit", commands::SyncLiveSnapshot{state.displays, limitedWindows}, true},
         {"a new display set far away", commands::CompleteTopologyChange{withDisplayX(2e7)}, true},
@@ -111,7 +113,11 @@ TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
                       "A coordinate or length of the command is not a number within ±10000000 points.");
         } else {
             ASSERT_TRUE(result.ok()) << messageOf(result);
-            EXPECT_TRUE(encodeJSON(result->state).ok());
+            auto text = encodeJSON(result->state);
+            ASSERT_TRUE(text.ok());
+            auto back = decodeJSON<OrvaneState>(*text);
+            ASSERT_TRUE(back.ok()) << back.error().description();
+            EXPECT_EQ(*back, result->state);
         }
     }
 }
