@@ -52,7 +52,9 @@ bool CheckpointStore::isValid(const OrvaneState& state) {
 }
 
 CheckpointStore::CheckpointStore(const std::filesystem::path& dataDir)
-    : fileURL_(dataDir / "checkpoint.json") {}
+    : fileURL_(dataDir / "checkpoint.json") {
+    AtomicFile::removeStaleTemporaries(dataDir);
+}
 
 Result<std::optional<std::string>, CheckpointError> CheckpointStore::readData() const {
     auto file = RegularFile::read(fileURL_);

@@ -28,6 +28,7 @@ bool hasValidWorkspaceIDs(const std::vector<Workspace>& workspaces, std::string_
 /// Every operation runs under one plain lock; share the store by reference.
 class CheckpointStore {
   public:
+    /// Creates nothing; removes the temporary files that killed writes left in its folder.
     explicit CheckpointStore(const std::filesystem::path& dataDir);
     CheckpointStore(const CheckpointStore&) = delete;
     CheckpointStore& operator=(const CheckpointStore&) = delete;
