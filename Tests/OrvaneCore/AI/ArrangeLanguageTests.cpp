@@ -174,34 +174,24 @@ TEST(ArrangeSpecJSON, WhateverReadsReadsAgainFromItsWrittenForm) {
         layouts.push_back(panesSplit(depth, R"({"tabs":[{"terminal":{"cwd":"/"}}]})"));
     }
     int accepted = 0;
-    for (const auto& layout : layouts) {
-        for (bool inCommand : {false, true}) {
-            std::string spec = R"({"layout":)" + layout + "}";
-            std::string text = inCommand ? R"({"arrange":{"_0":)" + spec + "}}" : spec;
-            if (inCommand) {
-                auto command = decodeJSON<OrvaneCommand>(text);
-                if (!command) continue;
-                ++accepted;
-                auto written = encodeJSON(*command);
-                ASSERT_TRUE(written.ok());
-                auto again = decodeJSON<OrvaneCommand>(*written);
-                ASSERT_TRUE(again.ok()) << again.error().description();
-                EXPECT_EQ(*again, *command);
-            } else {
-                auto read = decodeJSON<ArrangeSpec>(text);
-                if (!read) {
-                    EXPECT_NE(read.error().message.find("nesting is deeper than 256 levels"),
-                              std::string::npos);
-                    continue;
-                }
-                ++accepted;
-                auto written = encodeJSON(*read);
-                ASSERT_TRUE(written.ok());
-                auto again = decodeJSON<ArrangeSpec>(*written);
-                ASSERT_TRUE(again.ok()) << again.error().description();
-                EXPECT_EQ(*again, *read);
-            }
+    auto roundTrip = [&accepted]<class T>(const std::string& text, const T*) {
+        auto read = decodeJSON<T>(text);
+        if (!read) {
+            EXPECT_NE(read.error().message.find("nesting is deeper than 256 levels"),
+                      std::string::npos);
+            return;
         }
+        ++accepted;
+        auto written = encodeJSON(*read);
+        ASSERT_TRUE(written.ok());
+        auto again = decodeJSON<T>(*written);
+        ASSERT_TRUE(again.ok()) << again.error().description();
+        EXPECT_EQ(*again, *read);
+    };
+    for (const auto& layout : layouts) {
+        std::string spec = R"({"layout":)" + layout + "}";
+        roundTrip(spec, static_cast<const ArrangeSpec*>(nullptr));
+        roundTrip(R"({"arrange":{"_0":)" + spec + "}}", static_cast<const OrvaneCommand*>(nullptr));
     }
     EXPECT_GT(accepted, 0);
     EXPECT_LT(accepted, static_cast<int>(layouts.size() * 2));
