@@ -2,7 +2,9 @@
 
 // Shared by the catalogue's sources only.
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
