@@ -1,0 +1,1 @@
+// Keeps a backend library buildable before its first source lands.
