@@ -1,1 +1,0 @@
-// Keeps a backend library buildable before its first source lands.
