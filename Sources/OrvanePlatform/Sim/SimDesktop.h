@@ -24,7 +24,7 @@ struct SimDisplaySpec {
     Rect bounds{0, 0, 1440, 900};
     std::string name = "Built-in Display";
     /// Uppercase UUID text; empty: one made from the display's identifier.
-    std::string uuid;
+    std::string uuid{};
     /// False: the display's UUID cannot be made.
     bool uuidReadable = true;
     /// Insets of the visible frame from the bounds: menu bar at the top, Dock at an edge.
@@ -40,20 +40,20 @@ struct SimDisplaySpec {
 struct SimWindowSpec {
     Pid pid = 0;
     Rect frame{100, 100, 800, 600};
-    std::string title;
+    std::string title{};
     std::int64_t layer = 0;
     std::string role = "AXWindow";
     std::string subrole = "AXStandardWindow";  ///< empty: no subrole
     bool modal = false;
     bool closeButton = true;
     bool sizeSettable = true;
-    std::optional<Size> minSize, maxSize;
+    std::optional<Size> minSize{}, maxSize{};
     /// Sizes are rounded to whole steps (terminals).
-    std::optional<Size> sizeStep;
+    std::optional<Size> sizeStep{};
     /// A child window: listed only in the parent's "AXChildren".
-    std::optional<WindowNumber> parent;
+    std::optional<WindowNumber> parent{};
     /// Joins the native tab group of this window, as its selected tab.
-    std::optional<WindowNumber> tabOf;
+    std::optional<WindowNumber> tabOf{};
     bool webArea = false;
     bool fullScreen = false;
     bool minimized = false;
@@ -62,31 +62,31 @@ struct SimWindowSpec {
     /// The desktop picture and icons: left out by option bit 16.
     bool desktopElement = false;
     /// Its space; none: the current space of the display holding most of the frame.
-    std::optional<SpaceID> space;
+    std::optional<SpaceID> space{};
 };
 
 struct SimMenuItem {
-    std::optional<std::string> title;
+    std::optional<std::string> title{};
     bool enabled = true;
     /// Runs on the main queue `delay` seconds after a press.
-    std::function<void()> action;
+    std::function<void()> action{};
     double delay = 0;
 };
 
 struct SimMenu {
-    std::string title;
-    std::vector<SimMenuItem> items;
+    std::string title{};
+    std::vector<SimMenuItem> items{};
 };
 
 struct SimAppSpec {
-    std::optional<std::string> bundleID;
-    std::optional<std::string> name;
-    std::optional<std::string> bundlePath;
-    std::optional<std::string> executablePath;
+    std::optional<std::string> bundleID{};
+    std::optional<std::string> name{};
+    std::optional<std::string> bundlePath{};
+    std::optional<std::string> executablePath{};
     ActivationPolicy policy = ActivationPolicy::regular;
     bool hidden = false;
     /// Menus of the menu bar, the first standing for the system's own menu.
-    std::vector<SimMenu> menus;
+    std::vector<SimMenu> menus{};
 };
 
 /// One Accessibility call as the desktop saw it.
