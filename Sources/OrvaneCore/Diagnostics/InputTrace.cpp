@@ -92,14 +92,14 @@ void InputTrace::openLog() {
     opened_ = true;
     // The log path is in a folder every user can write to. Without following a link, open
     // what is there or create it for us alone; keep it only when it is a regular file of
-    // ours with no other name, and only then empty it, so a planted link or hard link
-    // cannot make our first line truncate someone's file. O_NONBLOCK keeps a planted FIFO
-    // from blocking the open.
+    // ours with no other name, and only then close it to others and empty it, so that a
+    // planted link or hard link cannot make our first line truncate someone's file.
+    // O_NONBLOCK keeps a planted FIFO from blocking the open.
     int fd = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        info.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+        info.st_nlink != 1 || ::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return;
     }
