@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -12,8 +14,49 @@ namespace orvane::platform {
 
 struct PlistValue;
 using PlistArray = std::vector<PlistValue>;
-using PlistDict = std::map<std::string, PlistValue, std::less<>>;
 using PlistData = std::vector<std::uint8_t>;
+
+/// A property-list dictionary: string keys in byte order, each once. Kept as one sorted
+/// vector rather than a tree, because window-list rows are built and dropped by the
+/// hundred on every query; the interface is the part of `std::map`'s that callers use.
+class PlistDict {
+  public:
+    using value_type = std::pair<std::string, PlistValue>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    PlistDict() = default;
+    PlistDict(std::initializer_list<value_type> entries);
+
+    const_iterator begin() const;
+    const_iterator end() const;
+    iterator begin();
+    iterator end();
+    std::size_t size() const;
+    bool empty() const;
+    void reserve(std::size_t n);
+
+    const_iterator find(std::string_view key) const;
+    iterator find(std::string_view key);
+    std::size_t count(std::string_view key) const;
+    bool contains(std::string_view key) const;
+
+    /// Adds the entry unless the key is there; the bool tells whether it was added.
+    template <class Value>
+    std::pair<iterator, bool> emplace(std::string_view key, Value&& value);
+    template <class Value>
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, Value&& value);
+    /// The value under `key`, added empty (false) when missing.
+    PlistValue& operator[](std::string_view key);
+    std::size_t erase(std::string_view key);
+    iterator erase(const_iterator position);
+
+    bool operator==(const PlistDict& other) const;
+
+  private:
+    iterator lowerBound(std::string_view key);
+    std::vector<value_type> entries_;
+};
 
 /// A value that crosses the layer as a property list: window-list rows, preferences, the
 /// window-list helper's replies. Integers and reals are distinct cases, as the property-list
@@ -58,5 +101,70 @@ struct PlistValue {
         return it == d->end() ? nullptr : &it->second;
     }
 };
+
+inline PlistDict::const_iterator PlistDict::begin() const { return entries_.begin(); }
+inline PlistDict::const_iterator PlistDict::end() const { return entries_.end(); }
+inline PlistDict::iterator PlistDict::begin() { return entries_.begin(); }
+inline PlistDict::iterator PlistDict::end() { return entries_.end(); }
+inline std::size_t PlistDict::size() const { return entries_.size(); }
+inline bool PlistDict::empty() const { return entries_.empty(); }
+inline void PlistDict::reserve(std::size_t n) { entries_.reserve(n); }
+inline std::size_t PlistDict::count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
+inline bool PlistDict::contains(std::string_view key) const { return find(key) != end(); }
+inline PlistDict::iterator PlistDict::erase(const_iterator position) { return entries_.erase(position); }
+
+inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
+    entries_.reserve(entries.size());
+    for (const auto& entry : entries) insert_or_assign(entry.first, entry.second);
+}
+
+inline PlistDict::iterator PlistDict::lowerBound(std::string_view key) {
+    return std::lower_bound(entries_.begin(), entries_.end(), key,
+                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+}
+
+inline PlistDict::const_iterator PlistDict::find(std::string_view key) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+    return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+inline PlistDict::iterator PlistDict::find(std::string_view key) {
+    auto it = lowerBound(key);
+    return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+template <class Value>
+std::pair<PlistDict::iterator, bool> PlistDict::emplace(std::string_view key, Value&& value) {
+    // Entries added in key order (as rows are built) go to the end without a search.
+    if (entries_.empty() || std::string_view(entries_.back().first) < key) {
+        entries_.emplace_back(std::string(key), PlistValue(std::forward<Value>(value)));
+        return {entries_.end() - 1, true};
+    }
+    auto it = lowerBound(key);
+    if (it != entries_.end() && it->first == key) return {it, false};
+    return {entries_.emplace(it, std::string(key), PlistValue(std::forward<Value>(value))), true};
+}
+
+template <class Value>
+std::pair<PlistDict::iterator, bool> PlistDict::insert_or_assign(std::string_view key, Value&& value) {
+    auto it = lowerBound(key);
+    if (it != entries_.end() && it->first == key) {
+        it->second = PlistValue(std::forward<Value>(value));
+        return {it, false};
+    }
+    return {entries_.emplace(it, std::string(key), PlistValue(std::forward<Value>(value))), true};
+}
+
+inline PlistValue& PlistDict::operator[](std::string_view key) { return emplace(key, PlistValue{}).first->second; }
+
+inline std::size_t PlistDict::erase(std::string_view key) {
+    auto it = find(key);
+    if (it == entries_.end()) return 0;
+    entries_.erase(it);
+    return 1;
+}
+
+inline bool PlistDict::operator==(const PlistDict& other) const { return entries_ == other.entries_; }
 
 }  // namespace orvane::platform

@@ -9,16 +9,23 @@ namespace orvane::platform {
 namespace {
 
 PlistValue rowOf(const SimDesktop::Model& m, const SimDesktop::Model::Window& w) {
+    // Keys in byte order, so that each one is appended.
+    PlistDict bounds;
+    bounds.reserve(4);
+    bounds.emplace("Height", w.frame.height);
+    bounds.emplace("Width", w.frame.width);
+    bounds.emplace("X", w.frame.x);
+    bounds.emplace("Y", w.frame.y);
     PlistDict row;
-    row.emplace(WindowList::number, std::int64_t{w.number});
+    row.reserve(7);
+    row.emplace(WindowList::bounds, std::move(bounds));
+    row.emplace(WindowList::isOnscreen, m.isOnScreen(w));
     row.emplace(WindowList::layer, w.spec.layer);
-    row.emplace(WindowList::ownerPID, std::int64_t{w.spec.pid});
-    row.emplace(WindowList::bounds, PlistDict{{"X", w.frame.x}, {"Y", w.frame.y},
-                                              {"Width", w.frame.width}, {"Height", w.frame.height}});
+    if (!w.title.empty()) row.emplace(WindowList::name, w.title);
+    row.emplace(WindowList::number, std::int64_t{w.number});
     auto app = m.apps.find(w.spec.pid);
     if (app != m.apps.end() && app->second.spec.name) row.emplace(WindowList::ownerName, *app->second.spec.name);
-    if (!w.title.empty()) row.emplace(WindowList::name, w.title);
-    row.emplace(WindowList::isOnscreen, m.isOnScreen(w));
+    row.emplace(WindowList::ownerPID, std::int64_t{w.spec.pid});
     return row;
 }
 
