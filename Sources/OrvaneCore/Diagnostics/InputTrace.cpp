@@ -39,8 +39,10 @@ InputTrace::~InputTrace() {
 }
 
 InputTrace& InputTrace::shared() {
-    static InputTrace trace;
-    return trace;
+    // Never destroyed: threads may trace while the process exits, and the log is never
+    // closed explicitly anyway.
+    static InputTrace* trace = new InputTrace();
+    return *trace;
 }
 
 std::int8_t InputTrace::decide() {
