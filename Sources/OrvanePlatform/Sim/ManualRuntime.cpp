@@ -108,7 +108,6 @@ void ManualRuntime::runMainLoop() {
     {
         std::lock_guard lock(mutex_);
         running_ = true;
-        stopRequested_ = false;
     }
     for (;;) {
         drain();

@@ -33,7 +33,8 @@ class ManualRuntime final : public Runtime {
     /// True on the thread that made the runtime (the test's).
     bool onMainThread() const override;
     /// Runs tasks in due order, moving the clock to each, until `stopMainLoop` or until no
-    /// task is left (a real loop would wait forever then).
+    /// task is left (a real loop would wait forever then). A stop asked for before the loop
+    /// runs is not lost: the loop ends after running the tasks due now.
     void runMainLoop() override;
     void stopMainLoop() override;
     std::shared_ptr<Scheduler> serialQueue(std::string label, QualityOfService qos) override;
