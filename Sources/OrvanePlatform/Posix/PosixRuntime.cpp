@@ -284,4 +284,31 @@ Subscription PosixRuntime::onSignal(int signo, std::function<void()> handler) {
 
 void PosixRuntime::sleepFor(double seconds) { std::this_thread::sleep_for(delayFromSeconds(seconds)); }
 
+namespace {
+
+class PosixGroup final : public TaskGroup {
+  public:
+    void enter() override {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    void leave() override {
+        std::lock_guard lock(mutex_);
+        if (count_ > 0 && --count_ == 0) empty_.notify_all();
+    }
+    bool wait(double seconds) override {
+        std::unique_lock lock(mutex_);
+        return empty_.wait_for(lock, delayFromSeconds(seconds), [&] { return count_ == 0; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable empty_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<TaskGroup> PosixRuntime::makeGroup() { return std::make_shared<PosixGroup>(); }
+
 }  // namespace orvane::platform

@@ -35,6 +35,7 @@ class PosixRuntime final : public Runtime {
     GlobalQueue& globalQueue(QualityOfService qos) override;
     Subscription onSignal(int signo, std::function<void()> handler) override;
     void sleepFor(double seconds) override;
+    std::shared_ptr<TaskGroup> makeGroup() override;
 
   private:
     class MainQueue;
