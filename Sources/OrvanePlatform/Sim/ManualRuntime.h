@@ -34,7 +34,8 @@ namespace orvane::platform {
 class ManualRuntime final : public Runtime {
   public:
     explicit ManualRuntime(std::chrono::system_clock::time_point wallStart = {});
-    /// Lets every global task still begun run to its end (moving the clock as it sleeps).
+    /// Lets every global task still under way run to its end (moving the clock as it
+    /// sleeps), so what those tasks use must outlive the runtime, or be let finish first.
     ~ManualRuntime() override;
 
     Clock& clock() override { return clock_; }
