@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime.h"
+#include "SignalHandlers.h"
 
 namespace orvane::platform {
 
@@ -46,8 +47,7 @@ class PosixRuntime final : public Runtime {
     std::unique_ptr<MainQueue> main_;
     std::mutex mutex_;
     std::map<QualityOfService, std::unique_ptr<Pool>> pools_;
-    std::map<int, std::map<std::uint64_t, std::function<void()>>> signalHandlers_;
-    std::uint64_t nextHandler_ = 1;
+    SignalHandlers signalHandlers_;
     int signalPipe_[2] = {-1, -1};
 };
 

@@ -317,35 +317,11 @@ GlobalQueue& ManualRuntime::globalQueue(QualityOfService qos) {
 std::shared_ptr<TaskGroup> ManualRuntime::makeGroup() { return std::make_shared<Group>(*this); }
 
 Subscription ManualRuntime::onSignal(int signo, std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    const auto id = nextHandler_++;
-    signalHandlers_[signo][id] = std::move(handler);
-    return Subscription([this, signo, id] {
-        std::lock_guard lock(mutex_);
-        signalHandlers_[signo].erase(id);
-    });
+    const auto id = signalHandlers_.add(signo, std::move(handler));
+    return Subscription([this, signo, id] { signalHandlers_.remove(signo, id); });
 }
 
-void ManualRuntime::deliverSignal(int signo) {
-    std::vector<std::uint64_t> ids;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [id, handler] : signalHandlers_[signo]) ids.push_back(id);
-    }
-    for (auto id : ids) {
-        main_->async([this, signo, id] {
-            std::function<void()> handler;
-            {
-                std::lock_guard lock(mutex_);
-                auto& handlers = signalHandlers_[signo];
-                auto it = handlers.find(id);
-                if (it == handlers.end()) return;  // unsubscribed meanwhile
-                handler = it->second;
-            }
-            handler();
-        });
-    }
-}
+void ManualRuntime::deliverSignal(int signo) { signalHandlers_.deliver(signo, *main_); }
 
 void ManualRuntime::sleepFor(double seconds) {
     {

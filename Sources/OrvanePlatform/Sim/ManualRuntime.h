@@ -13,6 +13,7 @@
 
 #include "Concurrency/ManualScheduler.h"
 #include "Runtime.h"
+#include "SignalHandlers.h"
 #include "Support/Clock.h"
 
 namespace orvane::platform {
@@ -104,8 +105,7 @@ class ManualRuntime final : public Runtime {
     mutable std::mutex mutex_;
     std::multiset<std::chrono::steady_clock::time_point> dues_;
     std::vector<double> sleeps_;
-    std::map<int, std::map<std::uint64_t, std::function<void()>>> signalHandlers_;
-    std::uint64_t nextHandler_ = 1;
+    SignalHandlers signalHandlers_;
     bool running_ = false;
     bool stopRequested_ = false;
 
