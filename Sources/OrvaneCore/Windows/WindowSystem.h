@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "Model/DisplayInfo.h"
+#include "Model/Rect.h"
+#include "Model/WindowRecord.h"
+
+namespace orvane {
+
+/// The core's hands on other applications' windows. The core never talks to the window
+/// server or Accessibility itself; the program supplies one implementation for its life.
+///
+/// Nothing here reports an error: an action that cannot be carried out does nothing, and a
+/// question that cannot be answered gives false. A window number that no longer exists is
+/// such a case. Implementations may be called from any thread, also concurrently, and guard
+/// their own state.
+class WindowSystem {
+  public:
+    virtual ~WindowSystem() = default;
+
+    /// One record per manageable window of another regular application, each with its
+    /// display UUID taken from `displays` and the workspace identifier "1"; minimised,
+    /// hidden and full-screen windows the daemon tracks are reported with their flags.
+    virtual std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>& displays) = 0;
+    /// Returns after the window was placed and read back, or after giving up.
+    virtual void setFrame(uint32_t windowID, const Rect& frame) = 0;
+    /// Makes the window its application's main window and raises it; unhides and
+    /// activates the application.
+    virtual void focus(uint32_t windowID) = 0;
+    /// Brings the window to the front of its application's windows.
+    virtual void raise(uint32_t windowID) = 0;
+    /// Asks the window to close, as its close button does.
+    virtual void close(uint32_t windowID) = 0;
+    virtual bool isAccessibilityTrusted() = 0;
+    /// False when the window cannot be read.
+    virtual bool isMinimized(uint32_t windowID) = 0;
+    /// False when the window cannot be read.
+    virtual bool isNativeFullScreen(uint32_t windowID) = 0;
+    /// Drops every cached per-window fact of windows outside `keep`; moves no window.
+    virtual void forgetAllExcept(const std::set<uint32_t>& keep) = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "AXElement.h"
+#include "AXError.h"
+#include "AXObserver.h"
+#include "AXValue.h"
+#include "Geometry.h"
+
+namespace orvane::platform {
+
+/// Reading and driving the user interface of other applications: application and window
+/// elements, their attributes and actions, observers of their notifications, and the
+/// private lookup of a window element's window number. Attribute, action and notification
+/// names are the system's strings ("AXWindows", "AXRaise", "AXWindowMoved").
+///
+/// Every call may be made from any thread, also concurrently. Calls block while the other
+/// application answers; an application that does not answer within its messaging time-out
+/// gives `cannotComplete`. Without trust every call answers `apiDisabled`.
+class Accessibility {
+  public:
+    virtual ~Accessibility() = default;
+
+    /// Whether this process may use Accessibility now.
+    virtual bool isProcessTrusted() = 0;
+
+    /// The application element of a process (made without asking the process; a process
+    /// that does not exist shows only when the element is used).
+    virtual AXElement application(Pid pid) = 0;
+
+    /// How long calls on `element` wait for its application; 0 restores the default.
+    virtual void setMessagingTimeout(const AXElement& element, double seconds) = 0;
+
+    virtual AXError copyAttribute(const AXElement& element, std::string_view attribute,
+                                  AXValue& out) = 0;
+    virtual AXError setAttribute(const AXElement& element, std::string_view attribute,
+                                 const AXValue& value) = 0;
+    virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                        bool& out) = 0;
+    virtual AXError performAction(const AXElement& element, std::string_view action) = 0;
+
+    /// The window number of a window element (the private `_AXUIElementGetWindow`).
+    virtual AXError windowNumber(const AXElement& element, WindowNumber& out) = 0;
+    /// The process that owns an element.
+    virtual AXError pidOf(const AXElement& element, Pid& out) = 0;
+
+    /// An observer of one application whose callback runs on the main queue. On failure
+    /// gives null and sets `error`; untrusted processes get `apiDisabled`.
+    virtual std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback,
+                                                       AXError& error) = 0;
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Accessibility.h"
+#include "DisplayServer.h"
+#include "Preferences.h"
+#include "Processes.h"
+#include "Runtime.h"
+#include "SystemUI.h"
+#include "WindowServer.h"
+#include "Workspace.h"
+
+namespace orvane::platform {
+
+/// Everything the program asks of the operating system, as the program entry assembles it
+/// from one backend. The objects behind the references outlive every user of the struct.
+struct Platform {
+    Accessibility& ax;
+    WindowServer& windowServer;
+    DisplayServer& displays;
+    Workspace& workspace;
+    Preferences& preferences;
+    Processes& processes;
+    Runtime& runtime;
+    SystemUI& ui;
+};
+
+}  // namespace orvane::platform

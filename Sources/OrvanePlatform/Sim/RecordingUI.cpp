@@ -1,0 +1,104 @@
+#include "Sim/RecordingUI.h"
+
+namespace orvane::platform {
+
+int RecordingUI::runModalAlert(const Alert& alert) {
+    std::lock_guard lock(mutex_);
+    alerts_.push_back(alert);
+    if (alert.activateFirst) ++activations_;
+    if (responses_.empty()) return alertFirstButtonReturn;
+    const int response = responses_.front();
+    responses_.pop_front();
+    return response;
+}
+
+void RecordingUI::setStatusTitle(std::string title) {
+    std::lock_guard lock(mutex_);
+    titles_.push_back(std::move(title));
+}
+
+void RecordingUI::systemLog(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    log_.emplace_back(line);
+}
+
+Subscription RecordingUI::beginActivity(std::uint64_t options, std::string reason) {
+    std::lock_guard lock(mutex_);
+    activities_.push_back(Activity{options, std::move(reason), false});
+    const auto index = activities_.size() - 1;
+    return Subscription([this, index] {
+        std::lock_guard lock(mutex_);
+        activities_[index].ended = true;
+    });
+}
+
+void RecordingUI::setActivationPolicy(ActivationPolicy policy) {
+    std::lock_guard lock(mutex_);
+    policy_ = policy;
+}
+
+void RecordingUI::activateSelf() {
+    std::lock_guard lock(mutex_);
+    ++activations_;
+}
+
+void RecordingUI::scriptAlertResponses(std::vector<int> responses) {
+    std::lock_guard lock(mutex_);
+    responses_.assign(responses.begin(), responses.end());
+}
+
+void RecordingUI::setSignpostsEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    signpostsEnabled_ = enabled;
+}
+
+std::vector<Alert> RecordingUI::alerts() const {
+    std::lock_guard lock(mutex_);
+    return alerts_;
+}
+std::vector<std::string> RecordingUI::statusTitles() const {
+    std::lock_guard lock(mutex_);
+    return titles_;
+}
+std::vector<std::string> RecordingUI::logLines() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+std::vector<RecordingUI::Signpost> RecordingUI::signpostEvents() const {
+    std::lock_guard lock(mutex_);
+    return signposts_;
+}
+std::vector<RecordingUI::Activity> RecordingUI::activities() const {
+    std::lock_guard lock(mutex_);
+    return activities_;
+}
+std::optional<ActivationPolicy> RecordingUI::activationPolicy() const {
+    std::lock_guard lock(mutex_);
+    return policy_;
+}
+int RecordingUI::activations() const {
+    std::lock_guard lock(mutex_);
+    return activations_;
+}
+
+bool RecordingUI::isEnabled() const {
+    std::lock_guard lock(mutex_);
+    return signpostsEnabled_;
+}
+
+std::uint64_t RecordingUI::makeSignpostID() {
+    std::lock_guard lock(mutex_);
+    return nextSignpost_++;
+}
+
+void RecordingUI::beginInterval(std::string_view name, std::uint64_t id, std::string_view message) {
+    std::lock_guard lock(mutex_);
+    signposts_.push_back(Signpost{true, std::string(name), id, std::string(message)});
+}
+
+void RecordingUI::endInterval(std::string_view name, std::uint64_t id, std::string_view message) {
+    std::lock_guard lock(mutex_);
+    signposts_.push_back(Signpost{false, std::string(name), id, std::string(message)});
+}
+
+}  // namespace orvane::platform
