@@ -12,10 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
-#include "Posix/PosixProcesses.h"
+#include "TestSupport/FolderProcesses.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "WindowList.h"
 #include "WindowListPipe.h"
@@ -25,50 +24,6 @@ namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
-
-/// Real processes, except that our own executable lives in a test's folder; spawns are
-/// counted and their children remembered.
-class FolderProcesses final : public Processes {
-  public:
-    explicit FolderProcesses(fs::path folder) : folder_(std::move(folder)) {}
-
-    std::optional<std::string> ownExecutablePath() override { return (folder_ / "Orvane").string(); }
-    std::vector<std::string> arguments() override { return {}; }
-    std::optional<std::string> environment(std::string_view name) override { return real_.environment(name); }
-    bool isExecutableFile(std::string_view path) override { return real_.isExecutableFile(path); }
-    Result<std::unique_ptr<ChildProcess>, LaunchError> spawnPiped(std::string_view path,
-                                                                  const std::vector<std::string>& arguments) override {
-        auto child = real_.spawnPiped(path, arguments);
-        std::lock_guard guard(mutex_);
-        ++spawnAttempts_;
-        if (child) pids_.push_back((*child)->pid());
-        return child;
-    }
-    Result<RunOutcome, LaunchError> runToExit(std::string_view path, const std::vector<std::string>& arguments) override {
-        return real_.runToExit(path, arguments);
-    }
-    Result<Pid, LaunchError> spawnDetached(std::string_view path, const std::vector<std::string>& arguments) override {
-        return real_.spawnDetached(path, arguments);
-    }
-    void ignoreSigpipe() override { real_.ignoreSigpipe(); }
-    [[noreturn]] void exit(int status) override { throw ProcessExit{status}; }
-
-    int spawnAttempts() {
-        std::lock_guard guard(mutex_);
-        return spawnAttempts_;
-    }
-    std::vector<Pid> pids() {
-        std::lock_guard guard(mutex_);
-        return pids_;
-    }
-
-  private:
-    fs::path folder_;
-    PosixProcesses real_{{}};
-    std::mutex mutex_;
-    int spawnAttempts_ = 0;
-    std::vector<Pid> pids_;
-};
 
 /// The window server of our own process: two rows the helpers never give, one without
 /// bounds. Counts its calls and keeps the last option bits.
@@ -108,7 +63,7 @@ class WindowListServiceTest : public ::testing::Test {
     }
 
     testing::TemporaryDirectory folder;
-    FolderProcesses processes{folder.path()};
+    testing::FolderProcesses processes{folder.path()};
     OwnWindowServer own;
     WindowListService service{processes, own};
 };
@@ -193,7 +148,7 @@ TEST_F(WindowListServiceTest, AHelperThatCannotStartLeavesEveryQueryToOurOwnList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TemporaryDirectory here;
-        FolderProcesses processesHere(here.path());
+        testing::FolderProcesses processesHere(here.path());
         OwnWindowServer ownHere;
         WindowListService serviceHere(processesHere, ownHere);
         if (c.file) {
