@@ -5,6 +5,8 @@
 
 #include "Windows/WindowListService.h"
 
+#include "AppServices.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +16,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "Null/NullDesktop.h"
+#include "Null/NullUI.h"
+#include "Sim/ManualRuntime.h"
 #include "TestSupport/FolderProcesses.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "WindowList.h"
@@ -205,6 +210,20 @@ TEST_F(WindowListServiceTest, ListedWindowsLeaveOutRowsThatAreNoWindowButTheRawR
     EXPECT_EQ(own.lastOptions, WindowList::optionExcludeDesktopElements);
     EXPECT_EQ(service.onScreenFrontToBack().size(), 1u);
     EXPECT_EQ(own.lastOptions, onScreen);
+}
+
+TEST(AppServices, WindowListQueriesGoToTheHelperBesideTheProgramAndFallBackToItsWindowServer) {
+    testing::TemporaryDirectory folder;
+    testing::FolderProcesses processes(folder.path());
+    NullDesktop desktop(1);
+    ManualRuntime runtime;
+    NullUI ui;
+    Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    AppServices services(platform);
+    EXPECT_TRUE(services.windowList.windows().empty());  // no helper, and the null desktop lists nothing
+
+    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER, folder.path() / WindowListService::helperFileName);
+    EXPECT_EQ(services.windowList.windows().size(), 300u);
 }
 
 }  // namespace
