@@ -111,7 +111,7 @@ TEST_F(WindowListServiceTest, AFailedExchangeFallsBackAndTheNextQueryStartsAFres
         EXPECT_EQ(service.onScreenFrontToBack().size(), 240u);
         EXPECT_EQ(own.calls, callsBefore + 1);
         EXPECT_EQ(processes.spawnAttempts(), spawnsBefore + 2);
-        // The next misbehaving helper is started only once this one has gone.
+        // Ends this helper, so that the next round's query starts its misbehaving one.
         const auto helper = processes.pids().back();
         ::kill(helper, SIGKILL);
         siginfo_t info{};
