@@ -1,6 +1,7 @@
 #include "Diagnostics/InputTrace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,8 @@ void InputTrace::openLog() {
 }
 
 void InputTrace::runWriter() {
+    // The writer of the "com.kelvora.orvane.input-trace" queue; Linux allows 15 bytes.
+    ::pthread_setname_np(::pthread_self(), "input-trace");
     std::vector<std::string> batch;
     for (;;) {
         {
