@@ -424,6 +424,10 @@ Result<JSONDocument, DecodeError> JSONDocument::parseAsTree(std::string_view tex
     return JSONDocument(std::move(storage));
 }
 
+bool JSONDocument::readAsTree() const {
+    return !storage_->onTape;
+}
+
 JSONReader JSONDocument::root() const {
     // The tape's entry 0 marks the root; the value starts at 1.
     if (storage_->onTape) return JSONReader(&storage_->tape, nullptr, 1, 0);

@@ -83,6 +83,8 @@ public:
     /// Parses with the tree parser alone: the reference the fast parser is checked against.
     static Result<JSONDocument, DecodeError> parseAsTree(std::string_view text);
     JSONReader root() const;
+    /// Whether the tree parser read the text.
+    bool readAsTree() const;
 
     JSONDocument(JSONDocument&&) noexcept;
     JSONDocument& operator=(JSONDocument&&) noexcept;
