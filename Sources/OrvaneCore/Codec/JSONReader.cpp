@@ -32,6 +32,10 @@ const json& treeNode(const void* pointer) {
     throw DecodeFailure::at(std::move(message));
 }
 
+[[noreturn, gnu::noinline]] void failTooDeep() {
+    failHere("nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels");
+}
+
 constexpr double twoTo63 = 9223372036854775808.0;
 constexpr double twoTo64 = 18446744073709551616.0;
 
@@ -164,8 +168,8 @@ JSONReader::Kind JSONReader::kind() const {
     return Kind::null;
 }
 
-JSONReader JSONReader::child(const void* node, uint32_t index) const {
-    if (depth_ + 1 > maxDepth) failHere("nesting is deeper than " + std::to_string(maxDepth) + " levels");
+inline JSONReader JSONReader::child(const void* node, uint32_t index) const {
+    if (depth_ + 1 > maxDepth) [[unlikely]] failTooDeep();
     return JSONReader(tape_, node, index, depth_ + 1);
 }
 
@@ -252,16 +256,18 @@ JSONReader JSONReader::element(std::size_t index) const {
         if (index >= value.size()) failHere("array index out of range");
         return child(&value[index], 0);
     }
-    if (index >= size()) failHere("array index out of range");
     const Tape& tape = *static_cast<const Tape*>(tape_);
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_ARRAY) failHere("expected an array");
     // Elements sit at no fixed stride: step from the last one read when reading onwards.
+    const uint32_t end = closingEntry(tape, index_);
     std::size_t number = 0;
     uint32_t at = index_ + 1;
     if (cursorIndex_ != 0 && cursor_ <= index) {
         number = cursor_;
         at = cursorIndex_;
     }
-    for (; number < index; ++number) at = afterEntry(tape, at);
+    for (; number < index && at < end; ++number) at = afterEntry(tape, at);
+    if (at >= end) failHere("array index out of range");
     cursor_ = static_cast<uint32_t>(index + 1);
     cursorIndex_ = afterEntry(tape, at);
     return child(nullptr, at);
