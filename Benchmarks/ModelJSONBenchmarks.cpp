@@ -30,11 +30,25 @@ void decodeState(benchmark::State& bench, JSONStyle style) {
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * text.size()));
 }
 
+// The same through nlohmann's tree alone: what every decode cost before simdjson, and what
+// a text simdjson refuses costs now.
+void decodeStateAsTree(benchmark::State& bench, JSONStyle style) {
+    const std::string text = *encodeJSON(sampleDesktop(), style);
+    for (auto _ : bench) {
+        auto document = JSONDocument::parseAsTree(text);
+        auto state = readJSON<OrvaneState>(document->root());
+        benchmark::DoNotOptimize(state);
+    }
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * text.size()));
+}
+
 BENCHMARK_CAPTURE(encodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(encodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(encodeState, compactSorted, JSONStyle::compactSorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decodeStateAsTree, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decodeStateAsTree, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvane

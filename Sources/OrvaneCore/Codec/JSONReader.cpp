@@ -1,18 +1,30 @@
 #include "Codec/JSONReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "Codec/DecodeFailure.h"
+
+// Two parsers stand under the reader. simdjson reads nearly every text, onto a flat tape that
+// the reader walks by index. nlohmann's tree reads the texts simdjson refuses, so every text
+// reads as it did before simdjson: it alone says why a text is not JSON, and it keeps the
+// rules simdjson does not (the later of two equal keys wins, integers beyond 64 bits are
+// numbers, a leading byte order mark is skipped, nesting is bounded by the reader alone).
 
 namespace orvane {
 
 using nlohmann::json;
+using simdjson::internal::tape_ref;
+using simdjson::internal::tape_type;
+using Tape = simdjson::dom::document;
 
 namespace {
 
-const json& node(const void* pointer) {
+const json& treeNode(const void* pointer) {
     return *static_cast<const json*>(pointer);
 }
 
@@ -20,8 +32,97 @@ const json& node(const void* pointer) {
     throw DecodeFailure::at(std::move(message));
 }
 
+[[noreturn, gnu::noinline]] void failTooDeep() {
+    failHere("nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels");
+}
+
 constexpr double twoTo63 = 9223372036854775808.0;
 constexpr double twoTo64 = 18446744073709551616.0;
+
+// ---- The tape --------------------------------------------------------------------------
+// Containers hold their members or elements between the opening entry and the closing one
+// at matching_brace_index() - 1; an object's entries alternate key and value.
+
+uint32_t afterEntry(const Tape& tape, uint32_t index) {
+    return static_cast<uint32_t>(tape_ref(&tape, index).after_element());
+}
+
+uint32_t closingEntry(const Tape& tape, uint32_t index) {
+    return tape_ref(&tape, index).matching_brace_index() - 1;
+}
+
+bool keyEquals(const Tape& tape, uint32_t index, std::string_view key) {
+    tape_ref entry(&tape, index);
+    return entry.get_string_length() == key.size() &&
+           std::memcmp(entry.get_c_str(), key.data(), key.size()) == 0;
+}
+
+/// Equal keys give equal prints; unequal keys rarely do.
+uint64_t keyPrint(std::string_view key) {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
+    if (key.size() > 8) std::memcpy(&tail, key.data() + key.size() - 8, 8);
+    return (head ^ (tail * 0x9E3779B97F4A7C15ull)) + key.size() * 0xFF51AFD7ED558CCDull;
+}
+
+bool objectRepeatsAKey(const Tape& tape, uint32_t object, std::vector<std::pair<uint64_t, uint32_t>>& prints) {
+    prints.clear();
+    const uint32_t end = closingEntry(tape, object);
+    for (uint32_t key = object + 1; key < end; key = afterEntry(tape, key + 1)) {
+        prints.emplace_back(keyPrint(tape_ref(&tape, key).get_string_view()), key);
+    }
+    auto same = [&](const auto& a, const auto& b) {
+        return a.first == b.first &&
+               tape_ref(&tape, a.second).get_string_view() == tape_ref(&tape, b.second).get_string_view();
+    };
+    if (prints.size() <= 32) {
+        for (std::size_t i = 1; i < prints.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (same(prints[i], prints[j])) return true;
+            }
+        }
+        return false;
+    }
+    std::sort(prints.begin(), prints.end());
+    for (std::size_t i = 1; i < prints.size(); ++i) {
+        for (std::size_t j = i; j > 0 && prints[j - 1].first == prints[i].first; --j) {
+            if (same(prints[i], prints[j - 1])) return true;
+        }
+    }
+    return false;
+}
+
+bool repeatsAKey(const Tape& tape) {
+    std::vector<std::pair<uint64_t, uint32_t>> prints;
+    // Entry 0 is the root, holding the place of the last entry.
+    const auto end = static_cast<uint32_t>(tape_ref(&tape, 0).tape_value());
+    for (uint32_t index = 1; index < end;) {
+        switch (tape_ref(&tape, index).tape_ref_type()) {
+            case tape_type::START_OBJECT:
+                if (objectRepeatsAKey(tape, index, prints)) return true;
+                index += 1;
+                break;
+            case tape_type::INT64:
+            case tape_type::UINT64:
+            case tape_type::DOUBLE: index += 2; break;
+            default: index += 1; break;
+        }
+    }
+    return false;
+}
+
+bool parseOntoTape(std::string_view text, Tape& tape) {
+    // One parser per thread keeps its buffers for the next text; a large text gets a parser
+    // of its own, so no thread holds on to its buffers.
+    constexpr std::size_t reusedCapacity = std::size_t(1) << 20;
+    if (text.size() <= reusedCapacity) {
+        thread_local simdjson::dom::parser parser;
+        return !parser.parse_into_document(tape, text.data(), text.size()).error();
+    }
+    simdjson::dom::parser parser;
+    return !parser.parse_into_document(tape, text.data(), text.size()).error();
+}
 
 }  // namespace
 
@@ -29,8 +130,29 @@ std::string DecodeError::description() const {
     return path.empty() ? message : path + ": " + message;
 }
 
+/// A JSON number as the parser holds it.
+struct JSONReader::Number {
+    enum class Type { none, signedWhole, unsignedWhole, fraction } type = Type::none;
+    int64_t signedWhole = 0;
+    uint64_t unsignedWhole = 0;
+    double fraction = 0;
+};
+
 JSONReader::Kind JSONReader::kind() const {
-    const json& value = node(node_);
+    if (tape_) {
+        switch (tape_ref(static_cast<const Tape*>(tape_), index_).tape_ref_type()) {
+            case tape_type::TRUE_VALUE:
+            case tape_type::FALSE_VALUE: return Kind::boolean;
+            case tape_type::INT64:
+            case tape_type::UINT64: return Kind::integer;
+            case tape_type::DOUBLE: return Kind::number;
+            case tape_type::STRING: return Kind::string;
+            case tape_type::START_ARRAY: return Kind::array;
+            case tape_type::START_OBJECT: return Kind::object;
+            default: return Kind::null;
+        }
+    }
+    const json& value = treeNode(node_);
     switch (value.type()) {
         case json::value_t::null:
         case json::value_t::discarded: return Kind::null;
@@ -46,17 +168,38 @@ JSONReader::Kind JSONReader::kind() const {
     return Kind::null;
 }
 
-JSONReader JSONReader::child(const void* pointer) const {
-    if (depth_ + 1 > maxDepth) failHere("nesting is deeper than " + std::to_string(maxDepth) + " levels");
-    return JSONReader(pointer, depth_ + 1);
+inline JSONReader JSONReader::child(const void* node, uint32_t index) const {
+    if (depth_ + 1 > maxDepth) [[unlikely]] failTooDeep();
+    return JSONReader(tape_, node, index, depth_ + 1);
 }
 
 std::optional<JSONReader> JSONReader::member(std::string_view key) const {
-    const json& value = node(node_);
-    if (!value.is_object()) failHere("expected an object");
-    auto found = value.find(key);
-    if (found == value.end() || found->is_null()) return std::nullopt;
-    return child(&*found);
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_object()) failHere("expected an object");
+        auto found = value.find(key);
+        if (found == value.end() || found->is_null()) return std::nullopt;
+        return child(&*found, 0);
+    }
+    const Tape& tape = *static_cast<const Tape*>(tape_);
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_OBJECT) failHere("expected an object");
+    // Keys are distinct on a tape, so the first match is the one. The search starts where the
+    // last one ended, since codecs mostly ask for members in the order they are written.
+    const uint32_t first = index_ + 1;
+    const uint32_t end = closingEntry(tape, index_);
+    const uint32_t start = cursorIndex_ != 0 && cursorIndex_ < end ? cursorIndex_ : first;
+    auto search = [&](uint32_t from, uint32_t to) -> uint32_t {
+        for (uint32_t at = from; at < to; at = afterEntry(tape, at + 1)) {
+            if (keyEquals(tape, at, key)) return at;
+        }
+        return 0;
+    };
+    uint32_t found = search(start, end);
+    if (found == 0) found = search(first, start);
+    if (found == 0) return std::nullopt;
+    cursorIndex_ = afterEntry(tape, found + 1);
+    if (tape_ref(&tape, found + 1).is_null_on_tape()) return std::nullopt;
+    return child(nullptr, found + 1);
 }
 
 JSONReader JSONReader::required(std::string_view key) const {
@@ -67,92 +210,182 @@ JSONReader JSONReader::required(std::string_view key) const {
 }
 
 std::vector<std::pair<std::string_view, JSONReader>> JSONReader::members() const {
-    const json& value = node(node_);
-    if (!value.is_object()) failHere("expected an object");
     std::vector<std::pair<std::string_view, JSONReader>> result;
-    result.reserve(value.size());
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        result.emplace_back(std::string_view(it.key()), child(&it.value()));
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_object()) failHere("expected an object");
+        result.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            result.emplace_back(std::string_view(it.key()), child(&it.value(), 0));
+        }
+        return result;
+    }
+    const Tape& tape = *static_cast<const Tape*>(tape_);
+    tape_ref object(&tape, index_);
+    if (object.tape_ref_type() != tape_type::START_OBJECT) failHere("expected an object");
+    result.reserve(std::min<std::size_t>(object.scope_count(), 64));
+    const uint32_t end = closingEntry(tape, index_);
+    for (uint32_t key = index_ + 1; key < end; key = afterEntry(tape, key + 1)) {
+        result.emplace_back(tape_ref(&tape, key).get_string_view(), child(nullptr, key + 1));
     }
     return result;
 }
 
 std::size_t JSONReader::size() const {
-    const json& value = node(node_);
-    if (!value.is_array()) failHere("expected an array");
-    return value.size();
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_array()) failHere("expected an array");
+        return value.size();
+    }
+    const Tape& tape = *static_cast<const Tape*>(tape_);
+    tape_ref array(&tape, index_);
+    if (array.tape_ref_type() != tape_type::START_ARRAY) failHere("expected an array");
+    std::size_t count = array.scope_count();
+    if (count < simdjson::internal::JSON_COUNT_MASK) return count;
+    // The tape's count saturates: count the elements.
+    count = 0;
+    const uint32_t end = closingEntry(tape, index_);
+    for (uint32_t at = index_ + 1; at < end; at = afterEntry(tape, at)) ++count;
+    return count;
 }
 
 JSONReader JSONReader::element(std::size_t index) const {
-    const json& value = node(node_);
-    if (!value.is_array()) failHere("expected an array");
-    if (index >= value.size()) failHere("array index out of range");
-    return child(&value[index]);
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_array()) failHere("expected an array");
+        if (index >= value.size()) failHere("array index out of range");
+        return child(&value[index], 0);
+    }
+    const Tape& tape = *static_cast<const Tape*>(tape_);
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_ARRAY) failHere("expected an array");
+    // Elements sit at no fixed stride: step from the last one read when reading onwards.
+    const uint32_t end = closingEntry(tape, index_);
+    std::size_t number = 0;
+    uint32_t at = index_ + 1;
+    if (cursorIndex_ != 0 && cursor_ <= index) {
+        number = cursor_;
+        at = cursorIndex_;
+    }
+    for (; number < index && at < end; ++number) at = afterEntry(tape, at);
+    if (at >= end) failHere("array index out of range");
+    cursor_ = static_cast<uint32_t>(index + 1);
+    cursorIndex_ = afterEntry(tape, at);
+    return child(nullptr, at);
 }
 
 std::string JSONReader::string() const {
-    const json& value = node(node_);
-    if (!value.is_string()) failHere("expected a string");
-    return value.get_ref<const std::string&>();
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_string()) failHere("expected a string");
+        return value.get_ref<const std::string&>();
+    }
+    tape_ref entry(static_cast<const Tape*>(tape_), index_);
+    if (entry.tape_ref_type() != tape_type::STRING) failHere("expected a string");
+    return std::string(entry.get_string_view());
 }
 
 bool JSONReader::boolean() const {
-    const json& value = node(node_);
-    if (!value.is_boolean()) failHere("expected a boolean");
-    return value.get<bool>();
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_boolean()) failHere("expected a boolean");
+        return value.get<bool>();
+    }
+    tape_ref entry(static_cast<const Tape*>(tape_), index_);
+    if (entry.is_true()) return true;
+    if (entry.is_false()) return false;
+    failHere("expected a boolean");
+}
+
+JSONReader::Number JSONReader::numberValue() const {
+    using Type = Number::Type;
+    Number number;
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (value.is_number_unsigned()) {
+            number.type = Type::unsignedWhole;
+            number.unsignedWhole = value.get<uint64_t>();
+        } else if (value.is_number_integer()) {
+            number.type = Type::signedWhole;
+            number.signedWhole = value.get<int64_t>();
+        } else if (value.is_number_float()) {
+            number.type = Type::fraction;
+            number.fraction = value.get<double>();
+        }
+        return number;
+    }
+    tape_ref entry(static_cast<const Tape*>(tape_), index_);
+    switch (entry.tape_ref_type()) {
+        case tape_type::UINT64:
+            number.type = Type::unsignedWhole;
+            number.unsignedWhole = entry.next_tape_value<uint64_t>();
+            break;
+        case tape_type::INT64:
+            number.type = Type::signedWhole;
+            number.signedWhole = entry.next_tape_value<int64_t>();
+            break;
+        case tape_type::DOUBLE:
+            number.type = Type::fraction;
+            number.fraction = entry.next_tape_value<double>();
+            break;
+        default: break;
+    }
+    return number;
 }
 
 double JSONReader::number() const {
-    const json& value = node(node_);
-    if (value.is_number_float()) return value.get<double>();
-    if (value.is_number_unsigned()) return static_cast<double>(value.get<uint64_t>());
-    if (value.is_number_integer()) return static_cast<double>(value.get<int64_t>());
+    Number value = numberValue();
+    switch (value.type) {
+        case Number::Type::fraction: return value.fraction;
+        case Number::Type::unsignedWhole: return static_cast<double>(value.unsignedWhole);
+        case Number::Type::signedWhole: return static_cast<double>(value.signedWhole);
+        case Number::Type::none: break;
+    }
     failHere("expected a number");
 }
 
 int64_t JSONReader::integer(int64_t min, int64_t max) const {
-    const json& value = node(node_);
+    Number value = numberValue();
     auto outOfRange = [&]() -> int64_t {
         failHere("number is outside " + std::to_string(min) + "..." + std::to_string(max));
     };
-    if (value.is_number_unsigned()) {
-        uint64_t number = value.get<uint64_t>();
-        if (max < 0 || number > static_cast<uint64_t>(max)) return outOfRange();
-        int64_t signedNumber = static_cast<int64_t>(number);
-        return signedNumber < min ? outOfRange() : signedNumber;
-    }
-    if (value.is_number_integer()) {
-        int64_t number = value.get<int64_t>();
-        return number < min || number > max ? outOfRange() : number;
-    }
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
-        if (number < -twoTo63 || number >= twoTo63) return outOfRange();
-        int64_t whole = static_cast<int64_t>(number);
-        return whole < min || whole > max ? outOfRange() : whole;
+    switch (value.type) {
+        case Number::Type::unsignedWhole: {
+            if (max < 0 || value.unsignedWhole > static_cast<uint64_t>(max)) return outOfRange();
+            int64_t signedNumber = static_cast<int64_t>(value.unsignedWhole);
+            return signedNumber < min ? outOfRange() : signedNumber;
+        }
+        case Number::Type::signedWhole:
+            return value.signedWhole < min || value.signedWhole > max ? outOfRange() : value.signedWhole;
+        case Number::Type::fraction: {
+            double number = value.fraction;
+            if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
+            if (number < -twoTo63 || number >= twoTo63) return outOfRange();
+            int64_t whole = static_cast<int64_t>(number);
+            return whole < min || whole > max ? outOfRange() : whole;
+        }
+        case Number::Type::none: break;
     }
     failHere("expected an integer");
 }
 
 uint64_t JSONReader::unsignedInteger(uint64_t max) const {
-    const json& value = node(node_);
+    Number value = numberValue();
     auto outOfRange = [&]() -> uint64_t { failHere("number is outside 0..." + std::to_string(max)); };
-    if (value.is_number_unsigned()) {
-        uint64_t number = value.get<uint64_t>();
-        return number > max ? outOfRange() : number;
-    }
-    if (value.is_number_integer()) {
-        int64_t number = value.get<int64_t>();
-        return number < 0 || static_cast<uint64_t>(number) > max ? outOfRange()
-                                                                   : static_cast<uint64_t>(number);
-    }
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
-        if (number < 0 || number >= twoTo64) return outOfRange();
-        uint64_t whole = static_cast<uint64_t>(number);
-        return whole > max ? outOfRange() : whole;
+    switch (value.type) {
+        case Number::Type::unsignedWhole:
+            return value.unsignedWhole > max ? outOfRange() : value.unsignedWhole;
+        case Number::Type::signedWhole:
+            return value.signedWhole < 0 || static_cast<uint64_t>(value.signedWhole) > max
+                       ? outOfRange()
+                       : static_cast<uint64_t>(value.signedWhole);
+        case Number::Type::fraction: {
+            double number = value.fraction;
+            if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
+            if (number < 0 || number >= twoTo64) return outOfRange();
+            uint64_t whole = static_cast<uint64_t>(number);
+            return whole > max ? outOfRange() : whole;
+        }
+        case Number::Type::none: break;
     }
     failHere("expected an integer");
 }
@@ -162,7 +395,9 @@ void JSONReader::fail(std::string message) const {
 }
 
 struct JSONDocument::Storage {
-    json root;
+    Tape tape;
+    json tree;
+    bool onTape = false;
 };
 
 JSONDocument::JSONDocument(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
@@ -172,8 +407,17 @@ JSONDocument::~JSONDocument() = default;
 
 Result<JSONDocument, DecodeError> JSONDocument::parse(std::string_view text) {
     auto storage = std::make_unique<Storage>();
+    if (parseOntoTape(text, storage->tape) && !repeatsAKey(storage->tape)) {
+        storage->onTape = true;
+        return JSONDocument(std::move(storage));
+    }
+    return parseAsTree(text);
+}
+
+Result<JSONDocument, DecodeError> JSONDocument::parseAsTree(std::string_view text) {
+    auto storage = std::make_unique<Storage>();
     try {
-        storage->root = json::parse(text.begin(), text.end());
+        storage->tree = json::parse(text.begin(), text.end());
     } catch (const json::exception& error) {
         std::string message = error.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
@@ -186,8 +430,14 @@ Result<JSONDocument, DecodeError> JSONDocument::parse(std::string_view text) {
     return JSONDocument(std::move(storage));
 }
 
+bool JSONDocument::readAsTree() const {
+    return !storage_->onTape;
+}
+
 JSONReader JSONDocument::root() const {
-    return JSONReader(&storage_->root, 0);
+    // The tape's entry 0 marks the root; the value starts at 1.
+    if (storage_->onTape) return JSONReader(&storage_->tape, nullptr, 1, 0);
+    return JSONReader(nullptr, &storage_->tree, 0, 0);
 }
 
 }  // namespace orvane

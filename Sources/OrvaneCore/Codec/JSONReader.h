@@ -16,6 +16,8 @@ namespace orvane {
 /// A read-only view of one node of a parsed JSON document. The failing reads throw a
 /// `DecodeFailure`, which the codec's entry points turn into a `DecodeError`; use them
 /// inside `JSONCodec<T>::read` and through `decodeJSON`/`readJSON`, never elsewhere.
+/// A reader remembers where its last lookup ended (reads in document order cost one step
+/// each), so a reader and its document belong to one thread at a time.
 class JSONReader {
 public:
     enum class Kind { null, boolean, integer, number, string, array, object };
@@ -33,7 +35,8 @@ public:
     std::optional<JSONReader> member(std::string_view key) const;
     /// The member's value; fails when it is missing or null.
     JSONReader required(std::string_view key) const;
-    /// Every member in document order (keys are only valid while the document lives).
+    /// Every member, each key once (a repeated key holds its last value); the order carries
+    /// no meaning. Keys are only valid while the document lives.
     std::vector<std::pair<std::string_view, JSONReader>> members() const;
 
     // Arrays.
@@ -54,18 +57,34 @@ public:
 
 private:
     friend class JSONDocument;
-    JSONReader(const void* node, int depth) : node_(node), depth_(depth) {}
-    JSONReader child(const void* node) const;
+    struct Number;
+    JSONReader(const void* tape, const void* node, uint32_t index, int depth)
+        : tape_(tape), node_(node), index_(index), depth_(depth) {}
+    JSONReader child(const void* node, uint32_t index) const;
+    Number numberValue() const;
 
-    const void* node_;
+    const void* tape_;   // the fast parser's document, or null when the tree parser read the text
+    const void* node_;   // the tree parser's node (null on a tape)
+    uint32_t index_;     // the node's place on the tape
     int depth_;
+    // Where the last member or element lookup ended: the element number after it and the
+    // place of that member or element on the tape (0 before any lookup).
+    mutable uint32_t cursor_ = 0;
+    mutable uint32_t cursorIndex_ = 0;
 };
 
 /// An owned, parsed JSON text.
 class JSONDocument {
 public:
+    /// Parses with the fast parser; a text it refuses (not JSON, a repeated key, an integer
+    /// beyond 64 bits, a byte order mark, nesting beyond its depth) goes to the tree parser,
+    /// which reads it as every text was read before the fast one, or says why it is not JSON.
     static Result<JSONDocument, DecodeError> parse(std::string_view text);
+    /// Parses with the tree parser alone: the reference the fast parser is checked against.
+    static Result<JSONDocument, DecodeError> parseAsTree(std::string_view text);
     JSONReader root() const;
+    /// Whether the tree parser read the text.
+    bool readAsTree() const;
 
     JSONDocument(JSONDocument&&) noexcept;
     JSONDocument& operator=(JSONDocument&&) noexcept;
