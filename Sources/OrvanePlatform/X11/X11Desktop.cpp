@@ -201,6 +201,13 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
     xcb_change_window_attributes(x_->raw(), window, XCB_CW_EVENT_MASK, &mask);
     x_->flush();
     const bool present = facts->viewable || facts->isIconic() || facts->hasNetState(x_->ewmh()._NET_WM_STATE_HIDDEN);
+    // The sibling below, so that the first restacking is told too.
+    std::optional<xcb_window_t> below;
+    if (!hasWindowManager()) {
+        auto order = stackingOrder();
+        auto at = std::find(order.begin(), order.end(), window);
+        if (at != order.end()) below = at == order.begin() ? XCB_NONE : *(at - 1);
+    }
     bool created = false;
     {
         std::lock_guard lock(state_->mutex);
@@ -214,6 +221,7 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
         t.y = facts->y;
         t.width = facts->width;
         t.height = facts->height;
+        t.above = below;
         if (present) {
             t.announced = true;
             created = announce;
@@ -468,7 +476,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             const std::int32_t y = e->y + (e->response_type & 0x80 ? 0 : e->border_width);
             const bool moved = x != t.x || y != t.y;
             const bool resized = e->width != t.width || e->height != t.height;
-            const bool restacked = !(e->response_type & 0x80) && e->above_sibling != t.above;
+            const bool restacked = !(e->response_type & 0x80) && t.above && e->above_sibling != *t.above;
             t.x = x;
             t.y = y;
             t.width = e->width;

@@ -43,7 +43,8 @@ struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
         /// Its creation has been told (it was mapped or iconic since the last time it went).
         bool announced = false;
         std::int32_t x = 0, y = 0, width = 0, height = 0;
-        xcb_window_t above = XCB_NONE;
+        /// The sibling below it, once a notice has told it.
+        std::optional<xcb_window_t> above;
     };
     std::map<xcb_window_t, Tracked> windows;
     /// Processes known to own client windows, with what was last known of them.
