@@ -19,6 +19,14 @@ AXElement windowElement(const X11WindowFacts& f) {
 /// Transients are children of their owner, not windows of the application.
 bool isTransient(const X11WindowFacts& f) { return f.transientFor != XCB_NONE; }
 
+/// A window whose minimum and maximum sizes agree cannot be resized.
+bool sizeSettable(const X11WindowFacts& f) {
+    if (!f.normalHints) return true;
+    const auto& h = *f.normalHints;
+    return !((h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) &&
+             h.min_width == h.max_width && h.min_height == h.max_height);
+}
+
 bool processExists(Pid pid) {
     std::error_code ec;
     return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid), ec);
@@ -68,7 +76,9 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             return AXError::attributeUnsupported;
         }
         case X11ElementKind::window: {
-            auto f = validWindow(element, Depth::full);
+            const bool geometry = name == "AXPosition" || name == "AXSize";
+            std::pair<std::int32_t, std::int32_t> origin{0, 0};
+            auto f = validWindow(element, Depth::full, geometry ? &origin : nullptr);
             if (!f) return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXWindow"), AXError::success;
             if (name == "AXSubrole") {
@@ -81,7 +91,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             }
             if (name == "AXTitle") return out = f->title, AXError::success;
             if (name == "AXPosition" || name == "AXSize") {
-                const auto frame = frameOf(*f, mainOrigin());
+                const auto frame = frameOf(*f, origin);
                 if (name == "AXPosition") return out = Point{frame.x, frame.y}, AXError::success;
                 return out = Size{frame.width, frame.height}, AXError::success;
             }
@@ -134,14 +144,7 @@ AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_vi
         if (name == "AXSize") {
             auto f = validWindow(element, Depth::full);
             if (!f) return AXError::invalidUIElement;
-            // A window whose minimum and maximum sizes agree cannot be resized.
-            out = true;
-            if (f->normalHints) {
-                const auto& h = *f->normalHints;
-                if ((h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) &&
-                    h.min_width == h.max_width && h.min_height == h.max_height)
-                    out = false;
-            }
+            out = sizeSettable(*f);
         } else {
             out = name == "AXPosition" || name == "AXMinimized" || name == "AXMain" || name == "AXFullScreen";
         }
@@ -162,20 +165,18 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
         return AXError::attributeUnsupported;
     }
     if (kindOf(element) != X11ElementKind::window) return AXError::attributeUnsupported;
-    auto f = validWindow(element, Depth::full);
+    std::pair<std::int32_t, std::int32_t> origin{0, 0};
+    auto f = validWindow(element, Depth::full, name == "AXPosition" ? &origin : nullptr);
     if (!f) return AXError::invalidUIElement;
     if (name == "AXPosition") {
         auto p = axPoint(value);
         if (!p) return AXError::illegalArgument;
-        // The read position is the frame's; the client lies inside the manager's extents.
-        return moveWindow(*f, Point{p->x, p->y});
+        return moveWindow(*f, *p, origin);
     }
     if (name == "AXSize") {
         auto s = axSize(value);
         if (!s) return AXError::illegalArgument;
-        bool settable = false;
-        if (isAttributeSettable(element, "AXSize", settable) != AXError::success || !settable)
-            return AXError::attributeUnsupported;
+        if (!sizeSettable(*f)) return AXError::attributeUnsupported;
         return resizeWindow(*f, *s);
     }
     if (name == "AXMinimized") {

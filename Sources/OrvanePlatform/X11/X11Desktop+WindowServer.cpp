@@ -39,9 +39,10 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options, Wind
     const bool including = options & WindowList::optionIncludingWindow;
     const bool noDesktop = options & WindowList::optionExcludeDesktopElements;
 
+    const auto originRequest = X11MainOrigin::request(*x_);
     auto clients = clientWindows(X11WindowFacts::Depth::list, true);
     std::reverse(clients.begin(), clients.end());  // front to back
-    const auto origin = mainOrigin();
+    const auto origin = X11MainOrigin::take(*x_, originRequest);
 
     std::size_t begin = 0;
     std::size_t end = clients.size();

@@ -63,10 +63,13 @@ std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window, X11Wi
     return std::move(facts.front());
 }
 
-std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element, X11WindowFacts::Depth depth) {
+std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element, X11WindowFacts::Depth depth,
+                                                     std::pair<std::int32_t, std::int32_t>* origin) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
+    const unsigned int originRequest = origin ? X11MainOrigin::request(*x_) : 0;
     auto f = windowFacts(idOf(element), depth);
+    if (origin) *origin = X11MainOrigin::take(*x_, originRequest);
     if (!f || !f->inputOutput || f->overrideRedirect || f->pid != element.pid) return std::nullopt;
     return f;
 }
@@ -110,10 +113,7 @@ std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid, const std::vector<
 }
 
 std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
-    const auto list = monitors();
-    for (const auto& m : list)
-        if (m.primary) return {m.x, m.y};
-    return list.empty() ? std::pair<std::int32_t, std::int32_t>{0, 0} : std::pair{list.front().x, list.front().y};
+    return X11MainOrigin::take(*x_, X11MainOrigin::request(*x_));
 }
 
 Rect X11Desktop::frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const {
@@ -124,9 +124,8 @@ Rect X11Desktop::frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::i
                 static_cast<double>(f.height + static_cast<std::int32_t>(e[2] + e[3]))};
 }
 
-AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position) {
+AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position, std::pair<std::int32_t, std::int32_t> origin) {
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) return AXError::illegalArgument;
-    const auto origin = mainOrigin();
     const std::int32_t x = toCoordinate(position.x + origin.first);
     const std::int32_t y = toCoordinate(position.y + origin.second);
     if (hasWindowManager()) {
@@ -141,6 +140,7 @@ AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position) {
                                          static_cast<std::uint32_t>(y - f.borderWidth)};
         xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }
+    // Waited for, so that other clients see the window where it went once the call returns.
     x_->sync();
     return AXError::success;
 }

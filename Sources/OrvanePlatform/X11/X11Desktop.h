@@ -123,13 +123,15 @@ class X11Desktop final : public Accessibility, public WindowServer, public Displ
     std::vector<X11WindowFacts> clientWindows(X11WindowFacts::Depth depth, bool withOverrideRedirect);
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window, X11WindowFacts::Depth depth);
     /// The window an element names, if it still exists and belongs to the element's process.
-    std::optional<X11WindowFacts> validWindow(const AXElement& element, X11WindowFacts::Depth depth);
+    /// With `origin`, the main monitor's corner is read in the same round trip.
+    std::optional<X11WindowFacts> validWindow(const AXElement& element, X11WindowFacts::Depth depth,
+                                              std::pair<std::int32_t, std::int32_t>* origin = nullptr);
     xcb_window_t focusedTopLevel();
     std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
     /// Root coordinates of the main monitor's top-left.
     std::pair<std::int32_t, std::int32_t> mainOrigin();
     Rect frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const;
-    AXError moveWindow(const X11WindowFacts& f, Point position);
+    AXError moveWindow(const X11WindowFacts& f, Point position, std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
     void setIconic(const X11WindowFacts& f, bool iconic);
     void setFullScreen(const X11WindowFacts& f, bool fullScreen);

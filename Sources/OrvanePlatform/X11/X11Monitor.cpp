@@ -45,6 +45,24 @@ bool X11Monitor::isBuiltin() const {
     return false;
 }
 
+unsigned int X11MainOrigin::request(X11Connection& x) {
+    if (!x.hasRandR()) return 0;
+    return xcb_randr_get_monitors(x.raw(), x.root(), 1).sequence;
+}
+
+std::pair<std::int32_t, std::int32_t> X11MainOrigin::take(X11Connection& x, unsigned int request) {
+    if (!x.hasRandR() || request == 0) return {0, 0};
+    XcbReply<xcb_randr_get_monitors_reply_t> r(
+        xcb_randr_get_monitors_reply(x.raw(), xcb_randr_get_monitors_cookie_t{request}, nullptr));
+    if (!r) return {0, 0};
+    std::optional<std::pair<std::int32_t, std::int32_t>> first;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        if (it.data->primary) return {it.data->x, it.data->y};
+        if (!first) first = std::pair<std::int32_t, std::int32_t>{it.data->x, it.data->y};
+    }
+    return first.value_or(std::pair<std::int32_t, std::int32_t>{0, 0});
+}
+
 std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
     std::vector<X11Monitor> list;
     xcb_connection_t* c = x.raw();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Geometry.h"
@@ -37,6 +38,13 @@ struct X11Monitor {
     /// The monitors now, primary flags as the server keeps them. Without RandR 1.5, or with
     /// no monitor, the whole screen as one monitor.
     static std::vector<X11Monitor> read(X11Connection& x);
+};
+
+/// The main monitor's top-left corner in root coordinates, asked in two halves so that the
+/// question travels with others and costs no round trip of its own.
+struct X11MainOrigin {
+    static unsigned int request(X11Connection& x);
+    static std::pair<std::int32_t, std::int32_t> take(X11Connection& x, unsigned int request);
 };
 
 /// An uppercase name-based UUID text (SHA-1, version 5 layout) of `bytes`.

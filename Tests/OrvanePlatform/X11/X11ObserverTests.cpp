@@ -104,7 +104,7 @@ TEST_F(X11ObserverTest, FocusChangesAndApplicationsComingAndGoing) {
     const auto a = client.openWindow("A w=200 h=200 class=Editor");
     client.openWindow("B w=200 h=200 class=Editor");
     // One launch for the process's first window, none for its second.
-    ASSERT_TRUE(waitUntil([&] { return !notes.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !notes.empty() && heard.names.size() >= 2; }));
     EXPECT_EQ(notes, (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didLaunchApplication, pid}}));
     auto launched = desktop->runningApplication(pid);
     ASSERT_TRUE(launched);
