@@ -65,6 +65,7 @@ std::pair<std::int32_t, std::int32_t> X11MainOrigin::take(X11Connection& x, unsi
 
 std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
     std::vector<X11Monitor> list;
+    if (!x.isAlive()) return list;  // a server that went away shows nothing
     xcb_connection_t* c = x.raw();
     if (x.hasRandR()) {
         XcbReply<xcb_randr_get_monitors_reply_t> r(

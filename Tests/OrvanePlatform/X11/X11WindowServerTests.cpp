@@ -123,3 +123,26 @@ TEST_F(X11WindowServerTest, SkyLightReportsComingGoingAndChangesOfWatchedWindows
 
 }  // namespace
 }  // namespace orvane::platform
+
+namespace orvane::platform {
+namespace {
+
+TEST_F(X11WindowServerTest, AServerThatWentAwayGivesNoAnswersAndNoCrash) {
+    auto& client = startClient();
+    const auto xid = client.openWindow("A w=200 h=200");
+    const auto a = windowElement(client.pid(), xid);
+    clients.clear();
+    server.reset();
+    EXPECT_EQ(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0), std::nullopt);
+    read(a, "AXPosition");
+    EXPECT_EQ(last, AXError::invalidUIElement);
+    EXPECT_EQ(desktop->setAttribute(a, "AXPosition", Point{1, 1}), AXError::invalidUIElement);
+    EXPECT_TRUE(desktop->runningApplications().empty());
+    EXPECT_TRUE(desktop->onlineDisplays().empty());
+    EXPECT_TRUE(desktop->screens().empty());
+    EXPECT_EQ(desktop->mainDisplay(), 0u);
+    desktop.reset();  // the event thread has ended with the connection; this must not hang
+}
+
+}  // namespace
+}  // namespace orvane::platform
