@@ -30,7 +30,9 @@ std::optional<std::string> executableOf(Pid pid) {
 
 }  // namespace
 
-Pid X11Desktop::ownPid() { return static_cast<Pid>(::getpid()); }
+Pid X11Desktop::ownPid() {
+    return static_cast<Pid>(::getpid());
+}
 
 std::vector<RunningApplication> X11Desktop::scanApplications() {
     auto& ewmh = x_->ewmh();
@@ -55,8 +57,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
             app.localizedName = f.className;
         }
         // A normal top-level window makes the process an ordinary application.
-        const bool normal = !f.overrideRedirect && f.transientFor == XCB_NONE &&
-                            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
+        const bool normal =
+            !f.overrideRedirect && f.transientFor == XCB_NONE &&
+            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
         if (normal) app.activationPolicy = ActivationPolicy::regular;
         if (f.window == focused) app.isActive = true;
     }
@@ -72,7 +75,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
     return list;
 }
 
-std::vector<RunningApplication> X11Desktop::runningApplications() { return scanApplications(); }
+std::vector<RunningApplication> X11Desktop::runningApplications() {
+    return scanApplications();
+}
 
 std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
     for (auto& app : scanApplications())
@@ -112,7 +117,8 @@ std::string X11Desktop::homeDirectory() {
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
         return found->pw_dir;
     return "/";
 }
@@ -121,12 +127,13 @@ namespace {
 constexpr const char* cannotOpen = "Opening applications is not available on this desktop";
 }
 
-void X11Desktop::openApplication(std::string_view, const OpenConfiguration&, OpenCompletion completion) {
+void X11Desktop::openApplication(std::string_view, const OpenConfiguration&,
+                                 OpenCompletion completion) {
     if (completion) completion(std::string(cannotOpen));
 }
 
-void X11Desktop::openURLs(const std::vector<std::string>&, std::string_view, const OpenConfiguration&,
-                          OpenCompletion completion) {
+void X11Desktop::openURLs(const std::vector<std::string>&, std::string_view,
+                          const OpenConfiguration&, OpenCompletion completion) {
     if (completion) completion(std::string(cannotOpen));
 }
 
