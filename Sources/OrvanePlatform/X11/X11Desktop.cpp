@@ -217,9 +217,16 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
     // The sibling below, so that the first restacking is told too.
     std::optional<xcb_window_t> below;
     if (!hasWindowManager()) {
-        auto order = stackingOrder();
-        auto at = std::find(order.begin(), order.end(), window);
-        if (at != order.end()) below = at == order.begin() ? XCB_NONE : *(at - 1);
+        // The server's own order, our hidden window included, as its notices name siblings.
+        xcb_connection_t* c = x_->raw();
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+        if (tree) {
+            const auto* kids = xcb_query_tree_children(tree.get());
+            const auto* end = kids + xcb_query_tree_children_length(tree.get());
+            const auto* at = std::find(kids, end, window);
+            if (at != end) below = at == kids ? XCB_NONE : *(at - 1);
+        }
     }
     bool created = false;
     {
