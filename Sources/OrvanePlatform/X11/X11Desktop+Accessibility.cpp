@@ -1,0 +1,277 @@
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "X11/X11Desktop.h"
+#include "X11/X11DesktopState.h"
+
+namespace orvane::platform {
+
+namespace {
+
+using Depth = X11WindowFacts::Depth;
+
+AXElement windowElement(const X11WindowFacts& f) {
+    return makeX11Element(X11ElementKind::window, f.pid.value_or(0), f.window);
+}
+
+/// Transients are children of their owner, not windows of the application.
+bool isTransient(const X11WindowFacts& f) {
+    return f.transientFor != XCB_NONE;
+}
+
+/// A window whose minimum and maximum sizes agree cannot be resized.
+bool sizeSettable(const X11WindowFacts& f) {
+    if (!f.normalHints) return true;
+    const auto& h = *f.normalHints;
+    return !((h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) &&
+             (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) && h.min_width == h.max_width &&
+             h.min_height == h.max_height);
+}
+
+bool processExists(Pid pid) {
+    std::error_code ec;
+    return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid), ec);
+}
+
+}  // namespace
+
+AXElement X11Desktop::application(Pid pid) {
+    return makeX11Element(X11ElementKind::application, pid, static_cast<std::uint32_t>(pid));
+}
+
+AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view name, AXValue& out) {
+    out = std::monostate{};
+    auto& ewmh = x_->ewmh();
+    switch (kindOf(element)) {
+        case X11ElementKind::application: {
+            const Pid pid = element.pid;
+            if (name == "AXRole") return out = std::string("AXApplication"), AXError::success;
+            if (name == "AXEnhancedUserInterface") return AXError::attributeUnsupported;
+            if (name == "AXMenuBar") return AXError::noValue;
+            auto clients = clientWindows(Depth::full, false);
+            const bool known = std::any_of(clients.begin(), clients.end(),
+                                           [&](const auto& f) { return f.pid == pid; });
+            if (!known && !processExists(pid)) return AXError::invalidUIElement;
+            if (name == "AXWindows" || name == "AXChildren") {
+                std::vector<AXElement> list;
+                for (auto it = clients.rbegin(); it != clients.rend(); ++it)
+                    if (it->pid == pid && !isTransient(*it)) list.push_back(windowElement(*it));
+                return out = std::move(list), AXError::success;
+            }
+            if (name == "AXFocusedWindow" || name == "AXMainWindow") {
+                auto main = mainWindowOf(pid, clients);
+                if (!main) return AXError::noValue;
+                return out = makeX11Element(X11ElementKind::window, pid, *main), AXError::success;
+            }
+            if (name == "AXTitle") {
+                for (auto app : runningApplications())
+                    if (app.pid == pid && app.localizedName)
+                        return out = *app.localizedName, AXError::success;
+                return AXError::noValue;
+            }
+            if (name == "AXFrontmost") {
+                const auto focused = focusedTopLevel();
+                return out = std::any_of(
+                           clients.begin(), clients.end(),
+                           [&](const auto& f) { return f.window == focused && f.pid == pid; }),
+                       AXError::success;
+            }
+            if (name == "AXHidden") return out = false, AXError::success;
+            return AXError::attributeUnsupported;
+        }
+        case X11ElementKind::window: {
+            const bool geometry = name == "AXPosition" || name == "AXSize";
+            std::pair<std::int32_t, std::int32_t> origin{0, 0};
+            auto f = validWindow(element, Depth::full, geometry ? &origin : nullptr);
+            if (!f) return AXError::invalidUIElement;
+            if (name == "AXRole") return out = std::string("AXWindow"), AXError::success;
+            if (name == "AXSubrole") {
+                // An untyped transient is a dialog (ICCCM); an untyped window is a normal one.
+                const bool dialog = f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DIALOG) ||
+                                    (f->windowTypes.empty() && isTransient(*f));
+                const bool normal =
+                    f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL) || f->windowTypes.empty();
+                return out = std::string(dialog   ? "AXDialog"
+                                         : normal ? "AXStandardWindow"
+                                                  : "AXUnknown"),
+                       AXError::success;
+            }
+            if (name == "AXTitle") return out = f->title, AXError::success;
+            if (name == "AXPosition" || name == "AXSize") {
+                const auto frame = frameOf(*f, origin);
+                if (name == "AXPosition") return out = Point{frame.x, frame.y}, AXError::success;
+                return out = Size{frame.width, frame.height}, AXError::success;
+            }
+            if (name == "AXMinimized")
+                return out = (f->isIconic() || f->hasNetState(ewmh._NET_WM_STATE_HIDDEN)),
+                       AXError::success;
+            if (name == "AXFullScreen")
+                return out = f->hasNetState(ewmh._NET_WM_STATE_FULLSCREEN), AXError::success;
+            if (name == "AXModal")
+                return out = f->hasNetState(ewmh._NET_WM_STATE_MODAL), AXError::success;
+            if (name == "AXMain" || name == "AXFocused") {
+                if (name == "AXFocused")
+                    return out = (focusedTopLevel() == f->window), AXError::success;
+                auto clients = clientWindows(Depth::list, false);
+                return out = (mainWindowOf(element.pid, clients) == f->window), AXError::success;
+            }
+            if (name == "AXParent")
+                return out = makeX11Element(X11ElementKind::application, element.pid,
+                                            static_cast<std::uint32_t>(element.pid)),
+                       AXError::success;
+            if (name == "AXCloseButton") {
+                if (!f->deletable) return AXError::noValue;
+                return out = makeX11Element(X11ElementKind::closeButton, element.pid, f->window),
+                       AXError::success;
+            }
+            if (name == "AXChildren") {
+                std::vector<AXElement> children;
+                if (f->deletable)
+                    children.push_back(
+                        makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
+                auto clients = clientWindows(Depth::full, false);
+                for (auto it = clients.rbegin(); it != clients.rend(); ++it)
+                    if (it->transientFor == f->window && it->pid == element.pid)
+                        children.push_back(windowElement(*it));
+                return out = std::move(children), AXError::success;
+            }
+            return AXError::attributeUnsupported;
+        }
+        case X11ElementKind::closeButton: {
+            auto f = validWindow(element, Depth::full);
+            if (!f || !f->deletable) return AXError::invalidUIElement;
+            if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
+            if (name == "AXSubrole") return out = std::string("AXCloseButton"), AXError::success;
+            if (name == "AXEnabled") return out = true, AXError::success;
+            return AXError::attributeUnsupported;
+        }
+        case X11ElementKind::none:
+            break;
+    }
+    return AXError::invalidUIElement;
+}
+
+AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_view name,
+                                        bool& out) {
+    out = false;
+    AXValue probe;
+    const auto read = copyAttribute(element, name, probe);
+    if (read != AXError::success && read != AXError::noValue) return read;
+    if (kindOf(element) == X11ElementKind::window) {
+        if (name == "AXSize") {
+            auto f = validWindow(element, Depth::full);
+            if (!f) return AXError::invalidUIElement;
+            out = sizeSettable(*f);
+        } else {
+            out = name == "AXPosition" || name == "AXMinimized" || name == "AXMain" ||
+                  name == "AXFullScreen";
+        }
+    } else if (kindOf(element) == X11ElementKind::application) {
+        out = name == "AXFrontmost";
+    }
+    return AXError::success;
+}
+
+AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name,
+                                 const AXValue& value) {
+    if (kindOf(element) == X11ElementKind::application) {
+        if (name == "AXFrontmost") {
+            auto flag = axBool(value);
+            if (!flag) return AXError::illegalArgument;
+            if (*flag && !activate(element.pid)) return AXError::cannotComplete;
+            return AXError::success;
+        }
+        return AXError::attributeUnsupported;
+    }
+    if (kindOf(element) != X11ElementKind::window) return AXError::attributeUnsupported;
+    std::pair<std::int32_t, std::int32_t> origin{0, 0};
+    auto f = validWindow(element, Depth::full, name == "AXPosition" ? &origin : nullptr);
+    if (!f) return AXError::invalidUIElement;
+    if (name == "AXPosition") {
+        auto p = axPoint(value);
+        if (!p) return AXError::illegalArgument;
+        return moveWindow(*f, *p, origin);
+    }
+    if (name == "AXSize") {
+        auto s = axSize(value);
+        if (!s) return AXError::illegalArgument;
+        if (!sizeSettable(*f)) return AXError::attributeUnsupported;
+        return resizeWindow(*f, *s);
+    }
+    if (name == "AXMinimized") {
+        auto flag = axBool(value);
+        if (!flag) return AXError::illegalArgument;
+        const bool iconic = f->isIconic() || f->hasNetState(x_->ewmh()._NET_WM_STATE_HIDDEN);
+        if (*flag != iconic) setIconic(*f, *flag);
+        return AXError::success;
+    }
+    if (name == "AXFullScreen") {
+        auto flag = axBool(value);
+        if (!flag) return AXError::illegalArgument;
+        setFullScreen(*f, *flag);
+        return AXError::success;
+    }
+    if (name == "AXMain") {
+        auto flag = axBool(value);
+        if (!flag) return AXError::illegalArgument;
+        if (!*flag) return AXError::success;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->mainWindows[element.pid] = f->window;
+        }
+        if (f->viewable) focusWindow(f->window);
+        return AXError::success;
+    }
+    return AXError::attributeUnsupported;
+}
+
+AXError X11Desktop::performAction(const AXElement& element, std::string_view action) {
+    const auto kind = kindOf(element);
+    if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton)
+        return kind == X11ElementKind::application ? AXError::actionUnsupported
+                                                   : AXError::invalidUIElement;
+    auto f = validWindow(element, Depth::full);
+    if (!f) return AXError::invalidUIElement;
+    if (kind == X11ElementKind::window && action == "AXRaise") {
+        raiseWindow(f->window);
+        return AXError::success;
+    }
+    if (kind == X11ElementKind::closeButton && action == "AXPress") {
+        if (!f->deletable) return AXError::invalidUIElement;
+        closeWindow(f->window);
+        return AXError::success;
+    }
+    return AXError::actionUnsupported;
+}
+
+AXError X11Desktop::windowNumber(const AXElement& element, WindowNumber& out) {
+    out = 0;
+    if (kindOf(element) != X11ElementKind::window) return AXError::illegalArgument;
+    auto f = validWindow(element, Depth::list);
+    if (!f) return AXError::invalidUIElement;
+    out = f->window;
+    return AXError::success;
+}
+
+AXError X11Desktop::pidOf(const AXElement& element, Pid& out) {
+    out = element.pid;
+    return kindOf(element) == X11ElementKind::none ? AXError::invalidUIElement : AXError::success;
+}
+
+std::shared_ptr<AXObserver> X11Desktop::createObserver(Pid pid, ObserverCallback callback,
+                                                       AXError& error) {
+    if (!processExists(pid)) {
+        error = AXError::invalidUIElement;
+        return nullptr;
+    }
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextID++;
+    auto observer = std::make_shared<Observer>(state_, pid, std::move(callback), id);
+    state_->observers[id] = {pid, observer};
+    error = AXError::success;
+    return observer;
+}
+
+}  // namespace orvane::platform

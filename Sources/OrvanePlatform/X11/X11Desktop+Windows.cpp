@@ -1,0 +1,324 @@
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "X11/X11Desktop.h"
+#include "X11/X11DesktopState.h"
+
+namespace orvane::platform {
+
+namespace {
+
+/// X coordinates are 16-bit: a value from outside is clamped into range (and must be
+/// finite, which callers check).
+std::int32_t toCoordinate(double v) {
+    return static_cast<std::int32_t>(std::clamp(std::round(v), -32768.0, 32767.0));
+}
+std::uint32_t toExtent(double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0));
+}
+
+double roundToStep(double value, double step, double base) {
+    if (!(step > 1)) return value;
+    return base + std::round((value - base) / step) * step;
+}
+
+}  // namespace
+
+std::vector<xcb_window_t> X11Desktop::stackingOrder() {
+    auto& ewmh = x_->ewmh();
+    if (hasWindowManager()) {
+        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW))
+            return {v->begin(), v->end()};
+        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW))
+            return {v->begin(), v->end()};
+    }
+    xcb_connection_t* c = x_->raw();
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+    if (!tree) return {};
+    const auto* kids = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> list(kids, kids + xcb_query_tree_children_length(tree.get()));
+    list.erase(std::remove(list.begin(), list.end(), wakeWindow_), list.end());
+    return list;
+}
+
+std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth depth,
+                                                      bool withOverrideRedirect) {
+    const bool wm = hasWindowManager();
+    auto facts = X11WindowFacts::read(*x_, stackingOrder(), depth);
+    const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
+    std::vector<X11WindowFacts> clients;
+    clients.reserve(facts.size());
+    for (auto& f : facts) {
+        if (!f.exists || !f.inputOutput) continue;
+        if (f.overrideRedirect) {
+            if (withOverrideRedirect && f.viewable) clients.push_back(std::move(f));
+            continue;
+        }
+        // A listed client counts even when it is unmapped (the manager keeps iconic ones
+        // there); without a manager, a withdrawn window is no client.
+        if (wm || f.viewable || f.isIconic() || f.hasNetState(hidden))
+            clients.push_back(std::move(f));
+    }
+    return clients;
+}
+
+std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window,
+                                                      X11WindowFacts::Depth depth) {
+    auto facts = X11WindowFacts::read(*x_, {window}, depth);
+    if (facts.empty() || !facts.front().exists) return std::nullopt;
+    return std::move(facts.front());
+}
+
+std::optional<X11WindowFacts> X11Desktop::validWindow(
+    const AXElement& element, X11WindowFacts::Depth depth,
+    std::pair<std::int32_t, std::int32_t>* origin) {
+    const auto kind = kindOf(element);
+    if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
+    const unsigned int originRequest = origin ? X11MainOrigin::request(*x_) : 0;
+    auto f = windowFacts(idOf(element), depth);
+    if (origin) *origin = X11MainOrigin::take(*x_, originRequest);
+    if (!f || !f->inputOutput || f->overrideRedirect || f->pid != element.pid) return std::nullopt;
+    return f;
+}
+
+xcb_window_t X11Desktop::focusedTopLevel() {
+    xcb_connection_t* c = x_->raw();
+    if (hasWindowManager()) {
+        if (auto v = x_->cardinals(x_->root(), x_->ewmh()._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+            v && !v->empty())
+            return (*v)[0];
+        return XCB_NONE;
+    }
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus) return XCB_NONE;
+    xcb_window_t w = focus->focus;
+    // Walk up to the root's child that holds the focus.
+    for (int depth = 0;
+         depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != x_->root();
+         ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return XCB_NONE;
+        if (tree->parent == x_->root()) return w;
+        w = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid,
+                                                     const std::vector<X11WindowFacts>& windows) {
+    // The focused window, else the one last focused or made main, else the frontmost shown.
+    const xcb_window_t focused = focusedTopLevel();
+    std::optional<xcb_window_t> remembered;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (auto it = state_->mainWindows.find(pid); it != state_->mainWindows.end())
+            remembered = it->second;
+    }
+    auto mine = [&](xcb_window_t w) {
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const auto& f) { return f.window == w && f.pid == pid; });
+    };
+    if (focused != XCB_NONE && mine(focused)) return focused;
+    if (remembered && mine(*remembered)) return remembered;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (it->pid == pid && it->viewable) return it->window;
+    return std::nullopt;
+}
+
+std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
+    return X11MainOrigin::take(*x_, X11MainOrigin::request(*x_));
+}
+
+Rect X11Desktop::frameOf(const X11WindowFacts& f,
+                         std::pair<std::int32_t, std::int32_t> origin) const {
+    const auto& e = f.frameExtents;  // left, right, top, bottom: zero without a manager
+    return Rect{static_cast<double>(f.x - static_cast<std::int32_t>(e[0]) - origin.first),
+                static_cast<double>(f.y - static_cast<std::int32_t>(e[2]) - origin.second),
+                static_cast<double>(f.width + static_cast<std::int32_t>(e[0] + e[1])),
+                static_cast<double>(f.height + static_cast<std::int32_t>(e[2] + e[3]))};
+}
+
+AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
+                               std::pair<std::int32_t, std::int32_t> origin) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) return AXError::illegalArgument;
+    const std::int32_t x = toCoordinate(position.x + origin.first);
+    const std::int32_t y = toCoordinate(position.y + origin.second);
+    if (hasWindowManager()) {
+        xcb_ewmh_request_moveresize_window(
+            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X |
+                                                                XCB_EWMH_MOVERESIZE_WINDOW_Y),
+            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0);
+    } else {
+        // The configured corner is the border's; reads give the inside.
+        const std::uint32_t values[2] = {static_cast<std::uint32_t>(x - f.borderWidth),
+                                         static_cast<std::uint32_t>(y - f.borderWidth)};
+        xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                             values);
+    }
+    // Waited for, so that other clients see the window where it went once the call returns.
+    x_->sync();
+    return AXError::success;
+}
+
+AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return AXError::illegalArgument;
+    const auto& e = f.frameExtents;
+    double width = size.width - (e[0] + e[1]);
+    double height = size.height - (e[2] + e[3]);
+    if (hasWindowManager()) {
+        xcb_ewmh_request_moveresize_window(
+            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
+                                                                XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
+            0, 0, toExtent(width), toExtent(height));
+        x_->sync();
+        return AXError::success;
+    }
+    // No manager enforces the hints, so we do, as ICCCM describes them: steps counted from
+    // the base size (the minimum when there is none), then the minimum and maximum.
+    if (f.normalHints) {
+        const auto& h = *f.normalHints;
+        double minW = 1, minH = 1, baseW = 0, baseH = 0;
+        if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
+        if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
+            baseW = h.base_width, baseH = h.base_height;
+        else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+            baseW = minW, baseH = minH;
+        if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
+            width = roundToStep(width, h.width_inc, baseW);
+            height = roundToStep(height, h.height_inc, baseH);
+        }
+        width = std::max(width, minW);
+        height = std::max(height, minH);
+        if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
+            if (h.max_width > 0) width = std::min(width, static_cast<double>(h.max_width));
+            if (h.max_height > 0) height = std::min(height, static_cast<double>(h.max_height));
+        }
+    }
+    const std::uint32_t values[2] = {toExtent(width), toExtent(height)};
+    xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    x_->sync();
+    return AXError::success;
+}
+
+void X11Desktop::setIconic(const X11WindowFacts& f, bool iconic) {
+    xcb_connection_t* c = x_->raw();
+    if (hasWindowManager()) {
+        if (iconic)
+            x_->sendClientMessage(
+                x_->root(), f.window, x_->atoms().wmChangeState, {3, 0, 0, 0, 0},
+                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        else
+            xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), f.window,
+                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                  XCB_CURRENT_TIME, XCB_NONE);
+        x_->sync();
+        return;
+    }
+    const std::uint32_t state[2] = {iconic ? 3u : 1u, XCB_NONE};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f.window, x_->atoms().wmState,
+                        x_->atoms().wmState, 32, 2, state);
+    if (iconic)
+        xcb_unmap_window(c, f.window);
+    else
+        xcb_map_window(c, f.window);
+    x_->sync();
+}
+
+void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
+    auto& ewmh = x_->ewmh();
+    if (hasWindowManager()) {
+        xcb_ewmh_request_change_wm_state(
+            &ewmh, x_->screenNumber(), f.window,
+            fullScreen ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+            ewmh._NET_WM_STATE_FULLSCREEN, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        x_->sync();
+        return;
+    }
+    if (fullScreen == f.hasNetState(ewmh._NET_WM_STATE_FULLSCREEN)) return;
+    // Without a manager: the state property and the monitor's whole area, the old frame kept.
+    std::vector<xcb_atom_t> states = f.netStates;
+    std::array<std::int32_t, 4> frame{f.x - f.borderWidth, f.y - f.borderWidth, f.width, f.height};
+    if (fullScreen) {
+        states.push_back(ewmh._NET_WM_STATE_FULLSCREEN);
+        const auto list = monitors();
+        const X11Monitor* best = list.empty() ? nullptr : &list.front();
+        for (const auto& m : list)
+            if (f.x + f.width / 2 >= m.x && f.x + f.width / 2 < m.x + m.width &&
+                f.y + f.height / 2 >= m.y && f.y + f.height / 2 < m.y + m.height)
+                best = &m;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->framesBeforeFullScreen[f.window] = frame;
+        }
+        if (best) frame = {best->x, best->y, best->width, best->height};
+    } else {
+        states.erase(std::remove(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN),
+                     states.end());
+        std::lock_guard lock(state_->mutex);
+        if (auto it = state_->framesBeforeFullScreen.find(f.window);
+            it != state_->framesBeforeFullScreen.end()) {
+            frame = it->second;
+            state_->framesBeforeFullScreen.erase(it);
+        }
+    }
+    xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, f.window, ewmh._NET_WM_STATE,
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                        states.data());
+    const std::uint32_t values[4] = {static_cast<std::uint32_t>(frame[0]),
+                                     static_cast<std::uint32_t>(frame[1]),
+                                     static_cast<std::uint32_t>(std::max(frame[2], 1)),
+                                     static_cast<std::uint32_t>(std::max(frame[3], 1))};
+    xcb_configure_window(x_->raw(), f.window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    x_->sync();
+}
+
+void X11Desktop::focusWindow(xcb_window_t window) {
+    if (hasWindowManager()) {
+        xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), window,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
+    } else {
+        // An unmapped window cannot take the focus; the server's refusal is ignored.
+        xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
+            x_->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        if (auto* error = xcb_request_check(x_->raw(), cookie)) std::free(error);
+    }
+    x_->sync();
+}
+
+void X11Desktop::raiseWindow(xcb_window_t window) {
+    if (hasWindowManager()) {
+        xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), window,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
+    } else {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
+    x_->sync();
+}
+
+void X11Desktop::closeWindow(xcb_window_t window) {
+    x_->sendClientMessage(window, window, x_->atoms().wmProtocols,
+                          {x_->atoms().wmDeleteWindow, XCB_CURRENT_TIME, 0, 0, 0},
+                          XCB_EVENT_MASK_NO_EVENT);
+}
+
+std::vector<X11Monitor> X11Desktop::monitors() {
+    return X11Monitor::read(*x_);
+}
+
+}  // namespace orvane::platform

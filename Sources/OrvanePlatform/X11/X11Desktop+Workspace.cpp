@@ -1,0 +1,170 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "X11/X11Desktop.h"
+#include "X11/X11DesktopState.h"
+
+namespace orvane::platform {
+
+namespace {
+
+std::string readFirstLine(const std::string& path) {
+    std::string line;
+    std::ifstream in(path);
+    std::getline(in, line);
+    return line;
+}
+
+std::optional<std::string> executableOf(Pid pid) {
+    char buffer[4096];
+    const auto path = "/proc/" + std::to_string(pid) + "/exe";
+    const auto n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+Pid X11Desktop::ownPid() {
+    return static_cast<Pid>(::getpid());
+}
+
+std::vector<RunningApplication> X11Desktop::scanApplications() {
+    auto& ewmh = x_->ewmh();
+    const auto clients = clientWindows(X11WindowFacts::Depth::full, true);
+    const xcb_window_t focused = focusedTopLevel();
+    std::map<Pid, RunningApplication> apps;
+    std::vector<Pid> order;
+    // Front to back, so the process of the frontmost window comes first.
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        const auto& f = *it;
+        if (!f.pid) continue;
+        auto [entry, inserted] = apps.try_emplace(*f.pid);
+        auto& app = entry->second;
+        if (inserted) {
+            order.push_back(*f.pid);
+            app.pid = *f.pid;
+            app.activationPolicy = ActivationPolicy::accessory;
+            app.executablePath = executableOf(*f.pid);
+        }
+        if (!app.bundleIdentifier && !f.className.empty()) {
+            app.bundleIdentifier = f.className;
+            app.localizedName = f.className;
+        }
+        // A normal top-level window makes the process an ordinary application.
+        const bool normal =
+            !f.overrideRedirect && f.transientFor == XCB_NONE &&
+            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
+        if (normal) app.activationPolicy = ActivationPolicy::regular;
+        if (f.window == focused) app.isActive = true;
+    }
+    std::vector<RunningApplication> list;
+    for (auto pid : order) {
+        auto& app = apps[pid];
+        if (!app.localizedName) {
+            auto comm = readFirstLine("/proc/" + std::to_string(pid) + "/comm");
+            if (!comm.empty()) app.localizedName = comm;
+        }
+        list.push_back(app);
+    }
+    return list;
+}
+
+std::vector<RunningApplication> X11Desktop::runningApplications() {
+    return scanApplications();
+}
+
+std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
+    for (auto& app : scanApplications())
+        if (app.pid == pid) return app;
+    return std::nullopt;
+}
+
+std::vector<RunningApplication> X11Desktop::runningApplications(std::string_view bundleID) {
+    std::vector<RunningApplication> list;
+    for (auto& app : scanApplications())
+        if (app.bundleIdentifier && *app.bundleIdentifier == bundleID) list.push_back(app);
+    return list;
+}
+
+std::optional<RunningApplication> X11Desktop::frontmostApplication() {
+    for (auto& app : scanApplications())
+        if (app.isActive) return app;
+    return std::nullopt;
+}
+
+bool X11Desktop::unhide(Pid pid) {
+    // X has no hidden applications: every known one counts as shown.
+    return runningApplication(pid).has_value();
+}
+
+bool X11Desktop::activate(Pid pid) {
+    const auto clients = clientWindows(X11WindowFacts::Depth::list, false);
+    auto main = mainWindowOf(pid, clients);
+    if (!main) return false;
+    raiseWindow(*main);
+    focusWindow(*main);
+    return true;
+}
+
+std::string X11Desktop::homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+namespace {
+constexpr const char* cannotOpen = "Opening applications is not available on this desktop";
+}
+
+void X11Desktop::openApplication(std::string_view, const OpenConfiguration&,
+                                 OpenCompletion completion) {
+    if (completion) completion(std::string(cannotOpen));
+}
+
+void X11Desktop::openURLs(const std::vector<std::string>&, std::string_view,
+                          const OpenConfiguration&, OpenCompletion completion) {
+    if (completion) completion(std::string(cannotOpen));
+}
+
+void X11Desktop::launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) {
+    if (completion) completion(std::string(cannotOpen));
+}
+
+Subscription X11Desktop::observe(SystemEvent event, NoteHandler handler) {
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextID++;
+    state_->noteHandlers[id] = {event, std::move(handler)};
+    return Subscription([weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            state->noteHandlers.erase(id);
+        }
+    });
+}
+
+Subscription X11Desktop::observeDistributed(std::string name, NoteHandler handler) {
+    // Nothing on X11 posts the distributed notifications the daemon listens for; the
+    // registration is kept so that ending it behaves as everywhere.
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextID++;
+    state_->distributedHandlers[id] = {std::move(name), std::move(handler)};
+    return Subscription([weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            state->distributedHandlers.erase(id);
+        }
+    });
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Accessibility.h"
+#include "DisplayServer.h"
+#include "Runtime.h"
+#include "Support/Result.h"
+#include "WindowServer.h"
+#include "Workspace.h"
+#include "X11/X11Connection.h"
+#include "X11/X11Monitor.h"
+#include "X11/X11WindowFacts.h"
+
+namespace orvane::platform {
+
+/// The real desktop of an X server, seen from outside as the window system of the original
+/// platform sees other applications: application elements per process, window elements per
+/// top-level client window (its XID is the window number), the window list, RandR monitors
+/// as displays, and the processes that own client windows as running applications.
+///
+/// With an EWMH window manager running, moves, raises and state changes are asked of it
+/// (`_NET_MOVERESIZE_WINDOW`, `_NET_ACTIVE_WINDOW`, `_NET_WM_STATE`); with none, windows are
+/// configured directly and their size hints are enforced here, and this desktop takes the
+/// window manager's part for iconifying (WM_STATE, WM_CHANGE_STATE).
+///
+/// Coordinates: X root coordinates shifted so that the main (primary) monitor's top-left is
+/// the origin, y down, as the window list and "AXPosition" want them; screens are y up.
+///
+/// One thread of ours waits for X events and turns them into Accessibility notifications,
+/// SkyLight change types, workspace notes and reconfiguration callbacks, all delivered on
+/// the runtime's main queue; a second one waits for the exit of every known process. Every
+/// other call may come from any thread and asks the server afresh. Observers and
+/// subscriptions may outlive the desktop (they then hear nothing).
+class X11Desktop final : public Accessibility,
+                         public WindowServer,
+                         public DisplayServer,
+                         public Workspace {
+  public:
+    /// Connects to `display` (empty: $DISPLAY) and starts listening.
+    static Result<std::unique_ptr<X11Desktop>, std::string> connect(
+        Runtime& runtime, const std::string& display = {});
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    // Accessibility
+    bool isProcessTrusted() override { return true; }
+    AXElement application(Pid pid) override;
+    void setMessagingTimeout(const AXElement&, double) override {}
+    AXError copyAttribute(const AXElement& element, std::string_view attribute,
+                          AXValue& out) override;
+    AXError setAttribute(const AXElement& element, std::string_view attribute,
+                         const AXValue& value) override;
+    AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                bool& out) override;
+    AXError performAction(const AXElement& element, std::string_view action) override;
+    AXError windowNumber(const AXElement& element, WindowNumber& out) override;
+    AXError pidOf(const AXElement& element, Pid& out) override;
+    std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback,
+                                               AXError& error) override;
+
+    // WindowServer
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t options,
+                                             WindowNumber relativeTo) override;
+    std::optional<SkyLight> loadSkyLight() override;
+
+    // DisplayServer
+    std::vector<DisplayID> onlineDisplays() override;
+    std::vector<DisplayID> activeDisplays() override { return onlineDisplays(); }
+    Rect bounds(DisplayID display) override;
+    DisplayID mainDisplay() override;
+    bool isBuiltin(DisplayID display) override;
+    std::uint32_t vendorNumber(DisplayID display) override;
+    std::uint32_t modelNumber(DisplayID display) override;
+    std::optional<std::string> uuidString(DisplayID display) override;
+    std::vector<Screen> screens() override;
+    Subscription onReconfiguration(ReconfigurationCallback callback) override;
+    ScreenPoint mouseLocation() override;
+
+    // Workspace: the running applications and their notes; bundles, launching and opening
+    // are not available here and answer as if nothing were installed.
+    Pid ownPid() override;
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> runningApplication(Pid pid) override;
+    std::vector<RunningApplication> runningApplications(std::string_view bundleID) override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    bool unhide(Pid pid) override;
+    bool activate(Pid pid) override;
+    std::optional<std::string> applicationPath(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> applicationPathToOpen(std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> bundleIdentifierOfBundle(std::string_view) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> applicationFolders() override { return {}; }
+    std::string bundleExtension() override { return "app"; }
+    std::optional<std::vector<std::string>> listDirectory(std::string_view) override {
+        return std::nullopt;
+    }
+    std::string homeDirectory() override;
+    void openApplication(std::string_view path, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
+    void openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,
+                  const OpenConfiguration& configuration, OpenCompletion completion) override;
+    void launchNewInstance(const std::vector<std::string>& arguments,
+                           OpenCompletion completion) override;
+    void revealInFileViewer(const std::vector<std::string>&) override {}
+    Subscription observe(SystemEvent event, NoteHandler handler) override;
+    Subscription observeDistributed(std::string name, NoteHandler handler) override;
+
+    /// Whether an EWMH window manager runs now.
+    bool hasWindowManager() const { return windowManager_.load(); }
+    /// The monitors as RandR gives them now, in its order, coordinates of the root.
+    std::vector<X11Monitor> monitors();
+    X11Connection& connection() { return *x_; }
+
+    /// Registries and the event cache shared with the event threads and with observers.
+    struct State;
+    class Observer;
+
+  private:
+    X11Desktop(Runtime& runtime, std::unique_ptr<X11Connection> connection);
+
+    // Windows
+    /// Client windows bottom to top: the window manager's stacking list, else the root's
+    /// children.
+    std::vector<xcb_window_t> stackingOrder();
+    /// Top-level client windows (mapped or iconic), bottom to top.
+    std::vector<X11WindowFacts> clientWindows(X11WindowFacts::Depth depth,
+                                              bool withOverrideRedirect);
+    std::optional<X11WindowFacts> windowFacts(xcb_window_t window, X11WindowFacts::Depth depth);
+    /// The window an element names, if it still exists and belongs to the element's process.
+    /// With `origin`, the main monitor's corner is read in the same round trip.
+    std::optional<X11WindowFacts> validWindow(
+        const AXElement& element, X11WindowFacts::Depth depth,
+        std::pair<std::int32_t, std::int32_t>* origin = nullptr);
+    xcb_window_t focusedTopLevel();
+    std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
+    /// Root coordinates of the main monitor's top-left.
+    std::pair<std::int32_t, std::int32_t> mainOrigin();
+    Rect frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const;
+    AXError moveWindow(const X11WindowFacts& f, Point position,
+                       std::pair<std::int32_t, std::int32_t> origin);
+    AXError resizeWindow(const X11WindowFacts& f, Size size);
+    void setIconic(const X11WindowFacts& f, bool iconic);
+    void setFullScreen(const X11WindowFacts& f, bool fullScreen);
+    void focusWindow(xcb_window_t window);
+    void raiseWindow(xcb_window_t window);
+    void closeWindow(xcb_window_t window);
+
+    // Applications
+    std::vector<RunningApplication> scanApplications();
+
+    // Events
+    void startListening();
+    void eventLoop();
+    void processLoop();
+    void handleEvent(const xcb_generic_event_t* event);
+    void track(xcb_window_t window, bool announce);
+    void refreshFocus();
+    void refreshWindowManager();
+    void refreshClientList();
+    void refreshMonitors();
+    void announceApp(Pid pid, xcb_window_t window);
+
+    Runtime& runtime_;
+    std::unique_ptr<X11Connection> x_;
+    std::shared_ptr<State> state_;
+    std::atomic<bool> windowManager_{false};
+    std::atomic<bool> stopping_{false};
+    xcb_window_t wakeWindow_ = XCB_NONE;
+    int processWake_ = -1;
+    std::thread events_;
+    std::thread processes_;
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace orvane::platform {
+
+class X11Connection;
+
+/// What the server says of one window at one moment, read for many windows at once with
+/// every request sent before the first reply is awaited, so a batch costs about one round
+/// trip whatever its size.
+struct X11WindowFacts {
+    xcb_window_t window = XCB_NONE;
+    bool exists = false;
+    bool inputOutput = false;
+    bool overrideRedirect = false;
+    bool viewable = false;
+    /// The inside of the window (within its border) in root coordinates.
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::int32_t borderWidth = 0;
+    std::optional<Pid> pid;
+    std::string title;
+    std::vector<xcb_atom_t> windowTypes;
+    std::vector<xcb_atom_t> netStates;
+    /// The first word of WM_STATE: 0 withdrawn, 1 normal, 3 iconic.
+    std::optional<std::uint32_t> wmState;
+    /// WM_CLASS: the instance and the class name.
+    std::string instanceName, className;
+
+    // Read only with `Depth::full`.
+    xcb_window_t transientFor = XCB_NONE;
+    bool deletable = false;
+    std::optional<xcb_size_hints_t> normalHints;
+    /// _NET_FRAME_EXTENTS: left, right, top, bottom.
+    std::array<std::uint32_t, 4> frameExtents{0, 0, 0, 0};
+
+    enum class Depth { list, full };
+
+    bool isIconic() const { return wmState && *wmState == 3; }
+    bool hasNetState(xcb_atom_t atom) const;
+    bool hasWindowType(xcb_atom_t atom) const;
+
+    static std::vector<X11WindowFacts> read(X11Connection& x,
+                                            const std::vector<xcb_window_t>& windows, Depth depth);
+};
+
+}  // namespace orvane::platform
