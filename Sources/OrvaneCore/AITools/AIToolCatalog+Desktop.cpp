@@ -1,6 +1,6 @@
 // The tools that read the desktop and work on workspaces, windows and tabs.
 
-#include "AI/AIToolCatalog+Groups.h"
+#include "AITools/AIToolCatalog+Groups.h"
 #include "Support/UnicodeText.h"
 
 namespace orvane::aitoolcatalog {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "AI/AITool.h"
+#include "AITools/AITool.h"
 #include "AI/ArrangeSpec.h"
 #include "Codec/JSONCodec.h"
 

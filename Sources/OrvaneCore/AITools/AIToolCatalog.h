@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "AI/AITool.h"
+#include "AITools/AITool.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "AI/AIToolArguments.h"
+#include "AITools/AIToolArguments.h"
 
 #include <charconv>
 #include <cmath>

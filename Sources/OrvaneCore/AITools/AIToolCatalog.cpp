@@ -1,8 +1,8 @@
-#include "AI/AIToolCatalog.h"
+#include "AITools/AIToolCatalog.h"
 
 #include <map>
 
-#include "AI/AIToolCatalog+Groups.h"
+#include "AITools/AIToolCatalog+Groups.h"
 
 namespace orvane {
 

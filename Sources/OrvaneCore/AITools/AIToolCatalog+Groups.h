@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "AI/AITool.h"
+#include "AITools/AITool.h"
 
 namespace orvane::aitoolcatalog {
 

@@ -5,10 +5,10 @@
 #include <tuple>
 #include <vector>
 
-#include "AI/AIToolAction.h"
-#include "AI/AIToolArguments.h"
+#include "AITools/AIToolAction.h"
+#include "AITools/AIToolArguments.h"
 #include "AI/AIToolError.h"
-#include "AI/AIToolParameter.h"
+#include "AITools/AIToolParameter.h"
 #include "AI/JSONValue.h"
 #include "Codec/JSONField.h"
 #include "Support/Result.h"

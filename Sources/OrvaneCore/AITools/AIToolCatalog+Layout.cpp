@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "AI/AIToolCatalog+Groups.h"
+#include "AITools/AIToolCatalog+Groups.h"
 #include "AI/ArrangeSpec.h"
 #include "Model/VoiceWord.h"
 #include "Support/UnicodeText.h"

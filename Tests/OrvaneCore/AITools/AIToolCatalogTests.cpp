@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "AI/AIToolCatalog.h"
+#include "AITools/AIToolCatalog.h"
 #include "Codec/JSONCodec.h"
 
 namespace orvane {

@@ -1,4 +1,4 @@
-#include "AI/AITool.h"
+#include "AITools/AITool.h"
 
 namespace orvane {
 
