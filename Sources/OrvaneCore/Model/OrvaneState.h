@@ -66,7 +66,7 @@ struct OrvaneState {
 
     // The desktop on screen now. A frozen display keeps showing its home workspace; every
     // other display shows the active workspace. Only layouts under the current topology
-    // key are read or written. Defined with the reducer.
+    // key are read or written (OrvaneState+ShownLayouts.cpp).
 
     /// The workspace the display shows: a frozen display's existing home, else the active
     /// one. The reference lives as long as the state is not changed.

@@ -4,7 +4,7 @@
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/ParkingGeometry.h"
-#include "Reducer/StateReducer.h"
+#include "Geometry/TrackedWindows.h"
 
 namespace orvane {
 
@@ -177,7 +177,7 @@ std::vector<uint32_t> LayoutReconciler::loose(const OrvaneState& state,
     std::vector<uint32_t> result;
     if (state.displays.empty()) return result;
     const DisplayLayouts shown = state.activeLayouts();
-    const std::set<uint32_t> tracked = StateReducer::tiledTrackedWindowIDs(state, true);
+    const std::set<uint32_t> tracked = tiledTrackedWindowIDs(state, true);
     for (const auto& [windowID, record] : state.windows) {
         if (record.workspaceID != state.activeWorkspaceID || !record.isDocument() ||
             record.isFloating || record.isAway() || tracked.count(windowID) > 0) {

@@ -10,6 +10,7 @@
 
 #include "AI/Arrangement.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Geometry/TrackedWindows.h"
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
 #include "Model/SplitEdge.h"
@@ -231,7 +232,9 @@ struct StateReducer {
     static void setFloatingPutAway(bool putAway, std::string_view displayUUID, OrvaneState& in);
     /// Windows held by the tiled-mode layouts' trees and floating panes (current key): of
     /// the shown layouts, or of every workspace.
-    static std::set<uint32_t> tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly);
+    static std::set<uint32_t> tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly) {
+        return orvane::tiledTrackedWindowIDs(in, activeWorkspaceOnly);
+    }
     static Effects withoutFocusEffects(Effects effects);
 
     // Containers (StateReducer+Containers.cpp).
