@@ -71,6 +71,11 @@ struct OrvaneState {
     /// The workspace the display shows: a frozen display's existing home, else the active
     /// one. The reference lives as long as the state is not changed.
     const std::string& shownWorkspaceID(std::string_view displayUUID) const;
+    /// The window is on screen as far as workspaces go: pinned to all workspaces, or on the
+    /// workspace its display shows.
+    bool isShownOnItsDisplay(const WindowRecord& window) const {
+        return window.pinnedAllWorkspaces || window.workspaceID == shownWorkspaceID(window.displayUUID);
+    }
     /// The index of that workspace; absent when no workspace has that identifier.
     std::optional<int64_t> shownWorkspaceIndex(std::string_view displayUUID) const;
     /// Display UUID to the layout it shows now; absent when neither the active workspace

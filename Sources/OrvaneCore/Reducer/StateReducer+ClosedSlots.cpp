@@ -240,8 +240,8 @@ bool isExpectedSlotOf(const ClosedTabSlot& slot, std::string_view bundleID) {
 
 }  // namespace
 
-ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string_view bundleID,
-                                           uint32_t targetWindowID) {
+ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, const commands::ExpectTab& command) {
+    const auto& [bundleID, targetWindowID] = command;
     const Failure notFound{StateError{stateErrors::WindowNotFound{targetWindowID}}};
     const WindowRecord* target = state.window(targetWindowID);
     if (target == nullptr) return notFound;
@@ -282,8 +282,8 @@ ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state,
-                                                   std::string_view bundleID) {
+ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state, const commands::CancelExpectedTab& command) {
+    const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<ClosedTabSlot> slots = next.closedTabSlots();
     std::erase_if(slots,

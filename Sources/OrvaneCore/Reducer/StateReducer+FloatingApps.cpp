@@ -193,8 +193,8 @@ void StateReducer::refreshFloatingFits(OrvaneState& in) {
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
-                                                std::string_view appName, bool floating) {
+ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, const commands::SetAppFloating& command) {
+    const auto& [bundleID, appName, floating] = command;
     OrvaneState next = state;
     std::vector<FloatingApp> apps = next.floatingApps();
     std::erase_if(apps, [&](const FloatingApp& app) { return app.bundleID == bundleID; });
@@ -219,8 +219,7 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
             enterFloating(id, next, std::nullopt);
         const WindowRecord* window = std::as_const(next).window(id);
         if (window != nullptr &&
-            (window->pinnedAllWorkspaces ||
-             window->workspaceID == next.shownWorkspaceID(window->displayUUID))) {
+            next.isShownOnItsDisplay(*window)) {
             focus = id;
         }
     }
@@ -232,7 +231,8 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bool putAway) {
+ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, const commands::SetFloatingPutAway& command) {
+    const auto& [putAway] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
     const std::optional<std::string> display = floatingDisplay(*index, state);
@@ -266,8 +266,8 @@ ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bo
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
-                                                       std::string_view displayUUID) {
+ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state, const commands::MoveFloatingContainer& command) {
+    const auto& [displayUUID] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
     const std::optional<std::string> from = floatingDisplay(*index, state);

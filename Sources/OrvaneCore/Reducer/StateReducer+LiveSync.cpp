@@ -64,7 +64,7 @@ void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
 }
 
 bool isShown(const WindowRecord& record, const OrvaneState& state) {
-    return record.pinnedAllWorkspaces || record.workspaceID == state.shownWorkspaceID(record.displayUUID);
+    return state.isShownOnItsDisplay(record);
 }
 
 }  // namespace
@@ -84,9 +84,8 @@ bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a, const std::ve
     return true;
 }
 
-ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::vector<DisplayInfo>& displays,
-                                                  const std::vector<WindowRecord>& liveWindows,
-                                                  const PendingClosures& pendingClosures) {
+ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const commands::SyncLiveSnapshot& command, const PendingClosures& pendingClosures) {
+    const auto& [displays, liveWindows] = command;
     // A failed enumeration reports nothing at all; taking it at its word would close every
     // window and wipe every tree.
     if (displays.empty() && liveWindows.empty()) return Reduction{std::move(state), {}};
@@ -282,7 +281,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
     return Reduction{std::move(state), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCompleteTopologyChange(OrvaneState state, const std::vector<DisplayInfo>& newDisplays) {
+ReduceResult StateReducer::reduceCompleteTopologyChange(OrvaneState state, const commands::CompleteTopologyChange& command) {
+    const auto& [newDisplays] = command;
     if (newDisplays.empty()) return Reduction{std::move(state), {}};
     Effects effects;
     effects.push_back(effects::ArchiveLayouts{state, std::string(beforeDisplayChange)});

@@ -35,10 +35,6 @@ const PaneNode* StateReducer::leafNode(uint32_t containing, const PaneNode& in) 
     return in.findLeafContaining(containing);
 }
 
-bool StateReducer::isOnActiveWorkspace(const WindowRecord& window, const OrvaneState& in) {
-    return window.pinnedAllWorkspaces || window.workspaceID == in.shownWorkspaceID(window.displayUUID);
-}
-
 namespace {
 
 /// Edits the shown layout of one display, when the active workspace resolves and the

@@ -35,21 +35,21 @@ TEST(PinApp, StoresTheWorkspaceIdentifierAndReplacesAnEarlierPin) {
     OrvaneState state = sample();
     state.setAppWorkspacePins(
         {AppWorkspacePin{"com.example.app", "App", "1"}, AppWorkspacePin{"com.b", "B", "1"}});
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "DEV", false);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "DEV", false});
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(pinned->state.appWorkspacePins(),
               (std::vector<AppWorkspacePin>{{"com.b", "B", "1"}, {"com.example.app", "App", "2"}}));
     EXPECT_EQ(summary(pinned->effects), Lines{"checkpoint"});
     EXPECT_EQ(pinned->state.windows, state.windows);
 
-    auto missing = StateReducer::reducePinApp(state, "com.example.app", "App", "Nope", true);
+    auto missing = StateReducer::reducePinApp(state, {"com.example.app", "App", "Nope", true});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(errorDescription(missing.error()), "Workspace not found: Nope");
 }
 
 TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
     OrvaneState state = sample();
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
     const auto& windows = pinned->state.windows;
     EXPECT_EQ(windows.at(1).workspaceID, "2");
@@ -64,13 +64,13 @@ TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
 
     state.checkpointFrozen = true;
     EXPECT_TRUE(
-        StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true)->effects.empty());
+        StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true})->effects.empty());
 }
 
 TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {
     OrvaneState state = sample();
     state.activeWorkspaceID = "1";
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(summary(pinned->effects), (Lines{"park 1", "park 2", "checkpoint"}));
 }
@@ -78,17 +78,17 @@ TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {
 TEST(UnpinApp, RemovesThePinAndTheTableWithTheLastPin) {
     OrvaneState state = sample();
     state.setAppWorkspacePins({AppWorkspacePin{"com.example.app", "App", "2"}});
-    auto unpinned = StateReducer::reduceUnpinApp(state, "com.example.app");
+    auto unpinned = StateReducer::reduceUnpinApp(state, {"com.example.app"});
     ASSERT_TRUE(unpinned.ok());
     EXPECT_EQ(unpinned->state.appPins, std::nullopt);
     EXPECT_EQ(encodeJSON(unpinned->state)->find("appPins"), std::string::npos);
     EXPECT_EQ(summary(unpinned->effects), Lines{"checkpoint"});
 
-    auto again = StateReducer::reduceUnpinApp(unpinned->state, "com.example.app");
+    auto again = StateReducer::reduceUnpinApp(unpinned->state, {"com.example.app"});
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->effects.empty());
     // Identity is exact: another letter case is another app.
-    EXPECT_TRUE(StateReducer::reduceUnpinApp(state, "COM.EXAMPLE.APP")->effects.empty());
+    EXPECT_TRUE(StateReducer::reduceUnpinApp(state, {"COM.EXAMPLE.APP"})->effects.empty());
 }
 
 TEST(RoutePinnedArrivals, MovesArrivalsToThePinnedWorkspaceFirstPinWinning) {

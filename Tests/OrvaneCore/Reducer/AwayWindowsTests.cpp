@@ -45,7 +45,7 @@ TEST(AwayPlaceholders, OnlyTheShownTabOfAPaneGetsOne) {
     state.window(2)->setMinimized(true);
     EXPECT_TRUE(StateReducer::awayPlaceholders(state).empty());
 
-    auto selected = StateReducer::reduceSelectTab(state, "P", 1);
+    auto selected = StateReducer::reduceSelectTab(state, {"P", 1});
     ASSERT_TRUE(selected.ok());
     EXPECT_EQ(StateReducer::awayPlaceholders(selected->state),
               (std::vector<AwayPlaceholder>{
@@ -94,7 +94,7 @@ TEST(AwayPlaceholders, NoneForFloatingContainersFloatingDisplaysOrPanesHiddenByA
 TEST(RestoreMinimized, TheShownTabComesBackWithoutParkingItself) {
     OrvaneState state = sample();
     state.window(1)->setMinimized(true);
-    auto result = StateReducer::reduceRestoreMinimized(state, 1);
+    auto result = StateReducer::reduceRestoreMinimized(state, {1});
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result->state.windows.at(1).minimized.has_value());
     EXPECT_EQ(summary(result->effects),
@@ -105,7 +105,7 @@ TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) 
     OrvaneState state = sample();
     state.window(2)->setMinimized(true);
     state.window(2)->setInUserFullScreen(true);
-    auto result = StateReducer::reduceRestoreMinimized(state, 2);
+    auto result = StateReducer::reduceRestoreMinimized(state, {2});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->state.windows.at(2).isInUserFullScreen());
     EXPECT_EQ(StateReducer::activeWindowID(result->state, "P"), 2u);
@@ -118,12 +118,12 @@ TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFla
     state.windows[9] = state.windows.at(1);
     state.window(9)->id = 9;
     state.window(9)->setMinimized(true);
-    auto loose = StateReducer::reduceRestoreMinimized(state, 9);
+    auto loose = StateReducer::reduceRestoreMinimized(state, {9});
     ASSERT_TRUE(loose.ok());
     EXPECT_EQ(summary(loose->effects), Lines{"checkpoint"});
     state.checkpointFrozen = true;
-    EXPECT_TRUE(StateReducer::reduceRestoreMinimized(state, 9)->effects.empty());
-    EXPECT_EQ(errorDescription(StateReducer::reduceRestoreMinimized(state, 12).error()),
+    EXPECT_TRUE(StateReducer::reduceRestoreMinimized(state, {9})->effects.empty());
+    EXPECT_EQ(errorDescription(StateReducer::reduceRestoreMinimized(state, {12}).error()),
               "Window not found: 12");
 }
 

@@ -39,7 +39,7 @@ TEST(SetDisplayMode, FloatingFreesEveryTabOfTheTree) {
                                   .tree("W1", "D1", leaf("A", {3, 1, 2}, 1))
                                   .windows("W1", "D1", {1, 2, 3})
                                   .build();
-    ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::floating);
+    ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::floating});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::floating);
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
@@ -48,12 +48,12 @@ TEST(SetDisplayMode, FloatingFreesEveryTabOfTheTree) {
 
     // Already floating: nothing changes, yet the pass and the checkpoint still come.
     const OrvaneState floating = result->state;
-    result = StateReducer::reduceSetDisplayMode(floating, "D1", DisplayMode::floating);
+    result = StateReducer::reduceSetDisplayMode(floating, {"D1", DisplayMode::floating});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, floating);
     EXPECT_EQ(effectText(result->effects), (Lines{"bars[]", "checkpoint"}));
 
-    result = StateReducer::reduceSetDisplayMode(state, "D9", DisplayMode::tiled);
+    result = StateReducer::reduceSetDisplayMode(state, {"D9", DisplayMode::tiled});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(errorDescription(result.error()), "Display not found: D9");
 }
@@ -80,7 +80,7 @@ TEST(SetDisplayMode, TiledBuildsAFreshTreeFromTheDisplaysDocumentsOnly) {
             .windows("W2", "D1", {6})
             .windows("W1", "D2", {7})
             .build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& tiled = layoutOf(result->state, "D1");
     // The tab grouping is gone; the container's window 4 stays in the container only.
@@ -96,7 +96,7 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
     layout.activePaneID = "old";
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", layout).build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::tiled);
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
@@ -106,7 +106,7 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
 TEST(SetDisplayMode, WithoutAnActiveWorkspaceOnlyPersists) {
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").active("gone").build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_EQ(effectText(result->effects), (Lines{"checkpoint"}));
@@ -133,7 +133,7 @@ TEST(TidyAllDisplays, ArchivesFirstThenFramesFloatingWindowsInsideTheDisplay) {
             .window(3, "W1", "D1", [](WindowRecord& w) { w.isFloating = true; })
             .windows("W1", "D2", {4})
             .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     ASSERT_FALSE(result->effects.empty());
@@ -162,7 +162,7 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
                                   .windows("W1", "D1", {1, 2, 3, 5})
                                   .window(4, "W1", "D1", [](WindowRecord& w) { w.kind.reset(); })
                                   .build();
-    ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& tidied = layoutOf(result->state, "D1");
     EXPECT_EQ(tidied.rootPane, hsplit("S", 0.3, leaf("A", {1}), leaf("B", {2, 3}, 1)));
@@ -172,7 +172,7 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
     // The recorded active pane is gone: the first leaf becomes active.
     OrvaneState gone = state;
     gone.workspaces[0].layoutsByTopology.begin()->second.at("D1").activePaneID = "nowhere";
-    result = StateReducer::reduceTidyAllDisplays(gone);
+    result = StateReducer::reduceTidyAllDisplays(gone, {});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
               hsplit("S", 0.3, leaf("A", {1, 3}, 1), leaf("B", {2})));
@@ -195,7 +195,7 @@ TEST(TidyAllDisplays, WindowsOfAnUnpluggedDisplayComeToTheMainDisplay) {
                 .window(2, "W1", "GONE", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
                 .windows("W2", "GONE", {3})
                 .build();
-        const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+        const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
         ASSERT_TRUE(result.ok());
         const std::string main = anyMain ? "D2" : "D1";
         EXPECT_EQ(result->state.window(1)->displayUUID, main);
@@ -221,7 +221,7 @@ TEST(TidyAllDisplays, AFrozenDisplayIsTidiedOnItsHomeWorkspace) {
                                   .windows("W1", "D2", {4})
                                   .frozen("D2", "W2")
                                   .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D2", "W2").rootPane, leaf("B", {2, 3}, 1));
     EXPECT_FALSE(result->state.workspace("W1")->layoutsByTopology.begin()->second.count("D2"));
@@ -234,7 +234,7 @@ TEST(TidyAllDisplays, WithoutAnActiveWorkspaceOnlyArchivesAndPersists) {
                                   .active("gone")
                                   .checkpointFrozen()
                                   .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_EQ(effectText(result->effects), (Lines{"archive(before tidy)"}));

@@ -36,17 +36,17 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& editMain = {}) {
 
 TEST(FocusChanged, AnUnknownWindowChangesNothingAndFocusWindowFailsForIt) {
     OrvaneState state = sample();
-    auto changed = StateReducer::reduceFocusChanged(state, 9);
+    auto changed = StateReducer::reduceFocusChanged(state, {9});
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(changed->effects.empty());
     EXPECT_EQ(changed->state, state);
-    EXPECT_EQ(errorDescription(StateReducer::reduceFocusWindow(state, 9).error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceFocusWindow(state, {9}).error()),
               "Window not found: 9");
 }
 
 TEST(FocusChanged, AWindowOfAHiddenWorkspaceSwitchesThereThenSelectsItsTab) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceFocusChanged(state, 5);
+    auto result = StateReducer::reduceFocusChanged(state, {5});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, leaf("C", {3, 5}, 1));
@@ -60,7 +60,7 @@ TEST(FocusChanged, AWindowOfAHiddenWorkspaceSwitchesThereThenSelectsItsTab) {
 TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
     OrvaneState state = sample();
     state.window(3)->pinnedAllWorkspaces = true;
-    auto pinned = StateReducer::reduceFocusChanged(state, 3);
+    auto pinned = StateReducer::reduceFocusChanged(state, {3});
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(pinned->state.activeWorkspaceID, "1");
 
@@ -75,7 +75,7 @@ TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
                                      .window(3, "2", "D2")
                                      .frozen("D2", "2")
                                      .build());
-    auto onHome = StateReducer::reduceFocusChanged(frozen, 3);
+    auto onHome = StateReducer::reduceFocusChanged(frozen, {3});
     ASSERT_TRUE(onHome.ok());
     EXPECT_EQ(onHome->state.activeWorkspaceID, "1");
     EXPECT_TRUE(onHome->effects.empty());
@@ -84,12 +84,12 @@ TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
 
 TEST(FocusChanged, TheActiveTabOnlyRecordsItsPaneAnotherTabIsSelected) {
     OrvaneState state = sample();
-    auto active = StateReducer::reduceFocusChanged(state, 2);
+    auto active = StateReducer::reduceFocusChanged(state, {2});
     ASSERT_TRUE(active.ok());
     EXPECT_TRUE(active->effects.empty());
     EXPECT_EQ(layoutOf(active->state, "1", "D1").activePaneID, "B");
 
-    auto other = StateReducer::reduceFocusChanged(state, 4);
+    auto other = StateReducer::reduceFocusChanged(state, {4});
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(summary(other->effects),
               (Lines{"unpark 4", "frame 4", "tabBars", "park 2", "checkpoint"}));
@@ -99,12 +99,12 @@ TEST(FocusChanged, TheActiveTabOnlyRecordsItsPaneAnotherTabIsSelected) {
 
 TEST(FocusChanged, AWindowOutsideTheZoomedPaneEndsTheZoom) {
     OrvaneState state = sample([](DisplayLayout& layout) { layout.zoomedPaneID = "A"; });
-    auto inside = StateReducer::reduceFocusChanged(state, 1);
+    auto inside = StateReducer::reduceFocusChanged(state, {1});
     ASSERT_TRUE(inside.ok());
     EXPECT_EQ(layoutOf(inside->state, "1", "D1").zoomedPaneID, "A");
     EXPECT_TRUE(inside->effects.empty());
 
-    auto outside = StateReducer::reduceFocusChanged(state, 2);
+    auto outside = StateReducer::reduceFocusChanged(state, {2});
     ASSERT_TRUE(outside.ok());
     EXPECT_EQ(layoutOf(outside->state, "1", "D1").zoomedPaneID, std::nullopt);
     // A full pass: every shown window unparked and framed (B's tab bar first, then the lone
@@ -120,12 +120,12 @@ TEST(FocusChanged, TheFloatingContainerComesBackOrIsPutAway) {
     });
     away.windows[6] = away.windows.at(1);
     away.window(6)->id = 6;
-    auto toContainer = StateReducer::reduceFocusChanged(away, 6);
+    auto toContainer = StateReducer::reduceFocusChanged(away, {6});
     ASSERT_TRUE(toContainer.ok());
     EXPECT_FALSE(layoutOf(toContainer->state, "1", "D1").isFloatingPutAway());
     EXPECT_EQ(summary(toContainer->effects), (Lines{"frame 6", "tabBars"}));
 
-    auto toTile = StateReducer::reduceFocusChanged(toContainer->state, 1);
+    auto toTile = StateReducer::reduceFocusChanged(toContainer->state, {1});
     ASSERT_TRUE(toTile.ok());
     EXPECT_TRUE(layoutOf(toTile->state, "1", "D1").isFloatingPutAway());
     EXPECT_EQ(summary(toTile->effects), (Lines{"frame 1", "park 6", "tabBars"}));
@@ -144,14 +144,14 @@ TEST(FocusWindow, UnparksAWindowNoPaneHoldsAndEndsWithOneFocus) {
                                         w.frame = Rect{999, 799, 400, 300};
                                     })
                             .build();
-    auto result = StateReducer::reduceFocusWindow(state, 7);
+    auto result = StateReducer::reduceFocusWindow(state, {7});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(summary(result->effects), (Lines{"unpark 7", "focus 7"}));
     EXPECT_EQ(result->state.windows.at(7).frame,
               ParkingGeometry::shownFrame(state.windows.at(7), state.displays));
 
     // A window of a hidden workspace: the switch's effects, then exactly one focus, last.
-    auto hidden = StateReducer::reduceFocusWindow(sample(), 5);
+    auto hidden = StateReducer::reduceFocusWindow(sample(), {5});
     ASSERT_TRUE(hidden.ok());
     const Lines lines = summary(hidden->effects);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -98,12 +98,12 @@ StateBuilder freezeBase() {
 
 TEST(FrozenDisplays, PinningChecksTheDisplay) {
     const OrvaneState state = freezeBase().frozen("D2", "W1").build();
-    auto unknown = StateReducer::reducePinDisplay(state, "D9", true);
+    auto unknown = StateReducer::reducePinDisplay(state, {"D9", true});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), StateError{stateErrors::DisplayNotFound{"D9"}});
     // Freezing a frozen display or unfreezing a following one: nothing, not even a checkpoint.
     for (auto [display, pinned] : {std::pair{"D2", true}, std::pair{"D1", false}}) {
-        auto same = StateReducer::reducePinDisplay(state, display, pinned);
+        auto same = StateReducer::reducePinDisplay(state, {display, pinned});
         ASSERT_TRUE(same.ok());
         EXPECT_EQ(same->state, state);
         EXPECT_TRUE(same->effects.empty());

@@ -64,7 +64,7 @@ TEST(ResizePane, TheRatioIsClampedAndTheMaximumsAlongTheAxisAreForgotten) {
                                     })
                             .build();
     for (const auto& [asked, stored] : {std::pair{0.95, 0.85}, {0.05, 0.15}, {0.4, 0.4}}) {
-        const ReduceResult result = StateReducer::reduceResizePane(state, "S", asked);
+        const ReduceResult result = StateReducer::reduceResizePane(state, {"S", asked});
         ASSERT_TRUE(result.ok());
         const PaneNode& root = *layoutOf(result->state).rootPane;
         EXPECT_EQ(StateReducer::findSplit("S", root)->asSplit().ratio, stored);
@@ -79,7 +79,7 @@ TEST(ResizePane, TheRatioIsClampedAndTheMaximumsAlongTheAxisAreForgotten) {
 
 TEST(ResizePane, AnUnknownSplitStillRetilesAndPersists) {
     const OrvaneState state = sideBySide(tiledLayout(halves));
-    const ReduceResult result = StateReducer::reduceResizePane(state, "nowhere", 0.3);
+    const ReduceResult result = StateReducer::reduceResizePane(state, {"nowhere", 0.3});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state).rootPane, halves);
     // The builder's frames are not the slots, so both windows get their frames.
@@ -102,7 +102,7 @@ TEST(FindSplit, SearchesTheFirstChildBeforeTheSecond) {
 TEST(NativeResize, FillingTheDisplayZoomsThePane) {
     const OrvaneState state = sideBySide(tiledLayout(halves));
     const ReduceResult result =
-        StateReducer::reduceHandleNativeWindowResize(state, 1, Rect{0, 25, 1400, 860});
+        StateReducer::reduceHandleNativeWindowResize(state, {1, Rect{0, 25, 1400, 860}});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     EXPECT_EQ(layoutOf(next).zoomedPaneID, "A");
@@ -118,7 +118,7 @@ TEST(NativeResize, AZoomedWindowShrunkFarUnzoomsElseSnapsBack) {
     OrvaneState state = sideBySide(zoomed);
     {
         const ReduceResult result =
-            StateReducer::reduceHandleNativeWindowResize(state, 1, Rect{0, 25, 1152, 900});
+            StateReducer::reduceHandleNativeWindowResize(state, {1, Rect{0, 25, 1152, 900}});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
         EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
@@ -130,7 +130,7 @@ TEST(NativeResize, AZoomedWindowShrunkFarUnzoomsElseSnapsBack) {
         StateReducer::applyTiledLayoutEffects(state, ignored, LayoutPass().withRepositionAll());
         const Rect zoomedFrame = state.window(1)->frame;
         const ReduceResult result =
-            StateReducer::reduceHandleNativeWindowResize(state, 1, Rect{0, 25, 1296, 810});
+            StateReducer::reduceHandleNativeWindowResize(state, {1, Rect{0, 25, 1296, 810}});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, state);
         EXPECT_EQ(effectText(result->effects),
@@ -143,7 +143,7 @@ TEST(NativeResize, ACentredPaneIsLaidOutAgainWithoutAChange) {
     centred.centeredPaneID = "B";
     const OrvaneState state = sideBySide(centred);
     const ReduceResult result =
-        StateReducer::reduceHandleNativeWindowResize(state, 2, Rect{0, 25, 1400, 880});
+        StateReducer::reduceHandleNativeWindowResize(state, {2, Rect{0, 25, 1400, 880}});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state), centred);
     const Lines effects = effectText(result->effects);
@@ -157,7 +157,7 @@ TEST(NativeResize, ADividerMoveIsInferredAndAResizeNoSplitExplainsSnapsBack) {
     StateReducer::applyTiledLayoutEffects(state, ignored, LayoutPass().withRepositionAll());
     Rect wider = state.window(1)->frame;
     wider.width += 144;
-    const ReduceResult moved = StateReducer::reduceHandleNativeWindowResize(state, 1, wider);
+    const ReduceResult moved = StateReducer::reduceHandleNativeWindowResize(state, {1, wider});
     ASSERT_TRUE(moved.ok());
     EXPECT_GT(layoutOf(moved->state).rootPane->asSplit().ratio, 0.5);
     EXPECT_TRUE(persists(moved->effects));
@@ -169,7 +169,7 @@ TEST(NativeResize, ADividerMoveIsInferredAndAResizeNoSplitExplainsSnapsBack) {
                                    .windows("W1", "D1", {1})
                                    .build();
     const ReduceResult snapped =
-        StateReducer::reduceHandleNativeWindowResize(single, 1, Rect{50, 80, 700, 500});
+        StateReducer::reduceHandleNativeWindowResize(single, {1, Rect{50, 80, 700, 500}});
     ASSERT_TRUE(snapped.ok());
     const auto slot = PaneLayoutEngine::computeLayout(layoutOf(single), wide.visibleFrame)
                           ->visibleWindowFrames.at(1);
@@ -182,7 +182,7 @@ TEST(NativeResize, WindowsOutsideShownTiledTreesAreLeftAlone) {
     const OrvaneState state = sideBySide(floating);
     for (uint32_t window : {1u, 9u}) {
         const ReduceResult result =
-            StateReducer::reduceHandleNativeWindowResize(state, window, Rect{0, 25, 1400, 880});
+            StateReducer::reduceHandleNativeWindowResize(state, {window, Rect{0, 25, 1400, 880}});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, state);
         EXPECT_TRUE(result->effects.empty());
@@ -195,7 +195,7 @@ TEST(ToggleZoomPane, ZoomsUnzoomsAndLeavesFloatingDisplaysAlone) {
     DisplayLayout centred = tiledLayout(halves);
     centred.centeredPaneID = "B";
     const OrvaneState state = sideBySide(centred);
-    ReduceResult result = StateReducer::reduceToggleZoomPane(state, "D1", std::string("A"));
+    ReduceResult result = StateReducer::reduceToggleZoomPane(state, {"D1", std::string("A")});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state).zoomedPaneID, "A");
     EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
@@ -203,11 +203,11 @@ TEST(ToggleZoomPane, ZoomsUnzoomsAndLeavesFloatingDisplaysAlone) {
     EXPECT_EQ(effectText(result->effects)[3], "bars[]");
     EXPECT_TRUE(persists(result->effects));
 
-    result = StateReducer::reduceToggleZoomPane(result->state, "D1", std::string("A"));
+    result = StateReducer::reduceToggleZoomPane(result->state, {"D1", std::string("A")});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
 
-    result = StateReducer::reduceToggleZoomPane(state, "D1", std::nullopt);
+    result = StateReducer::reduceToggleZoomPane(state, {"D1", std::nullopt});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
     EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
@@ -215,7 +215,7 @@ TEST(ToggleZoomPane, ZoomsUnzoomsAndLeavesFloatingDisplaysAlone) {
     DisplayLayout floating = tiledLayout(halves);
     floating.mode = DisplayMode::floating;
     const OrvaneState free = sideBySide(floating);
-    result = StateReducer::reduceToggleZoomPane(free, "D1", std::string("A"));
+    result = StateReducer::reduceToggleZoomPane(free, {"D1", std::string("A")});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, free);
     EXPECT_TRUE(result->effects.empty());
@@ -231,7 +231,7 @@ TEST(ToggleCenterPane, TheSizeFractionIsBoundedAndCentred) {
          {Case{0.75, Rect{180, 138, 1080, 675}}, Case{0.3, Rect{360, 250, 720, 450}},
           Case{1.2, Rect{36, 48, 1368, 855}}}) {
         const ReduceResult result =
-            StateReducer::reduceToggleCenterPane(state, "D1", std::string("B"), c.size);
+            StateReducer::reduceToggleCenterPane(state, {"D1", std::string("B"), c.size});
         ASSERT_TRUE(result.ok());
         const DisplayLayout& layout = layoutOf(result->state);
         EXPECT_EQ(layout.centeredPaneID, "B");
@@ -240,7 +240,7 @@ TEST(ToggleCenterPane, TheSizeFractionIsBoundedAndCentred) {
         EXPECT_FALSE(persists(result->effects));
     }
     const ReduceResult plain =
-        StateReducer::reduceToggleCenterPane(state, "D1", std::string("B"), std::nullopt);
+        StateReducer::reduceToggleCenterPane(state, {"D1", std::string("B"), std::nullopt});
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(layoutOf(plain->state).centeredFrame, std::nullopt);
 }
@@ -257,7 +257,7 @@ TEST(ToggleCenterPane, TakingThePaneOffFocusesAShownContainer) {
     for (const std::optional<std::string>& pane :
          {std::optional<std::string>("B"), std::optional<std::string>()}) {
         const ReduceResult result =
-            StateReducer::reduceToggleCenterPane(state, "D1", pane, std::nullopt);
+            StateReducer::reduceToggleCenterPane(state, {"D1", pane, std::nullopt});
         ASSERT_TRUE(result.ok());
         const DisplayLayout& layout = layoutOf(result->state);
         EXPECT_EQ(layout.centeredPaneID, std::nullopt);
@@ -276,7 +276,7 @@ TEST(ToggleCenterPane, RequestsThatDoNotApplyChangeNothing) {
     for (const auto& [state, pane] : {std::pair{zoomedState, std::optional<std::string>("B")},
                                       {plain, std::optional<std::string>("nowhere")},
                                       {plain, std::optional<std::string>()}}) {
-        const ReduceResult result = StateReducer::reduceToggleCenterPane(state, "D1", pane, 0.8);
+        const ReduceResult result = StateReducer::reduceToggleCenterPane(state, {"D1", pane, 0.8});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, state);
         EXPECT_TRUE(result->effects.empty());
@@ -287,7 +287,7 @@ TEST(ResizeCenteredPane, TheStageKeepsItsMinimumAndOnlyACentredPaneResizes) {
     DisplayLayout centred = tiledLayout(halves);
     centred.centeredPaneID = "B";
     ReduceResult result =
-        StateReducer::reduceResizeCenteredPane(sideBySide(centred), "D1", 300, 200);
+        StateReducer::reduceResizeCenteredPane(sideBySide(centred), {"D1", 300, 200});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state).centeredFrame, (Rect{480, 315, 480, 320}));
     EXPECT_FALSE(persists(result->effects));
@@ -295,7 +295,7 @@ TEST(ResizeCenteredPane, TheStageKeepsItsMinimumAndOnlyACentredPaneResizes) {
     DisplayLayout container = tiledLayout(halves);
     container.floatingPane = leaf("floating-F", {2});
     const OrvaneState staged = sideBySide(container);
-    result = StateReducer::reduceResizeCenteredPane(staged, "D1", 800, 600);
+    result = StateReducer::reduceResizeCenteredPane(staged, {"D1", 800, 600});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, staged);
     EXPECT_TRUE(result->effects.empty());

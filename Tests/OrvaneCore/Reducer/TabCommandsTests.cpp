@@ -51,7 +51,7 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
     };
     OrvaneState state = sample();
     for (const Case& c : cases) {
-        auto result = StateReducer::reduceSelectTab(state, "B", c.index);
+        auto result = StateReducer::reduceSelectTab(state, {"B", c.index});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(StateReducer::activeWindowID(result->state, "B"), c.shown) << c.index;
         EXPECT_EQ(summary(result->effects), c.effects) << c.index;
@@ -61,7 +61,7 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
 
 TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceSelectTab(state, "Z", 1);
+    auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane, layoutOf(state, "D1").rootPane);
     EXPECT_EQ(summary(result->effects), (Lines{"tabBars", "checkpoint"}));
@@ -75,7 +75,7 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
         state.windows[id] = state.windows.at(1);
         state.window(id)->id = id;
     }
-    auto result = StateReducer::reduceSelectTab(state, "floating-F", 1);
+    auto result = StateReducer::reduceSelectTab(state, {"floating-F", 1});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
     EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
@@ -83,37 +83,37 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
 
 TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
     OrvaneState state = sample();
-    auto back = StateReducer::reduceCycleTab(state, "B", -1);
+    auto back = StateReducer::reduceCycleTab(state, {"B", -1});
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(StateReducer::activeWindowID(back->state, "B"), 4u);
     EXPECT_EQ(summary(back->effects),
               (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
     EXPECT_EQ(layoutOf(back->state, "D1").activePaneID, "A");
 
-    auto round = StateReducer::reduceCycleTab(state, "B", 3);
+    auto round = StateReducer::reduceCycleTab(state, {"B", 3});
     ASSERT_TRUE(round.ok());
     EXPECT_EQ(summary(round->effects), (Lines{"frame 2", "focus 2", "tabBars", "checkpoint"}));
 }
 
 TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
     OrvaneState state = sample();
-    auto moved = StateReducer::reduceReorderTab(state, "B", 0, 2);
+    auto moved = StateReducer::reduceReorderTab(state, {"B", 0, 2});
     ASSERT_TRUE(moved.ok());
     EXPECT_EQ(layoutOf(moved->state, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4, 2}, 2)));
 
-    auto nowhere = StateReducer::reduceReorderTab(state, "Z", 0, 7);
+    auto nowhere = StateReducer::reduceReorderTab(state, {"Z", 0, 7});
     ASSERT_TRUE(nowhere.ok());
     EXPECT_EQ(summary(nowhere->effects), (Lines{"tabBars", "checkpoint"}));
     auto frozen = StateReducer::reduce(state, commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
-    EXPECT_EQ(summary(StateReducer::reduceReorderTab(frozen->state, "Z", 0, 7)->effects),
+    EXPECT_EQ(summary(StateReducer::reduceReorderTab(frozen->state, {"Z", 0, 7})->effects),
               Lines{"tabBars"});
 }
 
 TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveTabToPane(state, 1, "A", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", 0});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_TRUE(result->effects.empty());
@@ -121,7 +121,7 @@ TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
 
 TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveTabToPane(state, 4, "B", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {4, "B", 0});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {4, 2, 3}, 0)));
@@ -135,7 +135,7 @@ TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentrin
         layout.zoomedPaneID = "A";
         layout.centeredPaneID = "A";
     });
-    auto result = StateReducer::reduceMoveTabToPane(state, 2, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {2, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& layout = layoutOf(result->state, "D1");
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {1, 2}, 1), leaf("B", {3, 4})));
@@ -153,7 +153,7 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
     });
     state.windows[5] = state.windows.at(1);
     state.window(5)->id = 5;
-    auto result = StateReducer::reduceMoveTabToPane(state, 3, "floating-F", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {3, "floating-F", 0});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& layout = layoutOf(result->state, "D1");
     EXPECT_EQ(layout.floatingPane, leaf("floating-F", {3, 5}, 0));
@@ -163,7 +163,7 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
 TEST(MoveTabToPane, TheReplacedTabOfTheSameProcessTakesTheNewTabsFrame) {
     OrvaneState state = sample();
     state.window(1)->pid = state.window(3)->pid;
-    auto result = StateReducer::reduceMoveTabToPane(state, 3, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {3, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
     const Rect frame = result->state.windows.at(3).frame;
     const std::vector<SideEffect>& effects = result->effects;
@@ -175,7 +175,7 @@ TEST(MoveTabToPane, TheReplacedTabOfTheSameProcessTakesTheNewTabsFrame) {
 TEST(MoveTabToPane, WithoutLayoutsStillUnparksTheWindow) {
     OrvaneState state =
         StateBuilder().display("D1").workspace("1", "Main").windows("1", "D1", {1}).build();
-    auto result = StateReducer::reduceMoveTabToPane(state, 1, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(summary(result->effects), (Lines{"unpark 1", "checkpoint"}));
 }
@@ -183,7 +183,7 @@ TEST(MoveTabToPane, WithoutLayoutsStillUnparksTheWindow) {
 TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
     OrvaneState state = sample();
     state.window(2)->frame = Rect{0, 0, 950, 300};
-    auto result = StateReducer::reduceMoveTabToDisplay(state, 2, "D2");
+    auto result = StateReducer::reduceMoveTabToDisplay(state, {2, "D2"});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& created = layoutOf(result->state, "D2");
     EXPECT_EQ(created.mode, DisplayMode::floating);
@@ -205,7 +205,7 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
         DisplayLayout{};
     state.window(1)->pinnedAllWorkspaces = true;
     state.window(1)->workspaceID = "other";
-    auto result = StateReducer::reduceMoveTabToDisplay(state, 1, "D2");
+    auto result = StateReducer::reduceMoveTabToDisplay(state, {1, "D2"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D2").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {1}));
@@ -214,17 +214,17 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
 }
 
 TEST(MoveTabToDisplay, AnUnknownDisplayFails) {
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveTabToDisplay(sample(), 1, "D9").error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveTabToDisplay(sample(), {1, "D9"}).error()),
               "Display not found: D9");
 }
 
 TEST(CloseTab, AsksForTheCloseAndChangesNothing) {
     OrvaneState state = sample();
-    auto closed = StateReducer::reduceCloseTab(state, 3);
+    auto closed = StateReducer::reduceCloseTab(state, {3});
     ASSERT_TRUE(closed.ok());
     EXPECT_EQ(closed->state, state);
     EXPECT_EQ(summary(closed->effects), Lines{"close 3"});
-    auto unknown = StateReducer::reduceCloseTab(state, 7);
+    auto unknown = StateReducer::reduceCloseTab(state, {7});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), StateError(stateErrors::WindowNotFound{7}));
     EXPECT_EQ(errorDescription(unknown.error()), "Window not found: 7");
