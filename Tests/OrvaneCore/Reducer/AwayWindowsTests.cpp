@@ -3,6 +3,7 @@
 #include "OrvaneCore/Reducer/EffectSummary.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
@@ -29,7 +30,9 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& editD1 = {}) {
                        .tree("1", "D2", leaf("M", {4}))
                        .windows("1", "D1", {1, 2, 3})
                        .window(4, "1", "D2")
-                       .build());
+                       .build(),
+                   // An edit may add tabs whose records the test adds later.
+                   testing::InvariantChecks{.treeWindowsHaveRecords = !editD1});
 }
 
 Rect slot(const OrvaneState& state, const std::string& display, uint32_t windowID) {

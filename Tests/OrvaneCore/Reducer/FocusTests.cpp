@@ -4,6 +4,7 @@
 #include "OrvaneCore/Reducer/EffectSummary.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
@@ -31,7 +32,9 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& editMain = {}) {
                        .tree("2", "D1", leaf("C", {3, 5}))
                        .windows("1", "D1", {1, 2, 4})
                        .windows("2", "D1", {3, 5})
-                       .build());
+                       .build(),
+                   // An edit may add tabs whose records the test adds later.
+                   testing::InvariantChecks{.treeWindowsHaveRecords = !editMain});
 }
 
 TEST(FocusChanged, AnUnknownWindowChangesNothingAndFocusWindowFailsForIt) {

@@ -3,11 +3,14 @@
 #include <chrono>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 TEST(SaveWorkspaceRule, LeavesTheStateAsItIsAndCarriesOneSnapshot) {
     for (bool frozen : {false, true}) {
@@ -19,7 +22,7 @@ TEST(SaveWorkspaceRule, LeavesTheStateAsItIsAndCarriesOneSnapshot) {
                                                  .checkpointFrozen(frozen)
                                                  .build());
         Date before = Date::fromTimePoint(std::chrono::system_clock::now());
-        auto result = StateReducer::reduce(state, commands::SaveWorkspace{"Work/Play: 2", true});
+        auto result = checkedReduce(state, commands::SaveWorkspace{"Work/Play: 2", true});
         Date after = Date::fromTimePoint(std::chrono::system_clock::now());
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, state);

@@ -2,12 +2,15 @@
 
 #include "OrvaneCore/Reducer/EffectSummary.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::settled;
 
@@ -34,7 +37,9 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& edit = {}) {
                        .workspace("1", "Main")
                        .layout("1", "D1", main)
                        .windows("1", "D1", {1, 2, 3, 4})
-                       .build());
+                       .build(),
+                   // An edit may add tabs whose records the test adds later.
+                   testing::InvariantChecks{.treeWindowsHaveRecords = !edit});
 }
 
 TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
@@ -105,7 +110,7 @@ TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
     auto nowhere = StateReducer::reduceReorderTab(state, {"Z", 0, 7});
     ASSERT_TRUE(nowhere.ok());
     EXPECT_EQ(summary(nowhere->effects), (Lines{"tabBars", "checkpoint"}));
-    auto frozen = StateReducer::reduce(state, commands::BeginTopologyChange{});
+    auto frozen = checkedReduce(state, commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
     EXPECT_EQ(summary(StateReducer::reduceReorderTab(frozen->state, {"Z", 0, 7})->effects),
               Lines{"tabBars"});
@@ -234,7 +239,7 @@ TEST(TabSession, SelectCycleMoveAndCloseThroughTheReducer) {
     OrvaneState state = sample();
     state.window(3)->setMinimized(true);
     auto step = [&](OrvaneCommand command) {
-        auto result = StateReducer::reduce(state, command);
+        auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
         return summary(result->effects);

@@ -4,12 +4,15 @@
 #include "Geometry/ParkingGeometry.h"
 #include "OrvaneCore/Reducer/EffectSummary.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::settled;
 
@@ -249,7 +252,7 @@ TEST(WorkspaceSession, CreateSwitchRenameDelete) {
     testing::DeterministicIDs ids;
     OrvaneState state = twoWorkspaces();
     auto step = [&](OrvaneCommand command) {
-        auto result = StateReducer::reduce(state, command);
+        auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
         return summary(result->effects);
