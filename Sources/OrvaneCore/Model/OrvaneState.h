@@ -100,7 +100,27 @@ struct OrvaneState {
     /// Stores (or, absent, removes) one display's layout in the workspace it shows.
     void setShownLayout(const std::optional<DisplayLayout>& layout, std::string_view displayUUID);
 
+    /// Calls `visit(workspace, topologyKey, displayUUID, layout)` for every stored layout:
+    /// the workspaces in list order, each one's display sets and displays in key order.
+    template <class Visit>
+    void forEachLayout(Visit&& visit) const {
+        visitLayouts(workspaces, visit);
+    }
+    template <class Visit>
+    void forEachLayout(Visit&& visit) {
+        visitLayouts(workspaces, visit);
+    }
+
     bool operator==(const OrvaneState&) const = default;
+
+    template <class Workspaces, class Visit>
+    static void visitLayouts(Workspaces& all, Visit& visit) {
+        for (auto& workspace : all) {
+            for (auto& [key, layouts] : workspace.layoutsByTopology) {
+                for (auto& [display, layout] : layouts) visit(workspace, key, display, layout);
+            }
+        }
+    }
 
     static constexpr auto jsonFields() {
         using S = OrvaneState;

@@ -97,7 +97,7 @@ bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected,
     const std::optional<double>& minHeight = known.minHeight;
 
     const bool placed = dx <= t && dy <= t;
-    if (placed && dw <= t && dh <= t) return true;
+    if (actual.isWithin(expected, t)) return true;
     // Held at its maximum width, centred in the slot.
     if (dy <= t && dc <= 2 * t + 1 && actual.width < expected.width &&
         near(maxWidth, actual.width) && dh <= t) {

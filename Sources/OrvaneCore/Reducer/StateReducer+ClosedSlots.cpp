@@ -125,15 +125,10 @@ void recordLayout(const std::set<uint32_t>& closed, const OrvaneState& in,
 void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneState& in) {
     if (closed.empty()) return;
     std::vector<ClosedTabSlot> slots;
-    for (const Workspace& workspace : in.workspaces) {
-        for (const auto& [topologyKey, layouts] : workspace.layoutsByTopology) {
-            for (const auto& [displayUUID, layout] : layouts) {
-                if (!layout.rootPane) continue;
-                recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane,
-                             slots);
-            }
-        }
-    }
+    std::as_const(in).forEachLayout([&](const Workspace& workspace, const std::string& topologyKey,
+                                        const std::string& displayUUID, const DisplayLayout& layout) {
+        if (layout.rootPane) recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane, slots);
+    });
     if (slots.empty()) return;
 
     const std::vector<ClosedTabSlot>& existing = in.closedTabSlots();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer.h"
@@ -169,24 +170,20 @@ void StateReducer::leaveFloating(uint32_t windowID, OrvaneState& in) {
 }
 
 void StateReducer::refreshFloatingFits(OrvaneState& in) {
-    for (Workspace& workspace : in.workspaces) {
-        for (auto& [key, layouts] : workspace.layoutsByTopology) {
-            for (auto& [uuid, layout] : layouts) {
-                if (!layout.floatingPane && !layout.floatingFits) continue;
-                std::map<uint32_t, FloatingFit> fits;
-                if (layout.floatingPane) {
-                    for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
-                        const WindowRecord* window = in.window(windowID);
-                        if (window == nullptr) continue;
-                        if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
-                    }
-                }
-                std::optional<std::map<uint32_t, FloatingFit>> stored;
-                storeSideTable(stored, std::move(fits));
-                if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
+    in.forEachLayout([&](Workspace&, const std::string&, const std::string&, DisplayLayout& layout) {
+        if (!layout.floatingPane && !layout.floatingFits) return;
+        std::map<uint32_t, FloatingFit> fits;
+        if (layout.floatingPane) {
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
+                const WindowRecord* window = std::as_const(in).window(windowID);
+                if (window == nullptr) continue;
+                if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
             }
         }
-    }
+        std::optional<std::map<uint32_t, FloatingFit>> stored;
+        storeSideTable(stored, std::move(fits));
+        if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
+    });
 }
 
 }  // namespace orvane

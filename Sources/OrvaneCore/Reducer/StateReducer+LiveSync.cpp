@@ -15,11 +15,6 @@ constexpr double geometryTolerance = 0.5;
 constexpr double parkedExtent = 2.0;
 constexpr std::string_view beforeDisplayChange = "before display change";
 
-bool within(const Rect& a, const Rect& b, double tolerance) {
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
 bool intersects(const std::set<uint32_t>& a, const std::set<uint32_t>& b) {
     return std::any_of(a.begin(), a.end(), [&](uint32_t id) { return b.contains(id); });
 }
@@ -76,8 +71,8 @@ bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a, const std::ve
     for (const DisplayInfo& display : b) {
         auto found = byUUID.find(display.uuid);
         if (found == byUUID.end()) return false;
-        if (!within(found->second->frame, display.frame, geometryTolerance) ||
-            !within(found->second->visibleFrame, display.visibleFrame, geometryTolerance)) {
+        if (!found->second->frame.isWithin(display.frame, geometryTolerance) ||
+            !found->second->visibleFrame.isWithin(display.visibleFrame, geometryTolerance)) {
             return false;
         }
     }
@@ -167,7 +162,7 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
             if (!wasNativeFullScreen && known->hasSettledInContainer()) record.setInUserFullScreen(true);
         } else {
             if (auto frame = desired.find(observed.id);
-                frame != desired.end() && within(observed.frame, frame->second, settledTolerance)) {
+                frame != desired.end() && observed.frame.isWithin(frame->second, settledTolerance)) {
                 record.setSettledInContainer(true);
             }
             if (known->isInUserFullScreen()) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
@@ -16,13 +19,6 @@ using testing::tiledLayout;
 using testing::vsplit;
 using Lines = std::vector<std::string>;
 using testing::effectText;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspace,
-                              const std::string& display) {
-    return state.workspace(workspace)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 Arrangement arrange(std::string workspace, std::string display, ArrangedNode root,
                     std::optional<uint32_t> focus = std::nullopt) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
@@ -16,13 +19,6 @@ using testing::tiledLayout;
 using Lines = std::vector<std::string>;
 using testing::effectText;
 using testing::frameText;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display,
-                              const std::string& workspace = "W1") {
-    return state.workspace(workspace)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 DisplayLayout floatingLayout() {
     DisplayLayout layout;
@@ -41,9 +37,9 @@ TEST(SetDisplayMode, FloatingFreesEveryTabOfTheTree) {
                                   .build();
     ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::floating});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::floating);
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").mode, DisplayMode::floating);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "A");
     EXPECT_EQ(effectText(result->effects), (Lines{"unpark[1,2,3]", "bars[]", "checkpoint"}));
 
     // Already floating: nothing changes, yet the pass and the checkpoint still come.
@@ -82,7 +78,7 @@ TEST(SetDisplayMode, TiledBuildsAFreshTreeFromTheDisplaysDocumentsOnly) {
             .build();
     const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& tiled = layoutOf(result->state, "D1");
+    const DisplayLayout& tiled = layoutOf(result->state, "W1", "D1");
     // The tab grouping is gone; the container's window 4 stays in the container only.
     EXPECT_EQ(tiled.rootPane,
               hsplit(ids.uuid(1), 0.5, leaf(ids.uuid(2), {1}), leaf(ids.uuid(3), {2})));
@@ -98,9 +94,9 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
         StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", layout).build();
     const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::tiled);
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "old");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").mode, DisplayMode::tiled);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "old");
 }
 
 TEST(SetDisplayMode, WithoutAnActiveWorkspaceOnlyPersists) {
@@ -139,7 +135,7 @@ TEST(TidyAllDisplays, ArchivesFirstThenFramesFloatingWindowsInsideTheDisplay) {
     ASSERT_FALSE(result->effects.empty());
     EXPECT_EQ(result->effects.front(), SideEffect(effects::ArchiveLayouts{state, "before tidy"}));
     const Rect slot =
-        PaneLayoutEngine::computeLayout(layoutOf(next, "D2"), next.displays[1].visibleFrame)
+        PaneLayoutEngine::computeLayout(layoutOf(next, "W1", "D2"), next.displays[1].visibleFrame)
             ->visibleWindowFrames.at(4);
     // Window 2 has no kind, yet a floating display takes it; window 3 floats on its own.
     EXPECT_EQ(effectText(result->effects),
@@ -147,8 +143,8 @@ TEST(TidyAllDisplays, ArchivesFirstThenFramesFloatingWindowsInsideTheDisplay) {
                      frameText(1, Rect{600, 50, 400, 300}), frameText(2, Rect{100, 100, 400, 300}),
                      frameText(4, slot), "bars[]", "checkpoint"}));
     EXPECT_EQ(next.window(1)->frame, (Rect{600, 50, 400, 300}));
-    EXPECT_EQ(layoutOf(next, "D1").zoomedPaneID, std::nullopt);
-    EXPECT_EQ(layoutOf(next, "D1").centeredPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(next, "W1", "D1").zoomedPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(next, "W1", "D1").centeredPaneID, std::nullopt);
 }
 
 TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePane) {
@@ -164,7 +160,7 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
                                   .build();
     ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& tidied = layoutOf(result->state, "D1");
+    const DisplayLayout& tidied = layoutOf(result->state, "W1", "D1");
     EXPECT_EQ(tidied.rootPane, hsplit("S", 0.3, leaf("A", {1}), leaf("B", {2, 3}, 1)));
     EXPECT_EQ(tidied.activePaneID, "B");
     EXPECT_EQ(tidied.zoomedPaneID, std::nullopt);
@@ -174,9 +170,9 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
     gone.workspaces[0].layoutsByTopology.begin()->second.at("D1").activePaneID = "nowhere";
     result = StateReducer::reduceTidyAllDisplays(gone, {});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane,
               hsplit("S", 0.3, leaf("A", {1, 3}, 1), leaf("B", {2})));
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "A");
 }
 
 TEST(TidyAllDisplays, WindowsOfAnUnpluggedDisplayComeToTheMainDisplay) {
@@ -202,7 +198,7 @@ TEST(TidyAllDisplays, WindowsOfAnUnpluggedDisplayComeToTheMainDisplay) {
         EXPECT_EQ(result->state.window(2)->displayUUID, "GONE");
         EXPECT_EQ(result->state.window(3)->displayUUID, "GONE");
         // No layout yet on either display: both become floating and window 1 is framed.
-        EXPECT_EQ(layoutOf(result->state, main).mode, DisplayMode::floating);
+        EXPECT_EQ(layoutOf(result->state, "W1", main).mode, DisplayMode::floating);
         const Lines effects = effectText(result->effects);
         EXPECT_NE(std::find(effects.begin(), effects.end(), "unpark[1]"), effects.end());
     }
@@ -223,7 +219,7 @@ TEST(TidyAllDisplays, AFrozenDisplayIsTidiedOnItsHomeWorkspace) {
                                   .build();
     const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D2", "W2").rootPane, leaf("B", {2, 3}, 1));
+    EXPECT_EQ(layoutOf(result->state, "W2", "D2").rootPane, leaf("B", {2, 3}, 1));
     EXPECT_FALSE(result->state.workspace("W1")->layoutsByTopology.begin()->second.count("D2"));
 }
 

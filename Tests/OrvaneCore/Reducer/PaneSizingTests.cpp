@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::hsplit;
 using testing::leaf;
@@ -18,12 +21,6 @@ using testing::frameText;
 
 /// A display whose visible frame is 1440 x 900 at (0, 25).
 const DisplayInfo wide{"D1", "Wide", Rect{0, 0, 1440, 925}, Rect{0, 25, 1440, 900}, true};
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display = "D1") {
-    return state.workspace("W1")
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 bool persists(const std::vector<SideEffect>& effects) {
     return !effects.empty() && std::holds_alternative<effects::PersistCheckpoint>(effects.back());
@@ -66,7 +63,7 @@ TEST(ResizePane, TheRatioIsClampedAndTheMaximumsAlongTheAxisAreForgotten) {
     for (const auto& [asked, stored] : {std::pair{0.95, 0.85}, {0.05, 0.15}, {0.4, 0.4}}) {
         const ReduceResult result = StateReducer::reduceResizePane(state, {"S", asked});
         ASSERT_TRUE(result.ok());
-        const PaneNode& root = *layoutOf(result->state).rootPane;
+        const PaneNode& root = *layoutOf(result->state, "W1", "D1").rootPane;
         EXPECT_EQ(StateReducer::findSplit("S", root)->asSplit().ratio, stored);
         EXPECT_EQ(result->state.window(1)->sizeConstraints,
                   (SizeConstraints{100, 50, std::nullopt, 400}));
@@ -81,7 +78,7 @@ TEST(ResizePane, AnUnknownSplitStillRetilesAndPersists) {
     const OrvaneState state = sideBySide(tiledLayout(halves));
     const ReduceResult result = StateReducer::reduceResizePane(state, {"nowhere", 0.3});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state).rootPane, halves);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, halves);
     // The builder's frames are not the slots, so both windows get their frames.
     const Lines effects = effectText(result->effects);
     ASSERT_EQ(effects.size(), 4u);
@@ -105,8 +102,8 @@ TEST(NativeResize, FillingTheDisplayZoomsThePane) {
         StateReducer::reduceHandleNativeWindowResize(state, {1, Rect{0, 25, 1400, 860}});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
-    EXPECT_EQ(layoutOf(next).zoomedPaneID, "A");
-    const Rect filled = PaneLayoutEngine::computeLayout(layoutOf(next), wide.visibleFrame)
+    EXPECT_EQ(layoutOf(next, "W1", "D1").zoomedPaneID, "A");
+    const Rect filled = PaneLayoutEngine::computeLayout(layoutOf(next, "W1", "D1"), wide.visibleFrame)
                             ->visibleWindowFrames.at(1);
     EXPECT_EQ(effectText(result->effects), (Lines{"unpark[1]", frameText(1, filled), "focus1",
                                                   "park[2]", "bars[]", "checkpoint"}));
@@ -120,8 +117,8 @@ TEST(NativeResize, AZoomedWindowShrunkFarUnzoomsElseSnapsBack) {
         const ReduceResult result =
             StateReducer::reduceHandleNativeWindowResize(state, {1, Rect{0, 25, 1152, 900}});
         ASSERT_TRUE(result.ok());
-        EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
-        EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
+        EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
+        EXPECT_EQ(layoutOf(result->state, "W1", "D1").centeredPaneID, std::nullopt);
         EXPECT_TRUE(persists(result->effects));
     }
     {
@@ -145,7 +142,7 @@ TEST(NativeResize, ACentredPaneIsLaidOutAgainWithoutAChange) {
     const ReduceResult result =
         StateReducer::reduceHandleNativeWindowResize(state, {2, Rect{0, 25, 1400, 880}});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state), centred);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1"), centred);
     const Lines effects = effectText(result->effects);
     EXPECT_EQ(effects.front(), "unpark[1,2]");
     EXPECT_EQ(effects.back(), "bars[]");
@@ -159,7 +156,7 @@ TEST(NativeResize, ADividerMoveIsInferredAndAResizeNoSplitExplainsSnapsBack) {
     wider.width += 144;
     const ReduceResult moved = StateReducer::reduceHandleNativeWindowResize(state, {1, wider});
     ASSERT_TRUE(moved.ok());
-    EXPECT_GT(layoutOf(moved->state).rootPane->asSplit().ratio, 0.5);
+    EXPECT_GT(layoutOf(moved->state, "W1", "D1").rootPane->asSplit().ratio, 0.5);
     EXPECT_TRUE(persists(moved->effects));
 
     const OrvaneState single = StateBuilder()
@@ -171,7 +168,7 @@ TEST(NativeResize, ADividerMoveIsInferredAndAResizeNoSplitExplainsSnapsBack) {
     const ReduceResult snapped =
         StateReducer::reduceHandleNativeWindowResize(single, {1, Rect{50, 80, 700, 500}});
     ASSERT_TRUE(snapped.ok());
-    const auto slot = PaneLayoutEngine::computeLayout(layoutOf(single), wide.visibleFrame)
+    const auto slot = PaneLayoutEngine::computeLayout(layoutOf(single, "W1", "D1"), wide.visibleFrame)
                           ->visibleWindowFrames.at(1);
     EXPECT_EQ(effectText(snapped->effects), (Lines{frameText(1, slot), "focus1", "bars[]"}));
 }
@@ -197,20 +194,20 @@ TEST(ToggleZoomPane, ZoomsUnzoomsAndLeavesFloatingDisplaysAlone) {
     const OrvaneState state = sideBySide(centred);
     ReduceResult result = StateReducer::reduceToggleZoomPane(state, {"D1", std::string("A")});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state).zoomedPaneID, "A");
-    EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").centeredPaneID, std::nullopt);
     // A pane of one tab has no tab bar to find its shown window by: nothing is focused.
     EXPECT_EQ(effectText(result->effects)[3], "bars[]");
     EXPECT_TRUE(persists(result->effects));
 
     result = StateReducer::reduceToggleZoomPane(result->state, {"D1", std::string("A")});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
 
     result = StateReducer::reduceToggleZoomPane(state, {"D1", std::nullopt});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state).zoomedPaneID, std::nullopt);
-    EXPECT_EQ(layoutOf(result->state).centeredPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").centeredPaneID, std::nullopt);
 
     DisplayLayout floating = tiledLayout(halves);
     floating.mode = DisplayMode::floating;
@@ -233,7 +230,7 @@ TEST(ToggleCenterPane, TheSizeFractionIsBoundedAndCentred) {
         const ReduceResult result =
             StateReducer::reduceToggleCenterPane(state, {"D1", std::string("B"), c.size});
         ASSERT_TRUE(result.ok());
-        const DisplayLayout& layout = layoutOf(result->state);
+        const DisplayLayout& layout = layoutOf(result->state, "W1", "D1");
         EXPECT_EQ(layout.centeredPaneID, "B");
         EXPECT_EQ(layout.centeredFrame, c.frame) << c.size;
         EXPECT_EQ(layout.activePaneID, "B");
@@ -242,7 +239,7 @@ TEST(ToggleCenterPane, TheSizeFractionIsBoundedAndCentred) {
     const ReduceResult plain =
         StateReducer::reduceToggleCenterPane(state, {"D1", std::string("B"), std::nullopt});
     ASSERT_TRUE(plain.ok());
-    EXPECT_EQ(layoutOf(plain->state).centeredFrame, std::nullopt);
+    EXPECT_EQ(layoutOf(plain->state, "W1", "D1").centeredFrame, std::nullopt);
 }
 
 TEST(ToggleCenterPane, TakingThePaneOffFocusesAShownContainer) {
@@ -259,7 +256,7 @@ TEST(ToggleCenterPane, TakingThePaneOffFocusesAShownContainer) {
         const ReduceResult result =
             StateReducer::reduceToggleCenterPane(state, {"D1", pane, std::nullopt});
         ASSERT_TRUE(result.ok());
-        const DisplayLayout& layout = layoutOf(result->state);
+        const DisplayLayout& layout = layoutOf(result->state, "W1", "D1");
         EXPECT_EQ(layout.centeredPaneID, std::nullopt);
         EXPECT_EQ(layout.centeredFrame, std::nullopt);
         EXPECT_EQ(layout.activePaneID, "B");
@@ -289,7 +286,7 @@ TEST(ResizeCenteredPane, TheStageKeepsItsMinimumAndOnlyACentredPaneResizes) {
     ReduceResult result =
         StateReducer::reduceResizeCenteredPane(sideBySide(centred), {"D1", 300, 200});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state).centeredFrame, (Rect{480, 315, 480, 320}));
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").centeredFrame, (Rect{480, 315, 480, 320}));
     EXPECT_FALSE(persists(result->effects));
 
     DisplayLayout container = tiledLayout(halves);

@@ -10,6 +10,8 @@
 namespace orvane {
 namespace {
 
+using testing::layoutOf;
+
 using testing::checkedReduce;
 
 using testing::settled;
@@ -19,12 +21,6 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::summary;
 using Lines = std::vector<std::string>;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display) {
-    return state.workspace(state.activeWorkspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 /// Main on D1: pane A with 1, pane B with tabs 2 (shown), 3 and 4. D2 shows nothing yet.
 OrvaneState sample(const std::function<void(DisplayLayout&)>& edit = {}) {
@@ -60,7 +56,7 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(StateReducer::activeWindowID(result->state, "B"), c.shown) << c.index;
         EXPECT_EQ(summary(result->effects), c.effects) << c.index;
-        EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "B");
+        EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "B");
     }
 }
 
@@ -68,7 +64,7 @@ TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
     OrvaneState state = sample();
     auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, layoutOf(state, "D1").rootPane);
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, layoutOf(state, state.activeWorkspaceID, "D1").rootPane);
     EXPECT_EQ(summary(result->effects), (Lines{"tabBars", "checkpoint"}));
 }
 
@@ -82,8 +78,8 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
     }
     auto result = StateReducer::reduceSelectTab(state, {"floating-F", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "A");
 }
 
 TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
@@ -93,7 +89,7 @@ TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
     EXPECT_EQ(StateReducer::activeWindowID(back->state, "B"), 4u);
     EXPECT_EQ(summary(back->effects),
               (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
-    EXPECT_EQ(layoutOf(back->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(back->state, back->state.activeWorkspaceID, "D1").activePaneID, "A");
 
     auto round = StateReducer::reduceCycleTab(state, {"B", 3});
     ASSERT_TRUE(round.ok());
@@ -104,7 +100,7 @@ TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
     OrvaneState state = sample();
     auto moved = StateReducer::reduceReorderTab(state, {"B", 0, 2});
     ASSERT_TRUE(moved.ok());
-    EXPECT_EQ(layoutOf(moved->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(moved->state, moved->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4, 2}, 2)));
 
     auto nowhere = StateReducer::reduceReorderTab(state, {"Z", 0, 7});
@@ -128,7 +124,7 @@ TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
     OrvaneState state = sample();
     auto result = StateReducer::reduceMoveTabToPane(state, {4, "B", 0});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {4, 2, 3}, 0)));
     // 2 belongs to another process than 4: it is only parked.
     EXPECT_EQ(summary(result->effects),
@@ -142,7 +138,7 @@ TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentrin
     });
     auto result = StateReducer::reduceMoveTabToPane(state, {2, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& layout = layoutOf(result->state, "D1");
+    const DisplayLayout& layout = layoutOf(result->state, result->state.activeWorkspaceID, "D1");
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {1, 2}, 1), leaf("B", {3, 4})));
     EXPECT_EQ(layout.zoomedPaneID, std::nullopt);
     EXPECT_EQ(layout.centeredPaneID, std::nullopt);
@@ -160,7 +156,7 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
     state.window(5)->id = 5;
     auto result = StateReducer::reduceMoveTabToPane(state, {3, "floating-F", 0});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& layout = layoutOf(result->state, "D1");
+    const DisplayLayout& layout = layoutOf(result->state, result->state.activeWorkspaceID, "D1");
     EXPECT_EQ(layout.floatingPane, leaf("floating-F", {3, 5}, 0));
     EXPECT_EQ(layout.zoomedPaneID, "A");
 }
@@ -190,7 +186,7 @@ TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
     state.window(2)->frame = Rect{0, 0, 950, 300};
     auto result = StateReducer::reduceMoveTabToDisplay(state, {2, "D2"});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& created = layoutOf(result->state, "D2");
+    const DisplayLayout& created = layoutOf(result->state, result->state.activeWorkspaceID, "D2");
     EXPECT_EQ(created.mode, DisplayMode::floating);
     EXPECT_EQ(created.rootPane, std::nullopt);
     // D2's visible frame is (1000, 25, 1000, 775): at most 850 wide, centred.
@@ -199,7 +195,7 @@ TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
     EXPECT_EQ(result->effects.front(), SideEffect(effects::SetWindowFrame{2, centred}));
     EXPECT_EQ(summary(result->effects)[1], "unpark 2,3");
     EXPECT_EQ(result->state.windows.at(2).displayUUID, "D2");
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4})));
 }
 
@@ -212,10 +208,10 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
     state.window(1)->workspaceID = "other";
     auto result = StateReducer::reduceMoveTabToDisplay(state, {1, "D2"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D2").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D2").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {1}));
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "other");
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, leaf("B", {2, 3, 4}));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, leaf("B", {2, 3, 4}));
 }
 
 TEST(MoveTabToDisplay, AnUnknownDisplayFails) {
