@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerInvariants.h"
@@ -15,7 +15,7 @@ using Reason = AwayPlaceholder::Reason;
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// D1: pane P with tabs 1 (shown) and 2, pane A with 3. D2: pane M with 4.
@@ -100,8 +100,8 @@ TEST(RestoreMinimized, TheShownTabComesBackWithoutParkingItself) {
     auto result = StateReducer::reduceRestoreMinimized(state, {1});
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result->state.windows.at(1).minimized.has_value());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 1", "frame 1", "focus 1", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[1]", "frame1", "focus1", "bars", "checkpoint"}));
 }
 
 TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) {
@@ -112,8 +112,8 @@ TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) 
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->state.windows.at(2).isInUserFullScreen());
     EXPECT_EQ(StateReducer::activeWindowID(result->state, "P"), 2u);
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 2", "frame 2", "focus 2", "tabBars", "park 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[2]", "frame2", "focus2", "bars", "park[1]", "checkpoint"}));
 }
 
 TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFlag) {
@@ -123,7 +123,7 @@ TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFla
     state.window(9)->setMinimized(true);
     auto loose = StateReducer::reduceRestoreMinimized(state, {9});
     ASSERT_TRUE(loose.ok());
-    EXPECT_EQ(summary(loose->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(loose->effects), Lines{"checkpoint"});
     state.checkpointFrozen = true;
     EXPECT_TRUE(StateReducer::reduceRestoreMinimized(state, {9})->effects.empty());
     EXPECT_EQ(errorDescription(StateReducer::reduceRestoreMinimized(state, {12}).error()),

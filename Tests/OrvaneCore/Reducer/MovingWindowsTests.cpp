@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
@@ -15,7 +15,7 @@ using testing::layoutOf;
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Main (active) on D1: pane A with tabs 1 (shown) and 2, pane B with 4. Dev: pane C with 3.
@@ -53,8 +53,8 @@ TEST(MoveWindow, OffTheActiveWorkspaceParksItAndRevealsTheNextTab) {
     OrvaneState state = sample();
     auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"park 1", "unpark 2", "frame 2", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"park[1]", "unpark[2]", "frame2", "bars", "checkpoint"}));
     EXPECT_EQ(layoutOf(result->state, "1", "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {2}), leaf("B", {4})));
     // Dev's active pane C takes it as its shown tab.
@@ -67,8 +67,8 @@ TEST(MoveWindow, OntoTheActiveWorkspaceShowsItAndParksTheOtherTabsOfItsPane) {
     state.window(2)->setMinimized(true);  // an away tab is not parked
     auto result = StateReducer::reduceMoveWindow(state, {3, "1"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 3", "frame 3", "focus 3", "tabBars", "park 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[3]", "frame3", "focus3", "bars", "park[1]", "checkpoint"}));
     EXPECT_EQ(layoutOf(result->state, "1", "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1, 2, 3}, 2), leaf("B", {4})));
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, std::nullopt);
@@ -79,7 +79,7 @@ TEST(MoveWindow, BetweenHiddenWorkspacesOnlyChangesTheModel) {
     OrvaneState state = sample();
     auto result = StateReducer::reduceMoveWindow(state, {3, "Ops"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     // Ops had no layout on D1: one is made with a one-tab pane.
     EXPECT_EQ(layoutOf(result->state, "3", "D1").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {3}));
@@ -92,7 +92,7 @@ TEST(MoveWindow, APinnedWindowMovesInTheModelOnly) {
     state.window(1)->pinnedAllWorkspaces = true;
     auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, leaf("C", {3, 1}, 1));
 }
 
@@ -122,7 +122,7 @@ TEST(MoveWindow, ToAWorkspaceShownOnlyOnAFrozenDisplayIsNotUnparked) {
                                     .build());
     auto result = StateReducer::reduceMoveWindow(state, {6, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(layoutOf(result->state, "2", "D2").rootPane, leaf("C", {3, 6}, 1));
 }
 
@@ -150,14 +150,14 @@ TEST(PinWindow, PinningUnparksAndUnpinningParksOnlyAWindowOfAnotherWorkspace) {
     OrvaneState state = sample();
     auto pinned = StateReducer::reducePinWindow(state, {3, true});
     ASSERT_TRUE(pinned.ok());
-    EXPECT_EQ(summary(pinned->effects), (Lines{"unpark 3", "checkpoint"}));
+    EXPECT_EQ(outline(pinned->effects), (Lines{"unpark[3]", "checkpoint"}));
     EXPECT_TRUE(pinned->state.windows.at(3).pinnedAllWorkspaces);
     // No check whether the flag changed.
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(pinned->state, {3, true})->effects),
-              (Lines{"unpark 3", "checkpoint"}));
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(pinned->state, {3, false})->effects),
-              (Lines{"park 3", "checkpoint"}));
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(state, {1, false})->effects),
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(pinned->state, {3, true})->effects),
+              (Lines{"unpark[3]", "checkpoint"}));
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(pinned->state, {3, false})->effects),
+              (Lines{"park[3]", "checkpoint"}));
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(state, {1, false})->effects),
               Lines{"checkpoint"});
     EXPECT_EQ(errorDescription(StateReducer::reducePinWindow(state, {9, true}).error()),
               "Window not found: 9");
@@ -185,11 +185,11 @@ TEST(SetWindowFloating, FloatsATiledWindowAndBringsItForward) {
     auto floated = StateReducer::reduceSetWindowFloating(state, {4, true, std::nullopt});
     ASSERT_TRUE(floated.ok());
     EXPECT_TRUE(StateReducer::floatingContainerWindowIDs(floated->state, false).count(4));
-    const Lines lines = summary(floated->effects);
+    const Lines lines = outline(floated->effects);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 4"), lines.end());
-    EXPECT_EQ(*(lines.end() - 3), "focus 4");
-    EXPECT_EQ(*(lines.end() - 2), "tabBars");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame4"), lines.end());
+    EXPECT_EQ(*(lines.end() - 3), "focus4");
+    EXPECT_EQ(*(lines.end() - 2), "bars");
     EXPECT_EQ(lines.back(), "checkpoint");
 
     auto again = StateReducer::reduceSetWindowFloating(floated->state, {4, true, std::nullopt});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
@@ -19,7 +19,7 @@ using testing::settled;
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Main on D1: pane A with 1, pane B with tabs 2 (shown), 3 and 4. D2 shows nothing yet.
@@ -45,17 +45,17 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
         Lines effects;
     };
     const Case cases[] = {
-        {9, 4, {"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}},
-        {-5, 2, {"frame 2", "focus 2", "tabBars", "checkpoint"}},
-        {INT64_MIN, 2, {"frame 2", "focus 2", "tabBars", "checkpoint"}},
-        {1, 3, {"unpark 3", "frame 3", "focus 3", "tabBars", "park 2", "checkpoint"}},
+        {9, 4, {"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}},
+        {-5, 2, {"frame2", "focus2", "bars", "checkpoint"}},
+        {INT64_MIN, 2, {"frame2", "focus2", "bars", "checkpoint"}},
+        {1, 3, {"unpark[3]", "frame3", "focus3", "bars", "park[2]", "checkpoint"}},
     };
     OrvaneState state = sample();
     for (const Case& c : cases) {
         auto result = StateReducer::reduceSelectTab(state, {"B", c.index});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(StateReducer::activeWindowID(result->state, "B"), c.shown) << c.index;
-        EXPECT_EQ(summary(result->effects), c.effects) << c.index;
+        EXPECT_EQ(outline(result->effects), c.effects) << c.index;
         EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "B");
     }
 }
@@ -65,7 +65,7 @@ TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
     auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, layoutOf(state, state.activeWorkspaceID, "D1").rootPane);
-    EXPECT_EQ(summary(result->effects), (Lines{"tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"bars", "checkpoint"}));
 }
 
 TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
@@ -87,13 +87,13 @@ TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
     auto back = StateReducer::reduceCycleTab(state, {"B", -1});
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(StateReducer::activeWindowID(back->state, "B"), 4u);
-    EXPECT_EQ(summary(back->effects),
-              (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
+    EXPECT_EQ(outline(back->effects),
+              (Lines{"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}));
     EXPECT_EQ(layoutOf(back->state, back->state.activeWorkspaceID, "D1").activePaneID, "A");
 
     auto round = StateReducer::reduceCycleTab(state, {"B", 3});
     ASSERT_TRUE(round.ok());
-    EXPECT_EQ(summary(round->effects), (Lines{"frame 2", "focus 2", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(round->effects), (Lines{"frame2", "focus2", "bars", "checkpoint"}));
 }
 
 TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
@@ -105,11 +105,11 @@ TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
 
     auto nowhere = StateReducer::reduceReorderTab(state, {"Z", 0, 7});
     ASSERT_TRUE(nowhere.ok());
-    EXPECT_EQ(summary(nowhere->effects), (Lines{"tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(nowhere->effects), (Lines{"bars", "checkpoint"}));
     auto frozen = checkedReduce(state, commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
-    EXPECT_EQ(summary(StateReducer::reduceReorderTab(frozen->state, {"Z", 0, 7})->effects),
-              Lines{"tabBars"});
+    EXPECT_EQ(outline(StateReducer::reduceReorderTab(frozen->state, {"Z", 0, 7})->effects),
+              Lines{"bars"});
 }
 
 TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
@@ -127,8 +127,8 @@ TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {4, 2, 3}, 0)));
     // 2 belongs to another process than 4: it is only parked.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}));
 }
 
 TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentring) {
@@ -142,9 +142,9 @@ TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentrin
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {1, 2}, 1), leaf("B", {3, 4})));
     EXPECT_EQ(layout.zoomedPaneID, std::nullopt);
     EXPECT_EQ(layout.centeredPaneID, std::nullopt);
-    const Lines lines = summary(result->effects);
-    EXPECT_EQ(lines.front(), "unpark 2,3");
-    EXPECT_EQ(*(lines.end() - 2), "park 1");
+    const Lines lines = outline(result->effects);
+    EXPECT_EQ(lines.front(), "unpark[2,3]");
+    EXPECT_EQ(*(lines.end() - 2), "park[1]");
 }
 
 TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
@@ -178,7 +178,7 @@ TEST(MoveTabToPane, WithoutLayoutsStillUnparksTheWindow) {
         StateBuilder().display("D1").workspace("1", "Main").windows("1", "D1", {1}).build();
     auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[1]", "checkpoint"}));
 }
 
 TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
@@ -193,7 +193,7 @@ TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
     const Rect centred{1075, 262.5, 850, 300};
     EXPECT_EQ(result->state.windows.at(2).frame, centred);
     EXPECT_EQ(result->effects.front(), SideEffect(effects::SetWindowFrame{2, centred}));
-    EXPECT_EQ(summary(result->effects)[1], "unpark 2,3");
+    EXPECT_EQ(outline(result->effects)[1], "unpark[2,3]");
     EXPECT_EQ(result->state.windows.at(2).displayUUID, "D2");
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4})));
@@ -224,7 +224,7 @@ TEST(CloseTab, AsksForTheCloseAndChangesNothing) {
     auto closed = StateReducer::reduceCloseTab(state, {3});
     ASSERT_TRUE(closed.ok());
     EXPECT_EQ(closed->state, state);
-    EXPECT_EQ(summary(closed->effects), Lines{"close 3"});
+    EXPECT_EQ(outline(closed->effects), Lines{"close3"});
     auto unknown = StateReducer::reduceCloseTab(state, {7});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), StateError(stateErrors::WindowNotFound{7}));
@@ -238,17 +238,17 @@ TEST(TabSession, SelectCycleMoveAndCloseThroughTheReducer) {
         auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
-        return summary(result->effects);
+        return outline(result->effects);
     };
     // The minimised 3 becomes the shown tab: the effects aimed at it are dropped.
-    EXPECT_EQ(step(commands::SelectTab{"B", 1}), (Lines{"tabBars", "park 2", "checkpoint"}));
+    EXPECT_EQ(step(commands::SelectTab{"B", 1}), (Lines{"bars", "park[2]", "checkpoint"}));
     EXPECT_EQ(StateReducer::awayPlaceholders(state).size(), 1u);
-    EXPECT_EQ(step(commands::CycleTab{"B", 1}), (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "checkpoint"}));
+    EXPECT_EQ(step(commands::CycleTab{"B", 1}), (Lines{"unpark[4]", "frame4", "focus4", "bars", "checkpoint"}));
     EXPECT_EQ(step(commands::RestoreMinimized{3}),
-              (Lines{"unpark 3", "frame 3", "focus 3", "tabBars", "park 4", "checkpoint"}));
+              (Lines{"unpark[3]", "frame3", "focus3", "bars", "park[4]", "checkpoint"}));
     EXPECT_EQ(step(commands::MoveTabToPane{3, "A", std::nullopt}),
-              (Lines{"unpark 3,4", "frame 3", "frame 4", "focus 3", "tabBars", "park 1", "checkpoint"}));
-    EXPECT_EQ(step(commands::CloseTab{3}), Lines{"close 3"});
+              (Lines{"unpark[3,4]", "frame3", "frame4", "focus3", "bars", "park[1]", "checkpoint"}));
+    EXPECT_EQ(step(commands::CloseTab{3}), Lines{"close3"});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "Codec/JSONCodec.h"
 #include "Geometry/ParkingGeometry.h"
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
@@ -18,7 +18,7 @@ using testing::settled;
 
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Lays the shown displays out once so that recorded frames match the computed ones.
@@ -49,8 +49,8 @@ TEST(SwitchWorkspace, ParksTheOldWorkspaceAndRevealsTheNewOne) {
     auto result = StateReducer::reduceSwitchWorkspace(state, {"dev"});
     ASSERT_TRUE(result.ok());
     // The pinned window 5 stays; the hidden 1 and 2 go; 3 comes back and is laid out.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"park 1,2", "unpark 3", "unpark 3", "frame 3", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"park[1,2]", "unpark[3]", "unpark[3]", "frame3", "bars", "checkpoint"}));
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
     EXPECT_FALSE(
         ParkingGeometry::isParked(result->state.windows.at(3).frame, result->state.displays));
@@ -111,7 +111,7 @@ TEST(SwitchWorkspace, WithOnlyPinnedWindowsGivesTheLayoutPassAndTheCheckpoint) {
                     .build());
     auto result = StateReducer::reduceSwitchWorkspace(state, {"2"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 5", "frame 5", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[5]", "frame5", "bars", "checkpoint"}));
 }
 
 TEST(CreateWorkspace, TakesTheSmallestFreeNumber) {
@@ -136,7 +136,7 @@ TEST(CreateWorkspace, TakesTheSmallestFreeNumber) {
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state.workspaces.back(), (Workspace{c.expected, "New", {}}))
             << c.ids.front();
-        EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+        EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     }
 }
 
@@ -156,10 +156,10 @@ TEST(RenameWorkspace, RenamesAndAlwaysAsksForACheckpoint) {
     auto renamed = StateReducer::reduceRenameWorkspace(state, {"dev", ""});
     ASSERT_TRUE(renamed.ok());
     EXPECT_EQ(renamed->state.workspaces[1].name, "");
-    EXPECT_EQ(summary(renamed->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(renamed->effects), Lines{"checkpoint"});
     auto same = StateReducer::reduceRenameWorkspace(state, {"1", "Main"});
     ASSERT_TRUE(same.ok());
-    EXPECT_EQ(summary(same->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(same->effects), Lines{"checkpoint"});
     auto frozen = state;
     frozen.checkpointFrozen = true;
     EXPECT_TRUE(StateReducer::reduceRenameWorkspace(frozen, {"1", "X"})->effects.empty());
@@ -184,7 +184,7 @@ TEST(DeleteWorkspace, AHiddenWorkspacesWindowsComeToTheActiveOne) {
     state.window(3)->workspaceID = "2";
     auto result = StateReducer::reduceDeleteWorkspace(state, {"Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 2,3", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[2,3]", "checkpoint"}));
     EXPECT_EQ(result->state.windows.at(3).workspaceID, "1");
     EXPECT_EQ(result->state.workspaces.size(), 1u);
 }
@@ -200,7 +200,7 @@ TEST(DeleteWorkspace, WindowsOfAHiddenFirstWorkspaceGoToTheNextWithoutAnUnpark) 
                             .build();
     auto result = StateReducer::reduceDeleteWorkspace(state, {"1"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "2");
     EXPECT_EQ(result->state.activeWorkspaceID, "3");
 }
@@ -211,8 +211,8 @@ TEST(DeleteWorkspace, DeletingTheActiveWorkspaceRevealsTheFallback) {
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
     // 1, 2 and 5 stay on screen under the new active workspace; Dev's parked 3 comes back.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 3", "unpark 3", "frame 3", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[3]", "unpark[3]", "frame3", "bars", "checkpoint"}));
     EXPECT_FALSE(
         ParkingGeometry::isParked(result->state.windows.at(3).frame, result->state.displays));
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "2");
@@ -255,15 +255,15 @@ TEST(WorkspaceSession, CreateSwitchRenameDelete) {
         auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
-        return summary(result->effects);
+        return outline(result->effects);
     };
     EXPECT_EQ(step(commands::CreateWorkspace{"Comms"}), Lines{"checkpoint"});
     // Comms has no layout yet: nothing to lay out there.
-    EXPECT_EQ(step(commands::SwitchWorkspace{"comms"}), (Lines{"park 1,2", "checkpoint"}));
+    EXPECT_EQ(step(commands::SwitchWorkspace{"comms"}), (Lines{"park[1,2]", "checkpoint"}));
     EXPECT_EQ(step(commands::RenameWorkspace{"3", "Chat"}), Lines{"checkpoint"});
     EXPECT_EQ(step(commands::SwitchWorkspace{"chat"}), Lines{});
     EXPECT_EQ(step(commands::DeleteWorkspace{"Chat"}),
-              (Lines{"unpark 1", "unpark 1", "frame 1", "park 2", "tabBars", "checkpoint"}));
+              (Lines{"unpark[1]", "unpark[1]", "frame1", "park[2]", "bars", "checkpoint"}));
     EXPECT_EQ(state.activeWorkspaceID, "1");
     EXPECT_EQ(state.workspaces.size(), 2u);
 }
