@@ -10,6 +10,8 @@
 namespace orvane {
 namespace {
 
+using testing::checkedReduce;
+
 using testing::settled;
 using testing::layoutOf;
 
@@ -78,7 +80,7 @@ TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
                                      .window(3, "2", "D2")
                                      .frozen("D2", "2")
                                      .build());
-    auto onHome = StateReducer::reduceFocusChanged(frozen, {3});
+    auto onHome = checkedReduce(frozen, commands::FocusChanged{3});
     ASSERT_TRUE(onHome.ok());
     EXPECT_EQ(onHome->state.activeWorkspaceID, "1");
     EXPECT_TRUE(onHome->effects.empty());

@@ -2,12 +2,15 @@
 
 #include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::settled;
 using testing::layoutOf;
@@ -120,7 +123,7 @@ TEST(MoveWindow, ToAWorkspaceShownOnlyOnAFrozenDisplayIsNotUnparked) {
                                     .window(6, "3", "D2")
                                     .frozen("D2", "2")
                                     .build());
-    auto result = StateReducer::reduceMoveWindow(state, {6, "Dev"});
+    auto result = checkedReduce(state, commands::MoveWindow{6, "Dev"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(layoutOf(result->state, "2", "D2").rootPane, leaf("C", {3, 6}, 1));

@@ -90,7 +90,7 @@ TEST(SwitchWorkspace, ClearsCentredPanesExceptOnADisplayFrozenOnTheWorkspaceLeft
                             .window(2, "1", "D2")
                             .frozen("D2", "1")
                             .build();
-    auto result = StateReducer::reduceSwitchWorkspace(state, {"2"});
+    auto result = checkedReduce(state, commands::SwitchWorkspace{"2"});
     ASSERT_TRUE(result.ok());
     const Workspace& main = *result->state.workspace("1");
     const std::string key = state.currentTopology().rawValue;
@@ -242,7 +242,7 @@ TEST(DeleteWorkspace, DropsAFrozenHomeOfTheDeletedWorkspace) {
                             .workspace("2", "Two")
                             .frozen("D2", "2")
                             .build();
-    auto result = StateReducer::reduceDeleteWorkspace(state, {"2"});
+    auto result = checkedReduce(state, commands::DeleteWorkspace{"2"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.frozenHomeWorkspaceIDs(),
               (std::map<std::string, std::string>{{"D2", "1"}}));
