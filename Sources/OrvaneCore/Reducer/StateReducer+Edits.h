@@ -208,5 +208,13 @@ Reduction restoringLayouts(const OrvaneState& from, const OrvaneState& onto);
 /// asks for it. Never fails.
 Reduction applySavedSnapshot(const SavedWorkspaceSnapshot& snapshot, const OrvaneState& onto);
 
+// Joining windows (StateReducer+Join.cpp).
+
+/// The step `reduceTileWindow` and `reduceTabWindow` share: puts the window on the target's
+/// workspace and display and edits that display's tiled tree with `insert`; onto a window of
+/// a floating container it joins the container.
+ReduceResult reduceJoinTarget(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
+                              const std::function<PaneNode(const PaneNode&)>& insert);
+
 }  // namespace StateReducer
 }  // namespace orvane

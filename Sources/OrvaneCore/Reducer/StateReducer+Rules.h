@@ -1,11 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "Model/OrvaneState.h"
-#include "Model/PaneNode.h"
 #include "Protocol/OrvaneCommand.h"
 #include "Reducer/ReduceContext.h"
 #include "Reducer/Reduction.h"
@@ -166,11 +164,6 @@ ReduceResult reduceTileWindow(OrvaneState state, const commands::TileWindow& com
 
 /// Makes the window the last (and shown) tab of the target window's pane.
 ReduceResult reduceTabWindow(OrvaneState state, const commands::TabWindow& command);
-
-/// Puts the window on the target's workspace and display and edits that display's tiled
-/// tree with `insert`; onto a window of a floating container it joins the container.
-ReduceResult reduceJoinTarget(OrvaneState state, uint32_t windowID, uint32_t targetWindowID,
-                              const std::function<PaneNode(const PaneNode&)>& insert);
 
 // Pane sizing (StateReducer+PaneSizing.cpp).
 
