@@ -75,6 +75,20 @@ std::string describe(const std::vector<SideEffect>& effects) {
     return text;
 }
 
+std::vector<std::string> outline(const std::vector<SideEffect>& effects) {
+    std::vector<std::string> lines;
+    for (const SideEffect& effect : effects) {
+        if (const auto* frame = std::get_if<effects::SetWindowFrame>(&effect)) {
+            lines.push_back("frame" + std::to_string(frame->windowID));
+        } else if (std::holds_alternative<effects::RenderTabBars>(effect)) {
+            lines.push_back("bars");
+        } else {
+            lines.push_back(describe(effect));
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> effectText(const std::vector<SideEffect>& effects) {
     std::vector<std::string> lines;
     for (const SideEffect& effect : effects) lines.push_back(describe(effect));

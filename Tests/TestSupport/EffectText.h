@@ -17,6 +17,9 @@ std::string describe(const SideEffect& effect);
 
 /// Each effect on a line of its own, for lists compared line by line.
 std::vector<std::string> effectText(const std::vector<SideEffect>& effects);
+/// `effectText` with frames and tab bars cut short ("frame3", "bars"), for lists where the
+/// order and the windows matter and the frames are checked apart.
+std::vector<std::string> outline(const std::vector<SideEffect>& effects);
 /// The line of a frame effect for the window.
 std::string frameText(uint32_t windowID, const Rect& frame);
 

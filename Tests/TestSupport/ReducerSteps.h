@@ -5,12 +5,13 @@
 #include <string>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 
 namespace orvane::testing {
 
 /// The state after a retile of the active display, as the daemon leaves it after start-up.
-inline OrvaneState settled(OrvaneState state) {
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
+inline OrvaneState settled(OrvaneState state, const InvariantChecks& checks = {}) {
+    auto result = checkedReduce(state, commands::RetileActiveDisplay{}, checks);
     EXPECT_TRUE(result.ok());
     return std::move(result->state);
 }

@@ -252,13 +252,9 @@ std::vector<std::string> PaneLayoutEngine::allLeafIDs(const PaneNode& in) {
 std::set<std::string> PaneLayoutEngine::allLeafIDs(const OrvaneState& in) {
     std::set<std::string> ids;
     auto visit = [&](const PaneLeaf& leaf) { ids.insert(leaf.id); };
-    for (const Workspace& workspace : in.workspaces) {
-        for (const auto& [topology, layouts] : workspace.layoutsByTopology) {
-            for (const auto& [display, layout] : layouts) {
-                if (layout.rootPane) forEachLeaf(*layout.rootPane, visit);
-            }
-        }
-    }
+    in.forEachLayout([&](const Workspace&, const std::string&, const std::string&, const DisplayLayout& layout) {
+        if (layout.rootPane) forEachLeaf(*layout.rootPane, visit);
+    });
     return ids;
 }
 

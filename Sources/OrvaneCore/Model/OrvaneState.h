@@ -66,11 +66,16 @@ struct OrvaneState {
 
     // The desktop on screen now. A frozen display keeps showing its home workspace; every
     // other display shows the active workspace. Only layouts under the current topology
-    // key are read or written. Defined with the reducer.
+    // key are read or written (OrvaneState+ShownLayouts.cpp).
 
     /// The workspace the display shows: a frozen display's existing home, else the active
     /// one. The reference lives as long as the state is not changed.
     const std::string& shownWorkspaceID(std::string_view displayUUID) const;
+    /// The window is on screen as far as workspaces go: pinned to all workspaces, or on the
+    /// workspace its display shows.
+    bool isShownOnItsDisplay(const WindowRecord& window) const {
+        return window.pinnedAllWorkspaces || window.workspaceID == shownWorkspaceID(window.displayUUID);
+    }
     /// The index of that workspace; absent when no workspace has that identifier.
     std::optional<int64_t> shownWorkspaceIndex(std::string_view displayUUID) const;
     /// Display UUID to the layout it shows now; absent when neither the active workspace
@@ -95,7 +100,27 @@ struct OrvaneState {
     /// Stores (or, absent, removes) one display's layout in the workspace it shows.
     void setShownLayout(const std::optional<DisplayLayout>& layout, std::string_view displayUUID);
 
+    /// Calls `visit(workspace, topologyKey, displayUUID, layout)` for every stored layout:
+    /// the workspaces in list order, each one's display sets and displays in key order.
+    template <class Visit>
+    void forEachLayout(Visit&& visit) const {
+        visitLayouts(workspaces, visit);
+    }
+    template <class Visit>
+    void forEachLayout(Visit&& visit) {
+        visitLayouts(workspaces, visit);
+    }
+
     bool operator==(const OrvaneState&) const = default;
+
+    template <class Workspaces, class Visit>
+    static void visitLayouts(Workspaces& all, Visit& visit) {
+        for (auto& workspace : all) {
+            for (auto& [key, layouts] : workspace.layoutsByTopology) {
+                for (auto& [display, layout] : layouts) visit(workspace, key, display, layout);
+            }
+        }
+    }
 
     static constexpr auto jsonFields() {
         using S = OrvaneState;

@@ -27,6 +27,12 @@ struct Rect {
                     std::round(container.y + (container.height - height) * 0.5), width, height};
     }
 
+    /// Every edge coordinate and both sizes differ from `other`'s by at most `tolerance`.
+    bool isWithin(const Rect& other, double tolerance) const {
+        return std::abs(x - other.x) <= tolerance && std::abs(y - other.y) <= tolerance &&
+               std::abs(width - other.width) <= tolerance && std::abs(height - other.height) <= tolerance;
+    }
+
     bool operator==(const Rect&) const = default;
 
     static constexpr auto jsonFields() {

@@ -7,12 +7,12 @@
 #include <tuple>
 #include <vector>
 
+#include "Codec/JSONDate.h"
 #include "Codec/JSONField.h"
 #include "Model/OrvaneState.h"
 #include "Model/SideTable.h"
 #include "Model/Workspace.h"
 #include "Persistence/SavedWindowSlot.h"
-#include "Support/Date.h"
 
 namespace orvane {
 

@@ -5,7 +5,8 @@
 // {"moveWindow":{"windowID":42,"workspaceTarget":"Dev"}}, {"ping":{}}, {"arrange":{"_0":{...}}}.
 // Every case is a plain value with its case name and a table of its labelled fields, so the
 // one variant coder of Codec/JSONVariant.h writes, reads and the defaulted equalities compare
-// all of them.
+// all of them. A case marked `passedThrough` is answered by the daemon controller itself:
+// the reducer has no rule for it and hands the state back unchanged.
 
 #include <cstdint>
 #include <optional>
@@ -33,11 +34,13 @@ namespace commands {
 
 struct Ping {
     static constexpr std::string_view caseName = "ping";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const Ping&) const = default;
 };
 struct GetState {
     static constexpr std::string_view caseName = "getState";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const GetState&) const = default;
 };
@@ -288,6 +291,7 @@ struct SaveWorkspace {
 struct LoadWorkspace {
     std::string name;
     static constexpr std::string_view caseName = "loadWorkspace";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("name", &LoadWorkspace::name)};
     }
@@ -295,17 +299,20 @@ struct LoadWorkspace {
 };
 struct ListSavedWorkspaces {
     static constexpr std::string_view caseName = "listSavedWorkspaces";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ListSavedWorkspaces&) const = default;
 };
 struct ListLayoutHistory {
     static constexpr std::string_view caseName = "listLayoutHistory";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ListLayoutHistory&) const = default;
 };
 struct RestoreLayoutHistory {
     std::string entry;
     static constexpr std::string_view caseName = "restoreLayoutHistory";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("entry", &RestoreLayoutHistory::entry)};
     }
@@ -314,6 +321,7 @@ struct RestoreLayoutHistory {
 struct SnapshotLayoutHistory {
     std::string reason;
     static constexpr std::string_view caseName = "snapshotLayoutHistory";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("reason", &SnapshotLayoutHistory::reason)};
     }
@@ -372,6 +380,7 @@ struct FocusChanged {
 };
 struct Audit {
     static constexpr std::string_view caseName = "audit";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const Audit&) const = default;
 };
@@ -379,6 +388,7 @@ struct SwipeWorkspace {
     bool forward = false;
     bool tracked = false;
     static constexpr std::string_view caseName = "swipeWorkspace";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("forward", &SwipeWorkspace::forward),
                           jsonField("tracked", &SwipeWorkspace::tracked)};
@@ -387,6 +397,7 @@ struct SwipeWorkspace {
 };
 struct ToggleOverview {
     static constexpr std::string_view caseName = "toggleOverview";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ToggleOverview&) const = default;
 };
@@ -401,6 +412,7 @@ struct FocusWindow {
 struct CaptureScreenshot {
     std::string path;
     static constexpr std::string_view caseName = "captureScreenshot";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("path", &CaptureScreenshot::path)};
     }
@@ -411,6 +423,7 @@ struct PreviewTabDrop {
     std::optional<double> x;
     std::optional<double> y;
     static constexpr std::string_view caseName = "previewTabDrop";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("sourcePaneID", &PreviewTabDrop::sourcePaneID),
                           jsonGeometryField("x", &PreviewTabDrop::x), jsonGeometryField("y", &PreviewTabDrop::y)};
@@ -498,6 +511,7 @@ struct CancelExpectedCentring {
 struct OpenCentred {
     std::string name;
     static constexpr std::string_view caseName = "openCentred";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{jsonField("name", &OpenCentred::name)}; }
     bool operator==(const OpenCentred&) const = default;
 };
@@ -505,6 +519,7 @@ struct FloatApp {
     std::string name;
     bool floating = false;
     static constexpr std::string_view caseName = "floatApp";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("name", &FloatApp::name),
                           jsonField("floating", &FloatApp::floating)};
@@ -513,23 +528,27 @@ struct FloatApp {
 };
 struct ShowAppPins {
     static constexpr std::string_view caseName = "showAppPins";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ShowAppPins&) const = default;
 };
 struct ShowSettings {
     static constexpr std::string_view caseName = "showSettings";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ShowSettings&) const = default;
 };
 struct Arrange {
     ArrangeSpec spec;
     static constexpr std::string_view caseName = "arrange";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{jsonField("_0", &Arrange::spec)}; }
     bool operator==(const Arrange&) const = default;
 };
 struct OpenItem {
     ArrangeItem item;
     static constexpr std::string_view caseName = "openItem";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{jsonField("_0", &OpenItem::item)}; }
     bool operator==(const OpenItem&) const = default;
 };
@@ -545,6 +564,7 @@ struct VoiceText {
     std::string text;
     bool dryRun = false;
     static constexpr std::string_view caseName = "voiceText";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("text", &VoiceText::text),
                           jsonField("dryRun", &VoiceText::dryRun)};
@@ -553,6 +573,7 @@ struct VoiceText {
 };
 struct VoiceUndo {
     static constexpr std::string_view caseName = "voiceUndo";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const VoiceUndo&) const = default;
 };
@@ -576,18 +597,21 @@ struct RemoveVoiceWord {
 };
 struct ShowVoiceWords {
     static constexpr std::string_view caseName = "showVoiceWords";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const ShowVoiceWords&) const = default;
 };
 struct LaunchApp {
     std::string name;
     static constexpr std::string_view caseName = "launchApp";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{jsonField("name", &LaunchApp::name)}; }
     bool operator==(const LaunchApp&) const = default;
 };
 struct ShowPalette {
     std::optional<std::string> query;
     static constexpr std::string_view caseName = "showPalette";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("query", &ShowPalette::query)};
     }
@@ -596,6 +620,7 @@ struct ShowPalette {
 struct ShowAddTab {
     uint32_t targetWindowID = 0;
     static constexpr std::string_view caseName = "showAddTab";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("targetWindowID", &ShowAddTab::targetWindowID)};
     }
@@ -621,12 +646,14 @@ struct CancelExpectedTab {
 };
 struct SimulateFourFingerTap {
     static constexpr std::string_view caseName = "simulateFourFingerTap";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const SimulateFourFingerTap&) const = default;
 };
 struct DumpSwipePreviews {
     std::string directory;
     static constexpr std::string_view caseName = "dumpSwipePreviews";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("directory", &DumpSwipePreviews::directory)};
     }
@@ -637,6 +664,7 @@ struct RecordScreen {
     int64_t display = 0;
     double seconds = 0;
     static constexpr std::string_view caseName = "recordScreen";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("directory", &RecordScreen::directory),
                           jsonField("display", &RecordScreen::display),
@@ -646,6 +674,7 @@ struct RecordScreen {
 };
 struct VoiceRecord {
     static constexpr std::string_view caseName = "voiceRecord";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() { return std::tuple{}; }
     bool operator==(const VoiceRecord&) const = default;
 };
@@ -653,6 +682,7 @@ struct VoiceBench {
     std::optional<std::string> directory;
     std::optional<std::vector<std::string>> names;
     static constexpr std::string_view caseName = "voiceBench";
+    static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("directory", &VoiceBench::directory),
                           jsonField("names", &VoiceBench::names)};
@@ -661,6 +691,10 @@ struct VoiceBench {
 };
 
 }  // namespace commands
+
+/// The case is answered by the daemon controller; the reducer has no rule for it.
+template <class Command>
+concept PassedThroughCommand = Command::passedThrough;
 
 using OrvaneCommand = std::variant<
     commands::Ping, commands::GetState, commands::SwitchWorkspace, commands::CreateWorkspace,

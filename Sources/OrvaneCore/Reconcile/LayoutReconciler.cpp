@@ -4,7 +4,7 @@
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/ParkingGeometry.h"
-#include "Reducer/StateReducer.h"
+#include "Geometry/TrackedWindows.h"
 
 namespace orvane {
 
@@ -97,7 +97,7 @@ bool LayoutReconciler::accepts(const Rect& actual, const Rect& expected,
     const std::optional<double>& minHeight = known.minHeight;
 
     const bool placed = dx <= t && dy <= t;
-    if (placed && dw <= t && dh <= t) return true;
+    if (actual.isWithin(expected, t)) return true;
     // Held at its maximum width, centred in the slot.
     if (dy <= t && dc <= 2 * t + 1 && actual.width < expected.width &&
         near(maxWidth, actual.width) && dh <= t) {
@@ -177,7 +177,7 @@ std::vector<uint32_t> LayoutReconciler::loose(const OrvaneState& state,
     std::vector<uint32_t> result;
     if (state.displays.empty()) return result;
     const DisplayLayouts shown = state.activeLayouts();
-    const std::set<uint32_t> tracked = StateReducer::tiledTrackedWindowIDs(state, true);
+    const std::set<uint32_t> tracked = tiledTrackedWindowIDs(state, true);
     for (const auto& [windowID, record] : state.windows) {
         if (record.workspaceID != state.activeWorkspaceID || !record.isDocument() ||
             record.isFloating || record.isAway() || tracked.count(windowID) > 0) {

@@ -21,8 +21,7 @@ std::string wholeNumberText(double value) {
 }
 
 bool movedMoreThanTwoPoints(const Rect& a, const Rect& b) {
-    return std::abs(a.x - b.x) > 2 || std::abs(a.y - b.y) > 2 || std::abs(a.width - b.width) > 2 ||
-           std::abs(a.height - b.height) > 2;
+    return !a.isWithin(b, 2);
 }
 
 }  // namespace

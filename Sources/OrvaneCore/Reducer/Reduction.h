@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <vector>
 
 #include "Model/OrvaneState.h"
@@ -21,5 +23,13 @@ struct Reduction {
 /// A reducer step's result: a `Reduction`, or one error with no state (the caller keeps its
 /// own).
 using ReduceResult = Result<Reduction, StateError>;
+
+namespace StateReducer {
+
+using Effects = std::vector<SideEffect>;
+/// Windows that a live sync must not treat as closed although the snapshot lacks them.
+using PendingClosures = std::set<uint32_t>;
+
+}  // namespace StateReducer
 
 }  // namespace orvane

@@ -19,9 +19,8 @@ void append(std::vector<SideEffect>& effects, std::vector<SideEffect> more) {
 
 }  // namespace
 
-ReduceResult StateReducer::reducePinApp(const OrvaneState& state, const std::string& bundleID,
-                                        const std::string& appName,
-                                        const std::string& workspaceTarget, bool moveOpenWindows) {
+ReduceResult StateReducer::reducePinApp(const OrvaneState& state, const commands::PinApp& command) {
+    const auto& [bundleID, appName, workspaceTarget, moveOpenWindows] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, workspaceTarget);
     if (!index) return Failure{StateError{stateErrors::WorkspaceNotFound{workspaceTarget}}};
     OrvaneState s = state;
@@ -44,7 +43,7 @@ ReduceResult StateReducer::reducePinApp(const OrvaneState& state, const std::str
             }
         }
         for (uint32_t windowID : toMove) {
-            ReduceResult moved = reduceMoveWindow(s, windowID, workspaceID);
+            ReduceResult moved = reduceMoveWindow(s, commands::MoveWindow{windowID, workspaceID});
             if (!moved) continue;
             s = std::move(moved->state);
             append(effects, withoutCheckpoints(std::move(moved->effects)));
@@ -54,7 +53,8 @@ ReduceResult StateReducer::reducePinApp(const OrvaneState& state, const std::str
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceUnpinApp(const OrvaneState& state, const std::string& bundleID) {
+ReduceResult StateReducer::reduceUnpinApp(const OrvaneState& state, const commands::UnpinApp& command) {
+    const auto& [bundleID] = command;
     OrvaneState s = state;
     std::vector<AppWorkspacePin> pins;
     for (const AppWorkspacePin& pin : s.appWorkspacePins()) {
@@ -88,7 +88,7 @@ void StateReducer::routePinnedArrivals(const std::set<uint32_t>& arrivals, Orvan
         auto pin = pinnedWorkspace.find(record->bundleID);
         if (pin == pinnedWorkspace.end() || record->workspaceID == pin->second) continue;
         if (!resolveWorkspaceIndex(state, pin->second)) continue;
-        ReduceResult moved = reduceMoveWindow(state, windowID, pin->second);
+        ReduceResult moved = reduceMoveWindow(state, commands::MoveWindow{windowID, pin->second});
         if (!moved) continue;
         state = std::move(moved->state);
         append(effects, withoutCheckpoints(std::move(moved->effects)));

@@ -81,8 +81,8 @@ std::optional<PaneNode> untiledWindowsTree(const OrvaneState& state, const std::
 
 }  // namespace
 
-ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
-                                                  const Arrangement& arrangement) {
+ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state, const commands::ApplyArrangement& command) {
+    const auto& [arrangement] = command;
     const std::optional<int64_t> workspaceIndex =
         resolveWorkspaceIndex(state, arrangement.workspaceID);
     if (!workspaceIndex)
@@ -165,7 +165,7 @@ ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
         return Reduction{std::move(next), std::move(effects)};
     }
 
-    ReduceResult switched = reduceSwitchWorkspace(next, workspaceID);
+    ReduceResult switched = reduceSwitchWorkspace(next, commands::SwitchWorkspace{workspaceID});
     if (!switched.ok()) return Failure{StateError{stateErrors::WorkspaceNotFound{workspaceID}}};
     Reduction result = std::move(switched).value();
     if (arrangement.focusWindowID)

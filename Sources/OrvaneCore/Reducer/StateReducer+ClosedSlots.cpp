@@ -125,15 +125,10 @@ void recordLayout(const std::set<uint32_t>& closed, const OrvaneState& in,
 void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneState& in) {
     if (closed.empty()) return;
     std::vector<ClosedTabSlot> slots;
-    for (const Workspace& workspace : in.workspaces) {
-        for (const auto& [topologyKey, layouts] : workspace.layoutsByTopology) {
-            for (const auto& [displayUUID, layout] : layouts) {
-                if (!layout.rootPane) continue;
-                recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane,
-                             slots);
-            }
-        }
-    }
+    std::as_const(in).forEachLayout([&](const Workspace& workspace, const std::string& topologyKey,
+                                        const std::string& displayUUID, const DisplayLayout& layout) {
+        if (layout.rootPane) recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane, slots);
+    });
     if (slots.empty()) return;
 
     const std::vector<ClosedTabSlot>& existing = in.closedTabSlots();
@@ -240,8 +235,8 @@ bool isExpectedSlotOf(const ClosedTabSlot& slot, std::string_view bundleID) {
 
 }  // namespace
 
-ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string_view bundleID,
-                                           uint32_t targetWindowID) {
+ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, const commands::ExpectTab& command) {
+    const auto& [bundleID, targetWindowID] = command;
     const Failure notFound{StateError{stateErrors::WindowNotFound{targetWindowID}}};
     const WindowRecord* target = state.window(targetWindowID);
     if (target == nullptr) return notFound;
@@ -282,8 +277,8 @@ ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, std::string
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state,
-                                                   std::string_view bundleID) {
+ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state, const commands::CancelExpectedTab& command) {
+    const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<ClosedTabSlot> slots = next.closedTabSlots();
     std::erase_if(slots,

@@ -36,8 +36,8 @@ void markTiled(std::vector<WindowRecord>& windows, OrvaneState& state) {
 
 }  // namespace
 
-ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state, std::string_view displayUUID,
-                                                DisplayMode mode) {
+ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state, const commands::SetDisplayMode& command) {
+    const auto& [displayUUID, mode] = command;
     const DisplayInfo* display = nullptr;
     for (const DisplayInfo& candidate : state.displays) {
         if (candidate.uuid == displayUUID) {
@@ -90,7 +90,7 @@ ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state, std::string_v
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceTidyAllDisplays(OrvaneState state) {
+ReduceResult StateReducer::reduceTidyAllDisplays(OrvaneState state, const commands::TidyAllDisplays&) {
     OrvaneState next = state;
     std::vector<SideEffect> effects;
 

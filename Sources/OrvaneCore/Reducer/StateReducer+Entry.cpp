@@ -29,19 +29,21 @@ struct CommandTextRepair {
 
 }  // namespace
 
-ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command) {
+ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command,
+                                  const ReduceContext& context) {
     static const PendingClosures none;
-    return reduce(state, command, none);
+    return reduce(state, command, none, context);
 }
 
 ReduceResult StateReducer::syncObserved(const OrvaneState& state, std::vector<DisplayInfo> displays,
-                                        std::vector<WindowRecord> windows, const PendingClosures& pendingClosures) {
+                                        std::vector<WindowRecord> windows, const PendingClosures& pendingClosures,
+                                        const ReduceContext& context) {
     return reduce(state, OrvaneCommand(commands::SyncLiveSnapshot{std::move(displays), std::move(windows)}),
-                  pendingClosures);
+                  pendingClosures, context);
 }
 
 ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& received,
-                                  const PendingClosures& pendingClosures) {
+                                  const PendingClosures& pendingClosures, const ReduceContext& context) {
     CommandInputCheck check;
     walkJSONFields(check, received);
     if (check.insaneGeometry) {
@@ -55,22 +57,27 @@ ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand&
     }
     const OrvaneCommand& command = repaired ? *repaired : received;
 
-    OrvaneState normalised = state;
-    if (!normalised.pinnedDisplayUUIDs.empty()) pruneFrozenDisplays(normalised);
-    deriveDisplayMembership(normalised);
-    const bool frozenBefore = !normalised.pinnedDisplayUUIDs.empty();
+    OrvaneState prepared = state;
+    prepareForRule(prepared);
+    const bool frozenBefore = !prepared.pinnedDisplayUUIDs.empty();
 
-    ReduceResult result = reduceUnfiltered(std::move(normalised), command, pendingClosures);
-    if (!result.ok()) return result;
+    ReduceResult result = reduceUnfiltered(std::move(prepared), command, pendingClosures, context);
+    if (result.ok()) settleAfterRule(result.value(), frozenBefore);
+    return result;
+}
 
-    Reduction& reduction = result.value();
+void StateReducer::prepareForRule(OrvaneState& state) {
+    if (!state.pinnedDisplayUUIDs.empty()) pruneFrozenDisplays(state);
+    deriveDisplayMembership(state);
+}
+
+void StateReducer::settleAfterRule(Reduction& reduction, bool frozenBefore) {
     if (frozenBefore || !reduction.state.pinnedDisplayUUIDs.empty()) {
         pruneFrozenDisplays(reduction.state);
         alignWindowsWithTheirLayouts(reduction.state);
     }
     deriveDisplayMembership(reduction.state);
     reduction.effects = sparingAway(std::move(reduction.effects), reduction.state);
-    return result;
 }
 
 StateReducer::Effects StateReducer::sparingAway(Effects effects, const OrvaneState& in) {

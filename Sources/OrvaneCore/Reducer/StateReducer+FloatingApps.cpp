@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer.h"
@@ -169,32 +170,28 @@ void StateReducer::leaveFloating(uint32_t windowID, OrvaneState& in) {
 }
 
 void StateReducer::refreshFloatingFits(OrvaneState& in) {
-    for (Workspace& workspace : in.workspaces) {
-        for (auto& [key, layouts] : workspace.layoutsByTopology) {
-            for (auto& [uuid, layout] : layouts) {
-                if (!layout.floatingPane && !layout.floatingFits) continue;
-                std::map<uint32_t, FloatingFit> fits;
-                if (layout.floatingPane) {
-                    for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
-                        const WindowRecord* window = in.window(windowID);
-                        if (window == nullptr) continue;
-                        if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
-                    }
-                }
-                std::optional<std::map<uint32_t, FloatingFit>> stored;
-                storeSideTable(stored, std::move(fits));
-                if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
+    in.forEachLayout([&](Workspace&, const std::string&, const std::string&, DisplayLayout& layout) {
+        if (!layout.floatingPane && !layout.floatingFits) return;
+        std::map<uint32_t, FloatingFit> fits;
+        if (layout.floatingPane) {
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
+                const WindowRecord* window = std::as_const(in).window(windowID);
+                if (window == nullptr) continue;
+                if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
             }
         }
-    }
+        std::optional<std::map<uint32_t, FloatingFit>> stored;
+        storeSideTable(stored, std::move(fits));
+        if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
+    });
 }
 
 }  // namespace orvane
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::string_view bundleID,
-                                                std::string_view appName, bool floating) {
+ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, const commands::SetAppFloating& command) {
+    const auto& [bundleID, appName, floating] = command;
     OrvaneState next = state;
     std::vector<FloatingApp> apps = next.floatingApps();
     std::erase_if(apps, [&](const FloatingApp& app) { return app.bundleID == bundleID; });
@@ -219,8 +216,7 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
             enterFloating(id, next, std::nullopt);
         const WindowRecord* window = std::as_const(next).window(id);
         if (window != nullptr &&
-            (window->pinnedAllWorkspaces ||
-             window->workspaceID == next.shownWorkspaceID(window->displayUUID))) {
+            next.isShownOnItsDisplay(*window)) {
             focus = id;
         }
     }
@@ -232,7 +228,8 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, std::s
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bool putAway) {
+ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, const commands::SetFloatingPutAway& command) {
+    const auto& [putAway] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
     const std::optional<std::string> display = floatingDisplay(*index, state);
@@ -266,8 +263,8 @@ ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, bo
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state,
-                                                       std::string_view displayUUID) {
+ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state, const commands::MoveFloatingContainer& command) {
+    const auto& [displayUUID] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
     const std::optional<std::string> from = floatingDisplay(*index, state);

@@ -56,8 +56,8 @@ void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, Or
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state,
-                                                std::string_view bundleID) {
+ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state, const commands::ExpectCentring& command) {
+    const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();
     std::erase_if(expectations, [&](const FloatExpectation& expectation) {
@@ -68,8 +68,8 @@ ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state,
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedCentring(const OrvaneState& state,
-                                                        std::string_view bundleID) {
+ReduceResult StateReducer::reduceCancelExpectedCentring(const OrvaneState& state, const commands::CancelExpectedCentring& command) {
+    const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();
     std::erase_if(expectations, [&](const FloatExpectation& expectation) {
@@ -91,8 +91,7 @@ std::set<uint32_t> StateReducer::routeFloatingArrivals(const std::set<uint32_t>&
         const std::optional<std::string> display = enterFloating(windowID, state, std::nullopt);
         if (!display) continue;
         window = std::as_const(state).window(windowID);
-        if (window->pinnedAllWorkspaces ||
-            window->workspaceID == state.shownWorkspaceID(window->displayUUID)) {
+        if (state.isShownOnItsDisplay(*window)) {
             applyTiledLayoutEffects(
                 state, effects, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
             effects.push_back(effects::PresentFloating{*display});

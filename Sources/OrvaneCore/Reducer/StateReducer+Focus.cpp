@@ -3,7 +3,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, uint32_t windowID) {
+ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, const commands::FocusChanged& command) {
+    const auto& [windowID] = command;
     const WindowRecord* record = state.window(windowID);
     if (record == nullptr) return Reduction{state, {}};
     OrvaneState s = state;
@@ -60,10 +61,11 @@ ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, uint32_t
     return Reduction{std::move(s), withoutFocusEffects(std::move(effects))};
 }
 
-ReduceResult StateReducer::reduceFocusWindow(const OrvaneState& state, uint32_t windowID) {
+ReduceResult StateReducer::reduceFocusWindow(const OrvaneState& state, const commands::FocusWindow& command) {
+    const auto& [windowID] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
-    ReduceResult changed = reduceFocusChanged(state, windowID);
+    ReduceResult changed = reduceFocusChanged(state, commands::FocusChanged{windowID});
     if (!changed) return changed;
     OrvaneState s = std::move(changed->state);
     std::vector<SideEffect> effects = std::move(changed->effects);

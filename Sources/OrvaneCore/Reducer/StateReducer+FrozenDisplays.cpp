@@ -26,7 +26,7 @@ namespace orvane {
 std::set<uint32_t> StateReducer::shownWindowIDs(const OrvaneState& in) {
     std::set<uint32_t> result;
     for (const auto& [id, record] : in.windows) {
-        if (record.pinnedAllWorkspaces || record.workspaceID == in.shownWorkspaceID(record.displayUUID)) {
+        if (in.isShownOnItsDisplay(record)) {
             result.insert(id);
         }
     }
@@ -134,8 +134,8 @@ StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& show
     return result;
 }
 
-ReduceResult StateReducer::reducePinDisplay(const OrvaneState& state, std::string_view displayUUID,
-                                                          bool pinned) {
+ReduceResult StateReducer::reducePinDisplay(const OrvaneState& state, const commands::PinDisplay& command) {
+    const auto& [displayUUID, pinned] = command;
     const bool connected = std::any_of(state.displays.begin(), state.displays.end(),
                                        [&](const DisplayInfo& display) { return display.uuid == displayUUID; });
     if (!connected) return Failure{StateError{stateErrors::DisplayNotFound{std::string(displayUUID)}}};

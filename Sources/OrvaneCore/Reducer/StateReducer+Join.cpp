@@ -6,16 +6,16 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceTileWindow(OrvaneState state, uint32_t windowID,
-                                            uint32_t targetWindowID, SplitAxis axis) {
+ReduceResult StateReducer::reduceTileWindow(OrvaneState state, const commands::TileWindow& command) {
+    const auto& [windowID, targetWindowID, axis] = command;
     return reduceJoinTarget(state, windowID, targetWindowID, [=](const PaneNode& tree) {
         if (windowID == targetWindowID) return tree;
         return PaneLayoutEngine::splitLeaf(tree, targetWindowID, windowID, axis);
     });
 }
 
-ReduceResult StateReducer::reduceTabWindow(OrvaneState state, uint32_t windowID,
-                                           uint32_t targetWindowID) {
+ReduceResult StateReducer::reduceTabWindow(OrvaneState state, const commands::TabWindow& command) {
+    const auto& [windowID, targetWindowID] = command;
     return reduceJoinTarget(state, windowID, targetWindowID, [=](const PaneNode& tree) {
         return PaneLayoutEngine::addTab(tree, targetWindowID, windowID);
     });

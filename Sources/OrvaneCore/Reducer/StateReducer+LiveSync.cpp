@@ -15,11 +15,6 @@ constexpr double geometryTolerance = 0.5;
 constexpr double parkedExtent = 2.0;
 constexpr std::string_view beforeDisplayChange = "before display change";
 
-bool within(const Rect& a, const Rect& b, double tolerance) {
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
 bool intersects(const std::set<uint32_t>& a, const std::set<uint32_t>& b) {
     return std::any_of(a.begin(), a.end(), [&](uint32_t id) { return b.contains(id); });
 }
@@ -85,7 +80,7 @@ std::vector<DisplayInfo> withoutRepeatedUUIDs(const std::vector<DisplayInfo>& di
 }
 
 bool isShown(const WindowRecord& record, const OrvaneState& state) {
-    return record.pinnedAllWorkspaces || record.workspaceID == state.shownWorkspaceID(record.displayUUID);
+    return state.isShownOnItsDisplay(record);
 }
 
 }  // namespace
@@ -97,17 +92,16 @@ bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a, const std::ve
     for (const DisplayInfo& display : b) {
         auto found = byUUID.find(display.uuid);
         if (found == byUUID.end()) return false;
-        if (!within(found->second->frame, display.frame, geometryTolerance) ||
-            !within(found->second->visibleFrame, display.visibleFrame, geometryTolerance)) {
+        if (!found->second->frame.isWithin(display.frame, geometryTolerance) ||
+            !found->second->visibleFrame.isWithin(display.visibleFrame, geometryTolerance)) {
             return false;
         }
     }
     return true;
 }
 
-ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::vector<DisplayInfo>& displays,
-                                                  const std::vector<WindowRecord>& liveWindows,
-                                                  const PendingClosures& pendingClosures) {
+ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const commands::SyncLiveSnapshot& command, const PendingClosures& pendingClosures) {
+    const auto& [displays, liveWindows] = command;
     // A failed enumeration reports nothing at all; taking it at its word would close every
     // window and wipe every tree.
     if (displays.empty() && liveWindows.empty()) return Reduction{std::move(state), {}};
@@ -192,7 +186,7 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
             if (!wasNativeFullScreen && known->hasSettledInContainer()) record.setInUserFullScreen(true);
         } else {
             if (auto frame = desired.find(observed.id);
-                frame != desired.end() && within(observed.frame, frame->second, settledTolerance)) {
+                frame != desired.end() && observed.frame.isWithin(frame->second, settledTolerance)) {
                 record.setSettledInContainer(true);
             }
             if (known->isInUserFullScreen()) {
@@ -306,7 +300,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
     return Reduction{std::move(state), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCompleteTopologyChange(OrvaneState state, const std::vector<DisplayInfo>& newDisplays) {
+ReduceResult StateReducer::reduceCompleteTopologyChange(OrvaneState state, const commands::CompleteTopologyChange& command) {
+    const auto& [newDisplays] = command;
     if (newDisplays.empty()) return Reduction{std::move(state), {}};
     Effects effects;
     effects.push_back(effects::ArchiveLayouts{state, std::string(beforeDisplayChange)});

@@ -35,10 +35,6 @@ const PaneNode* StateReducer::leafNode(uint32_t containing, const PaneNode& in) 
     return in.findLeafContaining(containing);
 }
 
-bool StateReducer::isOnActiveWorkspace(const WindowRecord& window, const OrvaneState& in) {
-    return window.pinnedAllWorkspaces || window.workspaceID == in.shownWorkspaceID(window.displayUUID);
-}
-
 namespace {
 
 /// Edits the shown layout of one display, when the active workspace resolves and the
@@ -80,29 +76,6 @@ void StateReducer::setFloatingPutAway(bool putAway, std::string_view displayUUID
 }  // namespace orvane
 
 namespace orvane {
-
-std::set<uint32_t> StateReducer::tiledTrackedWindowIDs(const OrvaneState& in, bool activeWorkspaceOnly) {
-    std::set<uint32_t> result;
-    auto collect = [&](const DisplayLayout& layout) {
-        if (layout.mode != DisplayMode::tiled) return;
-        for (const PaneNode* tree : layout.panes()) {
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*tree)) result.insert(windowID);
-        }
-    };
-    if (activeWorkspaceOnly) {
-        if (const std::optional<DisplayLayouts> shown = in.shownLayouts()) {
-            for (const auto& [uuid, layout] : *shown) collect(layout);
-        }
-        return result;
-    }
-    const std::string key = in.currentTopology().rawValue;
-    for (const Workspace& workspace : in.workspaces) {
-        auto layouts = workspace.layoutsByTopology.find(key);
-        if (layouts == workspace.layoutsByTopology.end()) continue;
-        for (const auto& [uuid, layout] : layouts->second) collect(layout);
-    }
-    return result;
-}
 
 StateReducer::Effects StateReducer::withoutFocusEffects(Effects effects) {
     std::erase_if(effects, [](const SideEffect& effect) { return std::holds_alternative<effects::FocusWindow>(effect); });

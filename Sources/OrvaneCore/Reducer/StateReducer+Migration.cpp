@@ -99,7 +99,7 @@ StateReducer::Effects showActiveWorkspace(OrvaneState& state) {
     StateReducer::Effects frames;
     for (const auto& [id, record] : state.windows) {
         if (record.kind == WindowKind::transient) continue;
-        if (!record.pinnedAllWorkspaces && record.workspaceID != state.shownWorkspaceID(record.displayUUID)) {
+        if (!state.isShownOnItsDisplay(record)) {
             toPark.push_back(id);
             continue;
         }

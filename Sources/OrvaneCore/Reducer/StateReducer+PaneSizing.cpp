@@ -85,8 +85,8 @@ void StateReducer::forgetMaximums(std::string_view under, OrvaneState& in) {
     }
 }
 
-ReduceResult StateReducer::reduceResizePane(OrvaneState state, std::string_view splitID,
-                                            double ratio) {
+ReduceResult StateReducer::reduceResizePane(OrvaneState state, const commands::ResizePane& command) {
+    const auto& [splitID, ratio] = command;
     OrvaneState next = state;
     forgetMaximums(splitID, next);
     mutateActivePaneTrees(next, [&](const PaneNode& tree) {
@@ -98,8 +98,8 @@ ReduceResult StateReducer::reduceResizePane(OrvaneState state, std::string_view 
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, uint32_t windowID,
-                                                          const Rect& newFrame) {
+ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, const commands::HandleNativeWindowResize& command) {
+    const auto& [windowID, newFrame] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return unchanged();
     const std::optional<DisplayLayouts> shown = state.shownLayouts();
@@ -183,8 +183,8 @@ ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, uin
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, std::string_view displayUUID,
-                                                const std::optional<std::string>& paneID) {
+ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, const commands::ToggleZoomPane& command) {
+    const auto& [displayUUID, paneID] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
     if (!shown || shown->mode == DisplayMode::floating) return unchanged();
@@ -202,9 +202,8 @@ ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, std::string_v
     return zoomed;
 }
 
-ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string_view displayUUID,
-                                                  const std::optional<std::string>& paneID,
-                                                  std::optional<double> size) {
+ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, const commands::ToggleCenterPane& command) {
+    const auto& [displayUUID, paneID, size] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
     if (!shown) return unchanged();
@@ -248,8 +247,8 @@ ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, std::string
     return showingLayout(state, layout, displayUUID, focusPaneID);
 }
 
-ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, std::string_view displayUUID,
-                                                    double width, double height) {
+ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, const commands::ResizeCenteredPane& command) {
+    const auto& [displayUUID, width, height] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
     if (!shown) return unchanged();

@@ -178,4 +178,11 @@ Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapsho
     return Reduction{std::move(state), std::move(effects)};
 }
 
+ReduceResult StateReducer::reduceSaveWorkspace(OrvaneState state, const commands::SaveWorkspace& command,
+                                               const ReduceContext& context) {
+    auto snapshot = SavedWorkspaceSnapshot::capturing(state, command.name, Date::fromTimePoint(context.clock.wallTime()),
+                                                      command.launchMissingApps);
+    return Reduction{std::move(state), {effects::SaveNamedWorkspace{std::move(snapshot)}}};
+}
+
 }  // namespace orvane

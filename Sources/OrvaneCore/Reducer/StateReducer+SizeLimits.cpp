@@ -36,8 +36,8 @@ PaneLayoutEngine::MaximumSizes StateReducer::maximumSizes(const OrvaneState& in)
     return result;
 }
 
-ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, uint32_t windowID, const Rect& requested,
-                                                   const Rect& actual) {
+ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, const commands::ObserveWindowSize& command) {
+    const auto& [windowID, requested, actual] = command;
     constexpr double tolerance = 2.0;
     const WindowRecord* window = std::as_const(state).window(windowID);
     if (window == nullptr) return Reduction{std::move(state), {}};

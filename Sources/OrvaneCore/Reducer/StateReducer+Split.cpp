@@ -7,9 +7,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state, uint32_t windowID,
-                                                     std::string_view targetPaneID,
-                                                     SplitEdge edge) {
+ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state, const commands::SplitPaneWithWindow& command) {
+    const auto& [windowID, targetPaneID, edge] = command;
     const WindowRecord* window = std::as_const(state).window(windowID);
     if (window == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };

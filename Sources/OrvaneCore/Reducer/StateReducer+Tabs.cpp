@@ -37,8 +37,8 @@ std::vector<uint32_t> revealedAfterMove(const OrvaneState& s, uint32_t windowID,
 
 }  // namespace
 
-ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state, const std::string& paneID,
-                                           int64_t index) {
+ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state, const commands::SelectTab& command) {
+    const auto& [paneID, index] = command;
     const std::optional<uint32_t> before = activeWindowID(state, paneID);
     OrvaneState s = state;
     mutateActivePaneTrees(
@@ -47,8 +47,8 @@ ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state, const std::
     return showOtherTab(std::move(s), paneID, before);
 }
 
-ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state, const std::string& paneID,
-                                          int64_t delta) {
+ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state, const commands::CycleTab& command) {
+    const auto& [paneID, delta] = command;
     const std::optional<uint32_t> before = activeWindowID(state, paneID);
     OrvaneState s = state;
     mutateActivePaneTrees(
@@ -56,8 +56,8 @@ ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state, const std::s
     return showOtherTab(std::move(s), paneID, before);
 }
 
-ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const std::string& paneID,
-                                            int64_t fromIndex, int64_t toIndex) {
+ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const commands::ReorderTab& command) {
+    const auto& [paneID, fromIndex, toIndex] = command;
     OrvaneState s = state;
     std::vector<SideEffect> effects;
     mutateActivePaneTrees(s, [&](const PaneNode& tree) {
@@ -68,9 +68,8 @@ ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const std:
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, uint32_t windowID,
-                                               const std::string& targetPaneID,
-                                               std::optional<int64_t> insertIndex) {
+ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, const commands::MoveTabToPane& command) {
+    const auto& [windowID, targetPaneID, insertIndex] = command;
     // A number without a record would become a tab that no sync ever closes.
     const WindowRecord* moving = state.window(windowID);
     if (moving == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
@@ -136,8 +135,8 @@ ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, uint32_
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, uint32_t windowID,
-                                                  const std::string& displayUUID) {
+ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, const commands::MoveTabToDisplay& command) {
+    const auto& [windowID, displayUUID] = command;
     auto display = std::find_if(state.displays.begin(), state.displays.end(),
                                 [&](const DisplayInfo& d) { return d.uuid == displayUUID; });
     if (display == state.displays.end())
@@ -216,7 +215,8 @@ ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, uint
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCloseTab(const OrvaneState& state, uint32_t windowID) {
+ReduceResult StateReducer::reduceCloseTab(const OrvaneState& state, const commands::CloseTab& command) {
+    const auto& [windowID] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     // The window leaves its pane when live sync no longer sees it.

@@ -12,7 +12,7 @@ void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects,
 
     const std::optional<int64_t> workspaceIndex = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!workspaceIndex) return;
-    enforceSizeLimits(state, *workspaceIndex, state.currentTopology().rawValue);
+    enforceSizeLimits(state);
     refreshFloatingFits(state);
     const std::optional<DisplayLayouts> shown = state.shownLayouts();
     if (!shown) return;
@@ -77,7 +77,7 @@ void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects,
     effects.push_back(effects::RenderTabBars{std::move(tabBars)});
 }
 
-void StateReducer::enforceSizeLimits(OrvaneState& in, int64_t /*workspaceIndex*/, const std::string& /*topoKey*/) {
+void StateReducer::enforceSizeLimits(OrvaneState& in) {
     const PaneLayoutEngine::MinimumSizes minimums = minimumSizes(in);
     const PaneLayoutEngine::MaximumSizes maximums = maximumSizes(in);
     if (minimums.empty() && maximums.empty()) return;
@@ -106,7 +106,7 @@ Rect StateReducer::clampedFrame(const Rect& frame, const Rect& into) {
                 std::max(into.y, std::min(frame.y, into.y + into.height - height)), width, height};
 }
 
-ReduceResult StateReducer::reduceRetileActiveDisplay(OrvaneState state) {
+ReduceResult StateReducer::reduceRetileActiveDisplay(OrvaneState state, const commands::RetileActiveDisplay&) {
     Effects effects;
     applyTiledLayoutEffects(state, effects, LayoutPass().withRepositionAll());
     return Reduction{std::move(state), std::move(effects)};

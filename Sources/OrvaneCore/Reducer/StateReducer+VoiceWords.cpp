@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSetVoiceWord(OrvaneState state, const std::string& text,
-                                              const std::vector<std::string>& heardAs) {
+ReduceResult StateReducer::reduceSetVoiceWord(OrvaneState state, const commands::SetVoiceWord& command) {
+    const auto& [text, heardAs] = command;
     const std::string word = UnicodeText::trimmingWhitespace(text);
     if (word.empty()) return Failure{StateError(stateErrors::InvalidArgument{"A voice word needs text"})};
     const std::string identity = UnicodeText::lowercased(word);
@@ -31,7 +31,8 @@ ReduceResult StateReducer::reduceSetVoiceWord(OrvaneState state, const std::stri
     return Reduction{std::move(state), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceRemoveVoiceWord(OrvaneState state, const std::string& text) {
+ReduceResult StateReducer::reduceRemoveVoiceWord(OrvaneState state, const commands::RemoveVoiceWord& command) {
+    const auto& [text] = command;
     const std::string key = UnicodeText::lowercased(UnicodeText::trimmingWhitespace(text));
     const std::optional<std::vector<VoiceWord>> before = state.words;
     std::vector<VoiceWord> words = state.voiceWords();

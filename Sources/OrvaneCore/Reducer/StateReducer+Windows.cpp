@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, uint32_t windowID,
-                                            const std::string& workspaceTarget) {
+ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, const commands::MoveWindow& command) {
+    const auto& [windowID, workspaceTarget] = command;
     const WindowRecord* found = state.window(windowID);
     if (found == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, workspaceTarget);
@@ -66,8 +66,8 @@ ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, uint32_t w
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, uint32_t windowID,
-                                           bool pinned) {
+ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, const commands::PinWindow& command) {
+    const auto& [windowID, pinned] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     OrvaneState s = state;
@@ -83,9 +83,8 @@ ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, uint32_t wi
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSetWindowFloating(const OrvaneState& state, uint32_t windowID,
-                                                   bool floating,
-                                                   const std::optional<std::string>& displayUUID) {
+ReduceResult StateReducer::reduceSetWindowFloating(const OrvaneState& state, const commands::SetWindowFloating& command) {
+    const auto& [windowID, floating, displayUUID] = command;
     const WindowRecord* record = state.window(windowID);
     if (record == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     if (!record->isTopLevel()) return Reduction{state, {}};

@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state,
-                                                 const std::string& target) {
+ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state, const commands::SwitchWorkspace& command) {
+    const auto& [target] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, target);
     if (!index) return Failure{StateError{stateErrors::WorkspaceNotFound{target}}};
     OrvaneState s = state;
@@ -33,8 +33,8 @@ ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state,
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state,
-                                                 const std::string& name) {
+ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state, const commands::CreateWorkspace& command) {
+    const auto& [name] = command;
     std::set<int64_t> taken;
     for (const Workspace& workspace : state.workspaces) {
         if (const std::optional<int64_t> number = DecimalText::parseInteger(workspace.id))
@@ -50,9 +50,8 @@ ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state,
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state,
-                                                 const std::string& target,
-                                                 const std::string& newName) {
+ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state, const commands::RenameWorkspace& command) {
+    const auto& [target, newName] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, target);
     if (!index) return Failure{StateError{stateErrors::WorkspaceNotFound{target}}};
     OrvaneState s = state;
@@ -62,8 +61,8 @@ ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state,
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceDeleteWorkspace(const OrvaneState& state,
-                                                 const std::string& target) {
+ReduceResult StateReducer::reduceDeleteWorkspace(const OrvaneState& state, const commands::DeleteWorkspace& command) {
+    const auto& [target] = command;
     if (state.workspaces.size() < 2)
         return Failure{StateError{stateErrors::CannotDeleteLastWorkspace{}}};
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, target);

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "Codec/JSONField.h"
-
 namespace orvane {
 
 /// A point in wall time, as seconds (with fraction) since 1 January 2001 00:00:00 UTC: the
@@ -23,13 +21,6 @@ struct Date {
     double unixSeconds() const { return secondsSinceReferenceDate + unixSecondsOfReferenceDate; }
 
     bool operator==(const Date&) const = default;
-};
-
-/// A date is a plain JSON number.
-template <>
-struct JSONCodec<Date> {
-    static void write(JSONWriter& w, const Date& date);
-    static Date read(const JSONReader& r);
 };
 
 }  // namespace orvane

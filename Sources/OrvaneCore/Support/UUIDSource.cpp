@@ -35,9 +35,13 @@ std::string SequentialUUIDSource::next() {
 }
 
 std::string makeUUID() {
-    if (currentSource) return currentSource->next();
+    return currentUUIDSource().next();
+}
+
+UUIDSource& currentUUIDSource() {
+    if (currentSource) return *currentSource;
     thread_local RandomUUIDSource random;
-    return random.next();
+    return random;
 }
 
 ScopedUUIDSource::ScopedUUIDSource(UUIDSource& source) : previous_(currentSource) {

@@ -33,6 +33,8 @@ private:
 
 /// A fresh identifier from the current thread's source (random unless a test replaced it).
 std::string makeUUID();
+/// The source `makeUUID` draws from on this thread now.
+UUIDSource& currentUUIDSource();
 
 /// Replaces the current thread's UUID source for its lifetime.
 class ScopedUUIDSource {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Codec/JSONCodec.h"
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Main (active) and Dev, both hidden from no display; windows of com.example.app (the
@@ -35,21 +35,21 @@ TEST(PinApp, StoresTheWorkspaceIdentifierAndReplacesAnEarlierPin) {
     OrvaneState state = sample();
     state.setAppWorkspacePins(
         {AppWorkspacePin{"com.example.app", "App", "1"}, AppWorkspacePin{"com.b", "B", "1"}});
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "DEV", false);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "DEV", false});
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(pinned->state.appWorkspacePins(),
               (std::vector<AppWorkspacePin>{{"com.b", "B", "1"}, {"com.example.app", "App", "2"}}));
-    EXPECT_EQ(summary(pinned->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(pinned->effects), Lines{"checkpoint"});
     EXPECT_EQ(pinned->state.windows, state.windows);
 
-    auto missing = StateReducer::reducePinApp(state, "com.example.app", "App", "Nope", true);
+    auto missing = StateReducer::reducePinApp(state, {"com.example.app", "App", "Nope", true});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(errorDescription(missing.error()), "Workspace not found: Nope");
 }
 
 TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
     OrvaneState state = sample();
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
     const auto& windows = pinned->state.windows;
     EXPECT_EQ(windows.at(1).workspaceID, "2");
@@ -60,35 +60,35 @@ TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
     // Both join Dev's new pane in that order; neither workspace is on screen.
     const DisplayLayout& dev = pinned->state.workspace("2")->layoutsByTopology.at("D1").at("D1");
     EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*dev.rootPane), (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(summary(pinned->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(pinned->effects), Lines{"checkpoint"});
 
     state.checkpointFrozen = true;
     EXPECT_TRUE(
-        StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true)->effects.empty());
+        StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true})->effects.empty());
 }
 
 TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {
     OrvaneState state = sample();
     state.activeWorkspaceID = "1";
-    auto pinned = StateReducer::reducePinApp(state, "com.example.app", "App", "Dev", true);
+    auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
-    EXPECT_EQ(summary(pinned->effects), (Lines{"park 1", "park 2", "checkpoint"}));
+    EXPECT_EQ(outline(pinned->effects), (Lines{"park[1]", "park[2]", "checkpoint"}));
 }
 
 TEST(UnpinApp, RemovesThePinAndTheTableWithTheLastPin) {
     OrvaneState state = sample();
     state.setAppWorkspacePins({AppWorkspacePin{"com.example.app", "App", "2"}});
-    auto unpinned = StateReducer::reduceUnpinApp(state, "com.example.app");
+    auto unpinned = StateReducer::reduceUnpinApp(state, {"com.example.app"});
     ASSERT_TRUE(unpinned.ok());
     EXPECT_EQ(unpinned->state.appPins, std::nullopt);
     EXPECT_EQ(encodeJSON(unpinned->state)->find("appPins"), std::string::npos);
-    EXPECT_EQ(summary(unpinned->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(unpinned->effects), Lines{"checkpoint"});
 
-    auto again = StateReducer::reduceUnpinApp(unpinned->state, "com.example.app");
+    auto again = StateReducer::reduceUnpinApp(unpinned->state, {"com.example.app"});
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->effects.empty());
     // Identity is exact: another letter case is another app.
-    EXPECT_TRUE(StateReducer::reduceUnpinApp(state, "COM.EXAMPLE.APP")->effects.empty());
+    EXPECT_TRUE(StateReducer::reduceUnpinApp(state, {"COM.EXAMPLE.APP"})->effects.empty());
 }
 
 TEST(RoutePinnedArrivals, MovesArrivalsToThePinnedWorkspaceFirstPinWinning) {
@@ -97,7 +97,7 @@ TEST(RoutePinnedArrivals, MovesArrivalsToThePinnedWorkspaceFirstPinWinning) {
                                                  {"com.example.app", "App", "1"}};
     std::vector<SideEffect> effects;
     StateReducer::routePinnedArrivals({1, 3, 4, 5, 6, 9}, state, effects);
-    EXPECT_EQ(summary(effects), Lines{"routed 1 to 2"});
+    EXPECT_EQ(outline(effects), Lines{"routed1->2"});
     EXPECT_EQ(state.windows.at(1).workspaceID, "2");
 }
 
@@ -117,7 +117,7 @@ TEST(RoutePinnedArrivals, LeavesAloneAppsAwaitedAsTabsAndPinsToMissingWorkspaces
     state.setClosedTabSlots(
         {ClosedTabSlot{"com.example.app", "", "1", "D1", "D1", "P", 0, {}, {}, {}, true}});
     StateReducer::routePinnedArrivals({1, 2}, state, effects);
-    EXPECT_EQ(summary(effects), (Lines{"routed 1 to 2", "routed 2 to 2"}));
+    EXPECT_EQ(outline(effects), (Lines{"routed1->2", "routed2->2"}));
 }
 
 }  // namespace

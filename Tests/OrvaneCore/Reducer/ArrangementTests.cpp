@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
@@ -16,13 +19,6 @@ using testing::tiledLayout;
 using testing::vsplit;
 using Lines = std::vector<std::string>;
 using testing::effectText;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspace,
-                              const std::string& display) {
-    return state.workspace(workspace)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 Arrangement arrange(std::string workspace, std::string display, ArrangedNode root,
                     std::optional<uint32_t> focus = std::nullopt) {
@@ -59,7 +55,7 @@ TEST(ApplyArrangement, ChecksTheWorkspaceThenTheDisplayThenTheWindowsInTreeOrder
          {Case{arrange("Nowhere", "D9", unknownWindows), "Workspace not found: Nowhere"},
           Case{arrange("main", "D9", unknownWindows), "Display not found: D9"},
           Case{arrange("W1", "D1", unknownWindows), "Window not found: 8"}}) {
-        const ReduceResult result = StateReducer::reduceApplyArrangement(state, c.arrangement);
+        const ReduceResult result = StateReducer::reduceApplyArrangement(state, {c.arrangement});
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(errorDescription(result.error()), c.message);
     }
@@ -69,7 +65,7 @@ TEST(ApplyArrangement, OnTheActiveWorkspaceTheArrangementTakesTheRightHalf) {
     DeterministicIDs ids;
     const OrvaneState state = twoWorkspaces();
     const ReduceResult result =
-        StateReducer::reduceApplyArrangement(state, arrange("MAIN", "D1", sideBySide({3}, {4})));
+        StateReducer::reduceApplyArrangement(state, {arrange("MAIN", "D1", sideBySide({3}, {4}))});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     const DisplayLayout& layout = layoutOf(next, "W1", "D1");
@@ -91,8 +87,7 @@ TEST(ApplyArrangement, OnTheActiveWorkspaceTheArrangementTakesTheRightHalf) {
 TEST(ApplyArrangement, OnAnEmptyTiledDisplayTheArrangementIsTheWholeTree) {
     DeterministicIDs ids;
     const OrvaneState state = twoWorkspaces();
-    const ReduceResult result = StateReducer::reduceApplyArrangement(
-        state, arrange("W1", "D2", ArrangedNode::tabs({3, 1}), 1u));
+    const ReduceResult result = StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", ArrangedNode::tabs({3, 1}), 1u)});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& layout = layoutOf(result->state, "W1", "D2");
     EXPECT_EQ(layout.mode, DisplayMode::tiled);
@@ -122,7 +117,7 @@ TEST(ApplyArrangement, AFloatingDisplayBecomesTiledWithItsOtherDocumentsOnTheLef
             .window(1, "W1", "D1", [](WindowRecord& w) { w.isFloating = true; })
             .build();
     const ReduceResult result =
-        StateReducer::reduceApplyArrangement(state, arrange("W1", "D1", ArrangedNode::tabs({1})));
+        StateReducer::reduceApplyArrangement(state, {arrange("W1", "D1", ArrangedNode::tabs({1}))});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& layout = layoutOf(result->state, "W1", "D1");
     EXPECT_EQ(layout.mode, DisplayMode::tiled);
@@ -143,14 +138,14 @@ TEST(ApplyArrangement, TheFocusWindowChoosesTheShownTabAndTheActivePane) {
     const ArrangedNode root = ArrangedNode::split(SplitAxis::vertical, 0.7, ArrangedNode::tabs({1}),
                                                   ArrangedNode::tabs({3, 2, 4}));
     ReduceResult result =
-        StateReducer::reduceApplyArrangement(state, arrange("W1", "D2", root, 2u));
+        StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", root, 2u)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W1", "D2").rootPane,
               vsplit(ids.uuid(1), 0.7, leaf(ids.uuid(2), {1}), leaf(ids.uuid(3), {3, 2, 4}, 1)));
     EXPECT_EQ(layoutOf(result->state, "W1", "D2").activePaneID, ids.uuid(3));
     EXPECT_EQ(effectText(result->effects).back(), "checkpoint");
 
-    result = StateReducer::reduceApplyArrangement(state, arrange("W1", "D2", root));
+    result = StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", root)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W1", "D2").activePaneID, ids.uuid(5));
 }
@@ -160,7 +155,7 @@ TEST(ApplyArrangement, AWindowNamedTwiceKeepsItsFirstPlaceOnly) {
     const OrvaneState state = twoWorkspaces();
     const ArrangedNode root = sideBySide({3, 1, 3}, {1, 4});
     const ReduceResult result =
-        StateReducer::reduceApplyArrangement(state, arrange("W1", "D2", root, 1u));
+        StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", root, 1u)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W1", "D2").rootPane,
               hsplit(ids.uuid(1), 0.5, leaf(ids.uuid(2), {3, 1}, 1), leaf(ids.uuid(3), {4})));
@@ -169,8 +164,7 @@ TEST(ApplyArrangement, AWindowNamedTwiceKeepsItsFirstPlaceOnly) {
 
 TEST(ApplyArrangement, AnotherWorkspaceIsSwitchedToAndTheFocusWindowFocused) {
     const OrvaneState state = twoWorkspaces();
-    const ReduceResult result = StateReducer::reduceApplyArrangement(
-        state, arrange("W2", "D2", ArrangedNode::tabs({1}), 1u));
+    const ReduceResult result = StateReducer::reduceApplyArrangement(state, {arrange("W2", "D2", ArrangedNode::tabs({1}), 1u)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "W2");
     EXPECT_EQ(result->state.window(1)->workspaceID, "W2");
@@ -182,7 +176,7 @@ TEST(ApplyArrangement, WhileCheckpointFrozenNothingIsPersisted) {
     OrvaneState state = twoWorkspaces();
     state.checkpointFrozen = true;
     const ReduceResult result =
-        StateReducer::reduceApplyArrangement(state, arrange("W1", "D2", ArrangedNode::tabs({})));
+        StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", ArrangedNode::tabs({}))});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(effectText(result->effects).back(), "bars[]");
 }

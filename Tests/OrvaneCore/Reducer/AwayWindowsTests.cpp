@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 
 namespace orvane {
@@ -14,7 +15,7 @@ using Reason = AwayPlaceholder::Reason;
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// D1: pane P with tabs 1 (shown) and 2, pane A with 3. D2: pane M with 4.
@@ -29,7 +30,9 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& editD1 = {}) {
                        .tree("1", "D2", leaf("M", {4}))
                        .windows("1", "D1", {1, 2, 3})
                        .window(4, "1", "D2")
-                       .build());
+                       .build(),
+                   // An edit may add tabs whose records the test adds later.
+                   testing::InvariantChecks{.treeWindowsHaveRecords = !editD1});
 }
 
 Rect slot(const OrvaneState& state, const std::string& display, uint32_t windowID) {
@@ -45,7 +48,7 @@ TEST(AwayPlaceholders, OnlyTheShownTabOfAPaneGetsOne) {
     state.window(2)->setMinimized(true);
     EXPECT_TRUE(StateReducer::awayPlaceholders(state).empty());
 
-    auto selected = StateReducer::reduceSelectTab(state, "P", 1);
+    auto selected = StateReducer::reduceSelectTab(state, {"P", 1});
     ASSERT_TRUE(selected.ok());
     EXPECT_EQ(StateReducer::awayPlaceholders(selected->state),
               (std::vector<AwayPlaceholder>{
@@ -94,23 +97,23 @@ TEST(AwayPlaceholders, NoneForFloatingContainersFloatingDisplaysOrPanesHiddenByA
 TEST(RestoreMinimized, TheShownTabComesBackWithoutParkingItself) {
     OrvaneState state = sample();
     state.window(1)->setMinimized(true);
-    auto result = StateReducer::reduceRestoreMinimized(state, 1);
+    auto result = StateReducer::reduceRestoreMinimized(state, {1});
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result->state.windows.at(1).minimized.has_value());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 1", "frame 1", "focus 1", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[1]", "frame1", "focus1", "bars", "checkpoint"}));
 }
 
 TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) {
     OrvaneState state = sample();
     state.window(2)->setMinimized(true);
     state.window(2)->setInUserFullScreen(true);
-    auto result = StateReducer::reduceRestoreMinimized(state, 2);
+    auto result = StateReducer::reduceRestoreMinimized(state, {2});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->state.windows.at(2).isInUserFullScreen());
     EXPECT_EQ(StateReducer::activeWindowID(result->state, "P"), 2u);
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 2", "frame 2", "focus 2", "tabBars", "park 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[2]", "frame2", "focus2", "bars", "park[1]", "checkpoint"}));
 }
 
 TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFlag) {
@@ -118,12 +121,12 @@ TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFla
     state.windows[9] = state.windows.at(1);
     state.window(9)->id = 9;
     state.window(9)->setMinimized(true);
-    auto loose = StateReducer::reduceRestoreMinimized(state, 9);
+    auto loose = StateReducer::reduceRestoreMinimized(state, {9});
     ASSERT_TRUE(loose.ok());
-    EXPECT_EQ(summary(loose->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(loose->effects), Lines{"checkpoint"});
     state.checkpointFrozen = true;
-    EXPECT_TRUE(StateReducer::reduceRestoreMinimized(state, 9)->effects.empty());
-    EXPECT_EQ(errorDescription(StateReducer::reduceRestoreMinimized(state, 12).error()),
+    EXPECT_TRUE(StateReducer::reduceRestoreMinimized(state, {9})->effects.empty());
+    EXPECT_EQ(errorDescription(StateReducer::reduceRestoreMinimized(state, {12}).error()),
               "Window not found: 12");
 }
 

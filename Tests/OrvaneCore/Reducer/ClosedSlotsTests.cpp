@@ -309,7 +309,7 @@ TEST(ClosedSlots, ExpectingATab) {
                             .build();
     ClosedTabSlot expected = slot("a", "", "P", 1);
     expected.expected = true;
-    auto result = StateReducer::reduceExpectTab(state, "a", 2);
+    auto result = StateReducer::reduceExpectTab(state, {"a", 2});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
     EXPECT_EQ(result->state.closedTabSlots(), std::vector<ClosedTabSlot>{expected});
@@ -319,7 +319,7 @@ TEST(ClosedSlots, ExpectingATab) {
     ClosedTabSlot closed = slot("a", "Mail", "P", 0);
     OrvaneState again = result->state;
     again.setClosedTabSlots({expected, closed});
-    again = StateReducer::reduceExpectTab(again, "a", 5)->state;
+    again = StateReducer::reduceExpectTab(again, {"a", 5})->state;
     ClosedTabSlot inContainer = slot("a", "", "floating-F", 2);
     inContainer.expected = true;
     EXPECT_EQ(again.closedTabSlots(), (std::vector<ClosedTabSlot>{inContainer, closed}));
@@ -328,17 +328,17 @@ TEST(ClosedSlots, ExpectingATab) {
     OrvaneState huge = state;
     huge.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane =
         leaf("P", {1, 2, 3}, std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(StateReducer::reduceExpectTab(huge, "a", 2)->state.closedTabSlots().front().index, 3);
+    EXPECT_EQ(StateReducer::reduceExpectTab(huge, {"a", 2})->state.closedTabSlots().front().index, 3);
 
     // A full list grows to 41 until the next recording.
     std::vector<ClosedTabSlot> full(40, closed);
     OrvaneState crowded = state;
     crowded.setClosedTabSlots(full);
-    EXPECT_EQ(StateReducer::reduceExpectTab(crowded, "a", 2)->state.closedTabSlots().size(), 41u);
+    EXPECT_EQ(StateReducer::reduceExpectTab(crowded, {"a", 2})->state.closedTabSlots().size(), 41u);
 
     // A window without a record, without a workspace, or in no pane.
     for (uint32_t target : {99u, 8u, 7u}) {
-        auto failed = StateReducer::reduceExpectTab(state, "a", target);
+        auto failed = StateReducer::reduceExpectTab(state, {"a", target});
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.error(), StateError{stateErrors::WindowNotFound{target}});
     }
@@ -350,17 +350,17 @@ TEST(ClosedSlots, CancellingAnExpectedTab) {
     ClosedTabSlot closed = slot("a", "Mail", "P", 0);
     OrvaneState state = restoreBase().build();
     state.setClosedTabSlots({expected, closed});
-    auto result = StateReducer::reduceCancelExpectedTab(state, "a");
+    auto result = StateReducer::reduceCancelExpectedTab(state, {"a"});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
     EXPECT_EQ(result->state.closedTabSlots(), std::vector<ClosedTabSlot>{closed});
     // Nothing to cancel: unchanged, an absent table stays absent.
-    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(result->state, "a")->state, result->state);
+    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(result->state, {"a"})->state, result->state);
     OrvaneState none = restoreBase().build();
-    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(none, "a")->state, none);
+    EXPECT_EQ(StateReducer::reduceCancelExpectedTab(none, {"a"})->state, none);
     OrvaneState onlyExpected = none;
     onlyExpected.setClosedTabSlots({expected});
-    EXPECT_FALSE(StateReducer::reduceCancelExpectedTab(onlyExpected, "a")->state.closedSlots);
+    EXPECT_FALSE(StateReducer::reduceCancelExpectedTab(onlyExpected, {"a"})->state.closedSlots);
 }
 
 }  // namespace

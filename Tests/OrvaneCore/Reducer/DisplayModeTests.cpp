@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::layoutOf;
 
 using testing::DeterministicIDs;
 using testing::hsplit;
@@ -16,13 +19,6 @@ using testing::tiledLayout;
 using Lines = std::vector<std::string>;
 using testing::effectText;
 using testing::frameText;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display,
-                              const std::string& workspace = "W1") {
-    return state.workspace(workspace)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 DisplayLayout floatingLayout() {
     DisplayLayout layout;
@@ -39,21 +35,21 @@ TEST(SetDisplayMode, FloatingFreesEveryTabOfTheTree) {
                                   .tree("W1", "D1", leaf("A", {3, 1, 2}, 1))
                                   .windows("W1", "D1", {1, 2, 3})
                                   .build();
-    ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::floating);
+    ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::floating});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::floating);
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").mode, DisplayMode::floating);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "A");
     EXPECT_EQ(effectText(result->effects), (Lines{"unpark[1,2,3]", "bars[]", "checkpoint"}));
 
     // Already floating: nothing changes, yet the pass and the checkpoint still come.
     const OrvaneState floating = result->state;
-    result = StateReducer::reduceSetDisplayMode(floating, "D1", DisplayMode::floating);
+    result = StateReducer::reduceSetDisplayMode(floating, {"D1", DisplayMode::floating});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, floating);
     EXPECT_EQ(effectText(result->effects), (Lines{"bars[]", "checkpoint"}));
 
-    result = StateReducer::reduceSetDisplayMode(state, "D9", DisplayMode::tiled);
+    result = StateReducer::reduceSetDisplayMode(state, {"D9", DisplayMode::tiled});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(errorDescription(result.error()), "Display not found: D9");
 }
@@ -80,9 +76,9 @@ TEST(SetDisplayMode, TiledBuildsAFreshTreeFromTheDisplaysDocumentsOnly) {
             .windows("W2", "D1", {6})
             .windows("W1", "D2", {7})
             .build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& tiled = layoutOf(result->state, "D1");
+    const DisplayLayout& tiled = layoutOf(result->state, "W1", "D1");
     // The tab grouping is gone; the container's window 4 stays in the container only.
     EXPECT_EQ(tiled.rootPane,
               hsplit(ids.uuid(1), 0.5, leaf(ids.uuid(2), {1}), leaf(ids.uuid(3), {2})));
@@ -96,17 +92,17 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
     layout.activePaneID = "old";
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", layout).build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").mode, DisplayMode::tiled);
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, std::nullopt);
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "old");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").mode, DisplayMode::tiled);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, std::nullopt);
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "old");
 }
 
 TEST(SetDisplayMode, WithoutAnActiveWorkspaceOnlyPersists) {
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").active("gone").build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, "D1", DisplayMode::tiled);
+    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_EQ(effectText(result->effects), (Lines{"checkpoint"}));
@@ -133,13 +129,13 @@ TEST(TidyAllDisplays, ArchivesFirstThenFramesFloatingWindowsInsideTheDisplay) {
             .window(3, "W1", "D1", [](WindowRecord& w) { w.isFloating = true; })
             .windows("W1", "D2", {4})
             .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     ASSERT_FALSE(result->effects.empty());
     EXPECT_EQ(result->effects.front(), SideEffect(effects::ArchiveLayouts{state, "before tidy"}));
     const Rect slot =
-        PaneLayoutEngine::computeLayout(layoutOf(next, "D2"), next.displays[1].visibleFrame)
+        PaneLayoutEngine::computeLayout(layoutOf(next, "W1", "D2"), next.displays[1].visibleFrame)
             ->visibleWindowFrames.at(4);
     // Window 2 has no kind, yet a floating display takes it; window 3 floats on its own.
     EXPECT_EQ(effectText(result->effects),
@@ -147,8 +143,8 @@ TEST(TidyAllDisplays, ArchivesFirstThenFramesFloatingWindowsInsideTheDisplay) {
                      frameText(1, Rect{600, 50, 400, 300}), frameText(2, Rect{100, 100, 400, 300}),
                      frameText(4, slot), "bars[]", "checkpoint"}));
     EXPECT_EQ(next.window(1)->frame, (Rect{600, 50, 400, 300}));
-    EXPECT_EQ(layoutOf(next, "D1").zoomedPaneID, std::nullopt);
-    EXPECT_EQ(layoutOf(next, "D1").centeredPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(next, "W1", "D1").zoomedPaneID, std::nullopt);
+    EXPECT_EQ(layoutOf(next, "W1", "D1").centeredPaneID, std::nullopt);
 }
 
 TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePane) {
@@ -162,9 +158,9 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
                                   .windows("W1", "D1", {1, 2, 3, 5})
                                   .window(4, "W1", "D1", [](WindowRecord& w) { w.kind.reset(); })
                                   .build();
-    ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& tidied = layoutOf(result->state, "D1");
+    const DisplayLayout& tidied = layoutOf(result->state, "W1", "D1");
     EXPECT_EQ(tidied.rootPane, hsplit("S", 0.3, leaf("A", {1}), leaf("B", {2, 3}, 1)));
     EXPECT_EQ(tidied.activePaneID, "B");
     EXPECT_EQ(tidied.zoomedPaneID, std::nullopt);
@@ -172,11 +168,11 @@ TEST(TidyAllDisplays, KeepsTheTreeShapeDropsLeaversAndAddsNewcomersToTheActivePa
     // The recorded active pane is gone: the first leaf becomes active.
     OrvaneState gone = state;
     gone.workspaces[0].layoutsByTopology.begin()->second.at("D1").activePaneID = "nowhere";
-    result = StateReducer::reduceTidyAllDisplays(gone);
+    result = StateReducer::reduceTidyAllDisplays(gone, {});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane,
               hsplit("S", 0.3, leaf("A", {1, 3}, 1), leaf("B", {2})));
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").activePaneID, "A");
 }
 
 TEST(TidyAllDisplays, WindowsOfAnUnpluggedDisplayComeToTheMainDisplay) {
@@ -195,14 +191,14 @@ TEST(TidyAllDisplays, WindowsOfAnUnpluggedDisplayComeToTheMainDisplay) {
                 .window(2, "W1", "GONE", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
                 .windows("W2", "GONE", {3})
                 .build();
-        const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+        const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
         ASSERT_TRUE(result.ok());
         const std::string main = anyMain ? "D2" : "D1";
         EXPECT_EQ(result->state.window(1)->displayUUID, main);
         EXPECT_EQ(result->state.window(2)->displayUUID, "GONE");
         EXPECT_EQ(result->state.window(3)->displayUUID, "GONE");
         // No layout yet on either display: both become floating and window 1 is framed.
-        EXPECT_EQ(layoutOf(result->state, main).mode, DisplayMode::floating);
+        EXPECT_EQ(layoutOf(result->state, "W1", main).mode, DisplayMode::floating);
         const Lines effects = effectText(result->effects);
         EXPECT_NE(std::find(effects.begin(), effects.end(), "unpark[1]"), effects.end());
     }
@@ -221,9 +217,9 @@ TEST(TidyAllDisplays, AFrozenDisplayIsTidiedOnItsHomeWorkspace) {
                                   .windows("W1", "D2", {4})
                                   .frozen("D2", "W2")
                                   .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D2", "W2").rootPane, leaf("B", {2, 3}, 1));
+    EXPECT_EQ(layoutOf(result->state, "W2", "D2").rootPane, leaf("B", {2, 3}, 1));
     EXPECT_FALSE(result->state.workspace("W1")->layoutsByTopology.begin()->second.count("D2"));
 }
 
@@ -234,7 +230,7 @@ TEST(TidyAllDisplays, WithoutAnActiveWorkspaceOnlyArchivesAndPersists) {
                                   .active("gone")
                                   .checkpointFrozen()
                                   .build();
-    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state);
+    const ReduceResult result = StateReducer::reduceTidyAllDisplays(state, {});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_EQ(effectText(result->effects), (Lines{"archive(before tidy)"}));

@@ -49,7 +49,7 @@ StateBuilder floatingBase() {
 
 TEST(FloatingApps, RegisteringAnAppWithoutWindows) {
     OrvaneState state = floatingBase().build();
-    auto result = StateReducer::reduceSetAppFloating(state, "com.none", "None", true);
+    auto result = StateReducer::reduceSetAppFloating(state, {"com.none", "None", true});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.floatingApps(),
               (std::vector<FloatingApp>{FloatingApp{"com.none", "None"}}));
@@ -57,17 +57,17 @@ TEST(FloatingApps, RegisteringAnAppWithoutWindows) {
 
     state.checkpointFrozen = true;
     EXPECT_TRUE(
-        StateReducer::reduceSetAppFloating(state, "com.none", "None", true)->effects.empty());
+        StateReducer::reduceSetAppFloating(state, {"com.none", "None", true})->effects.empty());
 
     // Again with another name: one entry, at the end, with the new name; removing the only
     // entry leaves the table absent.
     OrvaneState twice = result->state;
-    twice = StateReducer::reduceSetAppFloating(twice, "com.other", "Other", true)->state;
-    twice = StateReducer::reduceSetAppFloating(twice, "com.none", "Renamed", true)->state;
+    twice = StateReducer::reduceSetAppFloating(twice, {"com.other", "Other", true})->state;
+    twice = StateReducer::reduceSetAppFloating(twice, {"com.none", "Renamed", true})->state;
     EXPECT_EQ(twice.floatingApps(), (std::vector<FloatingApp>{FloatingApp{"com.other", "Other"},
                                                               FloatingApp{"com.none", "Renamed"}}));
     OrvaneState removed =
-        StateReducer::reduceSetAppFloating(result->state, "com.none", "None", false)->state;
+        StateReducer::reduceSetAppFloating(result->state, {"com.none", "None", false})->state;
     EXPECT_FALSE(removed.floaters);
 }
 
@@ -75,7 +75,7 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
     DeterministicIDs ids;
     OrvaneState state = floatingBase().build();
     state.windows.at(3).setMinimized(true);
-    auto floated = StateReducer::reduceSetAppFloating(state, "com.float", "Float", true);
+    auto floated = StateReducer::reduceSetAppFloating(state, {"com.float", "Float", true});
     ASSERT_TRUE(floated.ok());
     const DisplayLayout& layout = layoutOf(floated->state, "W1", "D1");
     // The minimised window stays where it is.
@@ -90,7 +90,7 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
     OrvaneState inside = floated->state;
     inside.workspaces[0].layoutsByTopology.at("D1").at("D1").floatingPane =
         leaf("floating-" + DeterministicIDs::uuid(1), {1, 3});
-    auto back = StateReducer::reduceSetAppFloating(inside, "com.float", "Float", false);
+    auto back = StateReducer::reduceSetAppFloating(inside, {"com.float", "Float", false});
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(layoutOf(back->state, "W1", "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {2, 1}, 1), leaf("B", {3})));
@@ -107,7 +107,7 @@ TEST(FloatingApps, AWindowFloatedOnItsOwnLeavesWhenItsAppIsTakenOff) {
     layout.floatingPane = leaf("floating-F", {1});
     OrvaneState state = floatingBase().layout("W1", "D1", layout).build();
     state.windows.at(1).floatHomePaneID = "B";
-    auto result = StateReducer::reduceSetAppFloating(state, "com.float", "Float", false);
+    auto result = StateReducer::reduceSetAppFloating(state, {"com.float", "Float", false});
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(layoutOf(result->state, "W1", "D1").floatingPane);
     EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane,
@@ -135,12 +135,12 @@ StateBuilder containerBase() {
 TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     const OrvaneState state = containerBase().build();
     // Already shown and nothing centred: nothing to do.
-    auto unchanged = StateReducer::reduceSetFloatingPutAway(state, false);
+    auto unchanged = StateReducer::reduceSetFloatingPutAway(state, {false});
     ASSERT_TRUE(unchanged.ok());
     EXPECT_EQ(unchanged->state, state);
     EXPECT_TRUE(unchanged->effects.empty());
 
-    auto away = StateReducer::reduceSetFloatingPutAway(state, true);
+    auto away = StateReducer::reduceSetFloatingPutAway(state, {true});
     ASSERT_TRUE(away.ok());
     EXPECT_TRUE(layoutOf(away->state, "W1", "D1").isFloatingPutAway());
     EXPECT_EQ(describe(away->effects),
@@ -151,7 +151,7 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
     DisplayLayout& layout = centred.workspaces[0].layoutsByTopology.at("D1+D2").at("D1");
     layout.centeredPaneID = "A";
     layout.centeredFrame = Rect{100, 100, 500, 400};
-    auto back = StateReducer::reduceSetFloatingPutAway(centred, false);
+    auto back = StateReducer::reduceSetFloatingPutAway(centred, {false});
     ASSERT_TRUE(back.ok());
     const DisplayLayout& after = layoutOf(back->state, "W1", "D1");
     EXPECT_FALSE(after.floatingAway);
@@ -162,21 +162,21 @@ TEST(FloatingApps, PuttingTheContainerAwayAndBringingItBack) {
 
     centred.checkpointFrozen = true;
     EXPECT_TRUE(only<effects::PersistCheckpoint>(
-                    StateReducer::reduceSetFloatingPutAway(centred, false)->effects)
+                    StateReducer::reduceSetFloatingPutAway(centred, {false})->effects)
                     .empty());
 
     // No container on the active workspace, or no active workspace: nothing.
     OrvaneState other = state;
     other.activeWorkspaceID = "W2";
-    EXPECT_EQ(StateReducer::reduceSetFloatingPutAway(other, true)->state, other);
+    EXPECT_EQ(StateReducer::reduceSetFloatingPutAway(other, {true})->state, other);
     other.activeWorkspaceID = "W9";
-    EXPECT_TRUE(StateReducer::reduceSetFloatingPutAway(other, true)->effects.empty());
+    EXPECT_TRUE(StateReducer::reduceSetFloatingPutAway(other, {true})->effects.empty());
 }
 
 TEST(FloatingApps, MovingTheContainer) {
     OrvaneState state = containerBase().build();
     state.workspaces[0].layoutsByTopology.at("D1+D2").at("D1").setFloatingPutAway(true);
-    auto moved = StateReducer::reduceMoveFloatingContainer(state, "D2");
+    auto moved = StateReducer::reduceMoveFloatingContainer(state, {"D2"});
     ASSERT_TRUE(moved.ok());
     const DisplayLayout& from = layoutOf(moved->state, "W1", "D1");
     const DisplayLayout& to = layoutOf(moved->state, "W1", "D2");
@@ -213,7 +213,7 @@ TEST(FloatingApps, MovingTheContainer) {
         SCOPED_TRACE(c.name);
         OrvaneState s = state;
         if (c.edit) c.edit(s);
-        auto result = StateReducer::reduceMoveFloatingContainer(s, c.target);
+        auto result = StateReducer::reduceMoveFloatingContainer(s, {c.target});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, s);
         EXPECT_TRUE(result->effects.empty());

@@ -23,19 +23,19 @@ std::function<void(WindowRecord&)> app(std::string bundleID) {
 
 TEST(FloatingArrivals, ExpectingAndCancellingCentredOpenings) {
     OrvaneState state = StateBuilder().display("D1").workspace("W1", "One").build();
-    state = StateReducer::reduceExpectCentring(state, "a")->state;
-    state = StateReducer::reduceExpectCentring(state, "b")->state;
-    auto again = StateReducer::reduceExpectCentring(state, "a");
+    state = StateReducer::reduceExpectCentring(state, {"a"})->state;
+    state = StateReducer::reduceExpectCentring(state, {"b"})->state;
+    auto again = StateReducer::reduceExpectCentring(state, {"a"});
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->effects.empty());
     EXPECT_EQ(again->state.expectedCentrings(), (std::vector<FloatExpectation>{{"b"}, {"a"}}));
 
-    OrvaneState single = StateReducer::reduceExpectCentring(StateBuilder().build(), "a")->state;
-    auto cancelled = StateReducer::reduceCancelExpectedCentring(single, "a");
+    OrvaneState single = StateReducer::reduceExpectCentring(StateBuilder().build(), {"a"})->state;
+    auto cancelled = StateReducer::reduceCancelExpectedCentring(single, {"a"});
     EXPECT_FALSE(cancelled->state.floatOpens);
     EXPECT_TRUE(cancelled->effects.empty());
     // Cancelling what was never announced keeps an absent table absent.
-    EXPECT_EQ(StateReducer::reduceCancelExpectedCentring(StateBuilder().build(), "a")->state,
+    EXPECT_EQ(StateReducer::reduceCancelExpectedCentring(StateBuilder().build(), {"a"})->state,
               StateBuilder().build());
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::describe;
 using testing::leaf;
@@ -98,12 +101,12 @@ StateBuilder freezeBase() {
 
 TEST(FrozenDisplays, PinningChecksTheDisplay) {
     const OrvaneState state = freezeBase().frozen("D2", "W1").build();
-    auto unknown = StateReducer::reducePinDisplay(state, "D9", true);
+    auto unknown = StateReducer::reducePinDisplay(state, {"D9", true});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), StateError{stateErrors::DisplayNotFound{"D9"}});
     // Freezing a frozen display or unfreezing a following one: nothing, not even a checkpoint.
     for (auto [display, pinned] : {std::pair{"D2", true}, std::pair{"D1", false}}) {
-        auto same = StateReducer::reducePinDisplay(state, display, pinned);
+        auto same = StateReducer::reducePinDisplay(state, {display, pinned});
         ASSERT_TRUE(same.ok());
         EXPECT_EQ(same->state, state);
         EXPECT_TRUE(same->effects.empty());
@@ -113,7 +116,7 @@ TEST(FrozenDisplays, PinningChecksTheDisplay) {
 TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
     // Freezing changes nobody's visibility: the relayout of every shown layout and the
     // checkpoint.
-    auto frozen = StateReducer::reduce(freezeBase().build(), commands::PinDisplay{"D2", true});
+    auto frozen = checkedReduce(freezeBase().build(), commands::PinDisplay{"D2", true});
     ASSERT_TRUE(frozen.ok());
     EXPECT_EQ(frozen->state.pinnedDisplayUUIDs, std::set<std::string>{"D2"});
     EXPECT_EQ(frozen->state.frozenHomeWorkspaceIDs(),
@@ -131,7 +134,7 @@ TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
     EXPECT_EQ(StateReducer::shownWindowIDs(switched), (std::set<uint32_t>{2, 3}));
 
     // Unfreezing parks W1's window on D2 and reveals W2's there, ahead of the relayout.
-    auto unfrozen = StateReducer::reduce(switched, commands::PinDisplay{"D2", false});
+    auto unfrozen = checkedReduce(switched, commands::PinDisplay{"D2", false});
     ASSERT_TRUE(unfrozen.ok());
     EXPECT_TRUE(unfrozen->state.pinnedDisplayUUIDs.empty());
     EXPECT_FALSE(unfrozen->state.frozenHomes);
@@ -142,14 +145,14 @@ TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
 
     // While checkpoint writing is suspended there is no checkpoint.
     OrvaneState suspended = freezeBase().checkpointFrozen().build();
-    auto quiet = StateReducer::reduce(suspended, commands::PinDisplay{"D2", true});
+    auto quiet = checkedReduce(suspended, commands::PinDisplay{"D2", true});
     ASSERT_TRUE(quiet.ok());
     EXPECT_EQ(describe(quiet->effects),
               "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[]");
 }
 
 TEST(FrozenDisplays, UnfreezingOnTheActiveWorkspaceParksAndRevealsNothing) {
-    auto result = StateReducer::reduce(freezeBase().frozen("D2", "W1").build(),
+    auto result = checkedReduce(freezeBase().frozen("D2", "W1").build(),
                                        commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
@@ -165,7 +168,7 @@ TEST(FrozenDisplays, ARevealedWindowTheRelayoutKeepsHiddenIsNotUnparked) {
                             .windows("W2", "D2", {5})
                             .build();
     state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
-    auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
+    auto result = checkedReduce(state, commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
               "park[2] unpark[5] unpark[3,5] frame3(0,25,1000,775) frame5(1004,59,992,737) park[4] "
@@ -180,7 +183,7 @@ TEST(FrozenDisplays, ARevealedWindowThatNoTreeHoldsComesBackOnItsDisplay) {
     OrvaneState state =
         freezeBase().active("W2").frozen("D2", "W1").layout("W2", "D2", free).build();
     state.windows.at(4).frame = Rect{-5000, -5000, 400, 300};
-    auto result = StateReducer::reduce(state, commands::PinDisplay{"D2", false});
+    auto result = checkedReduce(state, commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
               "park[2] unpark[4] unpark[3] frame3(0,25,1000,775) bars[] checkpoint");
@@ -191,7 +194,7 @@ TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
     // D2 is frozen on a workspace that is gone, and window 1 sits in W1's and W2's trees.
     OrvaneState state = freezeBase().frozen("D2", "W9").build();
     state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane = leaf("B1", {3, 1});
-    auto result = StateReducer::reduce(state, commands::ExpectCentring{"com.example.app"});
+    auto result = checkedReduce(state, commands::ExpectCentring{"com.example.app"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.frozenHomeWorkspaceIDs(),
               (std::map<std::string, std::string>{{"D2", "W1"}}));
@@ -203,7 +206,8 @@ TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
     OrvaneState following = state;
     following.pinnedDisplayUUIDs.clear();
     following.frozenHomes.reset();
-    auto plain = StateReducer::reduce(following, commands::ExpectCentring{"com.example.app"});
+    auto plain = checkedReduce(following, commands::ExpectCentring{"com.example.app"},
+                               testing::InvariantChecks{.windowInOneLeaf = false, .recordsMatchTrees = false});
     EXPECT_EQ(plain->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane,
               leaf("B1", {3, 1}));
 }

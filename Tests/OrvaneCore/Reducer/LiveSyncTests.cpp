@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "Reducer/TopologyReconciler.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
@@ -8,6 +9,8 @@
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::builderDisplay;
 using testing::DeterministicIDs;
@@ -108,7 +111,7 @@ TEST(LiveSync, GeometryChangesAboveHalfAPointRelayout) {
 
 TEST(LiveSync, SettlesWithinThreePointsOfTheDesiredFrame) {
     const OrvaneState state = twoPanes();
-    auto laidOut = StateReducer::reduce(state, commands::RetileActiveDisplay{});
+    auto laidOut = checkedReduce(state, commands::RetileActiveDisplay{});
     ASSERT_TRUE(laidOut.ok());
     const Rect desired = laidOut->state.windows.at(3).frame;
     for (const auto& [offset, settles] : std::vector<std::pair<double, bool>>{{3.0, true}, {3.5, false}}) {
@@ -268,11 +271,11 @@ TEST(TopologyChange, DuplicateDisplayUUIDsAreTakenOnce) {
 TEST(TopologyChange, CompletingWithoutDisplaysKeepsTheFreeze) {
     OrvaneState state = twoPanes();
     state.checkpointFrozen = true;
-    auto nothing = StateReducer::reduce(state, commands::CompleteTopologyChange{{}});
+    auto nothing = checkedReduce(state, commands::CompleteTopologyChange{{}});
     ASSERT_TRUE(nothing.ok());
     EXPECT_EQ(nothing->state, state);
     EXPECT_TRUE(nothing->effects.empty());
-    auto done = StateReducer::reduce(state, commands::CompleteTopologyChange{state.displays});
+    auto done = checkedReduce(state, commands::CompleteTopologyChange{state.displays});
     ASSERT_TRUE(done.ok());
     EXPECT_FALSE(done->state.checkpointFrozen);
     EXPECT_EQ(done->effects.front(), SideEffect(effects::ArchiveLayouts{state, "before display change"}));

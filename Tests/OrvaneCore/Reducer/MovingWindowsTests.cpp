@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
@@ -9,13 +10,15 @@
 namespace orvane {
 namespace {
 
+using testing::checkedReduce;
+
 using testing::settled;
 using testing::layoutOf;
 
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Main (active) on D1: pane A with tabs 1 (shown) and 2, pane B with 4. Dev: pane C with 3.
@@ -36,25 +39,25 @@ OrvaneState sample() {
 
 TEST(MoveWindow, ToItsOwnWorkspaceByNameDoesNothing) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveWindow(state, 1, "main");
+    auto result = StateReducer::reduceMoveWindow(state, {1, "main"});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
     EXPECT_EQ(result->state, state);
 }
 
 TEST(MoveWindow, UnknownWindowOrWorkspaceFails) {
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), 9, "Dev").error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), {9, "Dev"}).error()),
               "Window not found: 9");
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), 1, "Nope").error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), {1, "Nope"}).error()),
               "Workspace not found: Nope");
 }
 
 TEST(MoveWindow, OffTheActiveWorkspaceParksItAndRevealsTheNextTab) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveWindow(state, 1, "Dev");
+    auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"park 1", "unpark 2", "frame 2", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"park[1]", "unpark[2]", "frame2", "bars", "checkpoint"}));
     EXPECT_EQ(layoutOf(result->state, "1", "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {2}), leaf("B", {4})));
     // Dev's active pane C takes it as its shown tab.
@@ -65,10 +68,10 @@ TEST(MoveWindow, OffTheActiveWorkspaceParksItAndRevealsTheNextTab) {
 TEST(MoveWindow, OntoTheActiveWorkspaceShowsItAndParksTheOtherTabsOfItsPane) {
     OrvaneState state = sample();
     state.window(2)->setMinimized(true);  // an away tab is not parked
-    auto result = StateReducer::reduceMoveWindow(state, 3, "1");
+    auto result = StateReducer::reduceMoveWindow(state, {3, "1"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 3", "frame 3", "focus 3", "tabBars", "park 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[3]", "frame3", "focus3", "bars", "park[1]", "checkpoint"}));
     EXPECT_EQ(layoutOf(result->state, "1", "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1, 2, 3}, 2), leaf("B", {4})));
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, std::nullopt);
@@ -77,29 +80,29 @@ TEST(MoveWindow, OntoTheActiveWorkspaceShowsItAndParksTheOtherTabsOfItsPane) {
 TEST(MoveWindow, BetweenHiddenWorkspacesOnlyChangesTheModel) {
     testing::DeterministicIDs ids;
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveWindow(state, 3, "Ops");
+    auto result = StateReducer::reduceMoveWindow(state, {3, "Ops"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     // Ops had no layout on D1: one is made with a one-tab pane.
     EXPECT_EQ(layoutOf(result->state, "3", "D1").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {3}));
     state.checkpointFrozen = true;
-    EXPECT_TRUE(StateReducer::reduceMoveWindow(state, 3, "Ops")->effects.empty());
+    EXPECT_TRUE(StateReducer::reduceMoveWindow(state, {3, "Ops"})->effects.empty());
 }
 
 TEST(MoveWindow, APinnedWindowMovesInTheModelOnly) {
     OrvaneState state = sample();
     state.window(1)->pinnedAllWorkspaces = true;
-    auto result = StateReducer::reduceMoveWindow(state, 1, "Dev");
+    auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, leaf("C", {3, 1}, 1));
 }
 
 TEST(MoveWindow, ATransientWindowJoinsNoTree) {
     OrvaneState state = sample();
     state.window(4)->kind = WindowKind::transient;
-    auto result = StateReducer::reduceMoveWindow(state, 4, "Dev");
+    auto result = StateReducer::reduceMoveWindow(state, {4, "Dev"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "1", "D1").rootPane, leaf("A", {1, 2}));
     EXPECT_EQ(layoutOf(result->state, "2", "D1").rootPane, leaf("C", {3}));
@@ -120,9 +123,9 @@ TEST(MoveWindow, ToAWorkspaceShownOnlyOnAFrozenDisplayIsNotUnparked) {
                                     .window(6, "3", "D2")
                                     .frozen("D2", "2")
                                     .build());
-    auto result = StateReducer::reduceMoveWindow(state, 6, "Dev");
+    auto result = checkedReduce(state, commands::MoveWindow{6, "Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(layoutOf(result->state, "2", "D2").rootPane, leaf("C", {3, 6}, 1));
 }
 
@@ -139,7 +142,7 @@ TEST(MoveWindow, AFloatingWindowStaysFloatingOnTheTargetWorkspace) {
                                     .window(1, "1", "D2")
                                     .window(7, "1", "D2")
                                     .build());
-    auto result = StateReducer::reduceMoveWindow(state, 7, "Dev");
+    auto result = StateReducer::reduceMoveWindow(state, {7, "Dev"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "1", "D2").floatingPane, std::nullopt);
     EXPECT_TRUE(StateReducer::floatingContainerWindowIDs(result->state, false).count(7));
@@ -148,32 +151,32 @@ TEST(MoveWindow, AFloatingWindowStaysFloatingOnTheTargetWorkspace) {
 
 TEST(PinWindow, PinningUnparksAndUnpinningParksOnlyAWindowOfAnotherWorkspace) {
     OrvaneState state = sample();
-    auto pinned = StateReducer::reducePinWindow(state, 3, true);
+    auto pinned = StateReducer::reducePinWindow(state, {3, true});
     ASSERT_TRUE(pinned.ok());
-    EXPECT_EQ(summary(pinned->effects), (Lines{"unpark 3", "checkpoint"}));
+    EXPECT_EQ(outline(pinned->effects), (Lines{"unpark[3]", "checkpoint"}));
     EXPECT_TRUE(pinned->state.windows.at(3).pinnedAllWorkspaces);
     // No check whether the flag changed.
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(pinned->state, 3, true)->effects),
-              (Lines{"unpark 3", "checkpoint"}));
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(pinned->state, 3, false)->effects),
-              (Lines{"park 3", "checkpoint"}));
-    EXPECT_EQ(summary(StateReducer::reducePinWindow(state, 1, false)->effects),
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(pinned->state, {3, true})->effects),
+              (Lines{"unpark[3]", "checkpoint"}));
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(pinned->state, {3, false})->effects),
+              (Lines{"park[3]", "checkpoint"}));
+    EXPECT_EQ(outline(StateReducer::reducePinWindow(state, {1, false})->effects),
               Lines{"checkpoint"});
-    EXPECT_EQ(errorDescription(StateReducer::reducePinWindow(state, 9, true).error()),
+    EXPECT_EQ(errorDescription(StateReducer::reducePinWindow(state, {9, true}).error()),
               "Window not found: 9");
 }
 
 TEST(SetWindowFloating, SkipsWhatCannotOrNeedNotChange) {
     OrvaneState state = sample();
     EXPECT_EQ(errorDescription(
-                  StateReducer::reduceSetWindowFloating(state, 9, true, std::nullopt).error()),
+                  StateReducer::reduceSetWindowFloating(state, {9, true, std::nullopt}).error()),
               "Window not found: 9");
     state.window(4)->kind = WindowKind::transient;
     state.window(4)->ownerWindowID = 1;
-    auto owned = StateReducer::reduceSetWindowFloating(state, 4, true, std::nullopt);
+    auto owned = StateReducer::reduceSetWindowFloating(state, {4, true, std::nullopt});
     ASSERT_TRUE(owned.ok());
     EXPECT_TRUE(owned->effects.empty());
-    auto notFloating = StateReducer::reduceSetWindowFloating(state, 1, false, std::nullopt);
+    auto notFloating = StateReducer::reduceSetWindowFloating(state, {1, false, std::nullopt});
     ASSERT_TRUE(notFloating.ok());
     EXPECT_TRUE(notFloating->effects.empty());
     EXPECT_EQ(notFloating->state, state);
@@ -182,21 +185,21 @@ TEST(SetWindowFloating, SkipsWhatCannotOrNeedNotChange) {
 TEST(SetWindowFloating, FloatsATiledWindowAndBringsItForward) {
     testing::DeterministicIDs ids;
     OrvaneState state = sample();
-    auto floated = StateReducer::reduceSetWindowFloating(state, 4, true, std::nullopt);
+    auto floated = StateReducer::reduceSetWindowFloating(state, {4, true, std::nullopt});
     ASSERT_TRUE(floated.ok());
     EXPECT_TRUE(StateReducer::floatingContainerWindowIDs(floated->state, false).count(4));
-    const Lines lines = summary(floated->effects);
+    const Lines lines = outline(floated->effects);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 4"), lines.end());
-    EXPECT_EQ(*(lines.end() - 3), "focus 4");
-    EXPECT_EQ(*(lines.end() - 2), "tabBars");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame4"), lines.end());
+    EXPECT_EQ(*(lines.end() - 3), "focus4");
+    EXPECT_EQ(*(lines.end() - 2), "bars");
     EXPECT_EQ(lines.back(), "checkpoint");
 
-    auto again = StateReducer::reduceSetWindowFloating(floated->state, 4, true, std::nullopt);
+    auto again = StateReducer::reduceSetWindowFloating(floated->state, {4, true, std::nullopt});
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->effects.empty());
 
-    auto back = StateReducer::reduceSetWindowFloating(floated->state, 4, false, std::nullopt);
+    auto back = StateReducer::reduceSetWindowFloating(floated->state, {4, false, std::nullopt});
     ASSERT_TRUE(back.ok());
     EXPECT_FALSE(StateReducer::floatingContainerWindowIDs(back->state, false).count(4));
     EXPECT_TRUE(StateReducer::tiledTrackedWindowIDs(back->state, true).count(4));

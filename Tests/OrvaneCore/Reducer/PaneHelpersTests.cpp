@@ -147,11 +147,11 @@ TEST(PaneLocation, OnTheActiveWorkspace) {
     WindowRecord record;
     record.workspaceID = "W2";
     record.displayUUID = "D2";
-    EXPECT_TRUE(StateReducer::isOnActiveWorkspace(record, state));
+    EXPECT_TRUE(state.isShownOnItsDisplay(record));
     record.displayUUID = "D1";
-    EXPECT_FALSE(StateReducer::isOnActiveWorkspace(record, state));
+    EXPECT_FALSE(state.isShownOnItsDisplay(record));
     record.pinnedAllWorkspaces = true;
-    EXPECT_TRUE(StateReducer::isOnActiveWorkspace(record, state));
+    EXPECT_TRUE(state.isShownOnItsDisplay(record));
 }
 
 TEST(ResolveWorkspaceIndex, IdsFirstThenNamesIgnoringCase) {

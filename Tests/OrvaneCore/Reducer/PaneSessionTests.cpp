@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::describe;
 using testing::DeterministicIDs;
@@ -18,7 +21,7 @@ using testing::StateBuilder;
 std::vector<std::string> replay(OrvaneState& state, const std::vector<OrvaneCommand>& commands) {
     std::vector<std::string> lines;
     for (const OrvaneCommand& command : commands) {
-        ReduceResult result = StateReducer::reduce(state, command);
+        ReduceResult result = checkedReduce(state, command);
         if (!result.ok()) {
             lines.push_back(errorDescription(result.error()));
             continue;

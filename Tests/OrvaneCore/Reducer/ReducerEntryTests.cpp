@@ -8,11 +8,14 @@
 
 #include "Codec/JSONCodec.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::describe;
 using testing::hsplit;
@@ -40,7 +43,7 @@ TEST(ReducerEntry, APassedThroughCommandReturnsTheNormalisedState) {
     OrvaneState state = sample();
     state.pinnedDisplayUUIDs.insert("GONE");
     state.windows.at(1).displayUUID = "D2";  // its tree is on D1
-    auto result = StateReducer::reduce(state, commands::Ping{});
+    auto result = checkedReduce(state, commands::Ping{});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
     OrvaneState expected = sample();
@@ -49,7 +52,7 @@ TEST(ReducerEntry, APassedThroughCommandReturnsTheNormalisedState) {
 
 TEST(ReducerEntry, AFailureCarriesNoState) {
     const OrvaneState state = sample();
-    auto result = StateReducer::reduce(state, commands::SetVoiceWord{" \n", {}});
+    auto result = checkedReduce(state, commands::SetVoiceWord{" \n", {}});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), StateError(stateErrors::InvalidArgument{"A voice word needs text"}));
     EXPECT_EQ(state, sample());
@@ -192,7 +195,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
             [&] {
                 using Command = std::variant_alternative_t<I, OrvaneCommand>;
                 const std::string_view name = Command::caseName;
-                auto result = StateReducer::reduce(state, OrvaneCommand(Command{}));
+                auto result = checkedReduce(state, OrvaneCommand(Command{}));
                 if (isOneOf<Command>(passedThrough)) {
                     ++passed;
                     ASSERT_TRUE(result.ok()) << name;
@@ -218,11 +221,11 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
-    auto frozen = StateReducer::reduce(sample(), commands::BeginTopologyChange{});
+    auto frozen = checkedReduce(sample(), commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
     EXPECT_TRUE(frozen->state.checkpointFrozen);
     EXPECT_TRUE(frozen->effects.empty());
-    auto taught = StateReducer::reduce(frozen->state, commands::SetVoiceWord{"Kestrel", {}});
+    auto taught = checkedReduce(frozen->state, commands::SetVoiceWord{"Kestrel", {}});
     ASSERT_TRUE(taught.ok());
     EXPECT_EQ(taught->state.voiceWords().size(), 1u);
     EXPECT_TRUE(taught->effects.empty());
@@ -274,7 +277,7 @@ TEST(ReducerEntry, FrozenDisplaysAreLaidOutFromTheirHome) {
                             .windows("W2", "D2", {3, 4})
                             .frozen("D2", "W2")
                             .build();
-    auto result = StateReducer::reduce(state, commands::RetileActiveDisplay{});
+    auto result = checkedReduce(state, commands::RetileActiveDisplay{});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
               "unpark[1,4] frame1(0,25,1000,775) frame4(1004,59,992,737) park[3] bars[B:1/2]");
@@ -296,7 +299,7 @@ TEST(ReducerEntry, LiveSyncGoesThroughTheSyncRule) {
 TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
     const OrvaneState state = sample();
     auto observe = [](const OrvaneState& s, uint32_t id, Rect requested, Rect actual) {
-        return StateReducer::reduce(s, commands::ObserveWindowSize{id, requested, actual});
+        return checkedReduce(s, commands::ObserveWindowSize{id, requested, actual});
     };
     // Unknown window; a size that fills a display (within 2 points): nothing learned.
     for (auto result : {observe(state, 99, Rect{0, 0, 300, 300}, Rect{0, 0, 600, 300}),
@@ -325,7 +328,7 @@ TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
 
 TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
     auto set = [](const OrvaneState& s, std::string text, std::vector<std::string> heardAs) {
-        return StateReducer::reduce(s, commands::SetVoiceWord{std::move(text), std::move(heardAs)});
+        return checkedReduce(s, commands::SetVoiceWord{std::move(text), std::move(heardAs)});
     };
     OrvaneState state = sample();
     auto first = set(state, "  Kestrel\n", {"kestrel", "", "  ", " castrel ", "castrel"});
@@ -350,17 +353,17 @@ TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
 TEST(VoiceWords, RemoveMatchesAnyCasingAndStoresAnEmptyListAbsent) {
     OrvaneState state = sample();
     state.setVoiceWords({{"Kestrel", {}}, {"KESTREL", {"k"}}, {"Osprey", {}}});
-    auto removed = StateReducer::reduce(state, commands::RemoveVoiceWord{" kestrel "});
+    auto removed = checkedReduce(state, commands::RemoveVoiceWord{" kestrel "});
     ASSERT_TRUE(removed.ok());
     EXPECT_EQ(removed->state.voiceWords(), (std::vector<VoiceWord>{{"Osprey", {}}}));
     EXPECT_EQ(describe(removed->effects), "checkpoint");
 
-    auto missing = StateReducer::reduce(removed->state, commands::RemoveVoiceWord{"Falcon"});
+    auto missing = checkedReduce(removed->state, commands::RemoveVoiceWord{"Falcon"});
     ASSERT_TRUE(missing.ok());
     EXPECT_EQ(missing->state, removed->state);
     EXPECT_TRUE(missing->effects.empty());
 
-    auto last = StateReducer::reduce(removed->state, commands::RemoveVoiceWord{"osprey"});
+    auto last = checkedReduce(removed->state, commands::RemoveVoiceWord{"osprey"});
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last->state.words, std::nullopt);
 }

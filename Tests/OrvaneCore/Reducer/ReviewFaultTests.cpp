@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/ReducerSteps.h"
@@ -16,7 +16,7 @@ using testing::hsplit;
 using testing::layoutOf;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using testing::tiledLayout;
 using testing::windowPlacementFaults;
 using Lines = std::vector<std::string>;
@@ -204,7 +204,7 @@ TEST(ReviewFaults, ADisplayListedTwiceIsNoNewDisplaySet) {
     for (int pass = 0; pass < 2; ++pass) {
         const ReduceResult result = StateReducer::syncObserved(state, repeated, observed(state), {});
         ASSERT_TRUE(result.ok());
-        EXPECT_EQ(summary(result->effects), Lines{}) << pass;
+        EXPECT_EQ(outline(result->effects), Lines{}) << pass;
         EXPECT_EQ(result->state.displays, displays) << pass;
         state = result->state;
     }
@@ -239,8 +239,8 @@ TEST(ReviewFaults, AStagedPaneThatLosesItsLastWindowInASyncIsNoLongerStaged) {
         EXPECT_EQ(after.zoomedPaneID, std::nullopt) << c.what;
         EXPECT_EQ(after.centeredPaneID, std::nullopt) << c.what;
         // The floating container shows again.
-        const Lines effects = summary(result->effects);
-        EXPECT_EQ(std::count(effects.begin(), effects.end(), "park 5"), 0) << c.what;
+        const Lines effects = outline(result->effects);
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), "park[5]"), 0) << c.what;
     }
 }
 

@@ -44,7 +44,7 @@ TEST(SplitPaneWithWindow, ATabOfThePaneBecomesTheNewPaneAndTheNextTabShows) {
                                   .build();
 
     const ReduceResult result =
-        StateReducer::reduceSplitPaneWithWindow(state, 1, "T", SplitEdge::left);
+        StateReducer::reduceSplitPaneWithWindow(state, {1, "T", SplitEdge::left});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     const DisplayLayout& layout = layoutOf(next, "W1", "D1");
@@ -74,7 +74,7 @@ TEST(SplitPaneWithWindow, EdgesChooseTheAxisAndTheSideOfTheNewPane) {
                 .tree("W1", "D1", hsplit("S", 0.3, leaf("A", {1}), leaf("T", {2})))
                 .windows("W1", "D1", {1, 2})
                 .build();
-        const ReduceResult result = StateReducer::reduceSplitPaneWithWindow(state, 1, "T", c.edge);
+        const ReduceResult result = StateReducer::reduceSplitPaneWithWindow(state, {1, "T", c.edge});
         ASSERT_TRUE(result.ok());
         const PaneNode fresh = leaf(ids.uuid(1), {1});
         const PaneNode target = leaf("T", {2});
@@ -99,13 +99,13 @@ TEST(SplitPaneWithWindow, RequestsThatDoNotApplyChangeNothing) {
           {3, "floating-F"},                         // a container's leaf
           {3, "nowhere"}}) {
         const ReduceResult result =
-            StateReducer::reduceSplitPaneWithWindow(state, window, pane, SplitEdge::right);
+            StateReducer::reduceSplitPaneWithWindow(state, {window, pane, SplitEdge::right});
         ASSERT_TRUE(result.ok()) << pane;
         EXPECT_EQ(result->state, state) << pane;
         EXPECT_TRUE(result->effects.empty()) << pane;
     }
     const ReduceResult unknown =
-        StateReducer::reduceSplitPaneWithWindow(state, 99, "T", SplitEdge::right);
+        StateReducer::reduceSplitPaneWithWindow(state, {99, "T", SplitEdge::right});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(errorDescription(unknown.error()), "Window not found: 99");
 }
@@ -120,7 +120,7 @@ TEST(SplitPaneWithWindow, AWindowInNoPaneIsTheOnlyOneRevealed) {
                                   .checkpointFrozen()
                                   .build();
     const ReduceResult result =
-        StateReducer::reduceSplitPaneWithWindow(state, 5, "T", SplitEdge::right);
+        StateReducer::reduceSplitPaneWithWindow(state, {5, "T", SplitEdge::right});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     // Window 1 keeps the origin of its slot only if the slot did not move; both changed here.
@@ -145,7 +145,7 @@ TEST(SplitPaneWithWindow, AWindowFromAnotherDisplayMovesThereAndClearsZoomAndCen
             .window(1, "W1", "D1", [](WindowRecord& w) { w.isFloating = true; })
             .build();
     const ReduceResult result =
-        StateReducer::reduceSplitPaneWithWindow(state, 1, "T", SplitEdge::bottom);
+        StateReducer::reduceSplitPaneWithWindow(state, {1, "T", SplitEdge::bottom});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     EXPECT_EQ(layoutOf(next, "W1", "D1").rootPane, leaf("A", {2}));
@@ -178,14 +178,14 @@ TEST(SplitPaneWithWindow, AWindowOfAHiddenWorkspaceLeavesItsTreesAndTakesTheShow
             .window(9, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
             .build();
 
-    ReduceResult result = StateReducer::reduceSplitPaneWithWindow(state, 7, "T", SplitEdge::left);
+    ReduceResult result = StateReducer::reduceSplitPaneWithWindow(state, {7, "T", SplitEdge::left});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").rootPane, leaf("H", {8}));
     EXPECT_EQ(result->state.window(7)->workspaceID, "W1");
 
     // Pinned to all workspaces: it leaves its container and, like a joined window, is filed
     // under the workspace of the tree it entered.
-    result = StateReducer::reduceSplitPaneWithWindow(result->state, 9, "T", SplitEdge::right);
+    result = StateReducer::reduceSplitPaneWithWindow(result->state, {9, "T", SplitEdge::right});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").floatingPane, std::nullopt);
     EXPECT_EQ(result->state.window(9)->workspaceID, "W1");
@@ -202,8 +202,8 @@ TEST(JoinWindows, TheTargetIsLookedUpFirst) {
          {std::tuple<uint32_t, uint32_t, std::string>{8, 9, "Window not found: 9"},
           {8, 1, "Window not found: 8"}}) {
         const ReduceResult tiled =
-            StateReducer::reduceTileWindow(state, window, target, SplitAxis::horizontal);
-        const ReduceResult tabbed = StateReducer::reduceTabWindow(state, window, target);
+            StateReducer::reduceTileWindow(state, {window, target, SplitAxis::horizontal});
+        const ReduceResult tabbed = StateReducer::reduceTabWindow(state, {window, target});
         ASSERT_FALSE(tiled.ok());
         ASSERT_FALSE(tabbed.ok());
         EXPECT_EQ(errorDescription(tiled.error()), message);
@@ -225,8 +225,8 @@ TEST(JoinWindows, OntoAFloatingContainerBothCommandsAddATab) {
                                   .build();
 
     for (const ReduceResult& result :
-         {StateReducer::reduceTabWindow(state, 1, 5),
-          StateReducer::reduceTileWindow(state, 1, 5, SplitAxis::vertical)}) {
+         {StateReducer::reduceTabWindow(state, {1, 5}),
+          StateReducer::reduceTileWindow(state, {1, 5, SplitAxis::vertical})}) {
         ASSERT_TRUE(result.ok());
         const DisplayLayout& joined = layoutOf(result->state, "W1", "D1");
         EXPECT_EQ(joined.floatingPane, leaf("floating-F", {5, 1}, 1));
@@ -252,7 +252,7 @@ TEST(JoinWindows, OntoAFreeWindowOfAFloatingDisplayStartsATiledTree) {
             .build();
     {
         DeterministicIDs ids;
-        const ReduceResult result = StateReducer::reduceTabWindow(state, 2, 1);
+        const ReduceResult result = StateReducer::reduceTabWindow(state, {2, 1});
         ASSERT_TRUE(result.ok());
         const DisplayLayout& layout = layoutOf(result->state, "W1", "D1");
         EXPECT_EQ(layout.mode, DisplayMode::tiled);
@@ -268,7 +268,7 @@ TEST(JoinWindows, OntoAFreeWindowOfAFloatingDisplayStartsATiledTree) {
         DeterministicIDs ids;
         // D2 has no layout at all: one is made for it.
         const ReduceResult result =
-            StateReducer::reduceTileWindow(state, 1, 4, SplitAxis::vertical);
+            StateReducer::reduceTileWindow(state, {1, 4, SplitAxis::vertical});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(layoutOf(result->state, "W1", "D2").rootPane,
                   vsplit(ids.uuid(2), 0.5, leaf(ids.uuid(1), {4}), leaf(ids.uuid(3), {1})));
@@ -284,7 +284,7 @@ TEST(JoinWindows, ToItselfRetilesTheDisplayWithoutZoom) {
                                   .layout("W1", "D1", layout)
                                   .windows("W1", "D1", {1, 2})
                                   .build();
-    const ReduceResult result = StateReducer::reduceTileWindow(state, 2, 2, SplitAxis::horizontal);
+    const ReduceResult result = StateReducer::reduceTileWindow(state, {2, 2, SplitAxis::horizontal});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     EXPECT_EQ(layoutOf(next, "W1", "D1").rootPane, layout.rootPane);
@@ -301,7 +301,7 @@ TEST(JoinWindows, AnUnresolvedWorkspaceOnlyMovesTheRecord) {
                                   .windows("W1", "D1", {1})
                                   .window(2, "gone", "D1")
                                   .build();
-    const ReduceResult result = StateReducer::reduceTabWindow(state, 1, 2);
+    const ReduceResult result = StateReducer::reduceTabWindow(state, {1, 2});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.window(1)->workspaceID, "gone");
     EXPECT_EQ(effectText(result->effects), (Lines{"checkpoint"}));
@@ -322,14 +322,14 @@ TEST(JoinWindows, AWindowLeavesTheTreesOfItsFormerWorkspaceAndTheTargetDisplaysC
                                   .windows("W2", "D1", {7, 8})
                                   .build();
 
-    ReduceResult result = StateReducer::reduceTileWindow(state, 7, 1, SplitAxis::horizontal);
+    ReduceResult result = StateReducer::reduceTileWindow(state, {7, 1, SplitAxis::horizontal});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").rootPane, leaf("H", {8}));
     EXPECT_EQ(result->state.workspace("W2")->layoutsByTopology.at("OLD").at("D9").rootPane,
               std::nullopt);
     EXPECT_EQ(result->state.window(7)->workspaceID, "W1");
 
-    result = StateReducer::reduceTabWindow(result->state, 3, 1);
+    result = StateReducer::reduceTabWindow(result->state, {3, 1});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& joined = layoutOf(result->state, "W1", "D1");
     EXPECT_EQ(joined.floatingPane, leaf("floating-F", {4}));

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
@@ -9,19 +10,17 @@
 namespace orvane {
 namespace {
 
+using testing::layoutOf;
+
+using testing::checkedReduce;
+
 using testing::settled;
 
 using testing::hsplit;
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
-
-const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& display) {
-    return state.workspace(state.activeWorkspaceID)
-        ->layoutsByTopology.at(state.currentTopology().rawValue)
-        .at(display);
-}
 
 /// Main on D1: pane A with 1, pane B with tabs 2 (shown), 3 and 4. D2 shows nothing yet.
 OrvaneState sample(const std::function<void(DisplayLayout&)>& edit = {}) {
@@ -34,7 +33,9 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& edit = {}) {
                        .workspace("1", "Main")
                        .layout("1", "D1", main)
                        .windows("1", "D1", {1, 2, 3, 4})
-                       .build());
+                       .build(),
+                   // An edit may add tabs whose records the test adds later.
+                   testing::InvariantChecks{.treeWindowsHaveRecords = !edit});
 }
 
 TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
@@ -44,27 +45,27 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
         Lines effects;
     };
     const Case cases[] = {
-        {9, 4, {"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}},
-        {-5, 2, {"frame 2", "focus 2", "tabBars", "checkpoint"}},
-        {INT64_MIN, 2, {"frame 2", "focus 2", "tabBars", "checkpoint"}},
-        {1, 3, {"unpark 3", "frame 3", "focus 3", "tabBars", "park 2", "checkpoint"}},
+        {9, 4, {"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}},
+        {-5, 2, {"frame2", "focus2", "bars", "checkpoint"}},
+        {INT64_MIN, 2, {"frame2", "focus2", "bars", "checkpoint"}},
+        {1, 3, {"unpark[3]", "frame3", "focus3", "bars", "park[2]", "checkpoint"}},
     };
     OrvaneState state = sample();
     for (const Case& c : cases) {
-        auto result = StateReducer::reduceSelectTab(state, "B", c.index);
+        auto result = StateReducer::reduceSelectTab(state, {"B", c.index});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(StateReducer::activeWindowID(result->state, "B"), c.shown) << c.index;
-        EXPECT_EQ(summary(result->effects), c.effects) << c.index;
-        EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "B");
+        EXPECT_EQ(outline(result->effects), c.effects) << c.index;
+        EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "B");
     }
 }
 
 TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceSelectTab(state, "Z", 1);
+    auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, layoutOf(state, "D1").rootPane);
-    EXPECT_EQ(summary(result->effects), (Lines{"tabBars", "checkpoint"}));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, layoutOf(state, state.activeWorkspaceID, "D1").rootPane);
+    EXPECT_EQ(outline(result->effects), (Lines{"bars", "checkpoint"}));
 }
 
 TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
@@ -75,45 +76,45 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
         state.windows[id] = state.windows.at(1);
         state.window(id)->id = id;
     }
-    auto result = StateReducer::reduceSelectTab(state, "floating-F", 1);
+    auto result = StateReducer::reduceSelectTab(state, {"floating-F", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
-    EXPECT_EQ(layoutOf(result->state, "D1").activePaneID, "A");
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "A");
 }
 
 TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
     OrvaneState state = sample();
-    auto back = StateReducer::reduceCycleTab(state, "B", -1);
+    auto back = StateReducer::reduceCycleTab(state, {"B", -1});
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(StateReducer::activeWindowID(back->state, "B"), 4u);
-    EXPECT_EQ(summary(back->effects),
-              (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
-    EXPECT_EQ(layoutOf(back->state, "D1").activePaneID, "A");
+    EXPECT_EQ(outline(back->effects),
+              (Lines{"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}));
+    EXPECT_EQ(layoutOf(back->state, back->state.activeWorkspaceID, "D1").activePaneID, "A");
 
-    auto round = StateReducer::reduceCycleTab(state, "B", 3);
+    auto round = StateReducer::reduceCycleTab(state, {"B", 3});
     ASSERT_TRUE(round.ok());
-    EXPECT_EQ(summary(round->effects), (Lines{"frame 2", "focus 2", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(round->effects), (Lines{"frame2", "focus2", "bars", "checkpoint"}));
 }
 
 TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
     OrvaneState state = sample();
-    auto moved = StateReducer::reduceReorderTab(state, "B", 0, 2);
+    auto moved = StateReducer::reduceReorderTab(state, {"B", 0, 2});
     ASSERT_TRUE(moved.ok());
-    EXPECT_EQ(layoutOf(moved->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(moved->state, moved->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4, 2}, 2)));
 
-    auto nowhere = StateReducer::reduceReorderTab(state, "Z", 0, 7);
+    auto nowhere = StateReducer::reduceReorderTab(state, {"Z", 0, 7});
     ASSERT_TRUE(nowhere.ok());
-    EXPECT_EQ(summary(nowhere->effects), (Lines{"tabBars", "checkpoint"}));
-    auto frozen = StateReducer::reduce(state, commands::BeginTopologyChange{});
+    EXPECT_EQ(outline(nowhere->effects), (Lines{"bars", "checkpoint"}));
+    auto frozen = checkedReduce(state, commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
-    EXPECT_EQ(summary(StateReducer::reduceReorderTab(frozen->state, "Z", 0, 7)->effects),
-              Lines{"tabBars"});
+    EXPECT_EQ(outline(StateReducer::reduceReorderTab(frozen->state, {"Z", 0, 7})->effects),
+              Lines{"bars"});
 }
 
 TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveTabToPane(state, 1, "A", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", 0});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_TRUE(result->effects.empty());
@@ -121,13 +122,13 @@ TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
 
 TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
     OrvaneState state = sample();
-    auto result = StateReducer::reduceMoveTabToPane(state, 4, "B", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {4, "B", 0});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {4, 2, 3}, 0)));
     // 2 belongs to another process than 4: it is only parked.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "park 2", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[4]", "frame4", "focus4", "bars", "park[2]", "checkpoint"}));
 }
 
 TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentring) {
@@ -135,15 +136,15 @@ TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentrin
         layout.zoomedPaneID = "A";
         layout.centeredPaneID = "A";
     });
-    auto result = StateReducer::reduceMoveTabToPane(state, 2, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {2, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& layout = layoutOf(result->state, "D1");
+    const DisplayLayout& layout = layoutOf(result->state, result->state.activeWorkspaceID, "D1");
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {1, 2}, 1), leaf("B", {3, 4})));
     EXPECT_EQ(layout.zoomedPaneID, std::nullopt);
     EXPECT_EQ(layout.centeredPaneID, std::nullopt);
-    const Lines lines = summary(result->effects);
-    EXPECT_EQ(lines.front(), "unpark 2,3");
-    EXPECT_EQ(*(lines.end() - 2), "park 1");
+    const Lines lines = outline(result->effects);
+    EXPECT_EQ(lines.front(), "unpark[2,3]");
+    EXPECT_EQ(*(lines.end() - 2), "park[1]");
 }
 
 TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
@@ -153,9 +154,9 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
     });
     state.windows[5] = state.windows.at(1);
     state.window(5)->id = 5;
-    auto result = StateReducer::reduceMoveTabToPane(state, 3, "floating-F", 0);
+    auto result = StateReducer::reduceMoveTabToPane(state, {3, "floating-F", 0});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& layout = layoutOf(result->state, "D1");
+    const DisplayLayout& layout = layoutOf(result->state, result->state.activeWorkspaceID, "D1");
     EXPECT_EQ(layout.floatingPane, leaf("floating-F", {3, 5}, 0));
     EXPECT_EQ(layout.zoomedPaneID, "A");
 }
@@ -163,7 +164,7 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
 TEST(MoveTabToPane, TheReplacedTabOfTheSameProcessTakesTheNewTabsFrame) {
     OrvaneState state = sample();
     state.window(1)->pid = state.window(3)->pid;
-    auto result = StateReducer::reduceMoveTabToPane(state, 3, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {3, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
     const Rect frame = result->state.windows.at(3).frame;
     const std::vector<SideEffect>& effects = result->effects;
@@ -175,26 +176,26 @@ TEST(MoveTabToPane, TheReplacedTabOfTheSameProcessTakesTheNewTabsFrame) {
 TEST(MoveTabToPane, WithoutLayoutsStillUnparksTheWindow) {
     OrvaneState state =
         StateBuilder().display("D1").workspace("1", "Main").windows("1", "D1", {1}).build();
-    auto result = StateReducer::reduceMoveTabToPane(state, 1, "A", std::nullopt);
+    auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 1", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[1]", "checkpoint"}));
 }
 
 TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
     OrvaneState state = sample();
     state.window(2)->frame = Rect{0, 0, 950, 300};
-    auto result = StateReducer::reduceMoveTabToDisplay(state, 2, "D2");
+    auto result = StateReducer::reduceMoveTabToDisplay(state, {2, "D2"});
     ASSERT_TRUE(result.ok());
-    const DisplayLayout& created = layoutOf(result->state, "D2");
+    const DisplayLayout& created = layoutOf(result->state, result->state.activeWorkspaceID, "D2");
     EXPECT_EQ(created.mode, DisplayMode::floating);
     EXPECT_EQ(created.rootPane, std::nullopt);
     // D2's visible frame is (1000, 25, 1000, 775): at most 850 wide, centred.
     const Rect centred{1075, 262.5, 850, 300};
     EXPECT_EQ(result->state.windows.at(2).frame, centred);
     EXPECT_EQ(result->effects.front(), SideEffect(effects::SetWindowFrame{2, centred}));
-    EXPECT_EQ(summary(result->effects)[1], "unpark 2,3");
+    EXPECT_EQ(outline(result->effects)[1], "unpark[2,3]");
     EXPECT_EQ(result->state.windows.at(2).displayUUID, "D2");
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
               hsplit("S", 0.5, leaf("A", {1}), leaf("B", {3, 4})));
 }
 
@@ -205,27 +206,27 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
         DisplayLayout{};
     state.window(1)->pinnedAllWorkspaces = true;
     state.window(1)->workspaceID = "other";
-    auto result = StateReducer::reduceMoveTabToDisplay(state, 1, "D2");
+    auto result = StateReducer::reduceMoveTabToDisplay(state, {1, "D2"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, "D2").rootPane,
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D2").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {1}));
     // A pinned window that enters a tiled tree is filed under that tree's workspace.
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "1");
-    EXPECT_EQ(layoutOf(result->state, "D1").rootPane, leaf("B", {2, 3, 4}));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, leaf("B", {2, 3, 4}));
 }
 
 TEST(MoveTabToDisplay, AnUnknownDisplayFails) {
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveTabToDisplay(sample(), 1, "D9").error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveTabToDisplay(sample(), {1, "D9"}).error()),
               "Display not found: D9");
 }
 
 TEST(CloseTab, AsksForTheCloseAndChangesNothing) {
     OrvaneState state = sample();
-    auto closed = StateReducer::reduceCloseTab(state, 3);
+    auto closed = StateReducer::reduceCloseTab(state, {3});
     ASSERT_TRUE(closed.ok());
     EXPECT_EQ(closed->state, state);
-    EXPECT_EQ(summary(closed->effects), Lines{"close 3"});
-    auto unknown = StateReducer::reduceCloseTab(state, 7);
+    EXPECT_EQ(outline(closed->effects), Lines{"close3"});
+    auto unknown = StateReducer::reduceCloseTab(state, {7});
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), StateError(stateErrors::WindowNotFound{7}));
     EXPECT_EQ(errorDescription(unknown.error()), "Window not found: 7");
@@ -235,20 +236,20 @@ TEST(TabSession, SelectCycleMoveAndCloseThroughTheReducer) {
     OrvaneState state = sample();
     state.window(3)->setMinimized(true);
     auto step = [&](OrvaneCommand command) {
-        auto result = StateReducer::reduce(state, command);
+        auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
-        return summary(result->effects);
+        return outline(result->effects);
     };
     // The minimised 3 becomes the shown tab: the effects aimed at it are dropped.
-    EXPECT_EQ(step(commands::SelectTab{"B", 1}), (Lines{"tabBars", "park 2", "checkpoint"}));
+    EXPECT_EQ(step(commands::SelectTab{"B", 1}), (Lines{"bars", "park[2]", "checkpoint"}));
     EXPECT_EQ(StateReducer::awayPlaceholders(state).size(), 1u);
-    EXPECT_EQ(step(commands::CycleTab{"B", 1}), (Lines{"unpark 4", "frame 4", "focus 4", "tabBars", "checkpoint"}));
+    EXPECT_EQ(step(commands::CycleTab{"B", 1}), (Lines{"unpark[4]", "frame4", "focus4", "bars", "checkpoint"}));
     EXPECT_EQ(step(commands::RestoreMinimized{3}),
-              (Lines{"unpark 3", "frame 3", "focus 3", "tabBars", "park 4", "checkpoint"}));
+              (Lines{"unpark[3]", "frame3", "focus3", "bars", "park[4]", "checkpoint"}));
     EXPECT_EQ(step(commands::MoveTabToPane{3, "A", std::nullopt}),
-              (Lines{"unpark 3,4", "frame 3", "frame 4", "focus 3", "tabBars", "park 1", "checkpoint"}));
-    EXPECT_EQ(step(commands::CloseTab{3}), Lines{"close 3"});
+              (Lines{"unpark[3,4]", "frame3", "frame4", "focus3", "bars", "park[1]", "checkpoint"}));
+    EXPECT_EQ(step(commands::CloseTab{3}), Lines{"close3"});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
+
+using testing::checkedReduce;
 
 using testing::describe;
 using testing::hsplit;
@@ -122,7 +125,7 @@ TEST(TiledLayout, SizeLimitsBendTheShownTreesFirst) {
 }
 
 TEST(TiledLayout, RetileNamesEveryWindowAndAddsNoCheckpoint) {
-    auto result = StateReducer::reduce(twoPanes(), commands::RetileActiveDisplay{});
+    auto result = checkedReduce(twoPanes(), commands::RetileActiveDisplay{});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
               "unpark[1,2] frame2(509,59,487,737) frame1(0,25,495,775) park[3] bars[B:0/2]");

@@ -2,8 +2,9 @@
 
 #include "Codec/JSONCodec.h"
 #include "Geometry/ParkingGeometry.h"
-#include "OrvaneCore/Reducer/EffectSummary.h"
+#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
@@ -11,11 +12,13 @@
 namespace orvane {
 namespace {
 
+using testing::checkedReduce;
+
 using testing::settled;
 
 using testing::leaf;
 using testing::StateBuilder;
-using testing::summary;
+using testing::outline;
 using Lines = std::vector<std::string>;
 
 /// Lays the shown displays out once so that recorded frames match the computed ones.
@@ -43,11 +46,11 @@ std::string message(const StateError& error) {
 
 TEST(SwitchWorkspace, ParksTheOldWorkspaceAndRevealsTheNewOne) {
     OrvaneState state = twoWorkspaces();
-    auto result = StateReducer::reduceSwitchWorkspace(state, "dev");
+    auto result = StateReducer::reduceSwitchWorkspace(state, {"dev"});
     ASSERT_TRUE(result.ok());
     // The pinned window 5 stays; the hidden 1 and 2 go; 3 comes back and is laid out.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"park 1,2", "unpark 3", "unpark 3", "frame 3", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"park[1,2]", "unpark[3]", "unpark[3]", "frame3", "bars", "checkpoint"}));
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
     EXPECT_FALSE(
         ParkingGeometry::isParked(result->state.windows.at(3).frame, result->state.displays));
@@ -56,7 +59,7 @@ TEST(SwitchWorkspace, ParksTheOldWorkspaceAndRevealsTheNewOne) {
 TEST(SwitchWorkspace, ToTheActiveWorkspaceDoesNothing) {
     OrvaneState state = twoWorkspaces();
     for (const char* target : {"1", "MAIN", "main"}) {
-        auto result = StateReducer::reduceSwitchWorkspace(state, target);
+        auto result = StateReducer::reduceSwitchWorkspace(state, {target});
         ASSERT_TRUE(result.ok()) << target;
         EXPECT_TRUE(result->effects.empty()) << target;
         EXPECT_EQ(result->state, state) << target;
@@ -64,7 +67,7 @@ TEST(SwitchWorkspace, ToTheActiveWorkspaceDoesNothing) {
 }
 
 TEST(SwitchWorkspace, AnUnknownTargetFails) {
-    auto result = StateReducer::reduceSwitchWorkspace(twoWorkspaces(), "Nope");
+    auto result = StateReducer::reduceSwitchWorkspace(twoWorkspaces(), {"Nope"});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(message(result.error()), "Workspace not found: Nope");
 }
@@ -87,7 +90,7 @@ TEST(SwitchWorkspace, ClearsCentredPanesExceptOnADisplayFrozenOnTheWorkspaceLeft
                             .window(2, "1", "D2")
                             .frozen("D2", "1")
                             .build();
-    auto result = StateReducer::reduceSwitchWorkspace(state, "2");
+    auto result = checkedReduce(state, commands::SwitchWorkspace{"2"});
     ASSERT_TRUE(result.ok());
     const Workspace& main = *result->state.workspace("1");
     const std::string key = state.currentTopology().rawValue;
@@ -106,9 +109,9 @@ TEST(SwitchWorkspace, WithOnlyPinnedWindowsGivesTheLayoutPassAndTheCheckpoint) {
                     .tree("2", "D1", leaf("B", {5}))
                     .window(5, "1", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
                     .build());
-    auto result = StateReducer::reduceSwitchWorkspace(state, "2");
+    auto result = StateReducer::reduceSwitchWorkspace(state, {"2"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 5", "frame 5", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[5]", "frame5", "bars", "checkpoint"}));
 }
 
 TEST(CreateWorkspace, TakesTheSmallestFreeNumber) {
@@ -129,49 +132,49 @@ TEST(CreateWorkspace, TakesTheSmallestFreeNumber) {
     for (const Case& c : cases) {
         StateBuilder builder;
         for (const std::string& id : c.ids) builder.workspace(id, "W" + id);
-        auto result = StateReducer::reduceCreateWorkspace(builder.build(), "New");
+        auto result = StateReducer::reduceCreateWorkspace(builder.build(), {"New"});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state.workspaces.back(), (Workspace{c.expected, "New", {}}))
             << c.ids.front();
-        EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+        EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     }
 }
 
 TEST(CreateWorkspace, AcceptsADuplicateNameAndASwitchByNameReachesTheFirst) {
     OrvaneState state = twoWorkspaces();
-    auto created = StateReducer::reduceCreateWorkspace(state, "dev");
+    auto created = StateReducer::reduceCreateWorkspace(state, {"dev"});
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created->state.workspaces.size(), 3u);
     EXPECT_EQ(created->state.activeWorkspaceID, "1");
-    auto switched = StateReducer::reduceSwitchWorkspace(created->state, "DEV");
+    auto switched = StateReducer::reduceSwitchWorkspace(created->state, {"DEV"});
     ASSERT_TRUE(switched.ok());
     EXPECT_EQ(switched->state.activeWorkspaceID, "2");
 }
 
 TEST(RenameWorkspace, RenamesAndAlwaysAsksForACheckpoint) {
     OrvaneState state = twoWorkspaces();
-    auto renamed = StateReducer::reduceRenameWorkspace(state, "dev", "");
+    auto renamed = StateReducer::reduceRenameWorkspace(state, {"dev", ""});
     ASSERT_TRUE(renamed.ok());
     EXPECT_EQ(renamed->state.workspaces[1].name, "");
-    EXPECT_EQ(summary(renamed->effects), Lines{"checkpoint"});
-    auto same = StateReducer::reduceRenameWorkspace(state, "1", "Main");
+    EXPECT_EQ(outline(renamed->effects), Lines{"checkpoint"});
+    auto same = StateReducer::reduceRenameWorkspace(state, {"1", "Main"});
     ASSERT_TRUE(same.ok());
-    EXPECT_EQ(summary(same->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(same->effects), Lines{"checkpoint"});
     auto frozen = state;
     frozen.checkpointFrozen = true;
-    EXPECT_TRUE(StateReducer::reduceRenameWorkspace(frozen, "1", "X")->effects.empty());
-    EXPECT_EQ(message(StateReducer::reduceRenameWorkspace(state, "Ops", "X").error()),
+    EXPECT_TRUE(StateReducer::reduceRenameWorkspace(frozen, {"1", "X"})->effects.empty());
+    EXPECT_EQ(message(StateReducer::reduceRenameWorkspace(state, {"Ops", "X"}).error()),
               "Workspace not found: Ops");
 }
 
 TEST(DeleteWorkspace, TheLastWorkspaceCannotGoWhateverTheTarget) {
     OrvaneState state = StateBuilder().workspace("1", "Main").build();
     for (const char* target : {"1", "Nope"}) {
-        auto result = StateReducer::reduceDeleteWorkspace(state, target);
+        auto result = StateReducer::reduceDeleteWorkspace(state, {target});
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(message(result.error()), "Cannot delete the last remaining workspace");
     }
-    EXPECT_EQ(message(StateReducer::reduceDeleteWorkspace(twoWorkspaces(), "Nope").error()),
+    EXPECT_EQ(message(StateReducer::reduceDeleteWorkspace(twoWorkspaces(), {"Nope"}).error()),
               "Workspace not found: Nope");
 }
 
@@ -179,9 +182,9 @@ TEST(DeleteWorkspace, AHiddenWorkspacesWindowsComeToTheActiveOne) {
     OrvaneState state = twoWorkspaces();
     state.window(2)->workspaceID = "2";  // Dev now has windows 2 and 3
     state.window(3)->workspaceID = "2";
-    auto result = StateReducer::reduceDeleteWorkspace(state, "Dev");
+    auto result = StateReducer::reduceDeleteWorkspace(state, {"Dev"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), (Lines{"unpark 2,3", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects), (Lines{"unpark[2,3]", "checkpoint"}));
     EXPECT_EQ(result->state.windows.at(3).workspaceID, "1");
     EXPECT_EQ(result->state.workspaces.size(), 1u);
 }
@@ -195,21 +198,21 @@ TEST(DeleteWorkspace, WindowsOfAHiddenFirstWorkspaceGoToTheNextWithoutAnUnpark) 
                             .active("3")
                             .windows("1", "D1", {1, 2})
                             .build();
-    auto result = StateReducer::reduceDeleteWorkspace(state, "1");
+    auto result = StateReducer::reduceDeleteWorkspace(state, {"1"});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(summary(result->effects), Lines{"checkpoint"});
+    EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "2");
     EXPECT_EQ(result->state.activeWorkspaceID, "3");
 }
 
 TEST(DeleteWorkspace, DeletingTheActiveWorkspaceRevealsTheFallback) {
     OrvaneState state = twoWorkspaces();
-    auto result = StateReducer::reduceDeleteWorkspace(state, "Main");
+    auto result = StateReducer::reduceDeleteWorkspace(state, {"Main"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
     // 1, 2 and 5 stay on screen under the new active workspace; Dev's parked 3 comes back.
-    EXPECT_EQ(summary(result->effects),
-              (Lines{"unpark 3", "unpark 3", "frame 3", "tabBars", "checkpoint"}));
+    EXPECT_EQ(outline(result->effects),
+              (Lines{"unpark[3]", "unpark[3]", "frame3", "bars", "checkpoint"}));
     EXPECT_FALSE(
         ParkingGeometry::isParked(result->state.windows.at(3).frame, result->state.displays));
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "2");
@@ -220,12 +223,12 @@ TEST(DeleteWorkspace, RemovesThePinsOfTheWorkspace) {
     state.setAppWorkspacePins({AppWorkspacePin{"com.a", "A", "2"},
                                AppWorkspacePin{"com.b", "B", "1"},
                                AppWorkspacePin{"com.c", "C", "2"}});
-    auto some = StateReducer::reduceDeleteWorkspace(state, "2");
+    auto some = StateReducer::reduceDeleteWorkspace(state, {"2"});
     ASSERT_TRUE(some.ok());
     EXPECT_EQ(some->state.appWorkspacePins(), (std::vector<AppWorkspacePin>{{"com.b", "B", "1"}}));
 
     state.setAppWorkspacePins({AppWorkspacePin{"com.a", "A", "2"}});
-    auto all = StateReducer::reduceDeleteWorkspace(state, "2");
+    auto all = StateReducer::reduceDeleteWorkspace(state, {"2"});
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(all->state.appPins, std::nullopt);
     EXPECT_EQ(encodeJSON(all->state)->find("appPins"), std::string::npos);
@@ -239,7 +242,7 @@ TEST(DeleteWorkspace, DropsAFrozenHomeOfTheDeletedWorkspace) {
                             .workspace("2", "Two")
                             .frozen("D2", "2")
                             .build();
-    auto result = StateReducer::reduceDeleteWorkspace(state, "2");
+    auto result = checkedReduce(state, commands::DeleteWorkspace{"2"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.frozenHomeWorkspaceIDs(),
               (std::map<std::string, std::string>{{"D2", "1"}}));
@@ -249,18 +252,18 @@ TEST(WorkspaceSession, CreateSwitchRenameDelete) {
     testing::DeterministicIDs ids;
     OrvaneState state = twoWorkspaces();
     auto step = [&](OrvaneCommand command) {
-        auto result = StateReducer::reduce(state, command);
+        auto result = checkedReduce(state, command);
         EXPECT_TRUE(result.ok());
         state = result->state;
-        return summary(result->effects);
+        return outline(result->effects);
     };
     EXPECT_EQ(step(commands::CreateWorkspace{"Comms"}), Lines{"checkpoint"});
     // Comms has no layout yet: nothing to lay out there.
-    EXPECT_EQ(step(commands::SwitchWorkspace{"comms"}), (Lines{"park 1,2", "checkpoint"}));
+    EXPECT_EQ(step(commands::SwitchWorkspace{"comms"}), (Lines{"park[1,2]", "checkpoint"}));
     EXPECT_EQ(step(commands::RenameWorkspace{"3", "Chat"}), Lines{"checkpoint"});
     EXPECT_EQ(step(commands::SwitchWorkspace{"chat"}), Lines{});
     EXPECT_EQ(step(commands::DeleteWorkspace{"Chat"}),
-              (Lines{"unpark 1", "unpark 1", "frame 1", "park 2", "tabBars", "checkpoint"}));
+              (Lines{"unpark[1]", "unpark[1]", "frame1", "park[2]", "bars", "checkpoint"}));
     EXPECT_EQ(state.activeWorkspaceID, "1");
     EXPECT_EQ(state.workspaces.size(), 2u);
 }

@@ -1,4 +1,4 @@
-#include "Support/Date.h"
+#include "Codec/JSONDate.h"
 
 #include "Codec/JSONCodec.h"
 
