@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -41,6 +42,12 @@ class WindowSystem {
     virtual bool isNativeFullScreen(uint32_t windowID) = 0;
     /// Drops every cached per-window fact of windows outside `keep`; moves no window.
     virtual void forgetAllExcept(const std::set<uint32_t>& keep) = 0;
+
+    /// Moves the window's top-left corner there without touching its size (parking).
+    virtual void setPosition(uint32_t windowID, double x, double y) = 0;
+    /// Owners the caller already knows (window number to process), so that later calls
+    /// for those windows skip asking the window list.
+    virtual void rememberOwners(const std::map<uint32_t, int32_t>& owners) = 0;
 };
 
 }  // namespace orvane
