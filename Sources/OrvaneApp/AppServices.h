@@ -1,17 +1,28 @@
 #pragma once
 
 #include "Platform.h"
+#include "Windows/AXWindowCaches.h"
+#include "Windows/TabbedBrowsers.h"
 #include "Windows/WindowListService.h"
+#include "Windows/WindowSpaces.h"
 
 namespace orvane {
 
 /// The main program's process-wide services: one object the program entry owns for the
 /// life of the process, so that nothing of them is a global and tests never share them.
 struct AppServices {
-    explicit AppServices(platform::Platform& platform) : windowList(platform.processes, platform.windowServer) {}
+    explicit AppServices(platform::Platform& platform)
+        : windowList(platform.processes, platform.windowServer), windowSpaces(platform.windowServer, platform.displays) {}
 
     /// Every window-list query of the program goes through it.
     WindowListService windowList;
+    /// The window server's space entry points, looked up once.
+    WindowSpaces windowSpaces;
+    /// Processes known to show tabbed browser windows; the window observer drops a
+    /// terminated application.
+    TabbedBrowsers tabbedBrowsers;
+    /// Owners and elements of windows, shared by the window system and the window mover.
+    AXWindowCaches windowCaches;
 };
 
 }  // namespace orvane

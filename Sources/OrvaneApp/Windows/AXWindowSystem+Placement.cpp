@@ -1,0 +1,165 @@
+#include <cmath>
+
+#include "Geometry/ParkingGeometry.h"
+#include "Windows/AXRead.h"
+#include "Windows/AXWindowSystem.h"
+
+namespace orvane {
+
+using namespace platform;
+
+namespace {
+
+/// The process whose lane the current thread runs, while a lane body runs on it.
+thread_local std::optional<Pid> laneMark;
+
+bool inLaneOf(Pid pid) { return laneMark == pid; }
+
+}  // namespace
+
+void AXWindowSystem::writePosition(const AXElement& window, double x, double y) {
+    // A value that cannot be made (not finite) is not written.
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    platform_.ax.setAttribute(window, "AXPosition", AXValue(Point{x, y}));
+}
+
+void AXWindowSystem::writeSize(const AXElement& window, double width, double height) {
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
+    platform_.ax.setAttribute(window, "AXSize", AXValue(Size{width, height}));
+}
+
+bool AXWindowSystem::exitNativeFullScreen(const AXElement& window) {
+    if (!AXRead::isTrue(platform_.ax, window, "AXFullScreen")) return false;
+    return platform_.ax.setAttribute(window, "AXFullScreen", AXValue(false)) == AXError::success;
+}
+
+std::vector<DisplayInfo> AXWindowSystem::displayFrames() {
+    auto& server = platform_.displays;
+    const DisplayID main = server.mainDisplay();
+    std::vector<DisplayInfo> displays;
+    for (DisplayID id : server.activeDisplays()) {
+        const Rect bounds = server.bounds(id);
+        displays.push_back(DisplayInfo{std::to_string(id), "", bounds, bounds, id == main});
+    }
+    return displays;
+}
+
+std::optional<std::size_t> AXWindowSystem::displayIndex(const Rect& frame, const std::vector<DisplayInfo>& displays) {
+    const double cx = frame.midX();
+    const double cy = frame.midY();
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const Rect& d = displays[i].frame;
+        if (d.x <= cx && cx < d.maxX() && d.y <= cy && cy < d.maxY()) return i;
+    }
+    return std::nullopt;
+}
+
+AXWindowSystem::WriteOrder AXWindowSystem::writeOrder(const std::optional<Rect>& current, const Rect& target,
+                                                      const std::vector<DisplayInfo>& displays) {
+    if (!current) return {};
+    const bool parked = ParkingGeometry::isParked(*current, displays);
+    if (displayIndex(*current, displays) != displayIndex(target, displays)) {
+        if (parked) return {true, std::nullopt};
+        return {false, Size{std::min(target.width, current->width), std::min(target.height, current->height)}};
+    }
+    const bool shrinking = target.width * target.height < current->width * current->height;
+    return {parked || shrinking, std::nullopt};
+}
+
+std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const Rect& target, const WriteOrder& order) {
+    auto& ax = platform_.ax;
+    if (order.shrinkBeforeMoving) writeSize(window, order.shrinkBeforeMoving->width, order.shrinkBeforeMoving->height);
+    if (order.sizeFirst) {
+        writeSize(window, target.width, target.height);
+        writePosition(window, target.x, target.y);
+    } else {
+        writePosition(window, target.x, target.y);
+        writeSize(window, target.width, target.height);
+    }
+
+    auto observed = AXRead::frame(ax, window);
+    if (!observed) {
+        writePosition(window, target.x, target.y);
+        return AXRead::frame(ax, window);
+    }
+    if (std::abs(observed->width - target.width) > sizeTolerance ||
+        std::abs(observed->height - target.height) > sizeTolerance) {
+        writeSize(window, target.width, target.height);
+        writePosition(window, target.x, target.y);
+        observed = AXRead::frame(ax, window);
+        if (!observed) {
+            writePosition(window, target.x, target.y);
+            return AXRead::frame(ax, window);
+        }
+    }
+
+    double x = target.x;
+    if (observed->width > 0 && observed->width < target.width - narrowWindowThreshold)
+        x = target.x + std::round((target.width - observed->width) / 2);
+    if (std::abs(observed->x - x) > positionTolerance || std::abs(observed->y - target.y) > positionTolerance) {
+        writePosition(window, x, target.y);
+        return Rect{x, target.y, observed->width, observed->height};
+    }
+    return observed;
+}
+
+void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
+    auto& ax = platform_.ax;
+    if (!ax.isProcessTrusted()) return;
+    if (auto owner = ownerPID(windowID)) {
+        if (auto app = platform_.workspace.runningApplication(*owner); app && app->isHidden)
+            platform_.workspace.unhide(*owner);
+    }
+    const auto found = findWindow(windowID, setFrameTries);
+    if (!found) return;
+    if (AXRead::isTrue(ax, found->element, "AXMinimized")) ax.setAttribute(found->element, "AXMinimized", AXValue(false));
+    if (exitNativeFullScreen(found->element)) platform_.runtime.sleepFor(fullScreenExitWait);
+
+    const auto current = AXRead::frame(ax, found->element);
+    const auto order = writeOrder(current, frame, displayFrames());
+    std::optional<Rect> observed;
+    withEnhancedUserInterfaceDisabled(found->pid, [&] { observed = placeWindow(found->element, frame, order); });
+    if (observed && onPlacementObserved) onPlacementObserved(windowID, frame, *observed);
+}
+
+void AXWindowSystem::setPosition(std::uint32_t windowID, double x, double y) {
+    if (!platform_.ax.isProcessTrusted()) return;
+    const auto found = findWindow(windowID, setPositionTries);
+    if (!found) return;
+    withEnhancedUserInterfaceDisabled(found->pid, [&] { writePosition(found->element, x, y); });
+}
+
+void AXWindowSystem::inLane(Pid pid, const std::function<void()>& body) {
+    withEnhancedUserInterfaceDisabled(pid, [&] {
+        // A lane inside another application's lane gives the outer mark back afterwards.
+        const auto outer = laneMark;
+        laneMark = pid;
+        struct Restore {
+            std::optional<Pid> mark;
+            ~Restore() { laneMark = mark; }
+        } restore{outer};
+        body();
+    });
+}
+
+void AXWindowSystem::withEnhancedUserInterfaceDisabled(Pid pid, const std::function<void()>& body) {
+    if (inLaneOf(pid)) {
+        body();
+        return;
+    }
+    auto& ax = platform_.ax;
+    const auto app = ax.application(pid);
+    if (!AXRead::isTrue(ax, app, "AXEnhancedUserInterface")) {
+        body();
+        return;
+    }
+    ax.setAttribute(app, "AXEnhancedUserInterface", AXValue(false));
+    struct SwitchBack {
+        Accessibility& ax;
+        AXElement app;
+        ~SwitchBack() { ax.setAttribute(app, "AXEnhancedUserInterface", AXValue(true)); }
+    } switchBack{ax, app};
+    body();
+}
+
+}  // namespace orvane
