@@ -1,5 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -22,26 +27,63 @@ IPCResponse pong(const IPCRequest& request) {
     return response;
 }
 
-/// One server with a trivial handler, shared by every benchmark of the run.
+/// One server with a trivial handler in a process of its own, as the daemon is, shared by
+/// every benchmark of the run; its CPU time is read through the process's CPU clock.
 struct PingServer {
-    testing::TemporaryDirectory directory;
+    testing::SocketDirectory directory;
     std::string path = directory.path() + "/orvane.sock";
-    UnixSocketServer server{path, pong};
-    PingServer() { (void)server.start(); }
+    pid_t pid = -1;
+    clockid_t cpuClock{};
+
+    PingServer() {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid = ::fork();  // first used by a one-thread benchmark, before any thread starts
+        if (pid == 0) {
+            ::close(ready[0]);
+            UnixSocketServer server{path, pong};
+            bool started = server.start().ok();
+            char byte = started ? 1 : 0;
+            [[maybe_unused]] auto written = ::write(ready[1], &byte, 1);
+            ::pause();  // until the benchmark program ends it
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1 || byte != 1) pid = -1;
+        ::close(ready[0]);
+        if (pid > 0 && ::clock_getcpuclockid(pid, &cpuClock) != 0) pid = -1;
+    }
+    ~PingServer() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    double cpuMicros() const {
+        timespec now{};
+        ::clock_gettime(cpuClock, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    }
 };
 
-const std::string& pingServerPath() {
+PingServer& pingServer() {
     static PingServer shared;
-    return shared.path;
+    return shared;
 }
 
 void pingRoundTrip(benchmark::State& bench) {
-    const std::string& path = pingServerPath();
+    PingServer& server = pingServer();
+    if (server.pid <= 0) {
+        bench.SkipWithError("the server did not start");
+        return;
+    }
     IPCRequest request{"00000000-0000-4000-8000-000000000001", commands::Ping{}};
     std::vector<double> micros;
+    double serverCPUBefore = bench.thread_index() == 0 ? server.cpuMicros() : 0;
     for (auto _ : bench) {
         auto began = std::chrono::steady_clock::now();
-        auto response = UnixSocketClient::send(request, path);
+        auto response = UnixSocketClient::send(request, server.path);
         micros.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began)
                 .count());
@@ -51,6 +93,9 @@ void pingRoundTrip(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations());
     // The mean hides the typical request behind scheduling outliers; report the median too.
     if (!micros.empty() && bench.thread_index() == 0) {
+        // Every thread has left its loop by now: the server's time covers all their requests.
+        double requests = static_cast<double>(bench.iterations()) * bench.threads();
+        bench.counters["server_cpu_us"] = (server.cpuMicros() - serverCPUBefore) / requests;
         std::sort(micros.begin(), micros.end());
         bench.counters["p50_us"] = micros[micros.size() / 2];
         bench.counters["p99_us"] = micros[micros.size() * 99 / 100];

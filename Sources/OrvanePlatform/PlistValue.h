@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -138,7 +139,8 @@ template <class Value>
 std::pair<PlistDict::iterator, bool> PlistDict::emplace(std::string_view key, Value&& value) {
     // Entries added in key order (as rows are built) go to the end without a search.
     if (entries_.empty() || std::string_view(entries_.back().first) < key) {
-        entries_.emplace_back(std::string(key), PlistValue(std::forward<Value>(value)));
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::forward<Value>(value)));
         return {entries_.end() - 1, true};
     }
     auto it = lowerBound(key);

@@ -9,6 +9,7 @@
 #include "GlobalQueue.h"
 #include "Subscription.h"
 #include "Support/Clock.h"
+#include "TaskGroup.h"
 
 namespace orvane::platform {
 
@@ -47,6 +48,9 @@ class Runtime {
 
     /// Blocks the calling thread for `seconds` (a virtual-time runtime moves its clock).
     virtual void sleepFor(double seconds) = 0;
+
+    /// A new group for waiting on work of other queues with a time-out.
+    virtual std::shared_ptr<TaskGroup> makeGroup() = 0;
 };
 
 }  // namespace orvane::platform

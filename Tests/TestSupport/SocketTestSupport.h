@@ -18,14 +18,16 @@
 
 namespace orvane::testing {
 
-/// A fresh directory under /tmp, removed with everything in it at the end.
-class TemporaryDirectory {
+/// A fresh directory under /tmp (short, so socket paths inside it stay within the address's
+/// limit), removed with everything in it at the end. Not `TemporaryDirectory`: that name is
+/// the shared fixture's, and two inline classes of one name break the one-definition rule.
+class SocketDirectory {
   public:
-    TemporaryDirectory() {
+    SocketDirectory() {
         char pattern[] = "/tmp/orvane-sock-XXXXXX";
         path_ = ::mkdtemp(pattern);
     }
-    ~TemporaryDirectory() {
+    ~SocketDirectory() {
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(path_, ignored);

@@ -80,3 +80,27 @@ ArrangeItem JSONCodec<ArrangeItem>::read(const JSONReader& r) {
 }
 
 }  // namespace orvane
+
+namespace orvane {
+
+std::string ArrangeItem::label() const {
+    return std::visit(
+        [](const auto& held) -> std::string {
+            using Case = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Case, ArrangeItem::App>) {
+                return "app " + held.name;
+            } else if constexpr (std::is_same_v<Case, ArrangeItem::URL>) {
+                return "url " + held.text;
+            } else if constexpr (std::is_same_v<Case, ArrangeItem::Terminal>) {
+                std::string label = "terminal";
+                if (held.app) label += " (" + *held.app + ")";
+                if (held.command) label += " " + *held.command;
+                return label;
+            } else {
+                return "window " + std::to_string(held.windowID);
+            }
+        },
+        value);
+}
+
+}  // namespace orvane

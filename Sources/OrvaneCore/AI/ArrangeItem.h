@@ -46,6 +46,9 @@ struct ArrangeItem {
     std::variant<App, URL, Terminal, Window> value;
 
     bool isTerminal() const { return std::holds_alternative<Terminal>(value); }
+    /// Names the item in reports: "app Mail", "url https://…", "terminal (iTerm) claude",
+    /// "window 42".
+    std::string label() const;
     bool operator==(const ArrangeItem&) const = default;
 };
 

@@ -63,32 +63,104 @@ std::optional<double> readOptionalShare(const JSONReader& object, std::string_vi
     return withDecodePath(key, [&] { return readShare(*value); });
 }
 
-ArrangeNode readNWaySplit(const JSONReader& r, SplitAxis axis) {
+/// A node as read, and how many levels below its own object its written form reaches.
+/// Reading counts every member as a level; the written form is deeper than what was read
+/// where the reader expands shorthand (a bare item becomes {"tabs": [item]}, an n-way split
+/// a chain of nested splits), so the height is checked against the nesting limit: whatever
+/// reads must read again from its own written form.
+struct ReadNode {
+    ArrangeNode node;
+    int height = 1;
+};
+
+int writtenHeight(const ArrangeItem& item) {
+    const auto* terminal = std::get_if<ArrangeTerminal>(&item.value);
+    return terminal && (terminal->command || terminal->cwd || terminal->app) ? 2 : 1;
+}
+
+int writtenHeight(const std::vector<ArrangeItem>& tabs) {
+    int height = 1;
+    for (const auto& item : tabs) height = std::max(height, 2 + writtenHeight(item));
+    return height;
+}
+
+std::string nestingTooDeep() {
+    return "nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels";
+}
+
+ReadNode readNode(const JSONReader& r);
+
+ReadNode readChild(const JSONReader& object, std::string_view key) {
+    JSONReader value = object.required(key);
+    return withDecodePath(key, [&] { return readNode(value); });
+}
+
+ReadNode readNWaySplit(const JSONReader& r, SplitAxis axis) {
     auto panesValue = r.member("panes");
     if (!panesValue) failAtKey("panes", "expected an array");
     const JSONReader& panes = *panesValue;
     std::size_t count = withDecodePath("panes", [&] { return panes.size(); });
-    // The panes become a chain of nested splits; keep it within the reader's nesting limit.
+    // The last of n panes is written n levels down; refuse before reading them all.
     if (static_cast<std::size_t>(r.depth()) + count >
         static_cast<std::size_t>(JSONReader::maxDepth)) {
-        failAtKey("panes",
-                  "nesting is deeper than " + std::to_string(JSONReader::maxDepth) + " levels");
+        failAtKey("panes", nestingTooDeep());
     }
     std::vector<ArrangeNode> nodes;
+    std::vector<int> heights;
     std::vector<std::optional<double>> sizes;
     for (std::size_t index = 0; index < count; ++index) {
         withDecodePath("panes", [&] {
             JSONReader pane = panes.element(index);
             withDecodePath(indexSegment(index), [&] {
-                nodes.push_back(readValue<ArrangeNode>(pane));
+                ReadNode read = readNode(pane);
+                nodes.push_back(std::move(read.node));
+                heights.push_back(read.height);
                 sizes.push_back(readOptionalShare(pane, "size"));
             });
         });
     }
     if (count < 2) failAtKey("panes", "a split needs at least two panes");
     auto shares = ArrangeNode::shares(sizes);
-    if (!shares) r.fail(shares.error());
-    return ArrangeNode::nest(std::move(nodes), std::move(*shares), axis);
+    if (!shares) r.fail(shares.error().message);
+    // Pane k (from 0) is the first side of the k-th nested split, k + 1 levels down; the
+    // last pane is the second side of the innermost one.
+    int height = 1;
+    for (std::size_t index = 0; index < count; ++index) {
+        std::size_t level = index + 1 < count ? index + 1 : count - 1;
+        height = std::max(height, static_cast<int>(level) + heights[index]);
+    }
+    return {ArrangeNode::nest(std::move(nodes), std::move(*shares), axis), height};
+}
+
+ReadNode readNode(const JSONReader& r) {
+    if (!r.isObject()) r.fail("expected an object");
+    ReadNode result;
+    if (r.member("tabs")) {
+        auto items = readMember<std::vector<ArrangeItem>>(r, "tabs");
+        int height = writtenHeight(items);
+        result = {ArrangeNode::tabs(std::move(items)), height};
+    } else if (r.member("split")) {
+        std::string axisText = UnicodeText::lowercased(readMember<std::string>(r, "split"));
+        auto axis = enumFromRawValue<SplitAxis>(axisText);
+        if (!axis) failAtKey("split", "split is horizontal or vertical");
+        if (hasKey(r, "panes")) {
+            result = readNWaySplit(r, *axis);
+        } else {
+            double ratio = confined(readOptionalShare(r, "ratio").value_or(0.5));
+            ReadNode first = readChild(r, "first");
+            ReadNode second = readChild(r, "second");
+            int height = 1 + std::max(first.height, second.height);
+            result = {ArrangeNode::split(*axis, ratio, std::move(first.node),
+                                         std::move(second.node)),
+                      height};
+        }
+    } else {
+        ArrangeItem item = readValue<ArrangeItem>(r);
+        int height = 2 + writtenHeight(item);
+        result = {ArrangeNode::tabs({std::move(item)}), height};
+    }
+    if (r.depth() + result.height > JSONReader::maxDepth) r.fail(nestingTooDeep());
+    return result;
 }
 
 }  // namespace
@@ -104,7 +176,7 @@ ArrangeNode ArrangeNode::split(SplitAxis axis, double ratio, ArrangeNode first,
                              std::make_shared<const ArrangeNode>(std::move(second))});
 }
 
-Result<std::vector<double>, std::string> ArrangeNode::shares(
+Result<std::vector<double>, AIToolError> ArrangeNode::shares(
     const std::vector<std::optional<double>>& sizes) {
     double sized = 0;
     std::size_t unsized = 0;
@@ -116,7 +188,7 @@ Result<std::vector<double>, std::string> ArrangeNode::shares(
     }
     double rest = 1 - sized;
     if (unsized > 0 && rest <= 0) {
-        return Failure{std::string("pane sizes leave no room for the panes without a size")};
+        return Failure{AIToolError{std::string(noRoomForUnsizedPanes)}};
     }
     std::vector<double> result;
     result.reserve(sizes.size());
@@ -162,19 +234,7 @@ void JSONCodec<ArrangeNode>::write(JSONWriter& w, const ArrangeNode& node) {
 }
 
 ArrangeNode JSONCodec<ArrangeNode>::read(const JSONReader& r) {
-    if (!r.isObject()) r.fail("expected an object");
-    if (r.member("tabs")) return ArrangeNode::tabs(readMember<std::vector<ArrangeItem>>(r, "tabs"));
-    if (r.member("split")) {
-        std::string axisText = UnicodeText::lowercased(readMember<std::string>(r, "split"));
-        auto axis = enumFromRawValue<SplitAxis>(axisText);
-        if (!axis) failAtKey("split", "split is horizontal or vertical");
-        if (hasKey(r, "panes")) return readNWaySplit(r, *axis);
-        double ratio = confined(readOptionalShare(r, "ratio").value_or(0.5));
-        ArrangeNode first = readMember<ArrangeNode>(r, "first");
-        ArrangeNode second = readMember<ArrangeNode>(r, "second");
-        return ArrangeNode::split(*axis, ratio, std::move(first), std::move(second));
-    }
-    return ArrangeNode::tabs({readValue<ArrangeItem>(r)});
+    return readNode(r).node;
 }
 
 }  // namespace orvane

@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "AI/AIToolError.h"
 #include "AI/ArrangeItem.h"
+#include "AI/ArrangedNode.h"
 #include "Codec/JSONField.h"
 #include "Model/SplitAxis.h"
 #include "Support/Result.h"
@@ -43,10 +45,13 @@ class ArrangeNode {
     const Tabs* tabsIfAny() const { return std::get_if<Tabs>(&node_); }
     const Split* splitIfAny() const { return std::get_if<Split>(&node_); }
 
+    static constexpr std::string_view noRoomForUnsizedPanes =
+        "pane sizes leave no room for the panes without a size";
+
     /// The shares of an n-way division: present sizes keep their value and the absent ones
     /// share the rest equally; with every size present they are scaled to sum to 1. Fails
     /// when sizes leave no room for a part without one.
-    static Result<std::vector<double>, std::string> shares(
+    static Result<std::vector<double>, AIToolError> shares(
         const std::vector<std::optional<double>>& sizes);
 
     /// An n-way division as two-way splits, each nested in the second side of the one
@@ -54,6 +59,17 @@ class ArrangeNode {
     /// least one node and one share per node.
     static ArrangeNode nest(std::vector<ArrangeNode> nodes, std::vector<double> shares,
                             SplitAxis axis);
+
+    /// Every item of the tree in item order: depth first, `first` before `second`, tabs in
+    /// order. Opening, reports and resolution all follow this one order.
+    std::vector<ArrangeItem> items() const;
+
+    /// The tree in window numbers, given one optional number per item in item order (missing
+    /// entries count as absent). A container keeps the numbers it got; one with none, and a
+    /// split side that resolved to nothing, drop out and the other side takes the split's
+    /// place. A number already placed earlier in the walk is dropped too, so no window ends
+    /// up in two tab groups. Absent when no item has a number.
+    std::optional<ArrangedNode> resolved(const std::vector<std::optional<uint32_t>>& windowIDs) const;
 
     bool operator==(const ArrangeNode& other) const { return node_ == other.node_; }
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <tuple>
 
+#include "AI/AIToolError.h"
 #include "AI/ArrangeNode.h"
 #include "Codec/JSONField.h"
+#include "Support/Result.h"
 
 namespace orvane {
 
@@ -18,6 +20,11 @@ struct ArrangeSpec {
     std::optional<std::string> workspace;    ///< identifier or name; absent: the active one
     std::optional<std::string> displayUUID;  ///< absent: the daemon chooses
     ArrangeNode layout;
+
+    /// Refuses a request before anything is opened: no items, more than `maxItems`, an app
+    /// without a name, a url that is not an http(s) address with a host, an empty container.
+    /// Checks in that order and changes nothing.
+    Result<void, AIToolError> validate() const;
 
     bool operator==(const ArrangeSpec&) const = default;
 

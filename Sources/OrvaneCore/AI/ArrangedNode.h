@@ -55,6 +55,10 @@ class ArrangedNode {
     }
 
     const Variant& variant() const { return node_; }
+    const Tabs* tabsIfAny() const { return std::get_if<Tabs>(&node_); }
+    const Split* splitIfAny() const { return std::get_if<Split>(&node_); }
+    /// Every window number of the tree: `first` before `second`, tabs in order.
+    std::vector<uint32_t> windowIDs() const;
     bool operator==(const ArrangedNode& other) const { return node_ == other.node_; }
 
   private:

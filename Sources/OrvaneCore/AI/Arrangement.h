@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "AI/ArrangeNode.h"
 #include "AI/ArrangedNode.h"
 #include "Codec/JSONField.h"
 
@@ -16,6 +17,14 @@ struct Arrangement {
     std::string displayUUID;
     ArrangedNode root;
     std::optional<uint32_t> focusWindowID;
+
+    /// The arrangement of a request whose items opened as `windowIDs` (one optional number
+    /// per item of `layout`, in item order): the resolved tree, focused on the first
+    /// terminal item that opened, else on the tree's first window. Absent when nothing
+    /// opened.
+    static std::optional<Arrangement> resolved(std::string workspaceID, std::string displayUUID,
+                                               const ArrangeNode& layout,
+                                               const std::vector<std::optional<uint32_t>>& windowIDs);
 
     bool operator==(const Arrangement&) const = default;
 

@@ -312,6 +312,16 @@ struct JSONCodec<std::shared_ptr<const T>> {
     }
 };
 
+/// A coordinate or a length: numbers that are not sane geometry fail, so that no frame
+/// read from outside can make later frames infinite.
+inline double readGeometryMember(const JSONReader& value, std::string_view key) {
+    return withDecodePath(key, [&] {
+        const double number = value.number();
+        if (!isReadableGeometry(number)) value.fail("a coordinate or length must lie within ±1000000000 points");
+        return number;
+    });
+}
+
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -349,6 +359,18 @@ struct JSONCodec<T, std::void_t<decltype(T::jsonFields())>> {
     }
     template <class M>
     static void readField(const JSONReader& r, T& record, const JSONField<T, M>& field) {
+        if constexpr (std::is_same_v<M, double> || std::is_same_v<M, std::optional<double>>) {
+            if (field.geometry) {
+                if constexpr (IsOptional<M>::value) {
+                    auto value = r.member(field.name);
+                    record.*(field.pointer) = value ? std::optional<double>{readGeometryMember(*value, field.name)}
+                                                    : std::nullopt;
+                } else {
+                    record.*(field.pointer) = readGeometryMember(r.required(field.name), field.name);
+                }
+                return;
+            }
+        }
         if constexpr (IsOptional<M>::value) {
             record.*(field.pointer) = readOptionalMember<typename M::value_type>(r, field.name);
         } else {

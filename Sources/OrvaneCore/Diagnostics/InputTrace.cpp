@@ -1,6 +1,7 @@
 #include "Diagnostics/InputTrace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +40,10 @@ InputTrace::~InputTrace() {
 }
 
 InputTrace& InputTrace::shared() {
-    static InputTrace trace;
-    return trace;
+    // Never destroyed: threads may trace while the process exits, and the log is never
+    // closed explicitly anyway.
+    static InputTrace* trace = new InputTrace();
+    return *trace;
 }
 
 std::int8_t InputTrace::decide() {
@@ -108,6 +111,8 @@ void InputTrace::openLog() {
 }
 
 void InputTrace::runWriter() {
+    // The writer of the "com.kelvora.orvane.input-trace" queue; Linux allows 15 bytes.
+    ::pthread_setname_np(::pthread_self(), "input-trace");
     std::vector<std::string> batch;
     for (;;) {
         {

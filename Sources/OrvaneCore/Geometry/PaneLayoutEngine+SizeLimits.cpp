@@ -9,6 +9,12 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+/// A window's limit as the extents sum it: no length beyond the largest readable one counts,
+/// so the sums over a tree stay finite whatever the tables hold.
+double summable(double length) {
+    return length > 0 ? std::min(length, maxReadableGeometryMagnitude) : 0;
+}
+
 struct Extent {
     double width = 0;
     double height = 0;
@@ -27,8 +33,8 @@ Extent minimumExtent(const PaneNode& node, const PaneLayoutEngine::MinimumSizes&
         for (uint32_t windowID : leaf->windowIDs) {
             auto found = minimums.find(windowID);
             if (found == minimums.end()) continue;
-            width = std::max(width, found->second.width);
-            height = std::max(height, found->second.height);
+            width = std::max(width, summable(found->second.width));
+            height = std::max(height, summable(found->second.height));
         }
         const bool tabbed = leaf->windowIDs.size() >= 2;
         return Extent{width > 0 ? width + (tabbed ? 2 * chrome.inset : 0) : 0,
@@ -52,9 +58,9 @@ Extent maximumExtent(const PaneNode& node, const PaneLayoutEngine::MaximumSizes&
         for (uint32_t windowID : leaf->windowIDs) {
             auto found = maximums.find(windowID);
             const PaneLayoutEngine::MaximumSize* limit = found == maximums.end() ? nullptr : &found->second;
-            if (limit && limit->width) width = std::max(width, *limit->width);
+            if (limit && limit->width) width = std::max(width, summable(*limit->width));
             else unboundedWidth = true;
-            if (limit && limit->height) height = std::max(height, *limit->height);
+            if (limit && limit->height) height = std::max(height, summable(*limit->height));
             else unboundedHeight = true;
         }
         const bool tabbed = leaf->windowIDs.size() >= 2;

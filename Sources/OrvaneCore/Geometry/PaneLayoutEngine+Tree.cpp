@@ -227,6 +227,12 @@ std::optional<PaneNode> PaneLayoutEngine::rewriteLeaves(
     });
 }
 
+int64_t PaneLayoutEngine::splitDepth(const PaneNode& in) {
+    const PaneSplit* split = in.splitIfAny();
+    if (split == nullptr) return 0;
+    return 1 + std::max(splitDepth(*split->first), splitDepth(*split->second));
+}
+
 std::vector<uint32_t> PaneLayoutEngine::allWindowIDs(const PaneNode& in) {
     std::vector<uint32_t> windowIDs;
     auto visit = [&](const PaneLeaf& leaf) {

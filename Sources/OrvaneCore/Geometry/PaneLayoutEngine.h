@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Codec/JSONReader.h"
 #include "Geometry/ResolvedPaneLayout.h"
 #include "Model/DisplayLayout.h"
 #include "Model/PaneNode.h"
@@ -72,6 +73,14 @@ struct PaneLayoutEngine {
     /// identifier, axis and ratio are gone); absent when nothing is left.
     static std::optional<PaneNode> rewriteLeaves(const PaneNode& in,
                                                  const std::function<std::optional<PaneLeaf>(const PaneLeaf&)>& edit);
+
+    /// Splits one path from the root to a leaf may hold. Each split nests the JSON that
+    /// carries the tree two levels deeper, and the documents that carry trees (the
+    /// checkpoint, history entries, saved layouts, socket answers) wrap them in fewer than
+    /// 16 more, so a tree within this bound reads back under the reader's nesting limit.
+    static constexpr int64_t maximumSplitDepth = (JSONReader::maxDepth - 16) / 2;
+    /// The most splits on one path from the root to a leaf: 0 for a leaf.
+    static int64_t splitDepth(const PaneNode& in);
 
     static std::vector<uint32_t> allWindowIDs(const PaneNode& in);
     static std::vector<std::string> allLeafIDs(const PaneNode& in);

@@ -30,8 +30,8 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("x", &Rect::x), jsonField("y", &Rect::y),
-                          jsonField("width", &Rect::width), jsonField("height", &Rect::height)};
+        return std::tuple{jsonGeometryField("x", &Rect::x), jsonGeometryField("y", &Rect::y),
+                          jsonGeometryField("width", &Rect::width), jsonGeometryField("height", &Rect::height)};
     }
 };
 

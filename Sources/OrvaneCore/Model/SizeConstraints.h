@@ -24,10 +24,10 @@ struct SizeConstraints {
     bool operator==(const SizeConstraints&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("minWidth", &SizeConstraints::minWidth),
-                          jsonField("minHeight", &SizeConstraints::minHeight),
-                          jsonField("maxWidth", &SizeConstraints::maxWidth),
-                          jsonField("maxHeight", &SizeConstraints::maxHeight)};
+        return std::tuple{jsonGeometryField("minWidth", &SizeConstraints::minWidth),
+                          jsonGeometryField("minHeight", &SizeConstraints::minHeight),
+                          jsonGeometryField("maxWidth", &SizeConstraints::maxWidth),
+                          jsonGeometryField("maxHeight", &SizeConstraints::maxHeight)};
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct VoiceWord {
 
     /// `text` lower-cased by the Unicode rules.
     std::string identity() const;
+    /// Misheard spellings typed as one comma-separated text: the pieces trimmed of spaces
+    /// and tabs, empty pieces dropped.
+    static std::vector<std::string> spellings(std::string_view text);
     bool operator==(const VoiceWord&) const = default;
 
     static constexpr auto jsonFields() {

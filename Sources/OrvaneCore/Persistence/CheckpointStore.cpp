@@ -1,13 +1,42 @@
 #include "Persistence/CheckpointStore.h"
 
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "Codec/JSONCodec.h"
+#include "Codec/JSONReader.h"
 #include "Persistence/AtomicFile.h"
 #include "Persistence/FileSystem.h"
 #include "Persistence/RegularFile.h"
 
 namespace orvane {
+
+namespace {
+
+/// The deepest nesting of objects and arrays in a JSON text (the root container is 1).
+/// Only a text our writer produced is scanned: brackets inside strings are skipped.
+int nestingDepth(std::string_view json) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t index = 0; index < json.size(); ++index) {
+        const char c = json[index];
+        if (inString) {
+            if (c == '\\') ++index;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
 
 bool hasValidWorkspaceIDs(const std::vector<Workspace>& workspaces, std::string_view activeID) {
     std::set<std::string_view> ids;
@@ -23,7 +52,9 @@ bool CheckpointStore::isValid(const OrvaneState& state) {
 }
 
 CheckpointStore::CheckpointStore(const std::filesystem::path& dataDir)
-    : fileURL_(dataDir / "checkpoint.json") {}
+    : fileURL_(dataDir / "checkpoint.json") {
+    AtomicFile::removeStaleTemporaries(dataDir);
+}
 
 Result<std::optional<std::string>, CheckpointError> CheckpointStore::readData() const {
     auto file = RegularFile::read(fileURL_);
@@ -71,6 +102,11 @@ Result<void, CheckpointSaveError> CheckpointStore::save(const OrvaneState& state
     if (!isValid(state)) return Failure{CheckpointSaveError{CheckpointError::invalid()}};
     auto encoded = encodeJSON(state, JSONStyle::prettySorted());
     if (!encoded) return Failure{CheckpointSaveError{encoded.error()}};
+    // A state nested deeper than the reader descends would be written and then refused at
+    // the next start, losing the whole model; the file on disk stays the last readable one.
+    if (nestingDepth(*encoded) > JSONReader::maxDepth) {
+        return Failure{CheckpointSaveError{CheckpointError::invalid()}};
+    }
     if (blocked_) return Failure{CheckpointSaveError{CheckpointError::changed()}};
 
     auto onDisk = readData();

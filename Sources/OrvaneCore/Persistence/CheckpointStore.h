@@ -28,6 +28,7 @@ bool hasValidWorkspaceIDs(const std::vector<Workspace>& workspaces, std::string_
 /// Every operation runs under one plain lock; share the store by reference.
 class CheckpointStore {
   public:
+    /// Creates nothing; removes the temporary files that killed writes left in its folder.
     explicit CheckpointStore(const std::filesystem::path& dataDir);
     CheckpointStore(const CheckpointStore&) = delete;
     CheckpointStore& operator=(const CheckpointStore&) = delete;
@@ -40,7 +41,8 @@ class CheckpointStore {
     /// `read()` with every error turned into nothing; a failure leaves the store blocked.
     std::optional<OrvaneState> load();
     /// Validates, encodes and writes `state` (pretty, keys sorted) atomically, unless the
-    /// file changed since the last good read or write.
+    /// file changed since the last good read or write. A state nested too deeply to be read
+    /// back is refused as invalid.
     Result<void, CheckpointSaveError> save(const OrvaneState& state);
 
     /// The checkpoint's validation of a state: valid workspace identifiers and pairwise

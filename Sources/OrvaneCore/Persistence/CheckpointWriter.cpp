@@ -1,5 +1,7 @@
 #include "Persistence/CheckpointWriter.h"
 
+#include <cstdio>
+
 #include "Concurrency/SerialQueue.h"
 
 namespace orvane {
@@ -28,7 +30,15 @@ void CheckpointWriter::schedule(OrvaneState state) {
 }
 
 void CheckpointWriter::writePending() {
-    if (auto state = pending_.take()) (void)store_->save(*state);
+    auto state = pending_.take();
+    if (!state) return;
+    auto saved = store_->save(*state);
+    // Other failures are the store's ordinary refusals; a state that cannot be encoded
+    // would silently stop every later checkpoint, so it is said once.
+    if (!saved && std::holds_alternative<EncodeError>(saved.error().cause) &&
+        !reportedEncodingFailure_.exchange(true)) {
+        std::fprintf(stderr, "Tindra: %s (reported once)\n", saved.error().message().c_str());
+    }
 }
 
 void CheckpointWriter::runOnQueue(const std::function<void()>& work) {
@@ -46,9 +56,13 @@ Result<void, CheckpointSealError> CheckpointWriter::sealForPause(const OrvaneSta
     if (state.displays.empty())
         return Failure{CheckpointSealError{CheckpointSealError::NoDisplays{}}};
     Result<void, CheckpointSaveError> saved;
-    runOnQueue([&] { saved = store_->save(state); });
+    // Sealed in the same turn of the queue as the save: a delayed write due meanwhile runs
+    // after it and finds the writer closed, so no older state lands over the sealed one.
+    runOnQueue([&] {
+        saved = store_->save(state);
+        if (saved) pending_.close();
+    });
     if (!saved) return Failure{CheckpointSealError{saved.error()}};
-    pending_.close();
     return {};
 }
 

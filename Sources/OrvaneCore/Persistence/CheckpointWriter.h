@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -14,7 +15,8 @@ namespace orvane {
 
 /// Writes the checkpoint in the background, once per burst of changes: the first state of a
 /// burst arms one write `delay` seconds later on the writer's queue, later states only
-/// replace the pending one, and the write saves the newest. Background failures are dropped.
+/// replace the pending one, and the write saves the newest. Background failures are dropped,
+/// except that the first state that cannot be encoded is reported once on standard error.
 ///
 /// Always owned by a `std::shared_ptr` (see `create`): an armed write holds the writer only
 /// weakly, and a writer released before it runs causes no write.
@@ -58,6 +60,7 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     std::shared_ptr<Scheduler> queue_;
     double delay_;
     PendingValue<OrvaneState> pending_;  ///< closed once sealed
+    std::atomic<bool> reportedEncodingFailure_{false};
 };
 
 }  // namespace orvane

@@ -1,18 +1,27 @@
 #include "Persistence/FileSystem.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace orvane {
 
 Result<void, FileError> FileSystem::createDirectories(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Failure{FileError{folder.string(), error.value()}};
+    // Each folder made here is the owner's alone: the stores keep window titles and document
+    // paths. Folders that exist already keep their permissions.
+    std::filesystem::path prefix;
+    for (const auto& component : folder) {
+        prefix /= component;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Failure{FileError{prefix.string(), errno}};
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return Failure{FileError{folder.string(), errno}};
+    if (!S_ISDIR(info.st_mode)) return Failure{FileError{folder.string(), ENOTDIR}};
     return {};
 }
 

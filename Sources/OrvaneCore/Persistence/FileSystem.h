@@ -11,7 +11,8 @@ namespace orvane {
 
 /// The few folder operations the stores share.
 struct FileSystem {
-    /// Creates `folder` and every missing folder above it; an existing folder is fine.
+    /// Creates `folder` and every missing folder above it, each owner-only (0700); an existing
+    /// folder is fine and keeps its permissions.
     static Result<void, FileError> createDirectories(const std::filesystem::path& folder);
     /// Names of the items directly inside `folder`, in no particular order.
     static Result<std::vector<std::string>, FileError> itemNames(

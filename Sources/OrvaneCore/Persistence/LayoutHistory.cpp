@@ -19,7 +19,9 @@ constexpr std::string_view entryExtension = ".json";
 }
 
 LayoutHistory::LayoutHistory(const std::filesystem::path& dataDir)
-    : directory_(dataDir / "history") {}
+    : directory_(dataDir / "history") {
+    AtomicFile::removeStaleTemporaries(directory_);
+}
 
 std::string LayoutHistory::stamp(std::chrono::system_clock::time_point date) {
     using namespace std::chrono;

@@ -19,6 +19,7 @@ class LayoutHistory {
   public:
     static constexpr std::size_t keep = 40;
 
+    /// Creates nothing; removes the temporary files that killed writes left in its folder.
     explicit LayoutHistory(const std::filesystem::path& dataDir);
     LayoutHistory(const LayoutHistory&) = delete;
     LayoutHistory& operator=(const LayoutHistory&) = delete;

@@ -16,7 +16,9 @@ constexpr std::string_view fileExtension = ".json";
 }
 
 SavedWorkspaceStore::SavedWorkspaceStore(const std::filesystem::path& dataDir)
-    : dirURL_(dataDir / "workspaces") {}
+    : dirURL_(dataDir / "workspaces") {
+    AtomicFile::removeStaleTemporaries(dirURL_);
+}
 
 std::string SavedWorkspaceStore::sanitized(std::string_view name) {
     std::u32string kept;

@@ -18,6 +18,7 @@ namespace orvane {
 /// the disk, and every write replaces its file atomically, so the store can be shared.
 class SavedWorkspaceStore {
   public:
+    /// Creates nothing; removes the temporary files that killed writes left in its folder.
     explicit SavedWorkspaceStore(const std::filesystem::path& dataDir);
     SavedWorkspaceStore(const SavedWorkspaceStore&) = delete;
     SavedWorkspaceStore& operator=(const SavedWorkspaceStore&) = delete;

@@ -250,8 +250,8 @@ struct ResizeCenteredPane {
     static constexpr std::string_view caseName = "resizeCenteredPane";
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("displayUUID", &ResizeCenteredPane::displayUUID),
-                          jsonField("width", &ResizeCenteredPane::width),
-                          jsonField("height", &ResizeCenteredPane::height)};
+                          jsonGeometryField("width", &ResizeCenteredPane::width),
+                          jsonGeometryField("height", &ResizeCenteredPane::height)};
     }
     bool operator==(const ResizeCenteredPane&) const = default;
 };
@@ -413,7 +413,7 @@ struct PreviewTabDrop {
     static constexpr std::string_view caseName = "previewTabDrop";
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("sourcePaneID", &PreviewTabDrop::sourcePaneID),
-                          jsonField("x", &PreviewTabDrop::x), jsonField("y", &PreviewTabDrop::y)};
+                          jsonGeometryField("x", &PreviewTabDrop::x), jsonGeometryField("y", &PreviewTabDrop::y)};
     }
     bool operator==(const PreviewTabDrop&) const = default;
 };

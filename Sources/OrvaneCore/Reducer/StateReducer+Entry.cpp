@@ -1,10 +1,33 @@
 #include <algorithm>
 #include <set>
 
+#include "Codec/JSONFieldWalk.h"
 #include "Reducer/StateReducer.h"
 #include "Support/UnicodeText.h"
 
 namespace orvane {
+
+namespace {
+
+/// Commands built inside the process (titles and app names the platform observed are
+/// arbitrary bytes) are held to what reading a command's JSON enforces: text that is not
+/// UTF-8 is repaired here, before it can enter the model and stop every later encoding of
+/// it, and geometry that is not sane is refused, before it can make frames infinite.
+struct CommandInputCheck {
+    bool illFormedText = false;
+    bool insaneGeometry = false;
+    void text(const std::string& text) { illFormedText = illFormedText || !UnicodeText::isValidUTF8(text); }
+    void geometry(double value) { insaneGeometry = insaneGeometry || !isSaneGeometry(value); }
+};
+
+struct CommandTextRepair {
+    void text(std::string& text) {
+        if (!UnicodeText::isValidUTF8(text)) text = UnicodeText::validUTF8(text);
+    }
+    void geometry(double) {}
+};
+
+}  // namespace
 
 ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command) {
     static const PendingClosures none;
@@ -17,8 +40,21 @@ ReduceResult StateReducer::syncObserved(const OrvaneState& state, std::vector<Di
                   pendingClosures);
 }
 
-ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& command,
+ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& received,
                                   const PendingClosures& pendingClosures) {
+    CommandInputCheck check;
+    walkJSONFields(check, received);
+    if (check.insaneGeometry) {
+        return Failure{StateError(stateErrors::InvalidArgument{
+            "A coordinate or length of the command is not a number within ±10000000 points."})};
+    }
+    std::optional<OrvaneCommand> repaired;
+    if (check.illFormedText) {
+        CommandTextRepair repair;
+        walkJSONFields(repair, repaired.emplace(received));
+    }
+    const OrvaneCommand& command = repaired ? *repaired : received;
+
     OrvaneState normalised = state;
     if (!normalised.pinnedDisplayUUIDs.empty()) pruneFrozenDisplays(normalised);
     deriveDisplayMembership(normalised);

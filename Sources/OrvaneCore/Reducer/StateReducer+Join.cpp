@@ -29,9 +29,22 @@ ReduceResult StateReducer::reduceJoinTarget(
     const WindowRecord* window = std::as_const(state).window(windowID);
     if (window == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
 
-    OrvaneState next = state;
     const std::string displayUUID = target->displayUUID;
     const std::string workspaceID = target->workspaceID;
+    // A target that is free on a display with a tiled tree has no pane to join: the window
+    // would leave its own place and land nowhere.
+    if (const Workspace* targetWorkspace = std::as_const(state).workspace(workspaceID)) {
+        const auto stored = targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
+        if (stored != targetWorkspace->layoutsByTopology.end()) {
+            const auto found = stored->second.find(displayUUID);
+            if (found != stored->second.end() && found->second.rootPane &&
+                found->second.paneID(targetWindowID) == std::nullopt) {
+                return Reduction{std::move(state), {}};
+            }
+        }
+    }
+
+    OrvaneState next = state;
 
     // A window coming from another workspace leaves every container there: the trees of
     // that workspace must not keep a window that now belongs elsewhere.
@@ -82,6 +95,12 @@ ReduceResult StateReducer::reduceJoinTarget(
             const PaneNode base = layout.rootPane ? *layout.rootPane
                                                   : PaneNode::leaf(makeUUID(), {targetWindowID}, 0);
             layout.rootPane = insert(base);
+            if (const int64_t depth = PaneLayoutEngine::splitDepth(*layout.rootPane);
+                depth > PaneLayoutEngine::maximumSplitDepth && depth > PaneLayoutEngine::splitDepth(base)) {
+                return Failure{StateError{stateErrors::InvalidArgument{
+                    "Cannot split the pane: a layout can nest at most " +
+                    std::to_string(PaneLayoutEngine::maximumSplitDepth) + " splits"}}};
+            }
         }
         table[displayUUID] = std::move(layout);
         workspace.layoutsByTopology[key] = std::move(table);

@@ -44,6 +44,16 @@ void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
                         if (!tree) break;
                     }
                     if (tree != layout.rootPane) layout.rootPane = std::move(tree);
+                    // A zoomed or centred pane that went with its last tab ends its zoom or
+                    // centring; a stale centred pane would keep the floating container parked.
+                    const auto gone = [&](const std::optional<std::string>& paneID) {
+                        return paneID && (!layout.rootPane || layout.rootPane->findLeaf(*paneID) == nullptr);
+                    };
+                    if (gone(layout.zoomedPaneID)) {
+                        layout.zoomedPaneID.reset();
+                        layout.centeredPaneID.reset();
+                    }
+                    if (gone(layout.centeredPaneID)) layout.centeredPaneID.reset();
                 }
                 if (layout.floatingPane) {
                     std::optional<PaneNode> tree = layout.floatingPane;
@@ -61,6 +71,17 @@ void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
             }
         }
     }
+}
+
+/// The displays with later entries of an already listed UUID dropped, as the migration
+/// installs them.
+std::vector<DisplayInfo> withoutRepeatedUUIDs(const std::vector<DisplayInfo>& displays) {
+    std::vector<DisplayInfo> result;
+    std::set<std::string_view> seen;
+    for (const DisplayInfo& display : displays) {
+        if (seen.insert(display.uuid).second) result.push_back(display);
+    }
+    return result;
 }
 
 bool isShown(const WindowRecord& record, const OrvaneState& state) {
@@ -96,12 +117,15 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const std::
     bool geometryChanged = false;
     bool topologyChanged = false;
     if (!state.checkpointFrozen && !displays.empty()) {
-        if (TopologyKey::from(displays) != TopologyKey::from(state.displays)) {
+        // A list naming a display twice describes the same display set: compared as it came,
+        // it would migrate (and push a history entry out) on every pass.
+        std::vector<DisplayInfo> distinct = withoutRepeatedUUIDs(displays);
+        if (TopologyKey::from(distinct) != TopologyKey::from(state.displays)) {
             topologyChanged = true;
             state.checkpointFrozen = true;
         } else {
-            geometryChanged = !sameGeometry(state.displays, displays);
-            state.displays = displays;
+            geometryChanged = !sameGeometry(state.displays, distinct);
+            state.displays = std::move(distinct);
         }
     }
     const OrvaneState beforeMerge = state;

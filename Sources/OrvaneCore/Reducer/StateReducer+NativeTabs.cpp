@@ -21,18 +21,26 @@ PaneNode replacing(uint32_t oldID, uint32_t newID, const PaneNode& in) {
 
 bool holds(const PaneNode& tree, uint32_t windowID) { return tree.findLeafContaining(windowID) != nullptr; }
 
-/// The new window takes the old one's tab in every main tree of every workspace and
-/// display set; where it sat already, it leaves that place first.
+/// The tree with the new window in the old one's tab; where it sat already, it leaves that
+/// place first. Absent when that leaves nothing.
+std::optional<PaneNode> handedOver(uint32_t oldID, uint32_t newID, const PaneNode& tree) {
+    std::optional<PaneNode> result = tree;
+    if (holds(*result, newID)) result = PaneLayoutEngine::removeWindow(newID, *result);
+    if (result && holds(*result, oldID)) result = replacing(oldID, newID, *result);
+    return result;
+}
+
+/// The new window takes the old one's tab in every main tree and floating container of
+/// every workspace and display set; a container left with no tab goes with its put-away flag.
 void replaceInEveryContainer(uint32_t oldID, uint32_t newID, OrvaneState& state) {
     for (Workspace& workspace : state.workspaces) {
         for (auto& [key, layouts] : workspace.layoutsByTopology) {
             for (auto& [uuid, layout] : layouts) {
-                if (!layout.rootPane) continue;
-                if (holds(*layout.rootPane, newID)) {
-                    layout.rootPane = PaneLayoutEngine::removeWindow(newID, *layout.rootPane);
-                    if (!layout.rootPane) continue;
+                if (layout.rootPane) layout.rootPane = handedOver(oldID, newID, *layout.rootPane);
+                if (layout.floatingPane) {
+                    layout.floatingPane = handedOver(oldID, newID, *layout.floatingPane);
+                    if (!layout.floatingPane) layout.floatingAway.reset();
                 }
-                if (holds(*layout.rootPane, oldID)) layout.rootPane = replacing(oldID, newID, *layout.rootPane);
             }
         }
     }
@@ -52,7 +60,8 @@ std::set<uint32_t> StateReducer::handOverNativeTabs(OrvaneState& state, const st
         if (!oldRecord) continue;
         const WindowRecord old = *oldRecord;
 
-        if (tiledTrackedWindowIDs(state, false).contains(predecessor)) {
+        if (tiledTrackedWindowIDs(state, false).contains(predecessor) ||
+            floatingContainerWindowIDs(state, false).contains(predecessor)) {
             replaceInEveryContainer(predecessor, window.id, state);
             result.insert(window.id);
         }

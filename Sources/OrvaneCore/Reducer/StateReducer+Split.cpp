@@ -34,15 +34,21 @@ ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state, uint32_t
     const std::optional<PaneNode> newRoot =
         PaneLayoutEngine::splitPane(*remaining, targetPaneID, newPaneID, windowID, edge);
     if (!newRoot) return unchanged();
+    if (const int64_t depth = PaneLayoutEngine::splitDepth(*newRoot);
+        depth > PaneLayoutEngine::maximumSplitDepth && depth > PaneLayoutEngine::splitDepth(*targetRoot)) {
+        return Failure{StateError{stateErrors::InvalidArgument{
+            "Cannot split the pane: a layout can nest at most " +
+            std::to_string(PaneLayoutEngine::maximumSplitDepth) + " splits"}}};
+    }
     const std::optional<std::string> sourcePaneID = paneID(windowID, state);
 
     OrvaneState next = state;
     // The window leaves every container of its own workspace, also of one that is not shown,
     // before it takes the workspace the target display shows; else a hidden workspace's tree
-    // would keep it too. Layouts of other display sets stay unless it changes workspace.
-    const std::string& targetWorkspaceID = next.shownWorkspaceID(displayUUID);
-    const std::string newWorkspaceID =
-        window->pinnedAllWorkspaces ? window->workspaceID : targetWorkspaceID;
+    // would keep it too. Layouts of other display sets stay unless it changes workspace. A
+    // pinned window takes that workspace as well, as joining gives it the target's: the rules
+    // that file a window by its record then find it where it is.
+    const std::string newWorkspaceID = next.shownWorkspaceID(displayUUID);
     removeFromContainers(windowID, window->workspaceID, window->workspaceID == newWorkspaceID,
                          next);
 

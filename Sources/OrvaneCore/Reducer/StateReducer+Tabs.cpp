@@ -71,6 +71,9 @@ ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const std:
 ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, uint32_t windowID,
                                                const std::string& targetPaneID,
                                                std::optional<int64_t> insertIndex) {
+    // A number without a record would become a tab that no sync ever closes.
+    const WindowRecord* moving = state.window(windowID);
+    if (moving == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     const std::optional<std::string> source = paneID(windowID, state);
     const std::optional<uint32_t> targetBefore = activeWindowID(state, targetPaneID);
     OrvaneState s = state;
@@ -89,6 +92,13 @@ ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, uint32_
         if (!targetDisplay || shown->at(*targetDisplay).leaf(targetPaneID) == nullptr)
             return Reduction{state, {}};
 
+        // The window joins the workspace of the pane it enters and leaves every container of
+        // its own (also of a hidden workspace, or of one a pinned window was filed under).
+        const std::string targetWorkspaceID = s.shownWorkspaceID(*targetDisplay);
+        removeFromContainers(windowID, moving->workspaceID, moving->workspaceID == targetWorkspaceID, s);
+        shown = s.shownLayouts();
+        removeWindow(windowID, *shown, std::nullopt);
+
         DisplayLayout& layout = shown->at(*targetDisplay);
         if (layout.floatingPane && layout.floatingPane->isLeaf() &&
             layout.floatingPane->id() == targetPaneID) {
@@ -101,10 +111,10 @@ ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, uint32_
             layout.centeredPaneID.reset();
         }
         s.setShownLayouts(shown);
-        if (WindowRecord* record = s.window(windowID)) {
-            record->displayUUID = *targetDisplay;
-            record->isFloating = false;
-        }
+        WindowRecord* record = s.window(windowID);
+        record->displayUUID = *targetDisplay;
+        record->workspaceID = targetWorkspaceID;
+        record->isFloating = false;
     }
 
     const std::vector<uint32_t> revealed = revealedAfterMove(s, windowID, source, targetPaneID);
@@ -132,10 +142,22 @@ ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, uint
                                 [&](const DisplayInfo& d) { return d.uuid == displayUUID; });
     if (display == state.displays.end())
         return Failure{StateError{stateErrors::DisplayNotFound{displayUUID}}};
+    const WindowRecord* moving = state.window(windowID);
+    if (moving == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
     const Rect visible = display->visibleFrame;
     const std::optional<std::string> source = paneID(windowID, state);
     OrvaneState s = state;
     const bool activeResolves = resolveWorkspaceIndex(s, s.activeWorkspaceID).has_value();
+
+    // A window that enters the display's tiled tree belongs to the workspace of that tree,
+    // pinned or not; one that stays free there keeps a pinned window's workspace. Either way
+    // it first leaves every container of the workspace it had.
+    const std::optional<DisplayLayout> target = s.shownLayout(displayUUID);
+    const bool entersTree = activeResolves && target && target->mode == DisplayMode::tiled;
+    const std::string workspaceID = moving->pinnedAllWorkspaces && !entersTree
+                                        ? moving->workspaceID
+                                        : std::string(s.shownWorkspaceID(displayUUID));
+    removeFromContainers(windowID, moving->workspaceID, moving->workspaceID == workspaceID, s);
 
     if (activeResolves) {
         DisplayLayouts shown = s.activeLayouts();
@@ -165,11 +187,11 @@ ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, uint
     }
 
     std::vector<SideEffect> effects;
-    if (s.window(windowID) != nullptr) {
+    {
         WindowRecord& record = *s.window(windowID);
         const Rect frameBefore = record.frame;
         record.displayUUID = displayUUID;
-        if (!record.pinnedAllWorkspaces) record.workspaceID = s.shownWorkspaceID(displayUUID);
+        record.workspaceID = workspaceID;
         record.isFloating = false;
         if (activeResolves) {
             const DisplayLayouts shown = s.activeLayouts();

@@ -10,12 +10,20 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <span>
 
 #include "Codec/JSONCodec.h"
+#include "Codec/JSONDepth.h"
+#include "Codec/JSONReader.h"
 #include "Socket/UnixSocketAddress.h"
 
 namespace orvane {
@@ -25,6 +33,113 @@ namespace {
 constexpr std::chrono::milliseconds acceptPauseAfterResourceError{100};
 constexpr std::chrono::milliseconds firstRebindRetry{100};
 constexpr std::chrono::milliseconds longestRebindRetry{5'000};
+
+/// Threads waiting in accept beyond this many end after serving, down to this many.
+constexpr std::size_t maxWaitingWorkers = 16;
+/// The root and every level the readers descend into.
+constexpr std::size_t maxOpenContainers = JSONReader::maxDepth + 1;
+/// Requests larger than this give their memory back to the system once answered.
+constexpr std::size_t trimAfterBytes = 1024 * 1024;
+constexpr std::size_t firstHeapChunk = 64 * 1024;
+
+constexpr std::string_view malformedAnswer =
+    R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
+    "\n";
+
+/// The bytes of one request: first in the caller's buffer, then, once a request outgrows it,
+/// on the heap, doubling up to one byte past the request cap and never further.
+class RequestBuffer {
+  public:
+    static constexpr std::size_t limit = UnixSocketServer::maxRequestBytes + 1;
+
+    RequestBuffer(char* first, std::size_t size) : data_(first), capacity_(size) {}
+
+    /// Where the next read goes; empty once the cap is passed.
+    std::span<char> room() {
+        if (size_ == capacity_ && capacity_ < limit) grow();
+        return {data_ + size_, capacity_ - size_};
+    }
+    void commit(std::size_t count) { size_ += count; }
+    std::size_t size() const { return size_; }
+    std::string_view text() const { return {data_, size_}; }
+    bool wasLarge() const { return capacity_ > trimAfterBytes; }
+    void release() {
+        if (heap_) heap_.reset();
+        data_ = nullptr;
+        size_ = 0;
+    }
+
+  private:
+    void grow() {
+        std::size_t capacity = std::min(std::max(capacity_ * 2, firstHeapChunk), limit);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(bigger.get(), data_, size_);
+        heap_ = std::move(bigger);
+        data_ = heap_.get();
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> heap_;
+    char* data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+/// Waits until `fd` is ready for `events`; false when the deadline passed first.
+bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd polled{fd, events, 0};
+        int ready = ::poll(&polled, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+/// Reads until a newline byte arrives, the peer closes, a read fails or the deadline passes;
+/// false when the request grew past the cap.
+bool receiveRequest(int fd, std::chrono::steady_clock::time_point deadline,
+                    RequestBuffer& received) {
+    for (;;) {
+        auto room = received.room();
+        if (room.empty()) return false;
+        ssize_t count = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return true;
+            if (!waitReady(fd, POLLIN, deadline)) return true;
+            continue;
+        }
+        if (count == 0) return true;
+        received.commit(static_cast<std::size_t>(count));
+        if (std::memchr(room.data(), '\n', static_cast<std::size_t>(count)) != nullptr) return true;
+    }
+}
+
+/// Writes all of `bytes` unless a write fails or the deadline passes. Never raises SIGPIPE.
+void sendWithin(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+    while (!bytes.empty()) {
+        ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitReady(fd, POLLOUT, deadline))
+                return;
+            continue;
+        }
+        if (written == 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+/// Hands the free memory of every arena back to the system; a large request otherwise leaves
+/// its peak behind in the arena of the thread that served it.
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 void nameThisThread(const char* name) {
     pthread_setname_np(pthread_self(), name);  // at most 15 bytes
@@ -62,11 +177,12 @@ bool answers(const UnixSocketAddress& address) {
 
 UnixSocketServer::UnixSocketServer(std::string socketPath, Handler handler,
                                    std::chrono::milliseconds receiveTimeout,
-                                   std::optional<uid_t> peerUID)
+                                   std::optional<uid_t> peerUID, Limits limits)
     : socketPath_(std::move(socketPath)),
       handler_(std::move(handler)),
       receiveTimeout_(receiveTimeout),
-      peerUID_(peerUID.value_or(::geteuid())) {}
+      peerUID_(peerUID.value_or(::geteuid())),
+      limits_(limits) {}
 
 UnixSocketServer::~UnixSocketServer() {
     stop();
@@ -133,33 +249,44 @@ Result<void, UnixSocketServer::StartError> UnixSocketServer::start() {
     auto identity = socketFile();
     {
         std::lock_guard lock(mutex_);
-        serverFD_ = *fd;
+        listener_ = std::make_shared<Listener>(*fd);
+        // Reserved now, so that taking on a connection never fails to allocate.
+        inFlight_.reserve(limits_.maxConnections);
+        ended_.reserve(limits_.maxConnections);
         running_ = true;
         boundFile_ = identity;
+        workerFailureReported_ = false;
+        if (auto error = startWorker()) {
+            running_ = false;
+            listener_.reset();
+            if (boundFile_ && socketFile() == boundFile_) ::unlink(socketPath_.c_str());
+            return Failure{StartError{*error}};
+        }
     }
-    startAccepting(*fd);
 
     inotifyFD_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     wakeFD_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (inotifyFD_ >= 0 && wakeFD_ >= 0) {
         addWatch();
-        watchThread_ = std::thread([this] { watchLoop(); });
+        try {
+            watchThread_ = std::thread([this] { watchLoop(); });
+        } catch (const std::system_error& error) {
+            stop();
+            return Failure{StartError{error.code()}};
+        }
     }
     return {};
 }
 
 void UnixSocketServer::stop() {
-    int fd;
-    std::optional<FileIdentity> bound;
     {
         std::lock_guard lock(mutex_);
         running_ = false;
-        fd = serverFD_;
-        serverFD_ = -1;
-        bound = boundFile_;
     }
-    acceptPause_.notify_all();
+    changed_.notify_all();
 
+    // The watcher may be binding a new listener right now; once it has ended, the listener
+    // taken below is the last one there will be.
     if (watchThread_.joinable()) {
         uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(wakeFD_, &one, sizeof one);
@@ -171,47 +298,111 @@ void UnixSocketServer::stop() {
     }
     watchDescriptor_ = -1;
 
-    // Closing alone does not wake a thread blocked in accept; shutting the listener down does.
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    if (acceptThread_.joinable()) acceptThread_.join();
-    if (fd >= 0) {
-        ::close(fd);
+    std::shared_ptr<Listener> listener;
+    std::optional<FileIdentity> bound;
+    std::list<std::thread> workers;
+    {
+        std::unique_lock lock(mutex_);
+        listener = std::move(listener_);
+        bound = boundFile_;
+        // Closing alone does not wake a thread blocked in accept; shutting the listener down
+        // does, and every later accept on it fails at once.
+        if (listener) ::shutdown(listener->fd, SHUT_RDWR);
+        if (!changed_.wait_for(lock, limits_.stopGrace, [&] { return inFlight_.empty(); })) {
+            for (int connection : inFlight_) ::shutdown(connection, SHUT_RDWR);
+        }
+        changed_.wait(lock, [&] { return workerCount_ == 0; });
+        workers.swap(workers_);
+        ended_.clear();
+    }
+    for (auto& worker : workers) worker.join();
+    if (listener) {
+        listener.reset();
         if (bound && socketFile() == bound) ::unlink(socketPath_.c_str());
     }
-
-    connections_.waitUntilIdle();
 }
 
-void UnixSocketServer::startAccepting(int fd) {
-    acceptThread_ = std::thread([this, fd] {
-        nameThisThread("orvane-accept");
-        acceptLoop(fd);
-    });
+UnixSocketServer::Listener::~Listener() {
+    ::close(fd);
 }
 
-void UnixSocketServer::acceptLoop(int fd) {
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!running_ || serverFD_ != fd) return;
-        }
+void UnixSocketServer::reportWorkerFailure(std::error_code error) {
+    if (workerFailureReported_) return;
+    workerFailureReported_ = true;
+    std::cerr << "Tindra: could not start a thread for socket connections: " << error.message()
+              << "\n";
+}
 
-        int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
-                // Out of descriptors or memory: retrying at once would only spin.
-                std::unique_lock lock(mutex_);
-                acceptPause_.wait_for(lock, acceptPauseAfterResourceError,
-                                      [&] { return !running_ || serverFD_ != fd; });
-            }
-            continue;
-        }
-        if (!peerAllowed(connection)) {
-            ::close(connection);
-            continue;
-        }
-        connections_.async([this, connection] { handleClient(connection); });
+std::optional<std::error_code> UnixSocketServer::startWorker() {
+    if (workerCount_ >= limits_.maxConnections) return std::nullopt;
+    try {
+        workers_.emplace_back([this] { workerLoop(); });
+    } catch (const std::system_error& error) {
+        // Out of threads (the user's task limit) or memory: the threads there are go on
+        // serving, and the next connection tries again.
+        reportWorkerFailure(error.code());
+        return error.code();
+    } catch (const std::bad_alloc&) {
+        reportWorkerFailure(std::make_error_code(std::errc::not_enough_memory));
+        return std::make_error_code(std::errc::not_enough_memory);
     }
+    workerFailureReported_ = false;
+    ++workerCount_;
+    return std::nullopt;
+}
+
+void UnixSocketServer::workerLoop() {
+    nameThisThread("orvane-socket");
+    std::vector<std::thread> finished;
+    std::unique_lock lock(mutex_);
+    while (running_) {
+        // Join the threads that left since; they have nothing left to do but return.
+        for (auto id : ended_) {
+            auto found = std::find_if(workers_.begin(), workers_.end(),
+                                      [&](const std::thread& worker) { return worker.get_id() == id; });
+            if (found == workers_.end()) continue;
+            finished.push_back(std::move(*found));
+            workers_.erase(found);
+        }
+        ended_.clear();
+        std::shared_ptr<Listener> listener = listener_;
+        ++waiting_;
+        lock.unlock();
+        for (auto& worker : finished) worker.join();
+        finished.clear();
+
+        int connection = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int error = errno;
+        listener.reset();
+        lock.lock();
+        --waiting_;
+        if (connection < 0) {
+            if (error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS) {
+                // Out of descriptors or memory: retrying at once would only spin.
+                changed_.wait_for(lock, acceptPauseAfterResourceError, [&] { return !running_; });
+            }
+            continue;  // a rebind or `stop` shut the listener down, or the peer gave up
+        }
+        inFlight_.push_back(connection);
+        // Someone must wait in accept while this thread serves, or a slow client would hold
+        // up the next connection.
+        if (waiting_ == 0) (void)startWorker();
+        lock.unlock();
+
+        handleClient(connection);
+
+        lock.lock();
+        inFlight_.erase(std::find(inFlight_.begin(), inFlight_.end(), connection));
+        // Closing a connection is not cheap; other connection threads need the lock meanwhile.
+        lock.unlock();
+        ::close(connection);
+        lock.lock();
+        if (!running_) changed_.notify_all();
+        if (waiting_ >= maxWaitingWorkers) break;  // enough threads wait already
+    }
+    --workerCount_;
+    ended_.push_back(std::this_thread::get_id());
+    changed_.notify_all();
 }
 
 bool UnixSocketServer::peerAllowed(int fd) const {
@@ -222,39 +413,45 @@ bool UnixSocketServer::peerAllowed(int fd) const {
 }
 
 void UnixSocketServer::handleClient(int fd) {
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(receiveTimeout_).count();
-    timeval timeout{static_cast<time_t>(micros / 1'000'000),
-                    static_cast<suseconds_t>(micros % 1'000'000)};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (!peerAllowed(fd)) return;
+    auto deadline = std::chrono::steady_clock::now() + receiveTimeout_;
 
-    std::string received;
-    bool tooLarge = false;
-    char buffer[4096];
-    for (;;) {
-        ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(count));
-        if (received.size() > maxRequestBytes) {
-            tooLarge = true;
-            break;
+    // Most requests arrive in one read: they are decoded from this buffer without a copy.
+    char first[4096];
+    RequestBuffer received(first, sizeof first);
+    bool decoding = true;
+    try {
+        bool tooLarge = !receiveRequest(fd, deadline, received);
+        std::optional<IPCRequest> request;
+        std::string_view text = received.text();
+        if (!tooLarge && jsonNestingWithin(text, maxOpenContainers)) {
+            // A parse takes many times its text in memory: large requests take turns, so
+            // that a few at once cost no more than the largest.
+            std::unique_lock<std::mutex> turn;
+            if (text.size() > trimAfterBytes) turn = std::unique_lock(largeDecodes_);
+            if (auto decoded = decodeJSON<IPCRequest>(text)) request = std::move(*decoded);
         }
-        if (std::memchr(buffer, '\n', static_cast<std::size_t>(count)) != nullptr) break;
-    }
+        received.release();
+        decoding = false;
+        IPCResponse response = request ? handler_(*request) : IPCResponse::malformedRequest();
+        request.reset();
 
-    std::optional<IPCRequest> request;
-    if (!tooLarge) {
-        if (auto decoded = decodeJSON<IPCRequest>(received)) request = std::move(*decoded);
+        JSONStyle style;
+        style.replaceInvalidUTF8 = true;
+        if (auto text = encodeJSON(response, style)) {
+            text->push_back('\n');
+            sendWithin(fd, *text, std::chrono::steady_clock::now() + receiveTimeout_);
+        }
+    } catch (const std::bad_alloc&) {
+        // One request that cannot be held in memory must not end the server. A request that
+        // could not be decoded is answered as malformed; a failure after that gets no answer,
+        // which the client sees as an invalid response.
+        received.release();
+        if (decoding) sendWithin(fd, malformedAnswer, deadline);
+        returnFreeMemory();
+        return;
     }
-    IPCResponse response = request ? handler_(*request) : IPCResponse::malformedRequest();
-
-    JSONStyle style;
-    style.replaceInvalidUTF8 = true;
-    if (auto text = encodeJSON(response, style)) {
-        text->push_back('\n');
-        sendAll(fd, *text);
-    }
-    ::close(fd);
+    if (received.wasLarge()) returnFreeMemory();
 }
 
 void UnixSocketServer::addWatch() {
@@ -350,18 +547,26 @@ bool UnixSocketServer::rebind(bool rewatch, bool reportFailure) {
         return false;
     }
     auto identity = socketFile();
-    int old;
+    auto fresh = std::make_shared<Listener>(*fd);
+    std::shared_ptr<Listener> old;
+    bool stopped;
     {
         std::lock_guard lock(mutex_);
-        old = serverFD_;
-        serverFD_ = *fd;
-        boundFile_ = identity;
+        stopped = !running_;
+        if (!stopped) {
+            old = std::exchange(listener_, fresh);
+            boundFile_ = identity;
+        }
     }
-    acceptPause_.notify_all();
-    if (old >= 0) ::shutdown(old, SHUT_RDWR);
-    if (acceptThread_.joinable()) acceptThread_.join();
-    if (old >= 0) ::close(old);
-    startAccepting(*fd);
+    if (stopped) {
+        // `stop` began while this listener was bound: it must not outlive the server.
+        fresh.reset();
+        if (identity && socketFile() == identity) ::unlink(socketPath_.c_str());
+        return true;
+    }
+    // The connection threads waiting on the old listener wake and wait on the new one.
+    if (old) ::shutdown(old->fd, SHUT_RDWR);
+    old.reset();
     if (rewatch) addWatch();
     return true;
 }

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +17,6 @@
 #include <variant>
 #include <vector>
 
-#include "Concurrency/ConcurrentQueue.h"
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Socket/SocketError.h"
@@ -24,17 +24,27 @@
 
 namespace orvane {
 
+/// How much a socket server takes on at once, and how long it lets its connections linger.
+struct UnixSocketServerLimits {
+    /// Connections served at once; further ones wait in the listener's queue.
+    std::size_t maxConnections = 256;
+    /// How long `stop` lets connections in flight finish before it cuts their sockets.
+    std::chrono::milliseconds stopGrace{2'000};
+};
+
 /// The daemon's end of the local socket. Each connection carries one request line and one
 /// response line. Connections are served on threads of their own, so the handler is called
-/// from several threads at once. While running, the server watches the socket's directory
-/// and binds the socket again when its file or the directory disappears or is replaced by a
-/// dead socket; it never takes over a socket that another process answers on.
+/// from several threads at once; the threads themselves wait in accept, and one that takes a
+/// connection starts another first when no other is waiting, so a slow client never holds
+/// up the next one. While running, the server watches the socket's directory and binds the
+/// socket again when its file or the directory disappears or is replaced by a dead socket; it
+/// never takes over a socket that another process answers on.
 class UnixSocketServer {
   public:
     /// Called on a connection's own thread, for several connections at once.
     using Handler = std::function<IPCResponse(const IPCRequest&)>;
-    /// Why `start` failed: a socket error, or a file-system error preparing the socket's
-    /// directory or file.
+    /// Why `start` failed: a socket error, or a system error preparing the socket's directory
+    /// or file or starting the server's threads.
     using StartError = std::variant<SocketError, std::error_code>;
 
     static constexpr std::chrono::milliseconds defaultReceiveTimeout{10'000};
@@ -42,11 +52,14 @@ class UnixSocketServer {
     static constexpr std::size_t maxRequestBytes = 16 * 1024 * 1024;
     static constexpr int backlog = 16;
 
-    /// Touches nothing on disk. `receiveTimeout` bounds the silence allowed while a request
-    /// arrives. Connections are accepted from processes of `peerUID` only (ours by default).
+    using Limits = UnixSocketServerLimits;
+
+    /// Touches nothing on disk. `receiveTimeout` bounds the time a request may take to arrive
+    /// in full, and again the time its answer may take to be written. Connections are accepted
+    /// from processes of `peerUID` only (ours by default).
     UnixSocketServer(std::string socketPath, Handler handler,
                      std::chrono::milliseconds receiveTimeout = defaultReceiveTimeout,
-                     std::optional<uid_t> peerUID = std::nullopt);
+                     std::optional<uid_t> peerUID = std::nullopt, Limits limits = {});
     /// Stops the server.
     ~UnixSocketServer();
     UnixSocketServer(const UnixSocketServer&) = delete;
@@ -54,8 +67,9 @@ class UnixSocketServer {
 
     /// Binds, listens and starts serving; on failure the server stays idle.
     Result<void, StartError> start();
-    /// Stops accepting and watching, removes the socket file if it is still the one this
-    /// server bound, and waits for the connections already accepted to be served.
+    /// Stops accepting and watching and removes the socket file if it is still the one this
+    /// server bound. Connections already accepted get `Limits::stopGrace` to finish; then their
+    /// sockets are shut down, and `stop` returns once the handler calls in progress return.
     void stop();
 
     const std::string& socketPath() const { return socketPath_; }
@@ -67,11 +81,23 @@ class UnixSocketServer {
         ino_t inode;
         bool operator==(const FileIdentity&) const = default;
     };
+    /// A listening descriptor, closed when the last thread waiting in accept on it lets go;
+    /// shutting it down wakes them all.
+    struct Listener {
+        int fd;
+        explicit Listener(int fd) : fd(fd) {}
+        ~Listener();
+        Listener(const Listener&) = delete;
+        Listener& operator=(const Listener&) = delete;
+    };
 
     Result<int, StartError> bindListener();
     std::optional<FileIdentity> socketFile() const;
-    void startAccepting(int fd);
-    void acceptLoop(int fd);
+    /// Starts one more connection thread unless the cap is reached; reports the first failure
+    /// of a series on standard error. Called with `mutex_` held.
+    std::optional<std::error_code> startWorker();
+    void reportWorkerFailure(std::error_code error);
+    void workerLoop();
     void handleClient(int fd);
     bool peerAllowed(int fd) const;
 
@@ -85,18 +111,23 @@ class UnixSocketServer {
     const Handler handler_;
     const std::chrono::milliseconds receiveTimeout_;
     const uid_t peerUID_;
+    const Limits limits_;
 
-    mutable std::mutex mutex_;  // guards the fields up to `acceptPause_`
-    int serverFD_ = -1;
+    mutable std::mutex mutex_;  // guards every field up to `watchThread_`
+    std::shared_ptr<Listener> listener_;
     bool running_ = false;
     std::optional<FileIdentity> boundFile_;
-    std::condition_variable acceptPause_;
+    std::condition_variable changed_;      // running_, inFlight_ or workerCount_ changed
+    std::vector<int> inFlight_;            // connections being served
+    std::size_t waiting_ = 0;              // threads waiting in accept
+    std::size_t workerCount_ = 0;          // connection threads alive
+    std::list<std::thread> workers_;
+    std::vector<std::thread::id> ended_;   // workers that left and wait to be joined
+    bool workerFailureReported_ = false;
 
-    // Each connection is a task of its own; busy workers never hold up a new connection.
-    ConcurrentQueue connections_{"orvane-client"};
+    std::mutex largeDecodes_;  // held while a large request is decoded
 
     // Touched by `start` and `stop` and, in between, only by the watch thread.
-    std::thread acceptThread_;
     std::thread watchThread_;
     int inotifyFD_ = -1;
     int wakeFD_ = -1;

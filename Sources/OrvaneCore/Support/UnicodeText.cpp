@@ -155,6 +155,42 @@ std::string UnicodeText::utf8(std::u32string_view scalars) {
     return result;
 }
 
+bool UnicodeText::isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t offset = 0; offset < length;) {
+        if (bytes[offset] < 0x80) {
+            ++offset;
+            continue;
+        }
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        if (scalar < 0) return false;
+    }
+    return true;
+}
+
+std::string UnicodeText::validUTF8(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string result;
+    result.reserve(text.size() + 8);
+    for (int32_t offset = 0; offset < length;) {
+        const int32_t start = offset;
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        if (scalar < 0) {
+            // One replacement per byte: the next byte may begin a good sequence.
+            result += "\xEF\xBF\xBD";
+            offset = start + 1;
+        } else {
+            result.append(text.data() + start, static_cast<std::size_t>(offset - start));
+        }
+    }
+    return result;
+}
+
 std::string UnicodeText::composed(std::string_view text) {
     if (isASCII(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;

@@ -31,6 +31,11 @@ struct UnicodeText {
     static bool isAlphanumeric(char32_t scalar);
     /// UTF-8 for the scalars.
     static std::string utf8(std::u32string_view scalars);
+    /// Whether the bytes are well-formed UTF-8.
+    static bool isValidUTF8(std::string_view text);
+    /// The text with every byte that is not part of a well-formed UTF-8 sequence replaced by
+    /// U+FFFD, as the socket's writer does; valid text comes back unchanged.
+    static std::string validUTF8(std::string_view text);
     /// The canonically composed form (NFC): canonically equivalent texts give the same bytes.
     static std::string composed(std::string_view text);
     /// The standard text order: the scalars of the canonically composed forms compared one

@@ -209,27 +209,7 @@ void PosixRuntime::dispatchSignals() {
     for (;;) {
         const auto n = ::read(signalPipe_[0], signals, sizeof signals);
         if (n <= 0) return;
-        for (ssize_t i = 0; i < n; ++i) {
-            const int signo = signals[i];
-            std::vector<std::uint64_t> ids;
-            {
-                std::lock_guard lock(mutex_);
-                for (const auto& [id, handler] : signalHandlers_[signo]) ids.push_back(id);
-            }
-            for (auto id : ids) {
-                main_->async([this, signo, id] {
-                    std::function<void()> handler;
-                    {
-                        std::lock_guard lock(mutex_);
-                        auto& handlers = signalHandlers_[signo];
-                        auto it = handlers.find(id);
-                        if (it == handlers.end()) return;
-                        handler = it->second;
-                    }
-                    handler();
-                });
-            }
-        }
+        for (ssize_t i = 0; i < n; ++i) signalHandlers_.deliver(signals[i], *main_);
     }
 }
 
@@ -246,12 +226,7 @@ GlobalQueue& PosixRuntime::globalQueue(QualityOfService qos) {
 
 Subscription PosixRuntime::onSignal(int signo, std::function<void()> handler) {
     if (signo <= 0 || signo >= NSIG || signalPipe_[1] < 0) return {};
-    std::uint64_t id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextHandler_++;
-        signalHandlers_[signo][id] = std::move(handler);
-    }
+    const auto id = signalHandlers_.add(signo, std::move(handler));
     {
         std::lock_guard table(signalTableMutex);
         if (signalTargets[signo].load() != signalPipe_[1] + 1) {
@@ -266,14 +241,7 @@ Subscription PosixRuntime::onSignal(int signo, std::function<void()> handler) {
         }
     }
     return Subscription([this, signo, id] {
-        bool last = false;
-        {
-            std::lock_guard lock(mutex_);
-            auto& handlers = signalHandlers_[signo];
-            handlers.erase(id);
-            last = handlers.empty();
-        }
-        if (!last) return;
+        if (!signalHandlers_.remove(signo, id)) return;
         std::lock_guard table(signalTableMutex);
         if (signalTargets[signo].load() == signalPipe_[1] + 1) {
             signalTargets[signo].store(0);
@@ -283,5 +251,32 @@ Subscription PosixRuntime::onSignal(int signo, std::function<void()> handler) {
 }
 
 void PosixRuntime::sleepFor(double seconds) { std::this_thread::sleep_for(delayFromSeconds(seconds)); }
+
+namespace {
+
+class PosixGroup final : public TaskGroup {
+  public:
+    void enter() override {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    void leave() override {
+        std::lock_guard lock(mutex_);
+        if (count_ > 0 && --count_ == 0) empty_.notify_all();
+    }
+    bool wait(double seconds) override {
+        std::unique_lock lock(mutex_);
+        return empty_.wait_for(lock, delayFromSeconds(seconds), [&] { return count_ == 0; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable empty_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<TaskGroup> PosixRuntime::makeGroup() { return std::make_shared<PosixGroup>(); }
 
 }  // namespace orvane::platform

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime.h"
+#include "SignalHandlers.h"
 
 namespace orvane::platform {
 
@@ -35,6 +36,7 @@ class PosixRuntime final : public Runtime {
     GlobalQueue& globalQueue(QualityOfService qos) override;
     Subscription onSignal(int signo, std::function<void()> handler) override;
     void sleepFor(double seconds) override;
+    std::shared_ptr<TaskGroup> makeGroup() override;
 
   private:
     class MainQueue;
@@ -45,8 +47,7 @@ class PosixRuntime final : public Runtime {
     std::unique_ptr<MainQueue> main_;
     std::mutex mutex_;
     std::map<QualityOfService, std::unique_ptr<Pool>> pools_;
-    std::map<int, std::map<std::uint64_t, std::function<void()>>> signalHandlers_;
-    std::uint64_t nextHandler_ = 1;
+    SignalHandlers signalHandlers_;
     int signalPipe_[2] = {-1, -1};
 };
 

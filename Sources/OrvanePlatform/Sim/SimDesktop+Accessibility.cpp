@@ -79,6 +79,22 @@ static std::optional<WindowNumber> windowOf(const ElementRef& ref) {
     return ref.window;
 }
 
+/// One Accessibility call as every call goes: the application's wait, then (under the
+/// model lock) trust, injected failures and the element's validity, then `body`; the call
+/// is logged with its answer. `body` may fill in the call's value.
+template <class Body>
+static AXError gatedCall(SimDesktop::Model& m, Runtime& runtime, AXCall call, const ElementRef& ref, Body&& body) {
+    const bool answered = CallGate{m, runtime}.wait(call.element);
+    std::lock_guard lock(m.mutex);
+    if (!answered) call.result = AXError::cannotComplete;
+    else if (!m.trusted) call.result = AXError::apiDisabled;
+    else if (auto failure = takeFailure(m, call.name, call.element.pid)) call.result = *failure;
+    else if (!m.isValid(ref)) call.result = AXError::invalidUIElement;
+    else call.result = body(call);
+    m.calls.push_back(call);
+    return call.result;
+}
+
 bool SimDesktop::isProcessTrusted() {
     std::lock_guard lock(model_->mutex);
     return model_->trusted;
@@ -238,54 +254,32 @@ AXError SimDesktop::copyAttribute(const AXElement& element, std::string_view att
     out = std::monostate{};
     const auto ref = decodeElement(element);
     AXCall call{AXCall::Kind::copy, element, windowOf(ref), std::string(attribute), {}, AXError::success};
-    if (!CallGate{*model_, runtime_}.wait(element)) {
-        call.result = AXError::cannotComplete;
-    } else {
-        std::lock_guard lock(model_->mutex);
-        if (!model_->trusted) call.result = AXError::apiDisabled;
-        else if (auto failure = takeFailure(*model_, attribute, element.pid)) call.result = *failure;
-        else if (!model_->isValid(ref)) call.result = AXError::invalidUIElement;
-        else call.result = readAttribute(*model_, ref, attribute, out);
-        if (call.result != AXError::success) out = std::monostate{};
-        call.value = out;
-        model_->calls.push_back(call);
-        return call.result;
-    }
-    std::lock_guard lock(model_->mutex);
-    model_->calls.push_back(call);
-    return call.result;
+    return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall& c) {
+        const auto result = readAttribute(*model_, ref, attribute, out);
+        if (result != AXError::success) out = std::monostate{};
+        c.value = out;
+        return result;
+    });
 }
 
 AXError SimDesktop::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& out) {
     out = false;
     const auto ref = decodeElement(element);
     AXCall call{AXCall::Kind::settable, element, windowOf(ref), std::string(attribute), {}, AXError::success};
-    if (!CallGate{*model_, runtime_}.wait(element)) {
-        call.result = AXError::cannotComplete;
-    } else {
-        std::lock_guard lock(model_->mutex);
+    return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall& c) {
         AXValue probe;
-        if (!model_->trusted) call.result = AXError::apiDisabled;
-        else if (auto failure = takeFailure(*model_, attribute, element.pid)) call.result = *failure;
-        else if (!model_->isValid(ref)) call.result = AXError::invalidUIElement;
-        else if ((call.result = readAttribute(*model_, ref, attribute, probe)) == AXError::success ||
-                 call.result == AXError::noValue) {
-            call.result = AXError::success;
-            if (ref.kind == ElementKind::window) {
-                const auto& w = model_->windows.at(ref.window);
-                out = attribute == "AXPosition" || attribute == "AXMinimized" || attribute == "AXMain" ||
-                      attribute == "AXFullScreen" || (attribute == "AXSize" && w.spec.sizeSettable);
-            } else if (ref.kind == ElementKind::application) {
-                out = attribute == "AXEnhancedUserInterface" || attribute == "AXFrontmost" || attribute == "AXHidden";
-            }
+        const auto read = readAttribute(*model_, ref, attribute, probe);
+        if (read != AXError::success && read != AXError::noValue) return read;
+        if (ref.kind == ElementKind::window) {
+            const auto& w = model_->windows.at(ref.window);
+            out = attribute == "AXPosition" || attribute == "AXMinimized" || attribute == "AXMain" ||
+                  attribute == "AXFullScreen" || (attribute == "AXSize" && w.spec.sizeSettable);
+        } else if (ref.kind == ElementKind::application) {
+            out = attribute == "AXEnhancedUserInterface" || attribute == "AXFrontmost" || attribute == "AXHidden";
         }
-        call.value = out;
-        model_->calls.push_back(call);
-        return call.result;
-    }
-    std::lock_guard lock(model_->mutex);
-    model_->calls.push_back(call);
-    return call.result;
+        c.value = out;
+        return AXError::success;
+    });
 }
 
 /// Writes an attribute of a valid element (model lock held).
@@ -369,52 +363,27 @@ static AXError writeAttribute(SimDesktop::Model& m, const ElementRef& ref, std::
 AXError SimDesktop::setAttribute(const AXElement& element, std::string_view attribute, const AXValue& value) {
     const auto ref = decodeElement(element);
     AXCall call{AXCall::Kind::set, element, windowOf(ref), std::string(attribute), value, AXError::success};
-    if (!CallGate{*model_, runtime_}.wait(element)) {
-        call.result = AXError::cannotComplete;
-    } else {
-        std::lock_guard lock(model_->mutex);
-        if (!model_->trusted) call.result = AXError::apiDisabled;
-        else if (auto failure = takeFailure(*model_, attribute, element.pid)) call.result = *failure;
-        else if (!model_->isValid(ref)) call.result = AXError::invalidUIElement;
-        else call.result = writeAttribute(*model_, ref, attribute, value);
-        model_->calls.push_back(call);
-        return call.result;
-    }
-    std::lock_guard lock(model_->mutex);
-    model_->calls.push_back(call);
-    return call.result;
+    return gatedCall(*model_, runtime_, std::move(call), ref,
+                     [&](AXCall&) { return writeAttribute(*model_, ref, attribute, value); });
 }
 
 AXError SimDesktop::performAction(const AXElement& element, std::string_view action) {
     const auto ref = decodeElement(element);
     AXCall call{AXCall::Kind::perform, element, windowOf(ref), std::string(action), {}, AXError::success};
-    if (!CallGate{*model_, runtime_}.wait(element)) {
-        call.result = AXError::cannotComplete;
-    } else {
-        std::lock_guard lock(model_->mutex);
-        if (!model_->trusted) {
-            call.result = AXError::apiDisabled;
-        } else if (auto failure = takeFailure(*model_, action, element.pid)) {
-            call.result = *failure;
-        } else if (!model_->isValid(ref)) {
-            call.result = AXError::invalidUIElement;
-        } else if (ref.kind == ElementKind::window && action == "AXRaise") {
+    return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall&) {
+        if (ref.kind == ElementKind::window && action == "AXRaise") {
             model_->raiseWithinApp(ref.window);
         } else if (ref.kind == ElementKind::closeButton && action == "AXPress") {
             model_->close(ref.window);
         } else if (ref.kind == ElementKind::menuItem && action == "AXPress") {
             const auto& item = model_->apps.at(ref.pid).spec.menus[ref.index].items[ref.item];
-            if (!item.enabled) call.result = AXError::cannotComplete;
-            else if (item.action) runtime_.mainQueue().asyncAfter(delayFromSeconds(item.delay), item.action);
+            if (!item.enabled) return AXError::cannotComplete;
+            if (item.action) runtime_.mainQueue().asyncAfter(delayFromSeconds(item.delay), item.action);
         } else {
-            call.result = AXError::actionUnsupported;
+            return AXError::actionUnsupported;
         }
-        model_->calls.push_back(call);
-        return call.result;
-    }
-    std::lock_guard lock(model_->mutex);
-    model_->calls.push_back(call);
-    return call.result;
+        return AXError::success;
+    });
 }
 
 AXError SimDesktop::windowNumber(const AXElement& element, WindowNumber& out) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Geometry/PaneLayoutEngine.h"
 #include "TestSupport/StateBuilder.h"
 
@@ -18,6 +20,15 @@ double ratioOf(const PaneNode& tree) {
 
 PaneNode enforce(const PaneNode& tree, const Rect& in, const Minimums& minimums, const Maximums& maximums = {}) {
     return PaneLayoutEngine::enforceSizeLimits(tree, in, minimums, maximums, 30, 4, 10);
+}
+
+// Limits far beyond any screen are summed without overflowing: two equal minimums still
+// share the space equally, and maximums that large bound nothing.
+TEST(EnforceSizeLimits, HugeLimitsAreSummedWithoutOverflow) {
+    const double huge = std::numeric_limits<double>::max();
+    PaneNode tree = hsplit("S", 0.3, leaf("A", {1}), leaf("B", {2}));
+    EXPECT_EQ(ratioOf(enforce(tree, Rect{0, 0, 1010, 500}, {{1, {huge, 0}}, {2, {huge, 0}}})), 0.5);
+    EXPECT_EQ(ratioOf(enforce(tree, Rect{0, 0, 1010, 500}, {}, {{1, {huge, huge}}, {2, {huge, huge}}})), 0.3);
 }
 
 TEST(EnforceSizeLimits, EmptyTablesLeaveTheTreeAlone) {

@@ -133,6 +133,13 @@ TEST(ModelJSON, WindowRecordReadFailuresAndTolerances) {
         {with(R"("futureMember":{"deep":[1,2]})"), true, ""},
         {with(R"("frame":{"x":0,"y":0,"width":1e2,"height":-0.5})"), true, ""},
         {with(R"("frame":{"x":0,"y":0,"width":1})"), false, "frame.height"},
+        // Geometry must be readable: within a thousand million points either way.
+        {with(R"("frame":{"x":-1e9,"y":1e9,"width":0,"height":0})"), true, ""},
+        {with(R"("frame":{"x":1.7e308,"y":0,"width":1,"height":1})"), false, "frame.x"},
+        {with(R"("frame":{"x":0,"y":0,"width":1,"height":-1.7e308})"), false, "frame.height"},
+        {with(R"("frame":{"x":0,"y":-1000000000.5,"width":1,"height":1})"), false, "frame.y"},
+        {with(R"("sizeConstraints":{"maxWidth":1e308})"), false, "sizeConstraints.maxWidth"},
+        {with(R"("sizeConstraints":{"minHeight":null})"), true, ""},
     };
     for (const auto& c : cases) {
         auto result = decodeJSON<WindowRecord>(c.text);

@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -15,6 +18,8 @@
 #include "Persistence/AtomicFile.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/FileSystem.h"
+#include "Persistence/LayoutHistory.h"
+#include "Persistence/SavedWorkspaceStore.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/TemporaryDirectory.h"
 
@@ -92,6 +97,7 @@ TEST(AtomicFile, CheckpointSurvivesAWriterKilledMidWrite) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delayMicros(500, 15000);
     int states = 0;
+    int interrupted = 0;
     for (int iteration = 0; iteration < 30; ++iteration) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -112,7 +118,11 @@ TEST(AtomicFile, CheckpointSurvivesAWriterKilledMidWrite) {
         ASSERT_TRUE(WIFSIGNALED(status))
             << "the writer stopped by itself with " << WEXITSTATUS(status);
 
+        for (const auto& name : itemsIn(dir.path()))
+            interrupted += AtomicFile::isTemporaryName(name) ? 1 : 0;
+        // Opening the store clears what the killed writer left.
         CheckpointStore reader(dir.path());
+        EXPECT_EQ(itemsIn(dir.path()), std::vector<std::string>{"checkpoint.json"});
         auto read = reader.read();
         ASSERT_TRUE(read.ok()) << "iteration " << iteration << ": " << read.error().message();
         ASSERT_TRUE(read->has_value());
@@ -122,10 +132,89 @@ TEST(AtomicFile, CheckpointSurvivesAWriterKilledMidWrite) {
     EXPECT_EQ(states, 30);
     // Kills that landed mid-write left their temporary files behind; the checkpoint was
     // never affected by them.
-    int interrupted = 0;
-    for (const auto& name : itemsIn(dir.path()))
-        interrupted += AtomicFile::isTemporaryName(name) ? 1 : 0;
     EXPECT_GT(interrupted, 0) << "no kill landed inside a write";
+}
+
+TEST(AtomicFile, WritesEveryNameTheFileSystemAccepts) {
+    TemporaryDirectory dir;
+    std::string cjk;
+    for (int i = 0; i < 83; ++i) cjk += "\u6F22";  // 249 bytes
+    for (const std::string& name : {std::string(255, 'a'), cjk + ".json"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_TRUE(AtomicFile::write(dir.path() / name, "content").ok());
+        EXPECT_EQ(testing::readFileText(dir.path() / name), "content");
+    }
+    EXPECT_EQ(itemsIn(dir.path()).size(), 2u);
+}
+
+TEST(AtomicFile, StoresMakeTheirFoldersAndFilesOwnerOnly) {
+    TemporaryDirectory dir;
+    const auto dataDir = dir.path() / "new" / "data";
+    const mode_t savedMask = ::umask(0);  // the modes must not depend on the caller's mask
+    CheckpointStore checkpoint(dataDir);
+    const bool saved = checkpoint.save(testing::singleWindowState()).ok();
+    LayoutHistory history(dataDir);
+    const auto entry = history.archive(testing::singleWindowState(), "test", std::chrono::system_clock::now());
+    SavedWorkspaceStore layouts(dataDir);
+    const bool layoutSaved =
+        layouts.save(SavedWorkspaceSnapshot::capturing(testing::singleWindowState(), "Desk", Date{}, false)).ok();
+    ::umask(savedMask);
+    ASSERT_TRUE(saved && entry && layoutSaved);
+
+    auto mode = [](const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    for (const auto& folder : {dir.path() / "new", dataDir, dataDir / "history", dataDir / "workspaces"})
+        EXPECT_EQ(mode(folder), 0700u) << folder;
+    for (const auto& file : {dataDir / "checkpoint.json", dataDir / "history" / (*entry + ".json"),
+                             dataDir / "workspaces" / "Desk.json"})
+        EXPECT_EQ(mode(file), 0600u) << file;
+}
+
+// What each store removes when it opens: only stale temporaries of ours, never a file that
+// a write still holds, nor anything else.
+TEST(AtomicFile, StoresRemoveOnlyStaleTemporariesWhenTheyOpen) {
+    const std::string uuid = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+    const std::vector<std::string> stale{".orvane-" + uuid + ".tmp", ".checkpoint.json." + uuid + ".tmp"};
+    const std::vector<std::string> kept{".orvane-" + uuid.substr(1) + ".tmp", ".orvane-" + uuid + ".tmp.json",
+                                        "orvane-" + uuid + ".tmp", ".notes.tmp", "keep.json"};
+    const std::string held = ".orvane-" + std::string(uuid).replace(0, 1, "A") + ".tmp";
+    const std::string folderLike = ".orvane-" + std::string(uuid).replace(0, 1, "B") + ".tmp";
+    const std::string linkLike = ".orvane-" + std::string(uuid).replace(0, 1, "C") + ".tmp";
+
+    struct Case {
+        std::string folder;
+        std::function<void(const std::filesystem::path&)> open;
+    };
+    const std::vector<Case> cases{
+        {"", [](const auto& dataDir) { CheckpointStore store(dataDir); }},
+        {"history", [](const auto& dataDir) { LayoutHistory history(dataDir); }},
+        {"workspaces", [](const auto& dataDir) { SavedWorkspaceStore store(dataDir); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.folder);
+        TemporaryDirectory dir;
+        const auto folder = test.folder.empty() ? dir.path() : dir.path() / test.folder;
+        std::filesystem::create_directories(folder);
+        for (const auto& name : stale) testing::writeFileText(folder / name, "partial");
+        for (const auto& name : kept) testing::writeFileText(folder / name, "other");
+        testing::writeFileText(folder / held, "being written");
+        std::filesystem::create_directory(folder / folderLike);
+        std::filesystem::create_symlink(folder / "keep.json", folder / linkLike);
+        int writing = ::open((folder / held).c_str(), O_RDONLY);
+        ASSERT_GE(writing, 0);
+        ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+        test.open(dir.path());
+        ::close(writing);
+
+        std::vector<std::string> expected = kept;
+        expected.insert(expected.end(), {held, folderLike, linkLike});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(itemsIn(folder), expected);
+    }
 }
 
 }  // namespace

@@ -113,7 +113,10 @@ TEST_F(CheckpointStoreTest, DeletedFileRefusesSavesUntilReadAgain) {
 
 TEST_F(CheckpointStoreTest, CorruptFileBlocksAndIsNeverOverwritten) {
     std::filesystem::create_directories(dataDir);
-    for (std::string bad : {"", "{\"activeWorkspaceID\": \"W\"", "not json", "[1, 2]"}) {
+    OrvaneState farAway = testing::singleWindowState();
+    farAway.displays.at(0).frame.x = 1.7e308;  // finite, but every frame laid out on it would not be
+    for (std::string bad : {std::string(""), std::string("{\"activeWorkspaceID\": \"W\""), std::string("not json"),
+                            std::string("[1, 2]"), *encodeJSON(farAway, JSONStyle::prettySorted())}) {
         writeFileText(file, bad);
         CheckpointStore store(dataDir);
         auto read = store.read();
@@ -243,6 +246,30 @@ TEST_F(CheckpointStoreTest, UncreatableFolderIsAFileError) {
     EXPECT_TRUE(std::holds_alternative<FileError>(result.error().cause))
         << result.error().message();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+}
+
+TEST_F(CheckpointStoreTest, AStateTooDeepToReadBackIsNeverWritten) {
+    // Window 42's leaf under `depth` splits: 123 is the most the checkpoint reads back.
+    const auto nested = [](int depth) {
+        OrvaneState state = testing::singleWindowState();
+        PaneNode tree = PaneNode::leaf("P", {42}, 0);
+        for (int i = 0; i < depth; ++i) {
+            tree = PaneNode::split("S" + std::to_string(i), SplitAxis::vertical, 0.5, tree,
+                                   PaneNode::leaf("Q" + std::to_string(i), {}, 0));
+        }
+        state.workspaces[0].layoutsByTopology.at("U").at("U").rootPane = tree;
+        return state;
+    };
+    CheckpointStore store(dataDir);
+    ASSERT_TRUE(store.save(nested(123)).ok());
+    const std::string written = readFileText(file);
+    EXPECT_EQ(saveError(store, nested(124)), invalid);
+    EXPECT_EQ(readFileText(file), written);
+
+    CheckpointStore reader(dataDir);
+    auto read = reader.read();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->value(), nested(123));
 }
 
 TEST_F(CheckpointStoreTest, StateThatCannotBeEncodedIsAnEncodeError) {

@@ -135,6 +135,62 @@ TEST_F(CheckpointWriterTest, AReleasedWriterCausesNoWrite) {
     EXPECT_FALSE(std::filesystem::exists(store->fileURL()));
 }
 
+/// A queue that goes on at once with a write falling due while a synchronous task ran, before
+/// the thread that waited for the task gets to run again.
+class QueueRunningOnAfterSync final : public Scheduler {
+  public:
+    explicit QueueRunningOnAfterSync(ManualClock& clock) : inner_(clock) {}
+    const std::string& label() const override { return inner_.label(); }
+    void async(Task task) override { inner_.async(std::move(task)); }
+    std::shared_ptr<WorkItem> asyncAfter(std::chrono::nanoseconds delay, Task task) override {
+        return inner_.asyncAfter(delay, std::move(task));
+    }
+    bool sync(Task task) override {
+        const bool ran = inner_.sync(std::move(task));
+        inner_.advance(1.0);
+        return ran;
+    }
+    bool isCurrent() const override { return inner_.isCurrent(); }
+
+  private:
+    ManualScheduler inner_;
+};
+
+TEST(CheckpointWriter, AWriteDueRightAfterTheSealWritesNothing) {
+    TemporaryDirectory dir;
+    ManualClock clock;
+    auto store = std::make_shared<CheckpointStore>(dir.path());
+    auto writer = CheckpointWriter::create(store, 0.3, std::make_shared<QueueRunningOnAfterSync>(clock));
+    writer->schedule(named("older"));
+    ASSERT_TRUE(writer->sealForPause(named("sealed")).ok());
+    auto state = decodeJSON<OrvaneState>(readFileText(store->fileURL()));
+    ASSERT_TRUE(state.ok());
+    EXPECT_EQ(state->workspaces[0].name, "sealed");
+}
+
+TEST_F(CheckpointWriterTest, AStateThatCannotBeEncodedIsReportedOnceOnStandardError) {
+    OrvaneState broken = named("broken");
+    ASSERT_FALSE(broken.windows.empty());
+    broken.windows.at(broken.windows.begin()->first).title = "caf\xE9";  // Latin-1, not UTF-8
+
+    // The store's ordinary refusals stay silent.
+    testing::writeFileText(store->fileURL(), "damaged");
+    ASSERT_FALSE(store->read().ok());
+    ::testing::internal::CaptureStderr();
+    writer->schedule(named("refused"));
+    writer->flush();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    ::testing::internal::CaptureStderr();
+    writer->schedule(broken);
+    writer->flush();
+    writer->schedule(broken);
+    writer->flush();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tindra: Cannot encode the checkpoint: text is not valid UTF-8 (reported once)\n");
+    EXPECT_EQ(readFileText(store->fileURL()), "damaged");
+}
+
 TEST(CheckpointWriter, WritesOnItsOwnSerialQueue) {
     TemporaryDirectory dir;
     auto store = std::make_shared<CheckpointStore>(dir.path());

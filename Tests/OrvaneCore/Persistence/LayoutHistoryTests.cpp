@@ -68,6 +68,16 @@ TEST(LayoutHistory, ArchiveWritesCompactSortedEntriesNewestFirst) {
     EXPECT_EQ(history.load(*second), numbered(3));
 }
 
+// A stamp of 19 bytes, "-", a 230-byte slug and ".json" make the longest file name allowed.
+TEST(LayoutHistory, ArchivesReasonsUpToTheFileNameLimit) {
+    TemporaryDirectory dir;
+    LayoutHistory history(dir.path());
+    auto name = history.archive(numbered(1), std::string(230, 'r'), moment());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->size() + 5, 255u);
+    EXPECT_EQ(history.load("0"), numbered(1));
+}
+
 TEST(LayoutHistory, ArchiveFailsQuietly) {
     TemporaryDirectory dir;
     writeFileText(dir.path() / "history", "a file where the folder should be");

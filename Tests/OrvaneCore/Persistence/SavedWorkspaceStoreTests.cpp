@@ -47,6 +47,17 @@ TEST(SavedWorkspaceStoreNames, FileNameStems) {
     for (const auto& c : cases) EXPECT_EQ(SavedWorkspaceStore::sanitized(c.name), c.stem) << c.name;
 }
 
+// The longest names the file system takes: 83 CJK characters make a 254-byte file name.
+TEST_F(SavedWorkspaceStoreTest, NamesUpToTheFileSystemLimitAreSaved) {
+    std::string name;
+    for (int i = 0; i < 83; ++i) name += "\u5DE5";
+    ASSERT_TRUE(store.save(snapshotNamed(name)));
+    auto loaded = store.load(name);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name, name);
+    EXPECT_EQ(store.listNames(), std::vector<std::string>{name});
+}
+
 TEST_F(SavedWorkspaceStoreTest, SavesUnderTheStemAndLoadsByEitherName) {
     ASSERT_TRUE(store.save(snapshotNamed("Work/Play: 2")));
     EXPECT_TRUE(std::filesystem::exists(file("Work_Play_ 2")));

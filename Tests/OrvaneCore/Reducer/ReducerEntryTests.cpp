@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Codec/JSONCodec.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
@@ -50,6 +53,73 @@ TEST(ReducerEntry, AFailureCarriesNoState) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), StateError(stateErrors::InvalidArgument{"A voice word needs text"}));
     EXPECT_EQ(state, sample());
+}
+
+// Titles the platform observes are arbitrary bytes: they enter the model repaired, so the
+// state can still be saved.
+TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
+    const OrvaneState state = sample();
+    std::vector<WindowRecord> windows;
+    for (const auto& [id, record] : state.windows) windows.push_back(record);
+    windows[0].title = "caf\xE9";
+    auto synced = StateReducer::syncObserved(state, state.displays, windows, {});
+    ASSERT_TRUE(synced.ok()) << messageOf(synced);
+    EXPECT_EQ(synced->state.windows.at(windows[0].id).title, "caf\uFFFD");
+    EXPECT_TRUE(encodeJSON(synced->state).ok());
+
+    auto renamed = StateReducer::reduce(state, commands::RenameWorkspace{"W1", "Desk \xC0"});
+    ASSERT_TRUE(renamed.ok()) << messageOf(renamed);
+    EXPECT_EQ(renamed->state.workspaces[0].name, "Desk \uFFFD");
+}
+
+// Geometry beyond ten million points would give infinite frames, after which no state could
+// be encoded: commands carrying it are refused, whichever way they were built. What sane
+// commands give is always read back.
+TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
+    const OrvaneState state = sample();
+    auto withDisplayX = [&](double x) {
+        std::vector<DisplayInfo> displays = state.displays;
+        displays[0].frame.x = x;
+        displays[0].visibleFrame = Rect{x, x, 1e7, 1e7};
+        return displays;
+    };
+    std::vector<WindowRecord> windows;
+    for (const auto& [id, record] : state.windows) windows.push_back(record);
+    std::vector<WindowRecord> nanWindows = windows;
+    nanWindows[0].frame.height = std::nan("");
+    std::vector<WindowRecord> limitedWindows = windows;
+    limitedWindows[0].sizeConstraints = SizeConstraints{std::nullopt, std::nullopt, 1.7e308, std::nullopt};
+
+    struct Case {
+        const char* name;
+        OrvaneCommand command;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a display at 1.7e308", commands::SyncLiveSnapshot{withDisplayX(1.7e308), windows}, true},
+        {"a display at the limit", commands::SyncLiveSnapshot{withDisplayX(1e7), windows}, false},
+        {"a window with no height", commands::SyncLiveSnapshot{state.displays, nanWindows}, true},
+        {"a huge learned limit", commands::SyncLiveSnapshot{state.displays, limitedWindows}, true},
+        {"a new display set far away", commands::CompleteTopologyChange{withDisplayX(2e7)}, true},
+        {"a resize to infinity",
+         commands::HandleNativeWindowResize{1, Rect{0, 0, std::numeric_limits<double>::infinity(), 10}}, true},
+        {"a centred stage too wide", commands::ResizeCenteredPane{"D1", 1e8, 500}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = StateReducer::reduce(state, c.command);
+        if (c.refused) {
+            EXPECT_EQ(messageOf(result),
+                      "A coordinate or length of the command is not a number within ±10000000 points.");
+        } else {
+            ASSERT_TRUE(result.ok()) << messageOf(result);
+            auto text = encodeJSON(result->state);
+            ASSERT_TRUE(text.ok());
+            auto back = decodeJSON<OrvaneState>(*text);
+            ASSERT_TRUE(back.ok()) << back.error().description();
+            EXPECT_EQ(*back, result->state);
+        }
+    }
 }
 
 template <class Command>

@@ -183,11 +183,12 @@ TEST(SplitPaneWithWindow, AWindowOfAHiddenWorkspaceLeavesItsTreesAndTakesTheShow
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").rootPane, leaf("H", {8}));
     EXPECT_EQ(result->state.window(7)->workspaceID, "W1");
 
-    // Pinned to all workspaces: it leaves its container but keeps its workspace.
+    // Pinned to all workspaces: it leaves its container and, like a joined window, is filed
+    // under the workspace of the tree it entered.
     result = StateReducer::reduceSplitPaneWithWindow(result->state, 9, "T", SplitEdge::right);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").floatingPane, std::nullopt);
-    EXPECT_EQ(result->state.window(9)->workspaceID, "W2");
+    EXPECT_EQ(result->state.window(9)->workspaceID, "W1");
     EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*layoutOf(result->state, "W1", "D1").rootPane),
               (std::vector<uint32_t>{7, 1, 9}));
 }

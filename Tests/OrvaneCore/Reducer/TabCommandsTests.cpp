@@ -209,7 +209,8 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "D2").rootPane,
               leaf(testing::DeterministicIDs::uuid(1), {1}));
-    EXPECT_EQ(result->state.windows.at(1).workspaceID, "other");
+    // A pinned window that enters a tiled tree is filed under that tree's workspace.
+    EXPECT_EQ(result->state.windows.at(1).workspaceID, "1");
     EXPECT_EQ(layoutOf(result->state, "D1").rootPane, leaf("B", {2, 3, 4}));
 }
 

@@ -18,7 +18,7 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
+using testing::SocketDirectory;
 using testing::waitUntil;
 
 IPCResponse pong(const IPCRequest& request) {
@@ -46,7 +46,7 @@ mode_t modeOf(const std::string& path) {
 
 class UnixSocket : public ::testing::Test {
   protected:
-    TemporaryDirectory directory;
+    SocketDirectory directory;
     std::string path = directory.path() + "/data/orvane.sock";
 };
 
@@ -242,9 +242,14 @@ TEST_F(UnixSocket, MalformedRequestsAreAnsweredAsSuch) {
     EXPECT_EQ(exchange(R"({"id":"x","command":{"ping":{}}})", true),
               R"({"id":"x","ok":true,"version":")" ORVANE_VERSION "\"}\n");
 
-    std::string deep = R"({"id":"d","command":{"ping":{"x":)" + std::string(100000, '[') +
-                       std::string(100000, ']') + "}}}\n";
-    EXPECT_EQ(exchange(deep, false), R"({"id":"d","ok":true,"version":")" ORVANE_VERSION "\"}\n");
+    // Nesting is judged before parsing, even inside a key the reader would ignore.
+    auto nested = [](int levels) {
+        return R"({"id":"d","command":{"ping":{"x":)" + std::string(levels, '[') + "\"]}\"" +
+               std::string(levels, ']') + "}}}\n";
+    };
+    EXPECT_EQ(exchange(nested(200), false),
+              R"({"id":"d","ok":true,"version":")" ORVANE_VERSION "\"}\n");
+    EXPECT_EQ(exchange(nested(100000), false), malformed);
     std::string deepCommand =
         R"({"id":"d","command":{"syncLiveSnapshot":{"windows":[],"displays":)" +
         std::string(100000, '[') + std::string(100000, ']') + "}}}\n";

@@ -1,9 +1,35 @@
 #include <gtest/gtest.h>
 
+#include "Codec/JSONCodec.h"
 #include "Support/UnicodeText.h"
 
 namespace orvane {
 namespace {
+
+// Repaired text is what the socket's writer would send for the same bytes.
+TEST(UnicodeText, ValidUTF8ReplacesEveryStrayByteLikeTheSocketWriter) {
+    const std::string fffd = "\uFFFD";
+    struct Case {
+        std::string text;
+        std::string repaired;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\u6F22\u5B57 \U0001F600", "\u6F22\u5B57 \U0001F600"},
+        {"caf\xE9", "caf" + fffd},                                // Latin-1
+        {"\xE2\x82", fffd + fffd},                                // cut short
+        {"\xC0\xAF", fffd + fffd},                                // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},                     // a surrogate
+        {"\x80\xE2\x82\xAC", fffd + "\u20AC"},                   // a stray byte before a good one
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    JSONStyle socket = JSONStyle::compact();
+    socket.replaceInvalidUTF8 = true;
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnicodeText::isValidUTF8(c.text), c.text == c.repaired) << c.text;
+        EXPECT_EQ(UnicodeText::validUTF8(c.text), c.repaired) << c.text;
+        EXPECT_EQ(*encodeJSON(UnicodeText::validUTF8(c.text)), *encodeJSON(c.text, socket)) << c.text;
+    }
+}
 
 TEST(UnicodeText, EqualIgnoringCaseFoldsAndNormalises) {
     EXPECT_TRUE(UnicodeText::equalIgnoringCase("Main", "mAIN"));

@@ -105,6 +105,18 @@ TEST(PosixRuntime, GlobalQueuesRunConcurrentlyAndTimersRepeat) {
     EXPECT_GE(firings, 3);
     EXPECT_TRUE(serial->sync([] {}));
     EXPECT_TRUE(serialRan);
+
+    auto group = runtime.makeGroup();
+    EXPECT_TRUE(group->wait(0));  // nothing entered
+    group->enter();
+    EXPECT_FALSE(group->wait(0.001));
+    std::promise<void> release;
+    global.async([&] {
+        release.get_future().wait();
+        group->leave();
+    });
+    release.set_value();
+    EXPECT_TRUE(group->wait(5));
 }
 
 }  // namespace

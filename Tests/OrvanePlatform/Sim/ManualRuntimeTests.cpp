@@ -100,5 +100,51 @@ TEST(ManualRuntime, MainLoopRunsUntilStoppedOrIdleAndSignalsArriveOnIt) {
     EXPECT_EQ(heard, (std::vector<std::string>{"term", "late"}));
 }
 
+TEST(ManualRuntime, GlobalWorkTakesTurnsOnVirtualTimeWhileItsCallerWaits) {
+    ManualRuntime runtime;
+    auto axQueue = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
+    auto& lanes = runtime.globalQueue(QualityOfService::userInteractive);
+    std::vector<std::string> story;
+    auto at = [&](const std::string& what) {
+        story.push_back(what + "@" + std::to_string(static_cast<int>(runtime.clock().uptimeSeconds() * 1000 + 0.5)));
+    };
+    axQueue->async([&] {
+        auto group = runtime.makeGroup();
+        for (int lane = 0; lane < 2; ++lane) {
+            group->enter();
+            lanes.async([&, group, lane] {
+                const int steps = lane == 0 ? 4 : 1;  // lane 0 takes 400 ms, lane 1 100 ms
+                for (int i = 0; i < steps; ++i) runtime.sleepFor(0.1);
+                at("lane " + std::to_string(lane) + " placed");
+                runtime.mainQueue().async([&, lane] { at("main heard lane " + std::to_string(lane)); });
+                group->leave();
+            });
+        }
+        at(group->wait(0.25) ? "all placed" : "gave up waiting");
+        // A second wait ends as soon as the last lane leaves.
+        at(group->wait(10) ? "all placed" : "gave up waiting");
+    });
+    runtime.advance(1.0);
+    EXPECT_EQ(story, (std::vector<std::string>{"lane 1 placed@100", "gave up waiting@250", "lane 0 placed@400",
+                                               "all placed@400", "main heard lane 1@400",
+                                               "main heard lane 0@400"}));
+    EXPECT_EQ(runtime.pendingCount(), 0u);
+    EXPECT_DOUBLE_EQ(runtime.clock().uptimeSeconds(), 1.0);
+}
+
+TEST(ManualRuntime, GlobalWorkPostedToTheMainQueueRunsAtItsTime) {
+    ManualRuntime runtime;
+    std::vector<double> heard;
+    runtime.globalQueue(QualityOfService::utility).asyncAfter(delayFromSeconds(0.2), [&] {
+        runtime.mainQueue().async([&] { heard.push_back(runtime.clock().uptimeSeconds()); });
+        runtime.sleepFor(0.5);
+        runtime.mainQueue().async([&] { heard.push_back(runtime.clock().uptimeSeconds()); });
+    });
+    runtime.advance(0.5);
+    EXPECT_EQ(heard, (std::vector<double>{0.2}));
+    runtime.advance(0.5);
+    EXPECT_EQ(heard, (std::vector<double>{0.2, 0.7}));
+}
+
 }  // namespace
 }  // namespace orvane::platform

@@ -500,6 +500,29 @@ TEST_F(SimDesktopTest, Faults) {
     EXPECT_EQ(sim.loadSkyLight(), std::nullopt);
 }
 
+TEST_F(SimDesktopTest, LatencyOfLanesOnTheGlobalQueueOverlaps) {
+    // Two applications' windows moved in parallel lanes, 2 ms per call: the batch takes
+    // one lane's time on the virtual clock, not the sum.
+    const Pid other = sim.launchApp({.name = "Other"});
+    sim.setLatency(app, 0.002);
+    sim.setLatency(other, 0.002);
+    std::vector<WindowNumber> windows{open(), open(), sim.openWindow({.pid = other}), sim.openWindow({.pid = other})};
+    auto group = runtime.makeGroup();
+    const double start = runtime.clock().uptimeSeconds();
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+        group->enter();
+        runtime.globalQueue(QualityOfService::userInteractive).async([&, lane, group] {
+            for (std::size_t i = 0; i < 2; ++i)
+                for (int step = 0; step < 5; ++step)
+                    sim.setAttribute(sim.windowElement(windows[lane * 2 + i]), "AXPosition", Point{double(step), 0});
+            group->leave();
+        });
+    }
+    EXPECT_TRUE(group->wait(1));
+    EXPECT_NEAR(runtime.clock().uptimeSeconds() - start, 0.02, 1e-9);
+    for (auto w : windows) EXPECT_EQ(sim.frame(w)->x, 4);
+}
+
 TEST_F(SimDesktopTest, CallLogTellsWhatWasAskedAndAnswered) {
     auto w = open();
     sim.clearAXCalls();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Assistants/IntentBridgeError.h"
+#include "Assistants/IntentParameter.h"
+#include "Support/Result.h"
+
+namespace orvane {
+
+/// The desktop in one line: active workspace, displays, window count.
+struct GetDesktopStateIntent {
+    static constexpr std::string_view title = "Get Tindra Desktop State";
+    /// Running the action does not bring the application forward.
+    static constexpr bool openAppWhenRun = false;
+    static constexpr std::string_view fallbackFailure = "Failed to inspect Tindra";
+
+    /// Asks the daemon at the default socket path; the output text, or why it failed.
+    Result<std::string, IntentError> perform() const;
+    Result<std::string, IntentError> perform(const std::string& socketPath) const;
+};
+
+}  // namespace orvane

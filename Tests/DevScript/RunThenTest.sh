@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# `./dev run` and then `./dev test` (and `./dev bench`) must still find and run every test:
+# each command configures its own folder with its options set, and ctest fails on no tests.
+# Configures only, in a scratch folder, so the check costs seconds, not a build.
+set -euo pipefail
+source_dir=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$source_dir"
+export DEV_BUILD_ROOT="$scratch" DEV_CONFIGURE_ONLY=1
+
+cache_value() {  # folder, variable
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+./dev run >/dev/null
+[ "$(cache_value "$scratch/run" BUILD_TESTING)" = OFF ] || fail "run should build without tests"
+output=$(./dev test)
+for folder in release sanitize; do
+  [ "$(cache_value "$scratch/$folder" BUILD_TESTING)" = ON ] || fail "$folder has no tests after run"
+done
+grep -q -- "--no-tests=error" <<<"$output" || fail "ctest must fail when it finds no tests: $output"
+./dev bench >/dev/null
+[ "$(cache_value "$scratch/release" BUILD_TESTING)" = ON ] || fail "bench turned the tests off"
+[ "$(cache_value "$scratch/release" ORVANE_SANITIZE)" = OFF ] || fail "bench's tree is sanitized"
+echo "ok"
