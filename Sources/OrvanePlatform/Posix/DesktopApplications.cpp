@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view suffix = ".desktop";
-/// Deeper nesting than any desktop uses; it also ends a walk caught in a link cycle.
+/// Deeper nesting than any desktop uses.
 constexpr int maxFolderDepth = 6;
 /// An entry file larger than this is not read (real ones are a few kilobytes).
 constexpr std::uintmax_t maxEntrySize = 1 << 20;
@@ -126,7 +126,8 @@ DesktopApplications::Index DesktopApplications::build(const XdgDirectories& dire
                 const auto path = it->path().string();
                 std::error_code typeError;
                 if (it->is_directory(typeError)) {
-                    if (depth < maxFolderDepth) subfolders.push_back(path);
+                    // Linked folders are not entered: a link back up would repeat the tree.
+                    if (depth < maxFolderDepth && !it->is_symlink(typeError)) subfolders.push_back(path);
                 } else if (endsWith(path, suffix)) {
                     files.push_back(path);
                 }

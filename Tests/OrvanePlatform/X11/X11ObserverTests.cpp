@@ -142,7 +142,7 @@ TEST_F(X11ObserverTest, ApplicationsAreTheOwnersOfClientWindows) {
     EXPECT_EQ(desktop->runningApplications("Panel").size(), 1u);
     std::string opened;
     desktop->openApplication("/usr/bin/true", {}, [&](std::optional<std::string> error) { opened = error.value_or(""); });
-    EXPECT_FALSE(opened.empty());
+    EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));  // no desktop entry: refused
 }
 
 }  // namespace
