@@ -4,16 +4,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "Posix/KeyFileText.h"
+
 namespace orvane::platform {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 /// The escapes of the string type. An unknown escape stays as written, so that the quoting
 /// rules of "Exec" still see the backslashes they own.
@@ -102,7 +97,7 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         auto end = text.find('\n');
-        auto line = trimmed(text.substr(0, end));
+        auto line = trimmedKeyFileText(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++lineNumber;
         if (line.empty() || line.front() == '#') continue;
@@ -119,12 +114,12 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
         auto equals = line.find('=');
         if (equals == std::string_view::npos)
             return Failure{"line " + std::to_string(lineNumber) + " is neither a key nor a group"};
-        auto key = trimmed(line.substr(0, equals));
+        auto key = trimmedKeyFileText(line.substr(0, equals));
         auto baseKey = key.substr(0, key.find('['));
         if (!validKey(baseKey) || (baseKey.size() != key.size() && key.back() != ']'))
             return Failure{"line " + std::to_string(lineNumber) + " has an invalid key"};
         // The first of a repeated key counts.
-        if (inMainGroup) keys.emplace(std::string(key), std::string(trimmed(line.substr(equals + 1))));
+        if (inMainGroup) keys.emplace(std::string(key), std::string(trimmedKeyFileText(line.substr(equals + 1))));
     }
     if (!sawGroup) return Failure{std::string("no [Desktop Entry] group")};
 
@@ -157,7 +152,7 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
     if (auto v = get("MimeType")) entry.mimeTypes = listValue(*v);
     if (entry.isApplication()) {
         const auto* exec = get("Exec");
-        if (!exec || trimmed(*exec).empty()) return Failure{std::string("no Exec")};
+        if (!exec || trimmedKeyFileText(*exec).empty()) return Failure{std::string("no Exec")};
         entry.exec = unescaped(*exec);
         auto split = splitExec(entry.exec);
         if (!split.ok()) return Failure{"Exec " + split.error()};

@@ -1,21 +1,16 @@
 #include "Posix/MimeAppsList.h"
 
+#include "Posix/KeyFileText.h"
+
 namespace orvane::platform {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string> ids(std::string_view value) {
     std::vector<std::string> list;
     while (!value.empty()) {
         auto end = value.find(';');
-        auto id = trimmed(value.substr(0, end));
+        auto id = trimmedKeyFileText(value.substr(0, end));
         if (!id.empty()) list.emplace_back(id);
         value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
     }
@@ -29,7 +24,7 @@ MimeAppsList MimeAppsList::parse(std::string_view text) {
     Table* group = nullptr;
     while (!text.empty()) {
         auto end = text.find('\n');
-        auto line = trimmed(text.substr(0, end));
+        auto line = trimmedKeyFileText(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -41,7 +36,7 @@ MimeAppsList MimeAppsList::parse(std::string_view text) {
         }
         auto equals = line.find('=');
         if (!group || equals == std::string_view::npos) continue;
-        auto type = trimmed(line.substr(0, equals));
+        auto type = trimmedKeyFileText(line.substr(0, equals));
         if (type.empty()) continue;
         auto& entries = (*group)[std::string(type)];
         for (auto& id : ids(line.substr(equals + 1))) entries.push_back(std::move(id));

@@ -1,4 +1,3 @@
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,15 +102,7 @@ std::optional<RunningApplication> X11Desktop::frontmostApplication() {
     return std::nullopt;
 }
 
-std::string X11Desktop::homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
+std::string X11Desktop::homeDirectory() { return userHomeDirectory(); }
 
 Subscription X11Desktop::observe(SystemEvent event, NoteHandler handler) {
     std::lock_guard lock(state_->mutex);
