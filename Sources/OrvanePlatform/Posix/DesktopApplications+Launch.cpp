@@ -36,16 +36,14 @@ void DesktopApplications::launch(std::string_view path, const std::vector<std::s
     const auto& entry = app->entry;
     // An entry that takes one target at a time runs once for each.
     std::vector<std::vector<std::string>> commands;
+    const auto& options = configuration.arguments;
     if (targets.size() > 1 && entry.takesTargets() && !entry.takesManyTargets()) {
-        for (const auto& target : targets) commands.push_back(entry.commandLine({target}, file));
+        for (const auto& target : targets) commands.push_back(entry.commandLine({target}, file, options));
     } else {
-        commands.push_back(entry.commandLine(targets, file));
-        if (!entry.takesTargets()) commands.back().insert(commands.back().end(), targets.begin(), targets.end());
+        commands.push_back(entry.commandLine(targets, file, options));
     }
-    for (auto& command : commands) {
-        command.insert(command.end(), configuration.arguments.begin(), configuration.arguments.end());
-        if (entry.terminal) command.insert(command.begin(), {"x-terminal-emulator", "-e"});
-    }
+    if (entry.terminal)
+        for (auto& command : commands) command.insert(command.begin(), {"x-terminal-emulator", "-e"});
 
     for (const auto& command : commands) {
         if (command.empty()) return complete(std::move(completion), cannotOpen("its Exec line names no program"));

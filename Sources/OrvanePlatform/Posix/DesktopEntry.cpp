@@ -204,14 +204,23 @@ Result<std::vector<std::string>, std::string> DesktopEntry::splitExec(std::strin
     return arguments;
 }
 
+namespace {
+
+bool hasTargetCode(const std::string& argument) {
+    for (std::size_t i = 0; i + 1 < argument.size(); ++i) {
+        if (argument[i] != '%') continue;
+        const char code = argument[i + 1];
+        if (code == 'f' || code == 'F' || code == 'u' || code == 'U') return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool DesktopEntry::takesTargets() const {
     for (const auto& a : arguments)
-        for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-            if (a[i] != '%') continue;
-            const char code = a[i + 1];
-            if (code == 'f' || code == 'F' || code == 'u' || code == 'U') return true;
-            ++i;
-        }
+        if (hasTargetCode(a)) return true;
     return false;
 }
 
@@ -221,10 +230,15 @@ bool DesktopEntry::takesManyTargets() const {
     return false;
 }
 
-std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string>& targets,
-                                                   std::string_view entryPath) const {
+std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string>& targets, std::string_view entryPath,
+                                                   const std::vector<std::string>& options) const {
     std::vector<std::string> line;
+    bool placedOptions = false;
     for (const auto& argument : arguments) {
+        if (!placedOptions && hasTargetCode(argument)) {
+            line.insert(line.end(), options.begin(), options.end());
+            placedOptions = true;
+        }
         if (argument == "%F" || argument == "%U" || argument == "%f" || argument == "%u") {
             const bool many = argument[1] == 'F' || argument[1] == 'U';
             for (std::size_t t = 0; t < targets.size() && (many || t == 0); ++t) line.push_back(targets[t]);
@@ -261,6 +275,10 @@ std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string
         }
         if (hadCode && expanded.empty()) continue;
         line.push_back(std::move(expanded));
+    }
+    if (!placedOptions) {
+        line.insert(line.end(), options.begin(), options.end());
+        line.insert(line.end(), targets.begin(), targets.end());
     }
     return line;
 }

@@ -45,9 +45,11 @@ struct DesktopEntry {
     /// The command line to run: the arguments with their field codes expanded. "%u"/"%f" take
     /// the first of `targets`, "%U"/"%F" all of them (an argument that is only one of these
     /// goes when there are none), "%i" the icon option, "%c" the name, "%k" `entryPath`,
-    /// "%%" a percent sign; the deprecated and unknown codes are removed.
-    std::vector<std::string> commandLine(const std::vector<std::string>& targets,
-                                         std::string_view entryPath) const;
+    /// "%%" a percent sign; the deprecated and unknown codes are removed. `options` go just
+    /// before the first argument that takes targets ("firefox %u" with "-new-window" gives
+    /// "firefox -new-window URL"); with no such argument, options and then targets go last.
+    std::vector<std::string> commandLine(const std::vector<std::string>& targets, std::string_view entryPath,
+                                         const std::vector<std::string>& options = {}) const;
     /// Whether "Exec" has a field code that takes the targets, and whether it takes many.
     bool takesTargets() const;
     bool takesManyTargets() const;

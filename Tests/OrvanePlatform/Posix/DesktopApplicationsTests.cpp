@@ -163,7 +163,8 @@ TEST_F(DesktopApplicationsTest, LaunchRunsTheExecLineWithoutAShell) {
     const auto calls = processes.calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].path, "/bin/editor");
-    EXPECT_EQ(calls[0].arguments, (Args{"--new-window", "two words", "Editor", "--extra"}));
+    // The configuration's arguments go where the targets would.
+    EXPECT_EQ(calls[0].arguments, (Args{"--new-window", "--extra", "two words", "Editor"}));
     EXPECT_EQ(calls[1].arguments, (Args{"--open=file:///a"}));  // one run per target for %f
     EXPECT_EQ(calls[2].arguments, (Args{"--open=file:///b"}));
     EXPECT_EQ(calls[3].path, "/bin/x-terminal-emulator");

@@ -48,6 +48,10 @@ TEST(DesktopEntry, FieldCodesExpandOrGo) {
 
     auto single = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=B\nExec=browser %u\n").value();
     EXPECT_EQ(single.commandLine({"https://a", "https://b"}, ""), (Args{"browser", "https://a"}));
+    EXPECT_EQ(single.commandLine({"https://a"}, "", {"-new-window"}), (Args{"browser", "-new-window", "https://a"}));
+    auto plain = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=P\nExec=env A=1 plain --x\n").value();
+    EXPECT_FALSE(plain.takesTargets());
+    EXPECT_EQ(plain.commandLine({"https://a"}, "", {"--new"}), (Args{"env", "A=1", "plain", "--x", "--new", "https://a"}));
     EXPECT_FALSE(single.takesManyTargets());
 }
 
