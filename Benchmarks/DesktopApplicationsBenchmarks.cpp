@@ -22,8 +22,9 @@ struct InstalledEntries {
         std::filesystem::create_directories(folder);
         for (int i = 0; i < 300; ++i)
             testing::writeFileText(folder / ("org.example.App" + std::to_string(i) + ".desktop"),
-                                   "[Desktop Entry]\nType=Application\nName=App " + std::to_string(i) +
-                                       "\nExec=/bin/true --app " + std::to_string(i) + " %U\nStartupWMClass=App" +
+                                   "[Desktop Entry]\nType=Application\nName=App " +
+                                       std::to_string(i) + "\nExec=/bin/true --app " +
+                                       std::to_string(i) + " %U\nStartupWMClass=App" +
                                        std::to_string(i) + "\n");
         ::setenv("XDG_DATA_HOME", (root.path() / "home").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (root.path() / "usr").c_str(), 1);
@@ -37,7 +38,9 @@ void BM_ProcessEntryByWindowClass(benchmark::State& state) {
     InstalledEntries installed;
     DesktopApplications applications(installed.runtime, installed.processes);
     applications.applicationFolders();  // the first read of the folders
-    for (auto _ : state) benchmark::DoNotOptimize(applications.applicationOfProcess("App299", "app299", std::nullopt));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            applications.applicationOfProcess("App299", "app299", std::nullopt));
 }
 BENCHMARK(BM_ProcessEntryByWindowClass)->Unit(benchmark::kMicrosecond);
 
@@ -46,7 +49,8 @@ void BM_ProcessEntryNotFound(benchmark::State& state) {
     DesktopApplications applications(installed.runtime, installed.processes);
     applications.applicationFolders();
     for (auto _ : state)
-        benchmark::DoNotOptimize(applications.applicationOfProcess("Unknown", "unknown", std::string("/bin/sh")));
+        benchmark::DoNotOptimize(
+            applications.applicationOfProcess("Unknown", "unknown", std::string("/bin/sh")));
 }
 BENCHMARK(BM_ProcessEntryNotFound)->Unit(benchmark::kMicrosecond);
 

@@ -32,9 +32,9 @@ struct Scene {
             if (!clients.back()) return false;
         }
         for (int i = 0; i < windows; ++i)
-            clients[static_cast<std::size_t>(i % 4)]->openWindow("W" + std::to_string(i) + " x=" + std::to_string(i * 7) +
-                                                                 " y=" + std::to_string(i * 5) + " w=400 h=300 title=Window " +
-                                                                 std::to_string(i));
+            clients[static_cast<std::size_t>(i % 4)]->openWindow(
+                "W" + std::to_string(i) + " x=" + std::to_string(i * 7) +
+                " y=" + std::to_string(i * 5) + " w=400 h=300 title=Window " + std::to_string(i));
         auto connected = X11Desktop::connect(runtime, server->display());
         if (!connected.ok()) return false;
         desktop = std::move(connected).value();
@@ -73,7 +73,8 @@ void BM_X11SetFrameWithReadBack(benchmark::State& state) {
         AXValue position, size;
         scene.desktop->copyAttribute(window, "AXPosition", position);
         scene.desktop->copyAttribute(window, "AXSize", size);
-        if (axPoint(position) != Point{100 + offset, 80 + offset}) return state.SkipWithError("frame did not land");
+        if (axPoint(position) != Point{100 + offset, 80 + offset})
+            return state.SkipWithError("frame did not land");
         benchmark::DoNotOptimize(size);
     }
 }

@@ -71,10 +71,12 @@ std::optional<DesktopEntry> DesktopApplications::readEntry(const std::string& pa
     return std::move(parsed).value();
 }
 
-std::string DesktopApplications::idOfPath(const std::string& path, const std::vector<std::string>& roots) const {
+std::string DesktopApplications::idOfPath(const std::string& path,
+                                          const std::vector<std::string>& roots) const {
     std::string relative;
     for (const auto& root : roots)
-        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+            path[root.size()] == '/') {
             relative = path.substr(root.size() + 1);
             break;
         }
@@ -122,12 +124,14 @@ DesktopApplications::Index DesktopApplications::build(const XdgDirectories& dire
             index.folders.push_back(folder);
             std::vector<std::string> files, subfolders;
             std::error_code error;
-            for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            for (fs::directory_iterator it(folder, error), end; !error && it != end;
+                 it.increment(error)) {
                 const auto path = it->path().string();
                 std::error_code typeError;
                 if (it->is_directory(typeError)) {
                     // Linked folders are not entered: a link back up would repeat the tree.
-                    if (depth < maxFolderDepth && !it->is_symlink(typeError)) subfolders.push_back(path);
+                    if (depth < maxFolderDepth && !it->is_symlink(typeError))
+                        subfolders.push_back(path);
                 } else if (endsWith(path, suffix)) {
                     files.push_back(path);
                 }
@@ -146,7 +150,8 @@ DesktopApplications::Index DesktopApplications::build(const XdgDirectories& dire
                 Indexed indexed{Application{id, path, std::move(*entry)}, std::nullopt};
                 const auto& e = indexed.app.entry;
                 if (e.tryExec && !resolveProgram(*e.tryExec)) continue;
-                if (auto program = resolveProgram(e.arguments.front())) indexed.program = canonical(*program);
+                if (auto program = resolveProgram(e.arguments.front()))
+                    indexed.program = canonical(*program);
                 (e.noDisplay ? notShown : shown).push_back(std::move(indexed));
             }
         }
@@ -178,17 +183,20 @@ std::vector<std::string> DesktopApplications::applicationFolders() {
     return index().folders;
 }
 
-std::optional<std::vector<std::string>> DesktopApplications::listDirectory(std::string_view folder) {
+std::optional<std::vector<std::string>> DesktopApplications::listDirectory(
+    std::string_view folder) {
     std::error_code error;
     fs::directory_iterator it(fs::path(folder), error);
     if (error) return std::nullopt;
     std::vector<std::string> paths;
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) paths.push_back(it->path().string());
+    for (fs::directory_iterator end; !error && it != end; it.increment(error))
+        paths.push_back(it->path().string());
     if (error) return std::nullopt;
     return paths;
 }
 
-std::optional<DesktopApplications::Application> DesktopApplications::application(std::string_view bundleID) {
+std::optional<DesktopApplications::Application> DesktopApplications::application(
+    std::string_view bundleID) {
     if (endsWith(bundleID, suffix)) bundleID.remove_suffix(suffix.size());
     std::lock_guard lock(mutex_);
     const auto& byID = index().byID;
@@ -203,13 +211,15 @@ std::optional<std::string> DesktopApplications::applicationPath(std::string_view
     return app->path;
 }
 
-std::optional<DesktopApplications::Application> DesktopApplications::applicationAt(std::string_view path) {
+std::optional<DesktopApplications::Application> DesktopApplications::applicationAt(
+    std::string_view path) {
     const std::string file(path);
     if (!endsWith(file, suffix)) return std::nullopt;
     std::lock_guard lock(mutex_);
     auto entry = readEntry(file);
     if (!entry || entry->hidden || !entry->isApplication()) return std::nullopt;
-    return Application{idOfPath(file, XdgDirectories::fromEnvironment().applicationRoots()), file, std::move(*entry)};
+    return Application{idOfPath(file, XdgDirectories::fromEnvironment().applicationRoots()), file,
+                       std::move(*entry)};
 }
 
 std::optional<std::string> DesktopApplications::bundleIdentifierOfBundle(std::string_view path) {
@@ -219,14 +229,16 @@ std::optional<std::string> DesktopApplications::bundleIdentifierOfBundle(std::st
 }
 
 std::optional<DesktopApplications::Application> DesktopApplications::applicationOfProcess(
-    std::string_view windowClass, std::string_view windowInstance, const std::optional<std::string>& executable) {
+    std::string_view windowClass, std::string_view windowInstance,
+    const std::optional<std::string>& executable) {
     std::lock_guard lock(mutex_);
     const auto& idx = index();
     if (!windowClass.empty() || !windowInstance.empty())
         for (const auto& id : idx.order) {
             const auto& indexed = idx.byID.find(id)->second;
             const auto& wmClass = indexed.app.entry.startupWMClass;
-            if (wmClass && !wmClass->empty() && (*wmClass == windowClass || *wmClass == windowInstance))
+            if (wmClass && !wmClass->empty() &&
+                (*wmClass == windowClass || *wmClass == windowInstance))
                 return indexed.app;
         }
     if (executable)
@@ -274,7 +286,8 @@ std::optional<std::string> DesktopApplications::defaultApplicationID(std::string
     }
     for (const auto& id : idx.order) {
         const auto& types = idx.byID.find(id)->second.app.entry.mimeTypes;
-        if (!removed.count(id) && std::find(types.begin(), types.end(), mimeType) != types.end()) return id;
+        if (!removed.count(id) && std::find(types.begin(), types.end(), mimeType) != types.end())
+            return id;
     }
     return std::nullopt;
 }
@@ -284,7 +297,8 @@ std::optional<std::string> DesktopApplications::applicationPathToOpen(std::strin
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     std::string scheme(url.substr(0, colon));
     for (char c : scheme)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return std::nullopt;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
+            return std::nullopt;
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto id = defaultApplicationID("x-scheme-handler/" + scheme);

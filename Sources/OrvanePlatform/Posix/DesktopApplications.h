@@ -57,7 +57,8 @@ class DesktopApplications {
     std::optional<Application> applicationAt(std::string_view path);
     /// The application a running process belongs to: the entry whose "StartupWMClass" is
     /// the window's class (or instance), else one whose program is the process's executable.
-    std::optional<Application> applicationOfProcess(std::string_view windowClass, std::string_view windowInstance,
+    std::optional<Application> applicationOfProcess(std::string_view windowClass,
+                                                    std::string_view windowInstance,
                                                     const std::optional<std::string>& executable);
 
     /// Starts the application of the entry at `path` with `targets` for its field codes and

@@ -21,12 +21,25 @@ std::string unescaped(std::string_view raw) {
             continue;
         }
         switch (raw[i + 1]) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
-            default: out += raw[i]; out += raw[i + 1]; break;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += raw[i];
+                out += raw[i + 1];
+                break;
         }
         ++i;
     }
@@ -105,7 +118,8 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
             if (line.back() != ']' || line.size() < 3)
                 return Failure{"line " + std::to_string(lineNumber) + " is not a group header"};
             auto group = line.substr(1, line.size() - 2);
-            if (!sawGroup && group != "Desktop Entry") return Failure{std::string("no [Desktop Entry] group first")};
+            if (!sawGroup && group != "Desktop Entry")
+                return Failure{std::string("no [Desktop Entry] group first")};
             sawGroup = true;
             inMainGroup = group == "Desktop Entry";
             continue;
@@ -119,7 +133,9 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
         if (!validKey(baseKey) || (baseKey.size() != key.size() && key.back() != ']'))
             return Failure{"line " + std::to_string(lineNumber) + " has an invalid key"};
         // The first of a repeated key counts.
-        if (inMainGroup) keys.emplace(std::string(key), std::string(trimmedKeyFileText(line.substr(equals + 1))));
+        if (inMainGroup)
+            keys.emplace(std::string(key),
+                         std::string(trimmedKeyFileText(line.substr(equals + 1))));
     }
     if (!sawGroup) return Failure{std::string("no [Desktop Entry] group")};
 
@@ -200,7 +216,8 @@ Result<std::vector<std::string>, std::string> DesktopEntry::splitExec(std::strin
         }
     }
     if (inArgument) arguments.push_back(std::move(current));
-    if (arguments.empty() || arguments.front().empty()) return Failure{std::string("names no program")};
+    if (arguments.empty() || arguments.front().empty())
+        return Failure{std::string("names no program")};
     return arguments;
 }
 
@@ -230,7 +247,8 @@ bool DesktopEntry::takesManyTargets() const {
     return false;
 }
 
-std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string>& targets, std::string_view entryPath,
+std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string>& targets,
+                                                   std::string_view entryPath,
                                                    const std::vector<std::string>& options) const {
     std::vector<std::string> line;
     bool placedOptions = false;
@@ -241,7 +259,8 @@ std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string
         }
         if (argument == "%F" || argument == "%U" || argument == "%f" || argument == "%u") {
             const bool many = argument[1] == 'F' || argument[1] == 'U';
-            for (std::size_t t = 0; t < targets.size() && (many || t == 0); ++t) line.push_back(targets[t]);
+            for (std::size_t t = 0; t < targets.size() && (many || t == 0); ++t)
+                line.push_back(targets[t]);
             continue;
         }
         if (argument == "%i") {
@@ -261,16 +280,23 @@ std::vector<std::string> DesktopEntry::commandLine(const std::vector<std::string
             const char code = argument[++i];
             hadCode = hadCode || code != '%';
             switch (code) {
-                case '%': expanded += '%'; break;
-                case 'c': expanded += name; break;
-                case 'k': expanded += entryPath; break;
+                case '%':
+                    expanded += '%';
+                    break;
+                case 'c':
+                    expanded += name;
+                    break;
+                case 'k':
+                    expanded += entryPath;
+                    break;
                 case 'f':
                 case 'u':
                 case 'F':
                 case 'U':
                     if (!targets.empty()) expanded += targets.front();
                     break;
-                default: break;  // deprecated (%d %D %n %N %v %m) and unknown codes go
+                default:
+                    break;  // deprecated (%d %D %n %N %v %m) and unknown codes go
             }
         }
         if (hadCode && expanded.empty()) continue;

@@ -48,7 +48,8 @@ struct DesktopEntry {
     /// "%%" a percent sign; the deprecated and unknown codes are removed. `options` go just
     /// before the first argument that takes targets ("firefox %u" with "-new-window" gives
     /// "firefox -new-window URL"); with no such argument, options and then targets go last.
-    std::vector<std::string> commandLine(const std::vector<std::string>& targets, std::string_view entryPath,
+    std::vector<std::string> commandLine(const std::vector<std::string>& targets,
+                                         std::string_view entryPath,
                                          const std::vector<std::string>& options = {}) const;
     /// Whether "Exec" has a field code that takes the targets, and whether it takes many.
     bool takesTargets() const;

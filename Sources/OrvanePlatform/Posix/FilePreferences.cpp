@@ -17,7 +17,8 @@ namespace orvane::platform {
 namespace {
 
 constexpr std::string_view dataKey = "$data";
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const PlistData& bytes) {
     std::string text;
@@ -68,27 +69,30 @@ std::optional<PlistData> fromBase64(std::string_view text) {
 }
 
 JSONValue toJSON(const PlistValue& value) {
-    return std::visit(Overloaded{
-                          [](bool flag) { return JSONValue(flag); },
-                          [](std::int64_t number) { return JSONValue(number); },
-                          [](double number) { return JSONValue(number); },
-                          [](const std::string& text) { return JSONValue(text); },
-                          [](const PlistData& bytes) {
-                              return JSONValue(JSONValue::Object{{std::string(dataKey), JSONValue(base64(bytes))}});
-                          },
-                          [](const PlistArray& array) {
-                              JSONValue::Array list;
-                              for (const auto& element : array) list.push_back(toJSON(element));
-                              return JSONValue(std::move(list));
-                          },
-                          [](const PlistDict& dict) {
-                              JSONValue::Object object;
-                              for (const auto& [key, member] : dict)
-                                  object.emplace(key.empty() || key.front() != '$' ? key : "$" + key, toJSON(member));
-                              return JSONValue(std::move(object));
-                          },
-                      },
-                      value.value);
+    return std::visit(
+        Overloaded{
+            [](bool flag) { return JSONValue(flag); },
+            [](std::int64_t number) { return JSONValue(number); },
+            [](double number) { return JSONValue(number); },
+            [](const std::string& text) { return JSONValue(text); },
+            [](const PlistData& bytes) {
+                return JSONValue(
+                    JSONValue::Object{{std::string(dataKey), JSONValue(base64(bytes))}});
+            },
+            [](const PlistArray& array) {
+                JSONValue::Array list;
+                for (const auto& element : array) list.push_back(toJSON(element));
+                return JSONValue(std::move(list));
+            },
+            [](const PlistDict& dict) {
+                JSONValue::Object object;
+                for (const auto& [key, member] : dict)
+                    object.emplace(key.empty() || key.front() != '$' ? key : "$" + key,
+                                   toJSON(member));
+                return JSONValue(std::move(object));
+            },
+        },
+        value.value);
 }
 
 /// None for what no preference write makes (null, numbers beyond the integers).
@@ -98,7 +102,9 @@ std::optional<PlistValue> fromJSON(const JSONValue& value) {
             [](std::nullptr_t) -> std::optional<PlistValue> { return std::nullopt; },
             [](bool flag) -> std::optional<PlistValue> { return PlistValue(flag); },
             [](std::int64_t number) -> std::optional<PlistValue> { return PlistValue(number); },
-            [](std::uint64_t number) -> std::optional<PlistValue> { return PlistValue(static_cast<double>(number)); },
+            [](std::uint64_t number) -> std::optional<PlistValue> {
+                return PlistValue(static_cast<double>(number));
+            },
             [](double number) -> std::optional<PlistValue> { return PlistValue(number); },
             [](const std::string& text) -> std::optional<PlistValue> { return PlistValue(text); },
             [](const JSONValue::Array& array) -> std::optional<PlistValue> {
@@ -114,7 +120,8 @@ std::optional<PlistValue> fromJSON(const JSONValue& value) {
                 PlistDict dict;
                 for (const auto& [key, member] : object)
                     if (auto v = fromJSON(member))
-                        dict.insert_or_assign(key.rfind("$$", 0) == 0 ? key.substr(1) : key, std::move(*v));
+                        dict.insert_or_assign(key.rfind("$$", 0) == 0 ? key.substr(1) : key,
+                                              std::move(*v));
                 return PlistValue(std::move(dict));
             },
         },
@@ -138,17 +145,21 @@ void FilePreferences::load() {
     unreadable_ = false;
     auto read = RegularFile::read(file_);
     if (!read.ok()) {
-        std::fprintf(stderr, "orvane: cannot read preferences: %s\n", read.error().description().c_str());
+        std::fprintf(stderr, "orvane: cannot read preferences: %s\n",
+                     read.error().description().c_str());
         unreadable_ = true;
         return;
     }
     if (read->status == RegularFile::Status::missing) return;
     std::optional<PlistValue> top;
     if (read->status == RegularFile::Status::read)
-        if (auto decoded = decodeJSON<JSONValue>(read->bytes); decoded.ok()) top = fromJSON(*decoded);
+        if (auto decoded = decodeJSON<JSONValue>(read->bytes); decoded.ok())
+            top = fromJSON(*decoded);
     if (!top || !top->dict()) {
-        std::fprintf(stderr, "orvane: preferences %s are unreadable; they will be kept beside as %s.unreadable\n",
-                     file_.c_str(), file_.filename().c_str());
+        std::fprintf(
+            stderr,
+            "orvane: preferences %s are unreadable; they will be kept beside as %s.unreadable\n",
+            file_.c_str(), file_.filename().c_str());
         unreadable_ = true;
         return;
     }
@@ -157,7 +168,8 @@ void FilePreferences::load() {
 
 bool FilePreferences::write() {
     if (auto made = FileSystem::createDirectories(folder_); !made.ok()) {
-        std::fprintf(stderr, "orvane: cannot write preferences: %s\n", made.error().description().c_str());
+        std::fprintf(stderr, "orvane: cannot write preferences: %s\n",
+                     made.error().description().c_str());
         return false;
     }
     if (unreadable_) {
@@ -166,8 +178,8 @@ bool FilePreferences::write() {
         std::error_code error;
         std::filesystem::rename(file_, aside, error);
         if (error && error != std::errc::no_such_file_or_directory) {
-            std::fprintf(stderr, "orvane: cannot set aside unreadable preferences %s: %s\n", file_.c_str(),
-                         error.message().c_str());
+            std::fprintf(stderr, "orvane: cannot set aside unreadable preferences %s: %s\n",
+                         file_.c_str(), error.message().c_str());
             return false;
         }
         unreadable_ = false;
@@ -175,7 +187,8 @@ bool FilePreferences::write() {
     auto text = encodeJSON(toJSON(PlistValue(values_)), JSONStyle::prettySorted());
     if (!text.ok()) return false;  // every value was checked when it was set
     if (auto written = AtomicFile::write(file_, *text + "\n"); !written.ok()) {
-        std::fprintf(stderr, "orvane: cannot write preferences: %s\n", written.error().description().c_str());
+        std::fprintf(stderr, "orvane: cannot write preferences: %s\n",
+                     written.error().description().c_str());
         return false;
     }
     return true;
@@ -189,17 +202,20 @@ std::optional<PlistValue> FilePreferences::get(std::string_view domain, std::str
     return it->second;
 }
 
-void FilePreferences::set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {
+void FilePreferences::set(std::string_view domain, std::string_view key,
+                          std::optional<PlistValue> value) {
     if (domain != ownDomain) return;
     if (value)
         if (auto checked = encodeJSON(toJSON(*value)); !checked.ok()) {
-            std::fprintf(stderr, "orvane: preference %.*s not stored: %s\n", static_cast<int>(key.size()), key.data(),
-                         checked.error().message.c_str());
+            std::fprintf(stderr, "orvane: preference %.*s not stored: %s\n",
+                         static_cast<int>(key.size()), key.data(), checked.error().message.c_str());
             return;
         }
     std::lock_guard lock(mutex_);
-    if (value) values_.insert_or_assign(key, std::move(*value));
-    else if (!values_.erase(key) && !pending_) return;
+    if (value)
+        values_.insert_or_assign(key, std::move(*value));
+    else if (!values_.erase(key) && !pending_)
+        return;
     pending_ = !write();
 }
 

@@ -29,7 +29,8 @@ class FilePreferences final : public Preferences {
     static std::filesystem::path defaultFolder();
 
     std::optional<PlistValue> get(std::string_view domain, std::string_view key) override;
-    void set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) override;
+    void set(std::string_view domain, std::string_view key,
+             std::optional<PlistValue> value) override;
     /// Writes a change a failed write left pending, then reads the file again, so changes
     /// of other processes become visible. False when the write fails again.
     bool synchronize(std::string_view domain) override;

@@ -28,8 +28,8 @@ MimeAppsList MimeAppsList::parse(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            group = line == "[Default Applications]"  ? &list.defaults
-                    : line == "[Added Associations]"  ? &list.added
+            group = line == "[Default Applications]"   ? &list.defaults
+                    : line == "[Added Associations]"   ? &list.added
                     : line == "[Removed Associations]" ? &list.removed
                                                        : nullptr;
             continue;
@@ -51,7 +51,8 @@ std::vector<std::string> MimeAppsList::files(const XdgDirectories& directories) 
     for (const auto& d : directories.dataDirs) folders.push_back(d + "/applications");
     std::vector<std::string> files;
     for (const auto& folder : folders) {
-        for (const auto& desktop : directories.currentDesktops) files.push_back(folder + "/" + desktop + "-mimeapps.list");
+        for (const auto& desktop : directories.currentDesktops)
+            files.push_back(folder + "/" + desktop + "-mimeapps.list");
         files.push_back(folder + "/mimeapps.list");
     }
     return files;

@@ -16,7 +16,9 @@ std::string variable(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+bool absolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
 
 std::string trimmedSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -48,7 +50,8 @@ std::string userHomeDirectory() {
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
         return found->pw_dir;
     return "/";
 }

@@ -11,10 +11,10 @@ namespace orvane::platform {
 /// lookup depends on the working directory.
 struct XdgDirectories {
     std::string home;
-    std::string dataHome;                      ///< $XDG_DATA_HOME, else ~/.local/share
-    std::vector<std::string> dataDirs;         ///< $XDG_DATA_DIRS, else /usr/local/share:/usr/share
-    std::string configHome;                    ///< $XDG_CONFIG_HOME, else ~/.config
-    std::vector<std::string> configDirs;       ///< $XDG_CONFIG_DIRS, else /etc/xdg
+    std::string dataHome;                 ///< $XDG_DATA_HOME, else ~/.local/share
+    std::vector<std::string> dataDirs;    ///< $XDG_DATA_DIRS, else /usr/local/share:/usr/share
+    std::string configHome;               ///< $XDG_CONFIG_HOME, else ~/.config
+    std::vector<std::string> configDirs;  ///< $XDG_CONFIG_DIRS, else /etc/xdg
     /// $XDG_CURRENT_DESKTOP in lower case, most specific first.
     std::vector<std::string> currentDesktops;
 

@@ -23,20 +23,25 @@ std::string latin1ToUTF8(std::string_view bytes) {
     return out;
 }
 
-Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(const std::string& display) {
+Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(
+    const std::string& display) {
     std::unique_ptr<X11Connection> c(new X11Connection());
     const char* name = display.empty() ? nullptr : display.c_str();
     c->connection_ = xcb_connect(name, &c->screenNumber_);
-    const std::string shown = display.empty() ? (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") : display;
+    const std::string shown =
+        display.empty() ? (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") : display;
     if (xcb_connection_has_error(c->connection_))
         return Failure{"cannot connect to X display \"" + shown + "\""};
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c->connection_));
     for (int i = 0; i < c->screenNumber_ && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem) return Failure{"X display \"" + shown + "\" has no screen " + std::to_string(c->screenNumber_)};
+    if (!it.rem)
+        return Failure{"X display \"" + shown + "\" has no screen " +
+                       std::to_string(c->screenNumber_)};
     c->screen_ = it.data;
     c->root_ = it.data->root;
 
-    if (!xcb_ewmh_init_atoms_replies(&c->ewmh_, xcb_ewmh_init_atoms(c->connection_, &c->ewmh_), nullptr))
+    if (!xcb_ewmh_init_atoms_replies(&c->ewmh_, xcb_ewmh_init_atoms(c->connection_, &c->ewmh_),
+                                     nullptr))
         return Failure{std::string("cannot intern the EWMH atoms")};
     c->ewmhReady_ = true;
 
@@ -49,15 +54,18 @@ Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(const st
     c->atoms_.edid = c->intern("EDID");
     c->atoms_.wake = c->intern("_ORVANE_WAKE");
 
-    if (const auto* ext = xcb_get_extension_data(c->connection_, &xcb_randr_id); ext && ext->present) {
-        XcbReply<xcb_randr_query_version_reply_t> v(
-            xcb_randr_query_version_reply(c->connection_, xcb_randr_query_version(c->connection_, 1, 5), nullptr));
+    if (const auto* ext = xcb_get_extension_data(c->connection_, &xcb_randr_id);
+        ext && ext->present) {
+        XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(
+            c->connection_, xcb_randr_query_version(c->connection_, 1, 5), nullptr));
         // Monitors need RandR 1.5.
-        if (v && (v->major_version > 1 || v->minor_version >= 5)) c->randrEventBase_ = ext->first_event;
+        if (v && (v->major_version > 1 || v->minor_version >= 5))
+            c->randrEventBase_ = ext->first_event;
     }
-    if (const auto* ext = xcb_get_extension_data(c->connection_, &xcb_res_id); ext && ext->present) {
-        XcbReply<xcb_res_query_version_reply_t> v(
-            xcb_res_query_version_reply(c->connection_, xcb_res_query_version(c->connection_, 1, 2), nullptr));
+    if (const auto* ext = xcb_get_extension_data(c->connection_, &xcb_res_id);
+        ext && ext->present) {
+        XcbReply<xcb_res_query_version_reply_t> v(xcb_res_query_version_reply(
+            c->connection_, xcb_res_query_version(c->connection_, 1, 2), nullptr));
         c->hasRes_ = v && (v->server_major > 1 || v->server_minor >= 2);
     }
     return c;
@@ -70,7 +78,9 @@ X11Connection::~X11Connection() {
 
 xcb_atom_t X11Connection::intern(std::string_view name) {
     XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
     return r ? r->atom : XCB_NONE;
 }
 
@@ -78,10 +88,12 @@ std::string X11Connection::atomName(xcb_atom_t atom) {
     XcbReply<xcb_get_atom_name_reply_t> r(
         xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
     if (!r) return {};
-    return std::string(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+    return std::string(xcb_get_atom_name_name(r.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
 }
 
-std::optional<std::vector<std::uint32_t>> X11Connection::cardinals(xcb_window_t window, xcb_atom_t property,
+std::optional<std::vector<std::uint32_t>> X11Connection::cardinals(xcb_window_t window,
+                                                                   xcb_atom_t property,
                                                                    xcb_atom_t type) {
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 4096), nullptr));
@@ -93,7 +105,8 @@ std::optional<std::vector<std::uint32_t>> X11Connection::cardinals(xcb_window_t 
 
 std::optional<std::string> X11Connection::text(xcb_window_t window, xcb_atom_t property) {
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_ANY, 0, 65536), nullptr));
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_ANY, 0, 65536),
+        nullptr));
     if (!r || r->format != 8 || r->type == XCB_NONE) return std::nullopt;
     std::string_view bytes(static_cast<const char*>(xcb_get_property_value(r.get())),
                            static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
@@ -101,8 +114,9 @@ std::optional<std::string> X11Connection::text(xcb_window_t window, xcb_atom_t p
     return latin1ToUTF8(bytes);
 }
 
-void X11Connection::sendClientMessage(xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
-                                      std::array<std::uint32_t, 5> data, std::uint32_t eventMask) {
+void X11Connection::sendClientMessage(xcb_window_t destination, xcb_window_t window,
+                                      xcb_atom_t type, std::array<std::uint32_t, 5> data,
+                                      std::uint32_t eventMask) {
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;

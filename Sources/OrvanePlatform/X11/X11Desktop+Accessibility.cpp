@@ -17,14 +17,17 @@ AXElement windowElement(const X11WindowFacts& f) {
 }
 
 /// Transients are children of their owner, not windows of the application.
-bool isTransient(const X11WindowFacts& f) { return f.transientFor != XCB_NONE; }
+bool isTransient(const X11WindowFacts& f) {
+    return f.transientFor != XCB_NONE;
+}
 
 /// A window whose minimum and maximum sizes agree cannot be resized.
 bool sizeSettable(const X11WindowFacts& f) {
     if (!f.normalHints) return true;
     const auto& h = *f.normalHints;
-    return !((h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) && (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) &&
-             h.min_width == h.max_width && h.min_height == h.max_height);
+    return !((h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) &&
+             (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) && h.min_width == h.max_width &&
+             h.min_height == h.max_height);
 }
 
 bool processExists(Pid pid) {
@@ -48,7 +51,8 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXEnhancedUserInterface") return AXError::attributeUnsupported;
             if (name == "AXMenuBar") return AXError::noValue;
             auto clients = clientWindows(Depth::full, false);
-            const bool known = std::any_of(clients.begin(), clients.end(), [&](const auto& f) { return f.pid == pid; });
+            const bool known = std::any_of(clients.begin(), clients.end(),
+                                           [&](const auto& f) { return f.pid == pid; });
             if (!known && !processExists(pid)) return AXError::invalidUIElement;
             if (name == "AXWindows" || name == "AXChildren") {
                 std::vector<AXElement> list;
@@ -63,13 +67,15 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             }
             if (name == "AXTitle") {
                 for (auto app : runningApplications())
-                    if (app.pid == pid && app.localizedName) return out = *app.localizedName, AXError::success;
+                    if (app.pid == pid && app.localizedName)
+                        return out = *app.localizedName, AXError::success;
                 return AXError::noValue;
             }
             if (name == "AXFrontmost") {
                 const auto focused = focusedTopLevel();
-                return out = std::any_of(clients.begin(), clients.end(),
-                                         [&](const auto& f) { return f.window == focused && f.pid == pid; }),
+                return out = std::any_of(
+                           clients.begin(), clients.end(),
+                           [&](const auto& f) { return f.window == focused && f.pid == pid; }),
                        AXError::success;
             }
             if (name == "AXHidden") return out = false, AXError::success;
@@ -85,8 +91,11 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 // An untyped transient is a dialog (ICCCM); an untyped window is a normal one.
                 const bool dialog = f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DIALOG) ||
                                     (f->windowTypes.empty() && isTransient(*f));
-                const bool normal = f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL) || f->windowTypes.empty();
-                return out = std::string(dialog ? "AXDialog" : normal ? "AXStandardWindow" : "AXUnknown"),
+                const bool normal =
+                    f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL) || f->windowTypes.empty();
+                return out = std::string(dialog   ? "AXDialog"
+                                         : normal ? "AXStandardWindow"
+                                                  : "AXUnknown"),
                        AXError::success;
             }
             if (name == "AXTitle") return out = f->title, AXError::success;
@@ -96,11 +105,15 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 return out = Size{frame.width, frame.height}, AXError::success;
             }
             if (name == "AXMinimized")
-                return out = (f->isIconic() || f->hasNetState(ewmh._NET_WM_STATE_HIDDEN)), AXError::success;
-            if (name == "AXFullScreen") return out = f->hasNetState(ewmh._NET_WM_STATE_FULLSCREEN), AXError::success;
-            if (name == "AXModal") return out = f->hasNetState(ewmh._NET_WM_STATE_MODAL), AXError::success;
+                return out = (f->isIconic() || f->hasNetState(ewmh._NET_WM_STATE_HIDDEN)),
+                       AXError::success;
+            if (name == "AXFullScreen")
+                return out = f->hasNetState(ewmh._NET_WM_STATE_FULLSCREEN), AXError::success;
+            if (name == "AXModal")
+                return out = f->hasNetState(ewmh._NET_WM_STATE_MODAL), AXError::success;
             if (name == "AXMain" || name == "AXFocused") {
-                if (name == "AXFocused") return out = (focusedTopLevel() == f->window), AXError::success;
+                if (name == "AXFocused")
+                    return out = (focusedTopLevel() == f->window), AXError::success;
                 auto clients = clientWindows(Depth::list, false);
                 return out = (mainWindowOf(element.pid, clients) == f->window), AXError::success;
             }
@@ -110,14 +123,18 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                        AXError::success;
             if (name == "AXCloseButton") {
                 if (!f->deletable) return AXError::noValue;
-                return out = makeX11Element(X11ElementKind::closeButton, element.pid, f->window), AXError::success;
+                return out = makeX11Element(X11ElementKind::closeButton, element.pid, f->window),
+                       AXError::success;
             }
             if (name == "AXChildren") {
                 std::vector<AXElement> children;
-                if (f->deletable) children.push_back(makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
+                if (f->deletable)
+                    children.push_back(
+                        makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
                 auto clients = clientWindows(Depth::full, false);
                 for (auto it = clients.rbegin(); it != clients.rend(); ++it)
-                    if (it->transientFor == f->window && it->pid == element.pid) children.push_back(windowElement(*it));
+                    if (it->transientFor == f->window && it->pid == element.pid)
+                        children.push_back(windowElement(*it));
                 return out = std::move(children), AXError::success;
             }
             return AXError::attributeUnsupported;
@@ -130,12 +147,14 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXEnabled") return out = true, AXError::success;
             return AXError::attributeUnsupported;
         }
-        case X11ElementKind::none: break;
+        case X11ElementKind::none:
+            break;
     }
     return AXError::invalidUIElement;
 }
 
-AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_view name, bool& out) {
+AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_view name,
+                                        bool& out) {
     out = false;
     AXValue probe;
     const auto read = copyAttribute(element, name, probe);
@@ -146,7 +165,8 @@ AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_vi
             if (!f) return AXError::invalidUIElement;
             out = sizeSettable(*f);
         } else {
-            out = name == "AXPosition" || name == "AXMinimized" || name == "AXMain" || name == "AXFullScreen";
+            out = name == "AXPosition" || name == "AXMinimized" || name == "AXMain" ||
+                  name == "AXFullScreen";
         }
     } else if (kindOf(element) == X11ElementKind::application) {
         out = name == "AXFrontmost";
@@ -154,7 +174,8 @@ AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_vi
     return AXError::success;
 }
 
-AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name, const AXValue& value) {
+AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name,
+                                 const AXValue& value) {
     if (kindOf(element) == X11ElementKind::application) {
         if (name == "AXFrontmost") {
             auto flag = axBool(value);
@@ -209,7 +230,8 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
 AXError X11Desktop::performAction(const AXElement& element, std::string_view action) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton)
-        return kind == X11ElementKind::application ? AXError::actionUnsupported : AXError::invalidUIElement;
+        return kind == X11ElementKind::application ? AXError::actionUnsupported
+                                                   : AXError::invalidUIElement;
     auto f = validWindow(element, Depth::full);
     if (!f) return AXError::invalidUIElement;
     if (kind == X11ElementKind::window && action == "AXRaise") {
@@ -238,7 +260,8 @@ AXError X11Desktop::pidOf(const AXElement& element, Pid& out) {
     return kindOf(element) == X11ElementKind::none ? AXError::invalidUIElement : AXError::success;
 }
 
-std::shared_ptr<AXObserver> X11Desktop::createObserver(Pid pid, ObserverCallback callback, AXError& error) {
+std::shared_ptr<AXObserver> X11Desktop::createObserver(Pid pid, ObserverCallback callback,
+                                                       AXError& error) {
     if (!processExists(pid)) {
         error = AXError::invalidUIElement;
         return nullptr;

@@ -8,7 +8,8 @@ namespace orvane::platform {
 
 void X11Desktop::describeApplication(RunningApplication& app, const std::string& windowClass,
                                      const std::string& windowInstance) {
-    auto found = applications_.applicationOfProcess(windowClass, windowInstance, app.executablePath);
+    auto found =
+        applications_.applicationOfProcess(windowClass, windowInstance, app.executablePath);
     if (!found) return;
     app.bundleIdentifier = found->id;
     app.bundlePath = found->path;
@@ -21,7 +22,8 @@ bool X11Desktop::unhide(Pid pid) {
     if (!app->isHidden) return true;
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
     for (const auto& f : clientWindows(X11WindowFacts::Depth::list, false))
-        if (f.pid == pid && !f.viewable && (f.isIconic() || f.hasNetState(hidden))) setIconic(f, false);
+        if (f.pid == pid && !f.viewable && (f.isIconic() || f.hasNetState(hidden)))
+            setIconic(f, false);
     app->isHidden = false;
     std::lock_guard lock(state_->mutex);
     state_->postNote(SystemEvent::didUnhideApplication, *app);
@@ -50,9 +52,13 @@ std::optional<std::string> X11Desktop::bundleIdentifierOfBundle(std::string_view
     return applications_.bundleIdentifierOfBundle(path);
 }
 
-std::vector<std::string> X11Desktop::applicationFolders() { return applications_.applicationFolders(); }
+std::vector<std::string> X11Desktop::applicationFolders() {
+    return applications_.applicationFolders();
+}
 
-std::string X11Desktop::bundleExtension() { return std::string(DesktopApplications::bundleExtension); }
+std::string X11Desktop::bundleExtension() {
+    return std::string(DesktopApplications::bundleExtension);
+}
 
 std::optional<std::vector<std::string>> X11Desktop::listDirectory(std::string_view folder) {
     return DesktopApplications::listDirectory(folder);
@@ -65,7 +71,8 @@ void X11Desktop::openApplication(std::string_view path, const OpenConfiguration&
         if (auto id = applications_.bundleIdentifierOfBundle(path))
             for (const auto& app : runningApplications(*id)) {
                 if (configuration.activates) activate(app.pid);
-                if (completion) runtime_.mainQueue().async([completion] { completion(std::nullopt); });
+                if (completion)
+                    runtime_.mainQueue().async([completion] { completion(std::nullopt); });
                 return;
             }
     applications_.launch(path, {}, configuration, std::move(completion));
@@ -74,17 +81,21 @@ void X11Desktop::openApplication(std::string_view path, const OpenConfiguration&
 void X11Desktop::openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,
                           const OpenConfiguration& configuration, OpenCompletion completion) {
     std::optional<std::string> path;
-    if (!applicationPath.empty()) path = std::string(applicationPath);
-    else if (!urls.empty()) path = applications_.applicationPathToOpen(urls.front());
+    if (!applicationPath.empty())
+        path = std::string(applicationPath);
+    else if (!urls.empty())
+        path = applications_.applicationPathToOpen(urls.front());
     if (!path) {
         if (completion)
-            runtime_.mainQueue().async([completion] { completion(std::string("No application opens this address")); });
+            runtime_.mainQueue().async(
+                [completion] { completion(std::string("No application opens this address")); });
         return;
     }
     applications_.launch(*path, urls, configuration, std::move(completion));
 }
 
-void X11Desktop::launchNewInstance(const std::vector<std::string>& arguments, OpenCompletion completion) {
+void X11Desktop::launchNewInstance(const std::vector<std::string>& arguments,
+                                   OpenCompletion completion) {
     applications_.launchNewInstance(arguments, std::move(completion));
 }
 

@@ -89,15 +89,20 @@ std::vector<Screen> X11Desktop::screens() {
         std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
         for (const auto& f : clients) {
             if (!f.viewable) continue;
-            cookies.emplace_back(xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0, 12),
-                                 xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4));
+            cookies.emplace_back(
+                xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0,
+                                 12),
+                xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4));
         }
         for (auto& [partialCookie, plainCookie] : cookies) {
-            XcbReply<xcb_get_property_reply_t> partial(xcb_get_property_reply(c, partialCookie, nullptr));
-            XcbReply<xcb_get_property_reply_t> plain(xcb_get_property_reply(c, plainCookie, nullptr));
+            XcbReply<xcb_get_property_reply_t> partial(
+                xcb_get_property_reply(c, partialCookie, nullptr));
+            XcbReply<xcb_get_property_reply_t> plain(
+                xcb_get_property_reply(c, plainCookie, nullptr));
             std::int64_t s[12] = {0};
             auto take = [&](const XcbReply<xcb_get_property_reply_t>& r, int n) {
-                if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < n * 4) return false;
+                if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < n * 4)
+                    return false;
                 const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
                 for (int i = 0; i < n; ++i) s[i] = v[i];
                 return true;
@@ -117,7 +122,8 @@ std::vector<Screen> X11Desktop::screens() {
     std::optional<Box> workArea;
     if (hasWindowManager()) {
         std::uint32_t desktop = 0;
-        if (auto d = x_->cardinals(x_->root(), ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL); d && !d->empty())
+        if (auto d = x_->cardinals(x_->root(), ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
+            d && !d->empty())
             desktop = (*d)[0];
         if (auto a = x_->cardinals(x_->root(), ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL);
             a && a->size() >= 4 * (static_cast<std::size_t>(desktop) + 1)) {
@@ -132,25 +138,32 @@ std::vector<Screen> X11Desktop::screens() {
         s.screenNumber = m.id;
         s.localizedName = m.name;
         const double gx = m.x - main->x, gy = m.y - main->y;
-        s.frame = ScreenRect{gx, mainHeight - (gy + m.height), static_cast<double>(m.width), static_cast<double>(m.height)};
+        s.frame = ScreenRect{gx, mainHeight - (gy + m.height), static_cast<double>(m.width),
+                             static_cast<double>(m.height)};
         Box v{m.x, m.y, std::int64_t{m.x} + m.width, std::int64_t{m.y} + m.height};
         if (workArea && workArea->intersects(v)) {
-            v = Box{std::max(v.x0, workArea->x0), std::max(v.y0, workArea->y0), std::min(v.x1, workArea->x1),
-                    std::min(v.y1, workArea->y1)};
+            v = Box{std::max(v.x0, workArea->x0), std::max(v.y0, workArea->y0),
+                    std::min(v.x1, workArea->x1), std::min(v.y1, workArea->y1)};
         }
         for (const auto& r : reserved) {
             if (!r.intersects(v)) continue;
             // Cut from the side the reservation hugs.
-            const std::int64_t left = r.x1 - v.x0, right = v.x1 - r.x0, top = r.y1 - v.y0, bottom = v.y1 - r.y0;
+            const std::int64_t left = r.x1 - v.x0, right = v.x1 - r.x0, top = r.y1 - v.y0,
+                               bottom = v.y1 - r.y0;
             const std::int64_t smallest = std::min({left, right, top, bottom});
             Box cut = v;
-            if (smallest == top) cut.y0 = r.y1;
-            else if (smallest == bottom) cut.y1 = r.y0;
-            else if (smallest == left) cut.x0 = r.x1;
-            else cut.x1 = r.x0;
+            if (smallest == top)
+                cut.y0 = r.y1;
+            else if (smallest == bottom)
+                cut.y1 = r.y0;
+            else if (smallest == left)
+                cut.x0 = r.x1;
+            else
+                cut.x1 = r.x0;
             if (!cut.empty()) v = cut;
         }
-        const double vx = static_cast<double>(v.x0 - main->x), vy = static_cast<double>(v.y0 - main->y);
+        const double vx = static_cast<double>(v.x0 - main->x),
+                     vy = static_cast<double>(v.y0 - main->y);
         const double vw = static_cast<double>(v.x1 - v.x0), vh = static_cast<double>(v.y1 - v.y0);
         s.visibleFrame = ScreenRect{vx, mainHeight - (vy + vh), vw, vh};
         return s;
@@ -181,8 +194,9 @@ ScreenPoint X11Desktop::mouseLocation() {
     XcbReply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(c, cookie, nullptr));
     const auto* main = mainOf(list);
     if (!p || !main) return {};
-    return ScreenPoint{static_cast<double>(p->root_x - main->x),
-                       static_cast<double>(main->height) - static_cast<double>(p->root_y - main->y)};
+    return ScreenPoint{
+        static_cast<double>(p->root_x - main->x),
+        static_cast<double>(main->height) - static_cast<double>(p->root_y - main->y)};
 }
 
 }  // namespace orvane::platform

@@ -13,16 +13,19 @@ namespace {
 std::int64_t layerOf(const X11WindowFacts& f, xcb_ewmh_connection_t& ewmh) {
     if (f.overrideRedirect) return 101;
     for (auto type : f.windowTypes) {
-        if (type == ewmh._NET_WM_WINDOW_TYPE_NORMAL || type == ewmh._NET_WM_WINDOW_TYPE_DIALOG) return 0;
+        if (type == ewmh._NET_WM_WINDOW_TYPE_NORMAL || type == ewmh._NET_WM_WINDOW_TYPE_DIALOG)
+            return 0;
         if (type == ewmh._NET_WM_WINDOW_TYPE_UTILITY || type == ewmh._NET_WM_WINDOW_TYPE_TOOLBAR ||
             type == ewmh._NET_WM_WINDOW_TYPE_MENU)
             return 3;
         if (type == ewmh._NET_WM_WINDOW_TYPE_DOCK) return 20;
         if (type == ewmh._NET_WM_WINDOW_TYPE_DESKTOP) return -2147483623;
-        if (type == ewmh._NET_WM_WINDOW_TYPE_SPLASH || type == ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION ||
-            type == ewmh._NET_WM_WINDOW_TYPE_TOOLTIP || type == ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU ||
-            type == ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU || type == ewmh._NET_WM_WINDOW_TYPE_COMBO ||
-            type == ewmh._NET_WM_WINDOW_TYPE_DND)
+        if (type == ewmh._NET_WM_WINDOW_TYPE_SPLASH ||
+            type == ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION ||
+            type == ewmh._NET_WM_WINDOW_TYPE_TOOLTIP ||
+            type == ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU ||
+            type == ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU ||
+            type == ewmh._NET_WM_WINDOW_TYPE_COMBO || type == ewmh._NET_WM_WINDOW_TYPE_DND)
             return 101;
     }
     return 0;
@@ -30,7 +33,8 @@ std::int64_t layerOf(const X11WindowFacts& f, xcb_ewmh_connection_t& ewmh) {
 
 }  // namespace
 
-std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options, WindowNumber relativeTo) {
+std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
+                                                     WindowNumber relativeTo) {
     if (!x_->isAlive()) return std::nullopt;
     auto& ewmh = x_->ewmh();
     const bool onScreenOnly = options & WindowList::optionOnScreenOnly;
@@ -47,7 +51,8 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options, Wind
     std::size_t begin = 0;
     std::size_t end = clients.size();
     if ((above || below) && relativeTo != 0) {
-        auto it = std::find_if(clients.begin(), clients.end(), [&](const auto& f) { return f.window == relativeTo; });
+        auto it = std::find_if(clients.begin(), clients.end(),
+                               [&](const auto& f) { return f.window == relativeTo; });
         if (it != clients.end()) {
             const auto index = static_cast<std::size_t>(it - clients.begin());
             if (above && !below) end = index + (including ? 1 : 0);
@@ -103,7 +108,8 @@ std::optional<SkyLight> X11Desktop::loadSkyLight() {
     std::weak_ptr<State> weak = state_;
     SkyLight sky;
     sky.mainConnectionID = [] { return ConnectionID{1}; };
-    sky.registerConnectionNotifyProc = [weak](ConnectionID, SkyLight::NotifyProc proc, std::uint32_t type) {
+    sky.registerConnectionNotifyProc = [weak](ConnectionID, SkyLight::NotifyProc proc,
+                                              std::uint32_t type) {
         auto state = weak.lock();
         if (!state) return std::int32_t{-1};
         // Only the change types that X events can stand for are delivered.
@@ -112,7 +118,8 @@ std::optional<SkyLight> X11Desktop::loadSkyLight() {
         state->notifyProcs.emplace_back(type, std::move(proc));
         return std::int32_t{0};
     };
-    sky.requestNotificationsForWindows = [weak](ConnectionID, const WindowNumber* windows, std::int32_t count) {
+    sky.requestNotificationsForWindows = [weak](ConnectionID, const WindowNumber* windows,
+                                                std::int32_t count) {
         auto state = weak.lock();
         if (!state) return std::int32_t{-1};
         std::lock_guard lock(state->mutex);

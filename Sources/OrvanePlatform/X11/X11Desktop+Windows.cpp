@@ -12,8 +12,12 @@ namespace {
 
 /// X coordinates are 16-bit: a value from outside is clamped into range (and must be
 /// finite, which callers check).
-std::int32_t toCoordinate(double v) { return static_cast<std::int32_t>(std::clamp(std::round(v), -32768.0, 32767.0)); }
-std::uint32_t toExtent(double v) { return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0)); }
+std::int32_t toCoordinate(double v) {
+    return static_cast<std::int32_t>(std::clamp(std::round(v), -32768.0, 32767.0));
+}
+std::uint32_t toExtent(double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0));
+}
 
 double roundToStep(double value, double step, double base) {
     if (!(step > 1)) return value;
@@ -27,10 +31,12 @@ std::vector<xcb_window_t> X11Desktop::stackingOrder() {
     if (hasWindowManager()) {
         if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW))
             return {v->begin(), v->end()};
-        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW)) return {v->begin(), v->end()};
+        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW))
+            return {v->begin(), v->end()};
     }
     xcb_connection_t* c = x_->raw();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
     if (!tree) return {};
     const auto* kids = xcb_query_tree_children(tree.get());
     std::vector<xcb_window_t> list(kids, kids + xcb_query_tree_children_length(tree.get()));
@@ -38,7 +44,8 @@ std::vector<xcb_window_t> X11Desktop::stackingOrder() {
     return list;
 }
 
-std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth depth, bool withOverrideRedirect) {
+std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth depth,
+                                                      bool withOverrideRedirect) {
     const bool wm = hasWindowManager();
     auto facts = X11WindowFacts::read(*x_, stackingOrder(), depth);
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
@@ -52,19 +59,22 @@ std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth dept
         }
         // A listed client counts even when it is unmapped (the manager keeps iconic ones
         // there); without a manager, a withdrawn window is no client.
-        if (wm || f.viewable || f.isIconic() || f.hasNetState(hidden)) clients.push_back(std::move(f));
+        if (wm || f.viewable || f.isIconic() || f.hasNetState(hidden))
+            clients.push_back(std::move(f));
     }
     return clients;
 }
 
-std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window, X11WindowFacts::Depth depth) {
+std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window,
+                                                      X11WindowFacts::Depth depth) {
     auto facts = X11WindowFacts::read(*x_, {window}, depth);
     if (facts.empty() || !facts.front().exists) return std::nullopt;
     return std::move(facts.front());
 }
 
-std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element, X11WindowFacts::Depth depth,
-                                                     std::pair<std::int32_t, std::int32_t>* origin) {
+std::optional<X11WindowFacts> X11Desktop::validWindow(
+    const AXElement& element, X11WindowFacts::Depth depth,
+    std::pair<std::int32_t, std::int32_t>* origin) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
     const unsigned int originRequest = origin ? X11MainOrigin::request(*x_) : 0;
@@ -77,16 +87,21 @@ std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element, 
 xcb_window_t X11Desktop::focusedTopLevel() {
     xcb_connection_t* c = x_->raw();
     if (hasWindowManager()) {
-        if (auto v = x_->cardinals(x_->root(), x_->ewmh()._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW); v && !v->empty())
+        if (auto v = x_->cardinals(x_->root(), x_->ewmh()._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+            v && !v->empty())
             return (*v)[0];
         return XCB_NONE;
     }
-    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus) return XCB_NONE;
     xcb_window_t w = focus->focus;
     // Walk up to the root's child that holds the focus.
-    for (int depth = 0; depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != x_->root(); ++depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    for (int depth = 0;
+         depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != x_->root();
+         ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
         if (!tree) return XCB_NONE;
         if (tree->parent == x_->root()) return w;
         w = tree->parent;
@@ -94,16 +109,19 @@ xcb_window_t X11Desktop::focusedTopLevel() {
     return XCB_NONE;
 }
 
-std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows) {
+std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid,
+                                                     const std::vector<X11WindowFacts>& windows) {
     // The focused window, else the one last focused or made main, else the frontmost shown.
     const xcb_window_t focused = focusedTopLevel();
     std::optional<xcb_window_t> remembered;
     {
         std::lock_guard lock(state_->mutex);
-        if (auto it = state_->mainWindows.find(pid); it != state_->mainWindows.end()) remembered = it->second;
+        if (auto it = state_->mainWindows.find(pid); it != state_->mainWindows.end())
+            remembered = it->second;
     }
     auto mine = [&](xcb_window_t w) {
-        return std::any_of(windows.begin(), windows.end(), [&](const auto& f) { return f.window == w && f.pid == pid; });
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const auto& f) { return f.window == w && f.pid == pid; });
     };
     if (focused != XCB_NONE && mine(focused)) return focused;
     if (remembered && mine(*remembered)) return remembered;
@@ -116,7 +134,8 @@ std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
     return X11MainOrigin::take(*x_, X11MainOrigin::request(*x_));
 }
 
-Rect X11Desktop::frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const {
+Rect X11Desktop::frameOf(const X11WindowFacts& f,
+                         std::pair<std::int32_t, std::int32_t> origin) const {
     const auto& e = f.frameExtents;  // left, right, top, bottom: zero without a manager
     return Rect{static_cast<double>(f.x - static_cast<std::int32_t>(e[0]) - origin.first),
                 static_cast<double>(f.y - static_cast<std::int32_t>(e[2]) - origin.second),
@@ -124,21 +143,24 @@ Rect X11Desktop::frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::i
                 static_cast<double>(f.height + static_cast<std::int32_t>(e[2] + e[3]))};
 }
 
-AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position, std::pair<std::int32_t, std::int32_t> origin) {
+AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
+                               std::pair<std::int32_t, std::int32_t> origin) {
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) return AXError::illegalArgument;
     const std::int32_t x = toCoordinate(position.x + origin.first);
     const std::int32_t y = toCoordinate(position.y + origin.second);
     if (hasWindowManager()) {
-        xcb_ewmh_request_moveresize_window(&x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                           static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
-                                               XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y),
-                                           static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0);
+        xcb_ewmh_request_moveresize_window(
+            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X |
+                                                                XCB_EWMH_MOVERESIZE_WINDOW_Y),
+            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0);
     } else {
         // The configured corner is the border's; reads give the inside.
         const std::uint32_t values[2] = {static_cast<std::uint32_t>(x - f.borderWidth),
                                          static_cast<std::uint32_t>(y - f.borderWidth)};
-        xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                             values);
     }
     // Waited for, so that other clients see the window where it went once the call returns.
     x_->sync();
@@ -151,11 +173,12 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
     double width = size.width - (e[0] + e[1]);
     double height = size.height - (e[2] + e[3]);
     if (hasWindowManager()) {
-        xcb_ewmh_request_moveresize_window(&x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                           static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
-                                               XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
-                                           0, 0, toExtent(width), toExtent(height));
+        xcb_ewmh_request_moveresize_window(
+            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
+                                                                XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
+            0, 0, toExtent(width), toExtent(height));
         x_->sync();
         return AXError::success;
     }
@@ -165,8 +188,10 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
         const auto& h = *f.normalHints;
         double minW = 1, minH = 1, baseW = 0, baseH = 0;
         if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
-        if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE) baseW = h.base_width, baseH = h.base_height;
-        else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) baseW = minW, baseH = minH;
+        if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
+            baseW = h.base_width, baseH = h.base_height;
+        else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+            baseW = minW, baseH = minH;
         if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
             width = roundToStep(width, h.width_inc, baseW);
             height = roundToStep(height, h.height_inc, baseH);
@@ -179,7 +204,8 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
         }
     }
     const std::uint32_t values[2] = {toExtent(width), toExtent(height)};
-    xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     x_->sync();
     return AXError::success;
 }
@@ -187,26 +213,34 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
 void X11Desktop::setIconic(const X11WindowFacts& f, bool iconic) {
     xcb_connection_t* c = x_->raw();
     if (hasWindowManager()) {
-        if (iconic) x_->sendClientMessage(x_->root(), f.window, x_->atoms().wmChangeState, {3, 0, 0, 0, 0},
-                                          XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
-        else xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), f.window,
-                                                   XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+        if (iconic)
+            x_->sendClientMessage(
+                x_->root(), f.window, x_->atoms().wmChangeState, {3, 0, 0, 0, 0},
+                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        else
+            xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), f.window,
+                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                  XCB_CURRENT_TIME, XCB_NONE);
         x_->sync();
         return;
     }
     const std::uint32_t state[2] = {iconic ? 3u : 1u, XCB_NONE};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f.window, x_->atoms().wmState, x_->atoms().wmState, 32, 2, state);
-    if (iconic) xcb_unmap_window(c, f.window);
-    else xcb_map_window(c, f.window);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f.window, x_->atoms().wmState,
+                        x_->atoms().wmState, 32, 2, state);
+    if (iconic)
+        xcb_unmap_window(c, f.window);
+    else
+        xcb_map_window(c, f.window);
     x_->sync();
 }
 
 void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
     auto& ewmh = x_->ewmh();
     if (hasWindowManager()) {
-        xcb_ewmh_request_change_wm_state(&ewmh, x_->screenNumber(), f.window,
-                                         fullScreen ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-                                         ewmh._NET_WM_STATE_FULLSCREEN, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        xcb_ewmh_request_change_wm_state(
+            &ewmh, x_->screenNumber(), f.window,
+            fullScreen ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+            ewmh._NET_WM_STATE_FULLSCREEN, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
         x_->sync();
         return;
     }
@@ -219,8 +253,8 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
         const auto list = monitors();
         const X11Monitor* best = list.empty() ? nullptr : &list.front();
         for (const auto& m : list)
-            if (f.x + f.width / 2 >= m.x && f.x + f.width / 2 < m.x + m.width && f.y + f.height / 2 >= m.y &&
-                f.y + f.height / 2 < m.y + m.height)
+            if (f.x + f.width / 2 >= m.x && f.x + f.width / 2 < m.x + m.width &&
+                f.y + f.height / 2 >= m.y && f.y + f.height / 2 < m.y + m.height)
                 best = &m;
         {
             std::lock_guard lock(state_->mutex);
@@ -228,20 +262,25 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
         }
         if (best) frame = {best->x, best->y, best->width, best->height};
     } else {
-        states.erase(std::remove(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN), states.end());
+        states.erase(std::remove(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN),
+                     states.end());
         std::lock_guard lock(state_->mutex);
-        if (auto it = state_->framesBeforeFullScreen.find(f.window); it != state_->framesBeforeFullScreen.end()) {
+        if (auto it = state_->framesBeforeFullScreen.find(f.window);
+            it != state_->framesBeforeFullScreen.end()) {
             frame = it->second;
             state_->framesBeforeFullScreen.erase(it);
         }
     }
-    xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, f.window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
-    const std::uint32_t values[4] = {static_cast<std::uint32_t>(frame[0]), static_cast<std::uint32_t>(frame[1]),
+    xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, f.window, ewmh._NET_WM_STATE,
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                        states.data());
+    const std::uint32_t values[4] = {static_cast<std::uint32_t>(frame[0]),
+                                     static_cast<std::uint32_t>(frame[1]),
                                      static_cast<std::uint32_t>(std::max(frame[2], 1)),
                                      static_cast<std::uint32_t>(std::max(frame[3], 1))};
     xcb_configure_window(x_->raw(), f.window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
                          values);
     x_->sync();
 }
@@ -249,11 +288,12 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
 void X11Desktop::focusWindow(xcb_window_t window) {
     if (hasWindowManager()) {
         xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), window,
-                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
     } else {
         // An unmapped window cannot take the focus; the server's refusal is ignored.
-        xcb_void_cookie_t cookie =
-            xcb_set_input_focus_checked(x_->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
+            x_->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         if (auto* error = xcb_request_check(x_->raw(), cookie)) std::free(error);
     }
     x_->sync();
@@ -262,7 +302,8 @@ void X11Desktop::focusWindow(xcb_window_t window) {
 void X11Desktop::raiseWindow(xcb_window_t window) {
     if (hasWindowManager()) {
         xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), window,
-                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
     } else {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(x_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -271,10 +312,13 @@ void X11Desktop::raiseWindow(xcb_window_t window) {
 }
 
 void X11Desktop::closeWindow(xcb_window_t window) {
-    x_->sendClientMessage(window, window, x_->atoms().wmProtocols, {x_->atoms().wmDeleteWindow, XCB_CURRENT_TIME, 0, 0, 0},
+    x_->sendClientMessage(window, window, x_->atoms().wmProtocols,
+                          {x_->atoms().wmDeleteWindow, XCB_CURRENT_TIME, 0, 0, 0},
                           XCB_EVENT_MASK_NO_EVENT);
 }
 
-std::vector<X11Monitor> X11Desktop::monitors() { return X11Monitor::read(*x_); }
+std::vector<X11Monitor> X11Desktop::monitors() {
+    return X11Monitor::read(*x_);
+}
 
 }  // namespace orvane::platform

@@ -29,7 +29,9 @@ std::optional<std::string> executableOf(Pid pid) {
 
 }  // namespace
 
-Pid X11Desktop::ownPid() { return static_cast<Pid>(::getpid()); }
+Pid X11Desktop::ownPid() {
+    return static_cast<Pid>(::getpid());
+}
 
 std::vector<RunningApplication> X11Desktop::scanApplications() {
     auto& ewmh = x_->ewmh();
@@ -61,8 +63,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
             ++(f.viewable ? shown : iconified);
         }
         // A normal top-level window makes the process an ordinary application.
-        const bool normal = !f.overrideRedirect && f.transientFor == XCB_NONE &&
-                            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
+        const bool normal =
+            !f.overrideRedirect && f.transientFor == XCB_NONE &&
+            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
         if (normal) app.activationPolicy = ActivationPolicy::regular;
         if (f.window == focused) app.isActive = true;
     }
@@ -81,7 +84,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
     return list;
 }
 
-std::vector<RunningApplication> X11Desktop::runningApplications() { return scanApplications(); }
+std::vector<RunningApplication> X11Desktop::runningApplications() {
+    return scanApplications();
+}
 
 std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
     for (auto& app : scanApplications())
@@ -102,7 +107,9 @@ std::optional<RunningApplication> X11Desktop::frontmostApplication() {
     return std::nullopt;
 }
 
-std::string X11Desktop::homeDirectory() { return userHomeDirectory(); }
+std::string X11Desktop::homeDirectory() {
+    return userHomeDirectory();
+}
 
 Subscription X11Desktop::observe(SystemEvent event, NoteHandler handler) {
     std::lock_guard lock(state_->mutex);

@@ -33,7 +33,8 @@ void X11Desktop::State::postNote(SystemEvent event, std::optional<RunningApplica
             NoteHandler handler;
             if (auto self = weak.lock()) {
                 std::lock_guard lock(self->mutex);
-                if (auto it = self->noteHandlers.find(id); it != self->noteHandlers.end()) handler = it->second.second;
+                if (auto it = self->noteHandlers.find(id); it != self->noteHandlers.end())
+                    handler = it->second.second;
             }
             if (handler) handler(WorkspaceNote{event, "", application, std::nullopt});
         });
@@ -53,7 +54,8 @@ void X11Desktop::State::postReconfiguration(DisplayID display, std::uint32_t fla
             ReconfigurationCallback callback;
             if (auto self = weak.lock()) {
                 std::lock_guard lock(self->mutex);
-                if (auto it = self->reconfigurationHandlers.find(id); it != self->reconfigurationHandlers.end())
+                if (auto it = self->reconfigurationHandlers.find(id);
+                    it != self->reconfigurationHandlers.end())
                     callback = it->second;
             }
             if (callback) callback(display, flags);
@@ -67,18 +69,22 @@ X11Desktop::Observer::~Observer() {
     state_->observers.erase(id_);
 }
 
-AXError X11Desktop::Observer::addNotification(const AXElement& element, std::string_view notification) {
+AXError X11Desktop::Observer::addNotification(const AXElement& element,
+                                              std::string_view notification) {
     std::lock_guard lock(state_->mutex);
-    if (element.pid != pid_ || kindOf(element) == X11ElementKind::none) return AXError::invalidUIElement;
+    if (element.pid != pid_ || kindOf(element) == X11ElementKind::none)
+        return AXError::invalidUIElement;
     if (!registrations_.emplace(element.token, std::string(notification)).second)
         return AXError::notificationAlreadyRegistered;
     return AXError::success;
 }
 
-AXError X11Desktop::Observer::removeNotification(const AXElement& element, std::string_view notification) {
+AXError X11Desktop::Observer::removeNotification(const AXElement& element,
+                                                 std::string_view notification) {
     std::lock_guard lock(state_->mutex);
-    return registrations_.erase({element.token, std::string(notification)}) ? AXError::success
-                                                                              : AXError::notificationNotRegistered;
+    return registrations_.erase({element.token, std::string(notification)})
+               ? AXError::success
+               : AXError::notificationNotRegistered;
 }
 
 void X11Desktop::Observer::setScheduled(bool scheduled) {
@@ -90,8 +96,10 @@ void X11Desktop::Observer::deliver(const AXElement& element, const std::string& 
     {
         std::lock_guard lock(state_->mutex);
         if (!scheduled_) return;
-        const auto app = makeX11Element(X11ElementKind::application, pid_, static_cast<std::uint32_t>(pid_));
-        if (!registrations_.count({element.token, notification}) && !registrations_.count({app.token, notification}))
+        const auto app =
+            makeX11Element(X11ElementKind::application, pid_, static_cast<std::uint32_t>(pid_));
+        if (!registrations_.count({element.token, notification}) &&
+            !registrations_.count({app.token, notification}))
             return;
     }
     callback_(element, notification);
@@ -99,7 +107,8 @@ void X11Desktop::Observer::deliver(const AXElement& element, const std::string& 
 
 // ---- Construction
 
-Result<std::unique_ptr<X11Desktop>, std::string> X11Desktop::connect(Runtime& runtime, const std::string& display) {
+Result<std::unique_ptr<X11Desktop>, std::string> X11Desktop::connect(Runtime& runtime,
+                                                                     const std::string& display) {
     auto connection = X11Connection::open(display);
     if (!connection.ok()) return Failure{connection.error()};
     std::unique_ptr<X11Desktop> desktop(new X11Desktop(runtime, std::move(connection).value()));
@@ -139,18 +148,21 @@ void X11Desktop::startListening() {
     wakeWindow_ = xcb_generate_id(c);
     xcb_create_window(c, 0, wakeWindow_, x_->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::uint32_t rootMask =
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, x_->root(), XCB_CW_EVENT_MASK, &rootMask);
     if (x_->hasRandR())
-        xcb_randr_select_input(c, x_->root(),
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
+        xcb_randr_select_input(
+            c, x_->root(),
+            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
     x_->flush();
     refreshWindowManager();
 
     // Every client window there is now, told as already there: only later ones are new.
     {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
         std::vector<xcb_window_t> children;
         if (tree) {
             const auto* kids = xcb_query_tree_children(tree.get());
@@ -196,17 +208,25 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
     if (window == wakeWindow_) return;
     auto facts = windowFacts(window, X11WindowFacts::Depth::list);
     if (!facts || !isTopLevelCandidate(*facts)) return;
-    const std::uint32_t mask =
-        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                               XCB_EVENT_MASK_FOCUS_CHANGE;
     xcb_change_window_attributes(x_->raw(), window, XCB_CW_EVENT_MASK, &mask);
     x_->flush();
-    const bool present = facts->viewable || facts->isIconic() || facts->hasNetState(x_->ewmh()._NET_WM_STATE_HIDDEN);
+    const bool present =
+        facts->viewable || facts->isIconic() || facts->hasNetState(x_->ewmh()._NET_WM_STATE_HIDDEN);
     // The sibling below, so that the first restacking is told too.
     std::optional<xcb_window_t> below;
     if (!hasWindowManager()) {
-        auto order = stackingOrder();
-        auto at = std::find(order.begin(), order.end(), window);
-        if (at != order.end()) below = at == order.begin() ? XCB_NONE : *(at - 1);
+        // The server's own order, our hidden window included, as its notices name siblings.
+        xcb_connection_t* c = x_->raw();
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+        if (tree) {
+            const auto* kids = xcb_query_tree_children(tree.get());
+            const auto* end = kids + xcb_query_tree_children_length(tree.get());
+            const auto* at = std::find(kids, end, window);
+            if (at != end) below = at == kids ? XCB_NONE : *(at - 1);
+        }
     }
     bool created = false;
     {
@@ -227,12 +247,14 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
             created = announce;
         }
         if (created && t.pid) {
-            state_->postAX(*t.pid, makeX11Element(X11ElementKind::window, *t.pid, window), "AXWindowCreated");
+            state_->postAX(*t.pid, makeX11Element(X11ElementKind::window, *t.pid, window),
+                           "AXWindowCreated");
         }
         if (created) state_->postSkyLight(1325);
     }
     if (present && facts->pid) {
-        if (announce) announceApp(*facts->pid, window);
+        if (announce)
+            announceApp(*facts->pid, window);
         else {
             std::lock_guard lock(state_->mutex);
             if (!state_->apps.count(*facts->pid)) {
@@ -271,7 +293,8 @@ void X11Desktop::refreshWindowManager() {
     auto& ewmh = x_->ewmh();
     bool present = false;
     xcb_window_t check = XCB_NONE;
-    if (auto v = x_->cardinals(x_->root(), ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW); v && !v->empty()) {
+    if (auto v = x_->cardinals(x_->root(), ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
+        v && !v->empty()) {
         check = (*v)[0];
         auto self = x_->cardinals(check, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
         present = self && !self->empty() && (*self)[0] == check;
@@ -326,11 +349,13 @@ void X11Desktop::refreshMonitors() {
     };
     std::vector<std::pair<DisplayID, std::uint32_t>> changes;
     for (const auto& m : before)
-        if (!find(now, m.id)) changes.emplace_back(m.id, DisplayChange::removed | DisplayChange::disabled);
+        if (!find(now, m.id))
+            changes.emplace_back(m.id, DisplayChange::removed | DisplayChange::disabled);
     for (const auto& m : now) {
         const auto* old = find(before, m.id);
         std::uint32_t flags = 0;
-        if (!old) flags = DisplayChange::added | DisplayChange::enabled;
+        if (!old)
+            flags = DisplayChange::added | DisplayChange::enabled;
         else {
             if (old->x != m.x || old->y != m.y) flags |= DisplayChange::moved;
             if (old->width != m.width || old->height != m.height) flags |= DisplayChange::setMode;
@@ -339,7 +364,8 @@ void X11Desktop::refreshMonitors() {
         if (flags) changes.emplace_back(m.id, flags | DisplayChange::desktopShapeChanged);
     }
     state_->monitors = std::move(now);
-    for (const auto& [id, flags] : changes) state_->postReconfiguration(id, DisplayChange::beginConfiguration);
+    for (const auto& [id, flags] : changes)
+        state_->postReconfiguration(id, DisplayChange::beginConfiguration);
     for (const auto& [id, flags] : changes) state_->postReconfiguration(id, flags);
     state_->postNote(SystemEvent::screenParametersDidChange, std::nullopt);
 }
@@ -364,7 +390,8 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
     switch (type) {
         case XCB_CREATE_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
-            if (!hasWindowManager() && e->parent == x_->root() && !e->override_redirect) track(e->window, true);
+            if (!hasWindowManager() && e->parent == x_->root() && !e->override_redirect)
+                track(e->window, true);
             return;
         }
         case XCB_MAP_NOTIFY: {
@@ -388,8 +415,8 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             if (iconic && !hasWindowManager()) {
                 // Standing in for a window manager: mapping an iconic window makes it normal.
                 const std::uint32_t normal[2] = {1, XCB_NONE};
-                xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, e->window, x_->atoms().wmState,
-                                    x_->atoms().wmState, 32, 2, normal);
+                xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, e->window,
+                                    x_->atoms().wmState, x_->atoms().wmState, 32, 2, normal);
                 x_->flush();
             }
             std::lock_guard lock(state_->mutex);
@@ -398,7 +425,8 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             if (t.iconic) {
                 t.iconic = false;
                 if (t.pid)
-                    state_->postAX(*t.pid, makeX11Element(X11ElementKind::window, *t.pid, e->window),
+                    state_->postAX(*t.pid,
+                                   makeX11Element(X11ElementKind::window, *t.pid, e->window),
                                    "AXWindowDeminiaturized");
             }
             return;
@@ -412,12 +440,14 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                 it->second.mapped = false;
             }
             auto facts = windowFacts(e->window, X11WindowFacts::Depth::list);
-            const bool iconic = facts && (facts->isIconic() || facts->hasNetState(ewmh._NET_WM_STATE_HIDDEN));
+            const bool iconic =
+                facts && (facts->isIconic() || facts->hasNetState(ewmh._NET_WM_STATE_HIDDEN));
             std::lock_guard lock(state_->mutex);
             auto it = state_->windows.find(e->window);
             if (it == state_->windows.end()) return;
             auto& t = it->second;
-            const auto element = makeX11Element(X11ElementKind::window, t.pid.value_or(0), e->window);
+            const auto element =
+                makeX11Element(X11ElementKind::window, t.pid.value_or(0), e->window);
             if (iconic) {
                 t.iconic = true;
                 if (t.pid) state_->postAX(*t.pid, element, "AXWindowMiniaturized");
@@ -442,15 +472,17 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                     state_->framesBeforeFullScreen.erase(e->window);
                     if (t.announced) {
                         if (t.pid)
-                            state_->postAX(*t.pid, makeX11Element(X11ElementKind::window, *t.pid, e->window),
-                                           "AXUIElementDestroyed");
+                            state_->postAX(
+                                *t.pid, makeX11Element(X11ElementKind::window, *t.pid, e->window),
+                                "AXUIElementDestroyed");
                         state_->postSkyLight(1326);
                     }
                     if (t.pid) {
                         // A process that cannot be watched for its exit ends with its last window.
                         auto app = state_->apps.find(*t.pid);
-                        const bool lastWindow = std::none_of(state_->windows.begin(), state_->windows.end(),
-                                                             [&](const auto& w) { return w.second.pid == t.pid; });
+                        const bool lastWindow =
+                            std::none_of(state_->windows.begin(), state_->windows.end(),
+                                         [&](const auto& w) { return w.second.pid == t.pid; });
                         if (app != state_->apps.end() && app->second.pidfd < 0 && lastWindow) {
                             auto info = app->second.info;
                             info.isTerminated = true;
@@ -476,14 +508,16 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             const std::int32_t y = e->y + (e->response_type & 0x80 ? 0 : e->border_width);
             const bool moved = x != t.x || y != t.y;
             const bool resized = e->width != t.width || e->height != t.height;
-            const bool restacked = !(e->response_type & 0x80) && t.above && e->above_sibling != *t.above;
+            const bool restacked =
+                !(e->response_type & 0x80) && t.above && e->above_sibling != *t.above;
             t.x = x;
             t.y = y;
             t.width = e->width;
             t.height = e->height;
             if (!(e->response_type & 0x80)) t.above = e->above_sibling;
             if (!t.announced) return;
-            const auto element = makeX11Element(X11ElementKind::window, t.pid.value_or(0), e->window);
+            const auto element =
+                makeX11Element(X11ElementKind::window, t.pid.value_or(0), e->window);
             if (t.pid && moved) state_->postAX(*t.pid, element, "AXWindowMoved");
             if (t.pid && resized) state_->postAX(*t.pid, element, "AXWindowResized");
             if ((moved || resized) && state_->watched.count(e->window)) state_->postSkyLight(808);
@@ -493,9 +527,12 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (e->window == x_->root()) {
-                if (e->atom == ewmh._NET_SUPPORTING_WM_CHECK) refreshWindowManager();
-                else if (e->atom == ewmh._NET_ACTIVE_WINDOW) refreshFocus();
-                else if (e->atom == ewmh._NET_CLIENT_LIST || e->atom == ewmh._NET_CLIENT_LIST_STACKING)
+                if (e->atom == ewmh._NET_SUPPORTING_WM_CHECK)
+                    refreshWindowManager();
+                else if (e->atom == ewmh._NET_ACTIVE_WINDOW)
+                    refreshFocus();
+                else if (e->atom == ewmh._NET_CLIENT_LIST ||
+                         e->atom == ewmh._NET_CLIENT_LIST_STACKING)
                     refreshClientList();
                 else if (e->atom == ewmh._NET_WORKAREA) {
                     std::lock_guard lock(state_->mutex);
@@ -507,9 +544,10 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                 std::lock_guard lock(state_->mutex);
                 auto it = state_->windows.find(e->window);
                 if (it != state_->windows.end() && it->second.announced && it->second.pid)
-                    state_->postAX(*it->second.pid,
-                                   makeX11Element(X11ElementKind::window, *it->second.pid, e->window),
-                                   "AXTitleChanged");
+                    state_->postAX(
+                        *it->second.pid,
+                        makeX11Element(X11ElementKind::window, *it->second.pid, e->window),
+                        "AXTitleChanged");
             }
             return;
         }
@@ -527,7 +565,8 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             if (e->type == x_->atoms().wmChangeState && e->format == 32 && e->data.data32[0] == 3 &&
                 !hasWindowManager()) {
                 // ICCCM's request to iconify, which a window manager would carry out.
-                if (auto facts = windowFacts(e->window, X11WindowFacts::Depth::list); facts && facts->viewable)
+                if (auto facts = windowFacts(e->window, X11WindowFacts::Depth::list);
+                    facts && facts->viewable)
                     setIconic(*facts, true);
             }
             return;

@@ -41,11 +41,14 @@ namespace orvane::platform {
 /// the runtime's main queue; a second one waits for the exit of every known process. Every
 /// other call may come from any thread and asks the server afresh. Observers and
 /// subscriptions may outlive the desktop (they then hear nothing).
-class X11Desktop final : public Accessibility, public WindowServer, public DisplayServer, public Workspace {
+class X11Desktop final : public Accessibility,
+                         public WindowServer,
+                         public DisplayServer,
+                         public Workspace {
   public:
     /// Connects to `display` (empty: $DISPLAY) and starts listening.
-    static Result<std::unique_ptr<X11Desktop>, std::string> connect(Runtime& runtime,
-                                                                   const std::string& display = {});
+    static Result<std::unique_ptr<X11Desktop>, std::string> connect(
+        Runtime& runtime, const std::string& display = {});
     ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
@@ -54,16 +57,21 @@ class X11Desktop final : public Accessibility, public WindowServer, public Displ
     bool isProcessTrusted() override { return true; }
     AXElement application(Pid pid) override;
     void setMessagingTimeout(const AXElement&, double) override {}
-    AXError copyAttribute(const AXElement& element, std::string_view attribute, AXValue& out) override;
-    AXError setAttribute(const AXElement& element, std::string_view attribute, const AXValue& value) override;
-    AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& out) override;
+    AXError copyAttribute(const AXElement& element, std::string_view attribute,
+                          AXValue& out) override;
+    AXError setAttribute(const AXElement& element, std::string_view attribute,
+                         const AXValue& value) override;
+    AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
     AXError windowNumber(const AXElement& element, WindowNumber& out) override;
     AXError pidOf(const AXElement& element, Pid& out) override;
-    std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback, AXError& error) override;
+    std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback,
+                                               AXError& error) override;
 
     // WindowServer
-    std::optional<PlistArray> copyWindowInfo(std::uint32_t options, WindowNumber relativeTo) override;
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t options,
+                                             WindowNumber relativeTo) override;
     std::optional<SkyLight> loadSkyLight() override;
 
     // DisplayServer
@@ -100,7 +108,8 @@ class X11Desktop final : public Accessibility, public WindowServer, public Displ
                          OpenCompletion completion) override;
     void openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
-    void launchNewInstance(const std::vector<std::string>& arguments, OpenCompletion completion) override;
+    void launchNewInstance(const std::vector<std::string>& arguments,
+                           OpenCompletion completion) override;
     void revealInFileViewer(const std::vector<std::string>& paths) override;
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
@@ -123,18 +132,21 @@ class X11Desktop final : public Accessibility, public WindowServer, public Displ
     /// children.
     std::vector<xcb_window_t> stackingOrder();
     /// Top-level client windows (mapped or iconic), bottom to top.
-    std::vector<X11WindowFacts> clientWindows(X11WindowFacts::Depth depth, bool withOverrideRedirect);
+    std::vector<X11WindowFacts> clientWindows(X11WindowFacts::Depth depth,
+                                              bool withOverrideRedirect);
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window, X11WindowFacts::Depth depth);
     /// The window an element names, if it still exists and belongs to the element's process.
     /// With `origin`, the main monitor's corner is read in the same round trip.
-    std::optional<X11WindowFacts> validWindow(const AXElement& element, X11WindowFacts::Depth depth,
-                                              std::pair<std::int32_t, std::int32_t>* origin = nullptr);
+    std::optional<X11WindowFacts> validWindow(
+        const AXElement& element, X11WindowFacts::Depth depth,
+        std::pair<std::int32_t, std::int32_t>* origin = nullptr);
     xcb_window_t focusedTopLevel();
     std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
     /// Root coordinates of the main monitor's top-left.
     std::pair<std::int32_t, std::int32_t> mainOrigin();
     Rect frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const;
-    AXError moveWindow(const X11WindowFacts& f, Point position, std::pair<std::int32_t, std::int32_t> origin);
+    AXError moveWindow(const X11WindowFacts& f, Point position,
+                       std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
     void setIconic(const X11WindowFacts& f, bool iconic);
     void setFullScreen(const X11WindowFacts& f, bool fullScreen);

@@ -19,8 +19,12 @@ enum class X11ElementKind : std::uint8_t { none = 0, application = 1, window = 2
 inline AXElement makeX11Element(X11ElementKind kind, Pid pid, std::uint32_t id) {
     return AXElement{(static_cast<std::uint64_t>(kind) << 56) | id, pid};
 }
-inline X11ElementKind kindOf(const AXElement& e) { return static_cast<X11ElementKind>(e.token >> 56); }
-inline std::uint32_t idOf(const AXElement& e) { return static_cast<std::uint32_t>(e.token & 0xFFFFFFFFu); }
+inline X11ElementKind kindOf(const AXElement& e) {
+    return static_cast<X11ElementKind>(e.token >> 56);
+}
+inline std::uint32_t idOf(const AXElement& e) {
+    return static_cast<std::uint32_t>(e.token & 0xFFFFFFFFu);
+}
 
 struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
     std::mutex mutex;

@@ -16,16 +16,18 @@ std::string hashedUUID(const std::vector<std::uint8_t>& bytes) {
     digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x50);
     digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
     char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  digest[0], digest[1], digest[2], digest[3], digest[4], digest[5], digest[6], digest[7], digest[8],
-                  digest[9], digest[10], digest[11], digest[12], digest[13], digest[14], digest[15]);
+    std::snprintf(text, sizeof text,
+                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", digest[0],
+                  digest[1], digest[2], digest[3], digest[4], digest[5], digest[6], digest[7],
+                  digest[8], digest[9], digest[10], digest[11], digest[12], digest[13], digest[14],
+                  digest[15]);
     return text;
 }
 
 std::string X11Monitor::uuid() const {
     if (!edid.empty()) return hashedUUID(edid);
-    const std::string key = "monitor:" + name + "@" + std::to_string(x) + "," + std::to_string(y) + "," +
-                            std::to_string(width) + "x" + std::to_string(height);
+    const std::string key = "monitor:" + name + "@" + std::to_string(x) + "," + std::to_string(y) +
+                            "," + std::to_string(width) + "x" + std::to_string(height);
     return hashedUUID(std::vector<std::uint8_t>(key.begin(), key.end()));
 }
 
@@ -56,7 +58,8 @@ std::pair<std::int32_t, std::int32_t> X11MainOrigin::take(X11Connection& x, unsi
         xcb_randr_get_monitors_reply(x.raw(), xcb_randr_get_monitors_cookie_t{request}, nullptr));
     if (!r) return {0, 0};
     std::optional<std::pair<std::int32_t, std::int32_t>> first;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
         if (it.data->primary) return {it.data->x, it.data->y};
         if (!first) first = std::pair<std::int32_t, std::int32_t>{it.data->x, it.data->y};
     }
@@ -65,6 +68,7 @@ std::pair<std::int32_t, std::int32_t> X11MainOrigin::take(X11Connection& x, unsi
 
 std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
     std::vector<X11Monitor> list;
+    if (!x.isAlive()) return list;  // a server that went away shows nothing
     xcb_connection_t* c = x.raw();
     if (x.hasRandR()) {
         XcbReply<xcb_randr_get_monitors_reply_t> r(
@@ -76,7 +80,8 @@ std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
                 std::optional<xcb_randr_get_output_property_cookie_t> edid;
             };
             std::vector<Pending> pending;
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
                 const auto* m = it.data;
                 X11Monitor monitor;
                 monitor.id = m->name;
@@ -89,29 +94,36 @@ std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
                 if (xcb_randr_monitor_info_outputs_length(m) > 0) {
                     const auto output = xcb_randr_monitor_info_outputs(m)[0];
                     p.info = xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME);
-                    p.edid = xcb_randr_get_output_property(c, output, x.atoms().edid, XCB_ATOM_ANY, 0, 256, 0, 0);
+                    p.edid = xcb_randr_get_output_property(c, output, x.atoms().edid, XCB_ATOM_ANY,
+                                                           0, 256, 0, 0);
                 }
                 list.push_back(monitor);
                 pending.push_back(p);
             }
             for (std::size_t i = 0; i < list.size(); ++i) {
-                XcbReply<xcb_get_atom_name_reply_t> n(xcb_get_atom_name_reply(c, pending[i].name, nullptr));
+                XcbReply<xcb_get_atom_name_reply_t> n(
+                    xcb_get_atom_name_reply(c, pending[i].name, nullptr));
                 if (n)
-                    list[i].name.assign(xcb_get_atom_name_name(n.get()),
-                                        static_cast<std::size_t>(xcb_get_atom_name_name_length(n.get())));
+                    list[i].name.assign(
+                        xcb_get_atom_name_name(n.get()),
+                        static_cast<std::size_t>(xcb_get_atom_name_name_length(n.get())));
                 if (pending[i].info) {
                     XcbReply<xcb_randr_get_output_info_reply_t> info(
                         xcb_randr_get_output_info_reply(c, *pending[i].info, nullptr));
                     if (info)
-                        list[i].outputName.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                                                  static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
+                        list[i].outputName.assign(
+                            reinterpret_cast<const char*>(
+                                xcb_randr_get_output_info_name(info.get())),
+                            static_cast<std::size_t>(
+                                xcb_randr_get_output_info_name_length(info.get())));
                 }
                 if (pending[i].edid) {
                     XcbReply<xcb_randr_get_output_property_reply_t> e(
                         xcb_randr_get_output_property_reply(c, *pending[i].edid, nullptr));
                     if (e && e->format == 8) {
                         const auto* data = xcb_randr_get_output_property_data(e.get());
-                        list[i].edid.assign(data, data + xcb_randr_get_output_property_data_length(e.get()));
+                        list[i].edid.assign(
+                            data, data + xcb_randr_get_output_property_data_length(e.get()));
                     }
                 }
             }

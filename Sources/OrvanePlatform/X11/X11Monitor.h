@@ -36,7 +36,7 @@ struct X11Monitor {
     bool isBuiltin() const;
 
     /// The monitors now, primary flags as the server keeps them. Without RandR 1.5, or with
-    /// no monitor, the whole screen as one monitor.
+    /// no monitor, the whole screen as one monitor; none once the connection is broken.
     static std::vector<X11Monitor> read(X11Connection& x);
 };
 

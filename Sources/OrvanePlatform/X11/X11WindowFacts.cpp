@@ -49,7 +49,8 @@ bool X11WindowFacts::hasWindowType(xcb_atom_t atom) const {
     return std::find(windowTypes.begin(), windowTypes.end(), atom) != windowTypes.end();
 }
 
-std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::vector<xcb_window_t>& windows,
+std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
+                                                 const std::vector<xcb_window_t>& windows,
                                                  Depth depth) {
     xcb_connection_t* c = x.raw();
     auto& ewmh = x.ewmh();
@@ -88,7 +89,8 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::ve
         std::vector<xcb_res_client_id_spec_t> specs(windows.size());
         for (std::size_t i = 0; i < windows.size(); ++i)
             specs[i] = {windows[i], XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        resCookie = xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data());
+        resCookie =
+            xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data());
     }
 
     std::vector<X11WindowFacts> facts(windows.size());
@@ -96,9 +98,11 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::ve
         auto& f = facts[i];
         auto& k = cookies[i];
         f.window = windows[i];
-        XcbReply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+        XcbReply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(c, k.translate, nullptr));
+        XcbReply<xcb_translate_coordinates_reply_t> t(
+            xcb_translate_coordinates_reply(c, k.translate, nullptr));
         auto netName = take(c, k.netName);
         auto name = take(c, k.name);
         auto types = take(c, k.types);
@@ -125,9 +129,12 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::ve
         f.width = g->width;
         f.height = g->height;
         f.borderWidth = g->border_width;
-        if (auto v = words(pid); !v.empty() && v[0] > 0 && v[0] <= 0x7FFFFFFF) f.pid = static_cast<Pid>(v[0]);
-        if (auto text = textOf(netName, atoms.utf8String)) f.title = *text;
-        else if (auto plain = textOf(name, atoms.utf8String)) f.title = *plain;
+        if (auto v = words(pid); !v.empty() && v[0] > 0 && v[0] <= 0x7FFFFFFF)
+            f.pid = static_cast<Pid>(v[0]);
+        if (auto text = textOf(netName, atoms.utf8String))
+            f.title = *text;
+        else if (auto plain = textOf(name, atoms.utf8String))
+            f.title = *plain;
         f.windowTypes = words(types);
         f.netStates = words(states);
         if (auto v = words(wmState); !v.empty()) f.wmState = v[0];
@@ -139,24 +146,27 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::ve
             if (auto v = words(extents); v.size() == 4) f.frameExtents = {v[0], v[1], v[2], v[3]};
         }
         if (wmClass && wmClass->format == 8) {
-                std::string_view bytes(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                                       static_cast<std::size_t>(xcb_get_property_value_length(wmClass.get())));
-                const auto nul = bytes.find('\0');
-                f.instanceName = std::string(bytes.substr(0, nul));
-                if (nul != std::string_view::npos) {
-                    auto rest = bytes.substr(nul + 1);
-                    f.className = std::string(rest.substr(0, rest.find('\0')));
-                }
+            std::string_view bytes(
+                static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(wmClass.get())));
+            const auto nul = bytes.find('\0');
+            f.instanceName = std::string(bytes.substr(0, nul));
+            if (nul != std::string_view::npos) {
+                auto rest = bytes.substr(nul + 1);
+                f.className = std::string(rest.substr(0, rest.find('\0')));
+            }
         }
     }
 
     if (resCookie) {
-        XcbReply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, *resCookie, nullptr));
+        XcbReply<xcb_res_query_client_ids_reply_t> r(
+            xcb_res_query_client_ids_reply(c, *resCookie, nullptr));
         if (r) {
             // Answers name clients by their resource base, so map them back through it.
             const std::uint32_t idMask = xcb_get_setup(c)->resource_id_mask;
             std::map<std::uint32_t, Pid> pidOfClient;
-            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+                 xcb_res_client_id_value_next(&it)) {
                 if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
                 if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
                 const auto value = xcb_res_client_id_value_value(it.data)[0];
@@ -165,7 +175,8 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x, const std::ve
             }
             for (auto& f : facts) {
                 if (!f.exists) continue;
-                if (auto p = pidOfClient.find(f.window & ~idMask); p != pidOfClient.end()) f.pid = p->second;
+                if (auto p = pidOfClient.find(f.window & ~idMask); p != pidOfClient.end())
+                    f.pid = p->second;
             }
         }
     }

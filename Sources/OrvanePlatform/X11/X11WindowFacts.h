@@ -49,8 +49,8 @@ struct X11WindowFacts {
     bool hasNetState(xcb_atom_t atom) const;
     bool hasWindowType(xcb_atom_t atom) const;
 
-    static std::vector<X11WindowFacts> read(X11Connection& x, const std::vector<xcb_window_t>& windows,
-                                            Depth depth);
+    static std::vector<X11WindowFacts> read(X11Connection& x,
+                                            const std::vector<xcb_window_t>& windows, Depth depth);
 };
 
 }  // namespace orvane::platform

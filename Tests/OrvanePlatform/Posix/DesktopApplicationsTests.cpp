@@ -24,13 +24,17 @@ class ScopedEnvironment {
     void set(const std::string& name, const std::optional<std::string>& value) {
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
     ~ScopedEnvironment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else ::unsetenv(it->first.c_str());
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
         }
     }
 
@@ -48,24 +52,29 @@ class DesktopApplicationsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         environment.set("XDG_DATA_HOME", (root.path() / "home").string());
-        environment.set("XDG_DATA_DIRS", (root.path() / "local").string() + ":" + (root.path() / "usr").string());
+        environment.set("XDG_DATA_DIRS",
+                        (root.path() / "local").string() + ":" + (root.path() / "usr").string());
         environment.set("XDG_CONFIG_HOME", (root.path() / "config").string());
         environment.set("XDG_CONFIG_DIRS", (root.path() / "etc").string());
         environment.set("XDG_CURRENT_DESKTOP", std::nullopt);
         environment.set("LC_ALL", "C");
         processes.setEnvironment("PATH", "/bin");
-        for (auto program : {"editor", "files", "term", "firefox", "chromium", "viewer", "xdg-open", "old"})
+        for (auto program :
+             {"editor", "files", "term", "firefox", "chromium", "viewer", "xdg-open", "old"})
             processes.addExecutable(std::string("/bin/") + program);
     }
 
-    std::string install(const std::string& folder, const std::string& file, const std::string& text) {
+    std::string install(const std::string& folder, const std::string& file,
+                        const std::string& text) {
         const auto path = root.path() / folder / "applications" / file;
         fs::create_directories(path.parent_path());
         testing::writeFileText(path, text);
         return path.string();
     }
 
-    std::string apps(const std::string& folder) { return (root.path() / folder / "applications").string(); }
+    std::string apps(const std::string& folder) {
+        return (root.path() / folder / "applications").string();
+    }
 
     testing::TemporaryDirectory root;
     ScopedEnvironment environment;
@@ -75,10 +84,12 @@ class DesktopApplicationsTest : public ::testing::Test {
 };
 
 TEST_F(DesktopApplicationsTest, EntriesAreFoundByIdAndTheEarlierFolderWins) {
-    const auto homeEditor = install("home", "org.example.Editor.desktop", entry("Editor", "editor"));
+    const auto homeEditor =
+        install("home", "org.example.Editor.desktop", entry("Editor", "editor"));
     install("usr", "org.example.Editor.desktop", entry("Old Editor", "old"));
     const auto kate = install("usr", "kde4/kate.desktop", entry("Kate", "editor"));
-    install("home", "files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nHidden=true\n");
+    install("home", "files.desktop",
+            "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nHidden=true\n");
     install("usr", "files.desktop", entry("Files", "files"));
     install("usr", "gone.desktop", entry("Gone", "gone", "TryExec=not-installed\n"));
     const auto term = install("local", "term.desktop", entry("Term", "term"));
@@ -105,7 +116,8 @@ TEST_F(DesktopApplicationsTest, FoldersAndListingsServeTheNameSearch) {
     install("usr", "org.mozilla.firefox.desktop", entry("Firefox", "firefox"));
     install("usr", "README", "not an entry");
     EXPECT_EQ(DesktopApplications::bundleExtension, "desktop");
-    EXPECT_EQ(applications.applicationFolders(), (Args{apps("home"), apps("usr"), apps("usr") + "/kde4"}));
+    EXPECT_EQ(applications.applicationFolders(),
+              (Args{apps("home"), apps("usr"), apps("usr") + "/kde4"}));
 
     // What the finder does with them: every listed entry with the extension, by file name.
     auto find = [&](const std::string& key) -> std::optional<std::string> {
@@ -115,7 +127,8 @@ TEST_F(DesktopApplicationsTest, FoldersAndListingsServeTheNameSearch) {
                 if (p.extension() != ".desktop") continue;
                 auto name = p.stem().string();
                 std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-                if (name.find(key) != std::string::npos) return applications.bundleIdentifierOfBundle(path);
+                if (name.find(key) != std::string::npos)
+                    return applications.bundleIdentifierOfBundle(path);
             }
         return std::nullopt;
     };
@@ -136,16 +149,20 @@ TEST_F(DesktopApplicationsTest, AMalformedEntryIsSkippedWithOneLine) {
     EXPECT_EQ(applications.bundleIdentifierOfBundle(bad), std::nullopt);
     applications.launch(bad, {}, {}, {});
     const auto lines = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lines, "orvane: skipping desktop entry " + bad + ": Exec has an unterminated quote\n"
-                     "orvane: skipping desktop entry " + apps("usr") + "/garbage.desktop: no [Desktop Entry] group first\n");
+    EXPECT_EQ(lines, "orvane: skipping desktop entry " + bad +
+                         ": Exec has an unterminated quote\n"
+                         "orvane: skipping desktop entry " +
+                         apps("usr") + "/garbage.desktop: no [Desktop Entry] group first\n");
     EXPECT_TRUE(processes.calls().empty());  // never run, nor handed to a shell
 }
 
 TEST_F(DesktopApplicationsTest, LaunchRunsTheExecLineWithoutAShell) {
-    const auto editor = install("usr", "editor.desktop", entry("Editor", R"(editor --new-window "%U" "two words" %c)"));
+    const auto editor = install("usr", "editor.desktop",
+                                entry("Editor", R"(editor --new-window "%U" "two words" %c)"));
     const auto viewer = install("usr", "viewer.desktop", entry("Viewer", "viewer --open=%f"));
     const auto term = install("usr", "term.desktop", entry("Term", "term", "Terminal=true\n"));
-    const auto missing = install("usr", "missing.desktop", entry("Missing", "/opt/missing/bin/app"));
+    const auto missing =
+        install("usr", "missing.desktop", entry("Missing", "/opt/missing/bin/app"));
     processes.addExecutable("/bin/x-terminal-emulator");
     std::vector<std::optional<std::string>> completions;
     auto record = [&](std::optional<std::string> error) { completions.push_back(error); };
@@ -171,8 +188,11 @@ TEST_F(DesktopApplicationsTest, LaunchRunsTheExecLineWithoutAShell) {
     EXPECT_EQ(calls[3].arguments, (Args{"-e", "term"}));
     ASSERT_EQ(completions.size(), 5u);
     EXPECT_EQ(completions[0], std::nullopt);
-    EXPECT_EQ(completions[3], "The application “Missing” can’t be opened: /opt/missing/bin/app was not found");
-    EXPECT_EQ(completions[4], "The application “Viewer” can’t be opened: “--malicious-option” is no file or address");
+    EXPECT_EQ(completions[3],
+              "The application “Missing” can’t be opened: /opt/missing/bin/app was not found");
+    EXPECT_EQ(
+        completions[4],
+        "The application “Viewer” can’t be opened: “--malicious-option” is no file or address");
 
     processes.failNextSpawn("/bin/editor", LaunchError{13, "Permission denied"});
     applications.launch(editor, {}, {}, record);
@@ -183,12 +203,14 @@ TEST_F(DesktopApplicationsTest, LaunchRunsTheExecLineWithoutAShell) {
 TEST_F(DesktopApplicationsTest, OwnInstanceAndRevealSpawnWithThePathAsOneArgument) {
     processes.setOwnExecutablePath("/opt/orvane/Orvane");
     std::optional<std::optional<std::string>> done;
-    applications.launchNewInstance({"--paused", "--socket", "/tmp/s"}, [&](auto error) { done = error; });
+    applications.launchNewInstance({"--paused", "--socket", "/tmp/s"},
+                                   [&](auto error) { done = error; });
     runtime.drain();
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(*done, std::nullopt);
 
-    applications.revealInFileViewer({"/data/with space/checkpoint.json", "/data/with space/history", "-rf"});
+    applications.revealInFileViewer(
+        {"/data/with space/checkpoint.json", "/data/with space/history", "-rf"});
     const auto calls = processes.calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].path, "/opt/orvane/Orvane");
@@ -199,9 +221,11 @@ TEST_F(DesktopApplicationsTest, OwnInstanceAndRevealSpawnWithThePathAsOneArgumen
 }
 
 TEST_F(DesktopApplicationsTest, TheDefaultBrowserComesFromMimeappsLists) {
-    install("usr", "firefox.desktop", entry("Firefox", "firefox %u", "MimeType=x-scheme-handler/https;text/html;\n"));
+    install("usr", "firefox.desktop",
+            entry("Firefox", "firefox %u", "MimeType=x-scheme-handler/https;text/html;\n"));
     const auto chromium = install("usr", "chromium.desktop", entry("Chromium", "chromium %U"));
-    const auto editor = install("usr", "editor.desktop", entry("Editor", "editor", "MimeType=x-scheme-handler/https;\n"));
+    const auto editor = install("usr", "editor.desktop",
+                                entry("Editor", "editor", "MimeType=x-scheme-handler/https;\n"));
     auto list = [&](const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
         testing::writeFileText(file, text);
@@ -217,13 +241,15 @@ TEST_F(DesktopApplicationsTest, TheDefaultBrowserComesFromMimeappsLists) {
     list(root.path() / "config/mimeapps.list",
          "[Default Applications]\nx-scheme-handler/https=brave.desktop;chromium.desktop\n"
          "x-scheme-handler/http=firefox.desktop\n");
-    list(root.path() / "etc/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
+    list(root.path() / "etc/mimeapps.list",
+         "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
     EXPECT_EQ(applications.applicationPathToOpen("https://example.com/a?b=c"), chromium);
     EXPECT_EQ(applications.applicationPathToOpen("HTTPS://example.com"), chromium);
 
     // A desktop's own list wins over the plain one of the same folder.
     environment.set("XDG_CURRENT_DESKTOP", "X-Test:GNOME");
-    list(root.path() / "config/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/https=editor.desktop\n");
+    list(root.path() / "config/gnome-mimeapps.list",
+         "[Default Applications]\nx-scheme-handler/https=editor.desktop\n");
     EXPECT_EQ(applications.applicationPathToOpen("https://example.com"), editor);
 
     EXPECT_EQ(applications.applicationPathToOpen("no scheme"), std::nullopt);
@@ -231,9 +257,10 @@ TEST_F(DesktopApplicationsTest, TheDefaultBrowserComesFromMimeappsLists) {
 }
 
 TEST(MimeAppsList, ParsesTheThreeGroupsAndPassesOverTheRest) {
-    auto list = MimeAppsList::parse("# comment\n[Default Applications]\ntext/html = a.desktop ; b.desktop;\n"
-                                    "broken line\n[Unknown]\ntext/html=x.desktop\n[Added Associations]\n"
-                                    "text/html=c.desktop;\n[Removed Associations]\ntext/html=d.desktop\n");
+    auto list = MimeAppsList::parse(
+        "# comment\n[Default Applications]\ntext/html = a.desktop ; b.desktop;\n"
+        "broken line\n[Unknown]\ntext/html=x.desktop\n[Added Associations]\n"
+        "text/html=c.desktop;\n[Removed Associations]\ntext/html=d.desktop\n");
     EXPECT_EQ(list.defaults.at("text/html"), (Args{"a.desktop", "b.desktop"}));
     EXPECT_EQ(list.added.at("text/html"), (Args{"c.desktop"}));
     EXPECT_EQ(list.removed.at("text/html"), (Args{"d.desktop"}));
@@ -250,7 +277,8 @@ TEST_F(DesktopApplicationsTest, ARunningProcessFindsItsEntry) {
     install("usr", "org.example.Tool.desktop", entry("Tool", program.string() + " --gui"));
     install("usr", "org.example.Term.desktop", entry("Terminal", "term", "StartupWMClass=XTerm\n"));
 
-    auto id = [&](const std::string& cls, const std::string& instance, std::optional<std::string> exe) {
+    auto id = [&](const std::string& cls, const std::string& instance,
+                  std::optional<std::string> exe) {
         auto app = applications.applicationOfProcess(cls, instance, exe);
         return app ? std::optional<std::string>(app->id) : std::nullopt;
     };

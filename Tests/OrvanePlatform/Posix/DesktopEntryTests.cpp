@@ -16,7 +16,8 @@ TEST(DesktopEntry, ExecSplitsByTheQuotingRules) {
         {"foo", {"foo"}},
         {"  foo   --bar  baz ", {"foo", "--bar", "baz"}},
         {R"(foo "two words" "")", {"foo", "two words", ""}},
-        {R"(foo "say \"hi\"" "\`cmd\` \$HOME" "back\\slash")", {"foo", R"(say "hi")", "`cmd` $HOME", R"(back\slash)"}},
+        {R"(foo "say \"hi\"" "\`cmd\` \$HOME" "back\\slash")",
+         {"foo", R"(say "hi")", "`cmd` $HOME", R"(back\slash)"}},
         // Nothing outside double quotes has a meaning: no shell reads the line.
         {"sh -c 'echo hi' ; rm", {"sh", "-c", "'echo", "hi'", ";", "rm"}},
         {R"(foo "pre"fix)", {"foo", "prefix"}},
@@ -38,38 +39,45 @@ TEST(DesktopEntry, FieldCodesExpandOrGo) {
                      "Exec=viewer %U --name=%c %i --entry %k --file=%f 100%% %d \"\"\n")
                      .value();
     EXPECT_EQ(entry.commandLine({}, "/apps/viewer.desktop"),
-              (Args{"viewer", "--name=Viewer", "--icon", "viewer", "--entry", "/apps/viewer.desktop", "--file=", "100%",
-                    ""}));
+              (Args{"viewer", "--name=Viewer", "--icon", "viewer", "--entry",
+                    "/apps/viewer.desktop", "--file=", "100%", ""}));
     EXPECT_EQ(entry.commandLine({"a", "b"}, "/v.desktop"),
-              (Args{"viewer", "a", "b", "--name=Viewer", "--icon", "viewer", "--entry", "/v.desktop", "--file=a",
-                    "100%", ""}));
+              (Args{"viewer", "a", "b", "--name=Viewer", "--icon", "viewer", "--entry",
+                    "/v.desktop", "--file=a", "100%", ""}));
     EXPECT_TRUE(entry.takesTargets());
     EXPECT_TRUE(entry.takesManyTargets());
 
-    auto single = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=B\nExec=browser %u\n").value();
+    auto single =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=B\nExec=browser %u\n").value();
     EXPECT_EQ(single.commandLine({"https://a", "https://b"}, ""), (Args{"browser", "https://a"}));
-    EXPECT_EQ(single.commandLine({"https://a"}, "", {"-new-window"}), (Args{"browser", "-new-window", "https://a"}));
-    auto plain = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=P\nExec=env A=1 plain --x\n").value();
+    EXPECT_EQ(single.commandLine({"https://a"}, "", {"-new-window"}),
+              (Args{"browser", "-new-window", "https://a"}));
+    auto plain =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=P\nExec=env A=1 plain --x\n")
+            .value();
     EXPECT_FALSE(plain.takesTargets());
-    EXPECT_EQ(plain.commandLine({"https://a"}, "", {"--new"}), (Args{"env", "A=1", "plain", "--x", "--new", "https://a"}));
+    EXPECT_EQ(plain.commandLine({"https://a"}, "", {"--new"}),
+              (Args{"env", "A=1", "plain", "--x", "--new", "https://a"}));
     EXPECT_FALSE(single.takesManyTargets());
 }
 
 TEST(DesktopEntry, StringEscapesComeBeforeTheQuotingRules) {
     // Four backslashes in the file are one in the argument; "\s" is a space.
-    auto entry = DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=A\\sB\n"
-                                     "Exec=tool \"C:\\\\\\\\dir\" a\\sb\n")
+    auto entry = DesktopEntry::parse(
+                     "[Desktop Entry]\nType=Application\nName=A\\sB\n"
+                     "Exec=tool \"C:\\\\\\\\dir\" a\\sb\n")
                      .value();
     EXPECT_EQ(entry.name, "A B");
     EXPECT_EQ(entry.arguments, (Args{"tool", R"(C:\dir)", "a", "b"}));
 }
 
 TEST(DesktopEntry, ReadsItsKeysAndTheLocalisedName) {
-    auto entry = DesktopEntry::parse("# comment\n\n[Desktop Entry]\nType=Application\nName=Files\n"
-                                     "Name[de]=Dateien\nName[de_CH]=Dateie\nExec=files\nStartupWMClass=Files\n"
-                                     "MimeType=inode/directory;x-scheme-handler/trash\\;x;\nNoDisplay=true\n"
-                                     "[Desktop Action New]\nName=New\nExec=files --new\n",
-                                     {"de_AT", "de"})
+    auto entry = DesktopEntry::parse(
+                     "# comment\n\n[Desktop Entry]\nType=Application\nName=Files\n"
+                     "Name[de]=Dateien\nName[de_CH]=Dateie\nExec=files\nStartupWMClass=Files\n"
+                     "MimeType=inode/directory;x-scheme-handler/trash\\;x;\nNoDisplay=true\n"
+                     "[Desktop Action New]\nName=New\nExec=files --new\n",
+                     {"de_AT", "de"})
                      .value();
     EXPECT_EQ(entry.name, "Dateien");
     EXPECT_EQ(entry.arguments, (Args{"files"}));
@@ -87,9 +95,11 @@ TEST(DesktopEntry, MalformedEntriesFailWithTheirReason) {
     const std::vector<Case> cases{
         {"Type=Application\n[Desktop Entry]\n", "no [Desktop Entry] group first"},
         {"[Other]\nType=Application\n", "no [Desktop Entry] group first"},
-        {"[Desktop Entry]\nType=Application\nName=A\njust words\nExec=a\n", "line 4 is neither a key nor a group"},
+        {"[Desktop Entry]\nType=Application\nName=A\njust words\nExec=a\n",
+         "line 4 is neither a key nor a group"},
         {"[Desktop Entry]\nType=Application\nName=A\n", "no Exec"},
-        {"[Desktop Entry]\nType=Application\nName=A\nExec=a \"b\n", "Exec has an unterminated quote"},
+        {"[Desktop Entry]\nType=Application\nName=A\nExec=a \"b\n",
+         "Exec has an unterminated quote"},
         {"[Desktop Entry]\nType=Application\nExec=a\n", "no Name"},
         {"[Desktop Entry]\nType=Application\nName=A\nEx ec=a\n", "line 4 has an invalid key"},
         {"", "no [Desktop Entry] group"},

@@ -46,8 +46,10 @@ TEST(FilePreferences, ValuesSurviveARestartWithTheirKinds) {
     EXPECT_EQ(again.get(own, "keyboardBindings.v1"), bindings);
     EXPECT_EQ(again.get(own, "PaletteUsage"), PlistValue(PlistData{'{', '}'}));
     EXPECT_EQ(again.get(own, "layoutAutosave"), std::nullopt);
-    EXPECT_EQ(fs::status(folder.path() / "orvane").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(fs::status(again.file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder.path() / "orvane").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_EQ(fs::status(again.file()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(FilePreferences, OtherDomainsAreAbsentAndUnwritable) {
@@ -84,7 +86,8 @@ TEST(FilePreferences, AnUnreadableFileIsSetAsideNotOverwritten) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(preferences.get(own, "layoutAutosave"), std::nullopt);
     preferences.set(own, "layoutAutosave", false);
-    EXPECT_EQ(testing::readFileText(folder.path() / "com.kelvora.orvane.json.unreadable"), "{\"layoutAutosave\": tru");
+    EXPECT_EQ(testing::readFileText(folder.path() / "com.kelvora.orvane.json.unreadable"),
+              "{\"layoutAutosave\": tru");
     EXPECT_EQ(FilePreferences(folder.path()).get(own, "layoutAutosave"), PlistValue(false));
 }
 
@@ -104,7 +107,8 @@ constexpr const char* writerFolder = "ORVANE_PREFERENCES_WRITER";
 constexpr std::size_t payloadSize = 512 * 1024;
 
 PlistValue version(std::int64_t n) {
-    return PlistDict{{"version", n}, {"payload", std::string(payloadSize, static_cast<char>('a' + n % 26))}};
+    return PlistDict{{"version", n},
+                     {"payload", std::string(payloadSize, static_cast<char>('a' + n % 26))}};
 }
 
 // Run only as the child of the test below: writes ever newer versions until it is killed.
@@ -127,7 +131,8 @@ TEST(FilePreferences, AKillMidWriteLeavesOneWholeVersion) {
         if (child == 0) {
             ::dup2(output[1], STDOUT_FILENO);
             ::setenv(writerFolder, folder.path().c_str(), 1);
-            const char* argv[] = {"/proc/self/exe", "--gtest_filter=FilePreferences.DISABLED_WriterUntilKilled",
+            const char* argv[] = {"/proc/self/exe",
+                                  "--gtest_filter=FilePreferences.DISABLED_WriterUntilKilled",
                                   "--gtest_also_run_disabled_tests", nullptr};
             ::execv(argv[0], const_cast<char* const*>(argv));
             ::_exit(127);

@@ -10,7 +10,8 @@ using X11AccessibilityTest = X11Test;
 TEST_F(X11AccessibilityTest, ReadsWindowsTransientsAndTheirAttributes) {
     auto& client = startClient();
     const auto main = client.openWindow("A x=100 y=120 w=400 h=300 title=Grüße — 日本");
-    const auto dialog = client.openWindow("D x=150 y=150 w=200 h=100 transient=A type=dialog modal=1 delete=0");
+    const auto dialog =
+        client.openWindow("D x=150 y=150 w=200 h=100 transient=A type=dialog modal=1 delete=0");
     const auto tool = client.openWindow("T x=600 y=100 w=100 h=100 type=utility");
     ASSERT_NE(main, 0u);
     const Pid pid = client.pid();
@@ -52,7 +53,8 @@ TEST_F(X11AccessibilityTest, ReadsWindowsTransientsAndTheirAttributes) {
 
 TEST_F(X11AccessibilityTest, SizeWritesFollowTheHintsWithoutAWindowManager) {
     auto& client = startClient();
-    const auto stepped = client.openWindow("S x=0 y=0 w=300 h=200 min=200x150 max=800x600 inc=10x20");
+    const auto stepped =
+        client.openWindow("S x=0 y=0 w=300 h=200 min=200x150 max=800x600 inc=10x20");
     const auto fixed = client.openWindow("F x=0 y=400 w=300 h=200 min=300x200 max=300x200");
     const Pid pid = client.pid();
     const auto s = windowElement(pid, stepped);
@@ -124,7 +126,9 @@ TEST_F(X11AccessibilityTest, RaisePressMinimiseAndMain) {
 
     auto frontmost = [&] {
         auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
-        return rows && !rows->empty() ? static_cast<std::uint32_t>(*rows->front().find(WindowList::number)->integer()) : 0u;
+        return rows && !rows->empty()
+                   ? static_cast<std::uint32_t>(*rows->front().find(WindowList::number)->integer())
+                   : 0u;
     };
     EXPECT_EQ(frontmost(), second);
     EXPECT_EQ(desktop->performAction(a, "AXRaise"), AXError::success);

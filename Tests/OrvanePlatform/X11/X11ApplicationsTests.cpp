@@ -16,8 +16,10 @@ class X11ApplicationsTest : public X11Test {
   protected:
     void SetUp() override {
         for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"})
-            if (const char* old = std::getenv(name)) saved.emplace_back(name, old);
-            else saved.emplace_back(name, std::nullopt);
+            if (const char* old = std::getenv(name))
+                saved.emplace_back(name, old);
+            else
+                saved.emplace_back(name, std::nullopt);
         ::setenv("XDG_DATA_HOME", (data.path() / "home").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (data.path() / "usr").c_str(), 1);
         X11Test::SetUp();
@@ -27,8 +29,10 @@ class X11ApplicationsTest : public X11Test {
         for (auto pid : launched) ::kill(pid, SIGTERM);
         X11Test::TearDown();
         for (const auto& [name, value] : saved)
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
     }
 
     std::string install(const std::string& file, const std::string& text) {
@@ -42,7 +46,8 @@ class X11ApplicationsTest : public X11Test {
         int shown = 0;
         if (auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0))
             for (const auto& row : *rows)
-                if (auto owner = row.find(WindowList::ownerPID); owner && owner->integer() && *owner->integer() == pid)
+                if (auto owner = row.find(WindowList::ownerPID);
+                    owner && owner->integer() && *owner->integer() == pid)
                     ++shown;
         return shown;
     }
@@ -51,8 +56,10 @@ class X11ApplicationsTest : public X11Test {
         auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
         if (!rows) return std::nullopt;
         for (const auto& row : *rows)
-            if (auto owner = row.find(WindowList::ownerPID); owner && owner->integer() && *owner->integer() == pid)
-                if (auto name = row.find(WindowList::name); name && name->string()) return *name->string();
+            if (auto owner = row.find(WindowList::ownerPID);
+                owner && owner->integer() && *owner->integer() == pid)
+                if (auto name = row.find(WindowList::name); name && name->string())
+                    return *name->string();
         return std::nullopt;
     }
 
@@ -62,16 +69,19 @@ class X11ApplicationsTest : public X11Test {
 };
 
 TEST_F(X11ApplicationsTest, OpeningAnEntryLaunchesItsProgramAndALaterOpenActivatesIt) {
-    const auto path = install("org.tindra.TestClient.desktop",
-                              "[Desktop Entry]\nType=Application\nName=Tindra Test Client\nStartupWMClass=OrvaneTest\n"
-                              "Exec=" + std::string(ORVANE_TESTCLIENT) + " --display " + server->display() +
-                                  " --run \"window main title=Launched by its entry\" %U\n");
+    const auto path = install(
+        "org.tindra.TestClient.desktop",
+        "[Desktop Entry]\nType=Application\nName=Tindra Test Client\nStartupWMClass=OrvaneTest\n"
+        "Exec=" +
+            std::string(ORVANE_TESTCLIENT) + " --display " + server->display() +
+            " --run \"window main title=Launched by its entry\" %U\n");
     EXPECT_EQ(desktop->bundleExtension(), "desktop");
     EXPECT_EQ(desktop->applicationPath("org.tindra.TestClient"), path);
 
     std::vector<RunningApplication> notes;
-    auto subscription = desktop->observe(SystemEvent::didLaunchApplication,
-                                         [&](const WorkspaceNote& note) { notes.push_back(*note.application); });
+    auto subscription =
+        desktop->observe(SystemEvent::didLaunchApplication,
+                         [&](const WorkspaceNote& note) { notes.push_back(*note.application); });
     std::optional<std::optional<std::string>> opened;
     desktop->openApplication(path, {}, [&](std::optional<std::string> error) { opened = error; });
     ASSERT_TRUE(waitUntil([&] { return opened && !notes.empty(); }));
@@ -98,7 +108,8 @@ TEST_F(X11ApplicationsTest, OpeningAnEntryLaunchesItsProgramAndALaterOpenActivat
 
 TEST_F(X11ApplicationsTest, AClientIsNamedByItsExecutableAndHiddenWhenEveryWindowIsIconified) {
     install("org.tindra.ByProgram.desktop",
-            "[Desktop Entry]\nType=Application\nName=By Program\nExec=" + std::string(ORVANE_TESTCLIENT) + "\n");
+            "[Desktop Entry]\nType=Application\nName=By Program\nExec=" +
+                std::string(ORVANE_TESTCLIENT) + "\n");
     auto& client = startClient();
     client.openWindow("A");
     client.openWindow("B");
@@ -108,8 +119,9 @@ TEST_F(X11ApplicationsTest, AClientIsNamedByItsExecutableAndHiddenWhenEveryWindo
     EXPECT_EQ(desktop->runningApplication(pid)->localizedName, "By Program");
 
     std::vector<Pid> unhidden;
-    auto subscription = desktop->observe(SystemEvent::didUnhideApplication,
-                                         [&](const WorkspaceNote& note) { unhidden.push_back(note.application->pid); });
+    auto subscription = desktop->observe(
+        SystemEvent::didUnhideApplication,
+        [&](const WorkspaceNote& note) { unhidden.push_back(note.application->pid); });
     client.command("iconify A");
     ASSERT_TRUE(waitUntil([&] { return shownWindowsOf(pid) == 1; }));
     EXPECT_FALSE(desktop->runningApplication(pid)->isHidden);  // one window still shows

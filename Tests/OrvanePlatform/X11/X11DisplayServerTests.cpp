@@ -85,10 +85,11 @@ TEST_F(X11TwoMonitorTest, GlobalCoordinatesStartAtTheMainMonitor) {
 
 TEST_F(X11DisplayServerTest, AModeChangeCallsTheReconfigurationCallback) {
     std::vector<std::pair<DisplayID, std::uint32_t>> calls;
-    auto subscription = desktop->onReconfiguration([&](DisplayID d, std::uint32_t flags) { calls.emplace_back(d, flags); });
+    auto subscription = desktop->onReconfiguration(
+        [&](DisplayID d, std::uint32_t flags) { calls.emplace_back(d, flags); });
     const auto display = desktop->mainDisplay();
-    ASSERT_EQ(server->xrandr({"--newmode", "1280x720", "74.25", "1280", "1390", "1430", "1650", "720", "725", "730",
-                              "750"}),
+    ASSERT_EQ(server->xrandr({"--newmode", "1280x720", "74.25", "1280", "1390", "1430", "1650",
+                              "720", "725", "730", "750"}),
               0);
     ASSERT_EQ(server->xrandr({"--addmode", "screen", "1280x720"}), 0);
     ASSERT_EQ(server->xrandr({"--output", "screen", "--mode", "1280x720"}), 0);

@@ -51,16 +51,15 @@ TEST_F(X11ObserverTest, WindowLifeReachesTheObserverOfItsApplicationOnly) {
         std::vector<std::string> heard;
     };
     const Step steps[] = {
-        {"move A 50 60", {"AXWindowMoved"}},
-        {"resize A 500 400", {"AXWindowResized"}},
-        {"iconify A", {"AXWindowMiniaturized"}},
-        {"map A", {"AXWindowDeminiaturized"}},
+        {"move A 50 60", {"AXWindowMoved"}},     {"resize A 500 400", {"AXWindowResized"}},
+        {"iconify A", {"AXWindowMiniaturized"}}, {"map A", {"AXWindowDeminiaturized"}},
         {"destroy A", {"AXUIElementDestroyed"}},
     };
     for (const auto& step : steps) {
         heard.names.clear();
         client.command(step.command);
-        EXPECT_TRUE(waitUntil([&] { return heard.names.size() >= step.heard.size(); })) << step.command;
+        EXPECT_TRUE(waitUntil([&] { return heard.names.size() >= step.heard.size(); }))
+            << step.command;
         EXPECT_EQ(heard.names, step.heard) << step.command;
     }
     EXPECT_TRUE(otherHeard.names.empty());
@@ -84,7 +83,9 @@ TEST_F(X11ObserverTest, AnUnscheduledOrReleasedObserverHearsNothing) {
     ASSERT_TRUE(waitUntil([&] { return witness.names.size() >= 2; }));
 
     AXError error = AXError::success;
-    EXPECT_EQ(desktop->createObserver(999999, [](const AXElement&, std::string_view) {}, error), nullptr);
+    EXPECT_EQ(desktop->createObserver(
+                  999999, [](const AXElement&, std::string_view) {}, error),
+              nullptr);
     EXPECT_EQ(error, AXError::invalidUIElement);
 }
 
@@ -105,7 +106,8 @@ TEST_F(X11ObserverTest, FocusChangesAndApplicationsComingAndGoing) {
     client.openWindow("B w=200 h=200 class=Editor");
     // One launch for the process's first window, none for its second.
     ASSERT_TRUE(waitUntil([&] { return !notes.empty() && heard.names.size() >= 2; }));
-    EXPECT_EQ(notes, (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didLaunchApplication, pid}}));
+    EXPECT_EQ(notes,
+              (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didLaunchApplication, pid}}));
     auto launched = desktop->runningApplication(pid);
     ASSERT_TRUE(launched);
     EXPECT_EQ(launched->bundleIdentifier, "Editor");
@@ -115,13 +117,18 @@ TEST_F(X11ObserverTest, FocusChangesAndApplicationsComingAndGoing) {
     heard.names.clear();
     ASSERT_EQ(desktop->setAttribute(windowElement(pid, a), "AXMain", true), AXError::success);
     ASSERT_TRUE(waitUntil([&] { return heard.names.size() >= 2 && !notes.empty(); }));
-    EXPECT_EQ(heard.names, (std::vector<std::string>{"AXFocusedWindowChanged", "AXMainWindowChanged"}));
-    EXPECT_EQ(notes, (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didActivateApplication, pid}}));
+    EXPECT_EQ(heard.names,
+              (std::vector<std::string>{"AXFocusedWindowChanged", "AXMainWindowChanged"}));
+    EXPECT_EQ(
+        notes,
+        (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didActivateApplication, pid}}));
 
     notes.clear();
     EXPECT_EQ(client.exit(0), 0);
     ASSERT_TRUE(waitUntil([&] { return !notes.empty(); }));
-    EXPECT_EQ(notes, (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didTerminateApplication, pid}}));
+    EXPECT_EQ(
+        notes,
+        (std::vector<std::pair<SystemEvent, Pid>>{{SystemEvent::didTerminateApplication, pid}}));
     EXPECT_FALSE(desktop->runningApplication(pid));
 }
 
@@ -141,7 +148,9 @@ TEST_F(X11ObserverTest, ApplicationsAreTheOwnersOfClientWindows) {
     EXPECT_EQ(apps[1].executablePath, std::string(ORVANE_TESTCLIENT));
     EXPECT_EQ(desktop->runningApplications("Panel").size(), 1u);
     std::string opened;
-    desktop->openApplication("/usr/bin/true", {}, [&](std::optional<std::string> error) { opened = error.value_or(""); });
+    desktop->openApplication("/usr/bin/true", {}, [&](std::optional<std::string> error) {
+        opened = error.value_or("");
+    });
     EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));  // no desktop entry: refused
 }
 

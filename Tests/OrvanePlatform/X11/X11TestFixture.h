@@ -62,11 +62,14 @@ class X11Test : public ::testing::Test {
     /// The element of window `xid` among its application's windows (or their children).
     AXElement windowElement(Pid pid, std::uint32_t xid) {
         AXValue windows;
-        if (desktop->copyAttribute(desktop->application(pid), "AXWindows", windows) != AXError::success) return {};
+        if (desktop->copyAttribute(desktop->application(pid), "AXWindows", windows) !=
+            AXError::success)
+            return {};
         std::vector<AXElement> queue = *axElements(windows);
         for (std::size_t i = 0; i < queue.size(); ++i) {
             WindowNumber number = 0;
-            if (desktop->windowNumber(queue[i], number) == AXError::success && number == xid) return queue[i];
+            if (desktop->windowNumber(queue[i], number) == AXError::success && number == xid)
+                return queue[i];
             AXValue children;
             if (desktop->copyAttribute(queue[i], "AXChildren", children) == AXError::success)
                 for (const auto& c : *axElements(children)) queue.push_back(c);

@@ -19,8 +19,8 @@ class FakeWindowManager {
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         const xcb_window_t check = xcb_generate_id(c_);
-        xcb_create_window(c_, 0, check, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
-                          nullptr);
+        xcb_create_window(c_, 0, check, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
         set(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, stacking);
         set(check, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
         set(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
@@ -29,12 +29,15 @@ class FakeWindowManager {
     ~FakeWindowManager() { xcb_disconnect(c_); }
 
     xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        auto* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
         const xcb_atom_t a = r ? r->atom : XCB_NONE;
         std::free(r);
         return a;
     }
-    void set(xcb_window_t w, const char* property, xcb_atom_t type, const std::vector<std::uint32_t>& values) {
+    void set(xcb_window_t w, const char* property, xcb_atom_t type,
+             const std::vector<std::uint32_t>& values) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(property), type, 32,
                             static_cast<std::uint32_t>(values.size()), values.data());
         xcb_flush(c_);
@@ -86,7 +89,8 @@ TEST_F(X11WindowManagerTest, WithAManagerWeAskItAndReadItsLists) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->type, moveResize);
     EXPECT_EQ(m->window, a);
-    EXPECT_EQ(m->data.data32[0], 1u | 1u << 8 | 1u << 9 | 2u << 12);  // north-west, x and y, from a pager
+    EXPECT_EQ(m->data.data32[0],
+              1u | 1u << 8 | 1u << 9 | 2u << 12);  // north-west, x and y, from a pager
     EXPECT_EQ(m->data.data32[1], 300u);
     EXPECT_EQ(m->data.data32[2], 200u);
 

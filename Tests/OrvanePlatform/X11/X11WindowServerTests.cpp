@@ -8,7 +8,8 @@ using X11WindowServerTest = X11Test;
 std::vector<std::uint32_t> numbersOf(const std::optional<PlistArray>& rows) {
     std::vector<std::uint32_t> numbers;
     if (rows)
-        for (const auto& row : *rows) numbers.push_back(static_cast<std::uint32_t>(*row.find(WindowList::number)->integer()));
+        for (const auto& row : *rows)
+            numbers.push_back(static_cast<std::uint32_t>(*row.find(WindowList::number)->integer()));
     return numbers;
 }
 
@@ -19,7 +20,8 @@ TEST_F(X11WindowServerTest, RowsCarryTheKeysFrontToBackAndFollowRaises) {
     const auto b = editor.openWindow("B x=40 y=50 w=300 h=200 class=Editor");
     const auto c = viewer.openWindow("C x=500 y=60 w=320 h=240 class=Viewer title=Photo");
 
-    auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+    auto rows = desktop->copyWindowInfo(
+        WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
     ASSERT_TRUE(rows);
     EXPECT_EQ(numbersOf(rows), (std::vector<std::uint32_t>{c, b, a}));
     const auto& row = rows->front();
@@ -38,20 +40,27 @@ TEST_F(X11WindowServerTest, RowsCarryTheKeysFrontToBackAndFollowRaises) {
 
     // A raise by us and one by the client itself both reorder the list.
     ASSERT_EQ(desktop->performAction(windowElement(editor.pid(), a), "AXRaise"), AXError::success);
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)), (std::vector<std::uint32_t>{a, c, b}));
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)),
+              (std::vector<std::uint32_t>{a, c, b}));
     editor.command("raise B");
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)), (std::vector<std::uint32_t>{b, a, c}));
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)),
+              (std::vector<std::uint32_t>{b, a, c}));
 
     // Option 8: one window; above and below a window.
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionIncludingWindow, c)), (std::vector<std::uint32_t>{c}));
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionOnScreenBelowWindow, b)),
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionIncludingWindow, c)),
+              (std::vector<std::uint32_t>{c}));
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(
+                  WindowList::optionOnScreenOnly | WindowList::optionOnScreenBelowWindow, b)),
               (std::vector<std::uint32_t>{a, c}));
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionOnScreenAboveWindow, a)),
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(
+                  WindowList::optionOnScreenOnly | WindowList::optionOnScreenAboveWindow, a)),
               (std::vector<std::uint32_t>{b}));
 
     // Iconified by the client (the ICCCM request we carry out): off screen, still listed.
     editor.command("iconify A");
-    ASSERT_TRUE(waitUntil([&] { return numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)).size() == 2;
+    }));
     auto all = desktop->copyWindowInfo(WindowList::optionExcludeDesktopElements, 0);
     EXPECT_EQ(numbersOf(all), (std::vector<std::uint32_t>{b, a, c}));
     EXPECT_EQ(*(*all)[1].find(WindowList::isOnscreen)->boolean(), false);
@@ -68,7 +77,10 @@ TEST_F(X11WindowServerTest, LayersFollowTheWindowType) {
         const char* options;
         std::int64_t layer;
     };
-    const Case cases[] = {{"type=normal", 0}, {"type=dialog", 0}, {"type=utility", 3}, {"type=dock", 20},
+    const Case cases[] = {{"type=normal", 0},
+                          {"type=dialog", 0},
+                          {"type=utility", 3},
+                          {"type=dock", 20},
                           {"override=1", 101}};
     int n = 0;
     for (const auto& c : cases) {
@@ -79,7 +91,8 @@ TEST_F(X11WindowServerTest, LayersFollowTheWindowType) {
     }
     // The desktop picture is left out by option 16 only.
     const auto desk = client.openWindow("Desk w=100 h=100 type=desktop");
-    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionIncludingWindow, desk)).size(), 1u);
+    EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionIncludingWindow, desk)).size(),
+              1u);
     auto rows = numbersOf(desktop->copyWindowInfo(WindowList::optionExcludeDesktopElements, 0));
     EXPECT_EQ(std::count(rows.begin(), rows.end(), desk), 0);
 }
@@ -93,8 +106,12 @@ TEST_F(X11WindowServerTest, SkyLightReportsComingGoingAndChangesOfWatchedWindows
     std::vector<std::uint32_t> types;
     const auto connection = sky->mainConnectionID();
     for (std::uint32_t type : {808u, 815u, 1325u, 1326u})
-        EXPECT_EQ(sky->registerConnectionNotifyProc(connection, [&](std::uint32_t t) { types.push_back(t); }, type), 0);
-    EXPECT_NE(sky->registerConnectionNotifyProc(connection, [](std::uint32_t) {}, 1204), 0);
+        EXPECT_EQ(sky->registerConnectionNotifyProc(
+                      connection, [&](std::uint32_t t) { types.push_back(t); }, type),
+                  0);
+    EXPECT_NE(sky->registerConnectionNotifyProc(
+                  connection, [](std::uint32_t) {}, 1204),
+              0);
 
     auto& client = startClient();
     const auto a = client.openWindow("A w=200 h=200");
@@ -119,6 +136,29 @@ TEST_F(X11WindowServerTest, SkyLightReportsComingGoingAndChangesOfWatchedWindows
     ASSERT_TRUE(waitUntil([&] { return !types.empty(); }));
     EXPECT_EQ(types, (std::vector<std::uint32_t>{1326}));
     (void)a;
+}
+
+}  // namespace
+}  // namespace orvane::platform
+
+namespace orvane::platform {
+namespace {
+
+TEST_F(X11WindowServerTest, AServerThatWentAwayGivesNoAnswersAndNoCrash) {
+    auto& client = startClient();
+    const auto xid = client.openWindow("A w=200 h=200");
+    const auto a = windowElement(client.pid(), xid);
+    clients.clear();
+    server.reset();
+    EXPECT_EQ(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0), std::nullopt);
+    read(a, "AXPosition");
+    EXPECT_EQ(last, AXError::invalidUIElement);
+    EXPECT_EQ(desktop->setAttribute(a, "AXPosition", Point{1, 1}), AXError::invalidUIElement);
+    EXPECT_TRUE(desktop->runningApplications().empty());
+    EXPECT_TRUE(desktop->onlineDisplays().empty());
+    EXPECT_TRUE(desktop->screens().empty());
+    EXPECT_EQ(desktop->mainDisplay(), 0u);
+    desktop.reset();  // the event thread has ended with the connection; this must not hang
 }
 
 }  // namespace

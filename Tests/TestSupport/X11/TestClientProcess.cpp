@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace orvane::test {
 
-std::unique_ptr<TestClientProcess> TestClientProcess::start(const std::string& program, const std::string& display) {
+std::unique_ptr<TestClientProcess> TestClientProcess::start(const std::string& program,
+                                                            const std::string& display) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return nullptr;
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -32,7 +33,8 @@ std::unique_ptr<TestClientProcess> TestClientProcess::start(const std::string& p
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -67,7 +69,8 @@ std::optional<std::string> TestClientProcess::readLine() {
             buffer_.erase(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{output_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;

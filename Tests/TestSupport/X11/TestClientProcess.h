@@ -14,7 +14,8 @@ namespace orvane::test {
 /// (10 s), so a test that goes wrong fails instead of hanging.
 class TestClientProcess {
   public:
-    static std::unique_ptr<TestClientProcess> start(const std::string& program, const std::string& display);
+    static std::unique_ptr<TestClientProcess> start(const std::string& program,
+                                                    const std::string& display);
     ~TestClientProcess();
     TestClientProcess(const TestClientProcess&) = delete;
     TestClientProcess& operator=(const TestClientProcess&) = delete;

@@ -13,7 +13,8 @@ namespace orvane::test {
 class XvfbServer {
   public:
     /// None when Xvfb cannot be started or names no display within 10 s; `error` says why.
-    static std::unique_ptr<XvfbServer> start(int width = 1920, int height = 1080, std::string* error = nullptr);
+    static std::unique_ptr<XvfbServer> start(int width = 1920, int height = 1080,
+                                             std::string* error = nullptr);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -32,7 +33,7 @@ class XvfbServer {
 };
 
 /// Runs a program to its end with a bounded wait; its exit status, or -1.
-int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
-               double timeoutSeconds = 20);
+int runProgram(const std::vector<std::string>& argv,
+               const std::vector<std::string>& environment = {}, double timeoutSeconds = 20);
 
 }  // namespace orvane::test

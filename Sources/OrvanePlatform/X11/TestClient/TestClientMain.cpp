@@ -41,7 +41,10 @@ xcb_screen_t* screen = nullptr;
 std::map<std::string, xcb_window_t> windows;
 
 xcb_atom_t atom(const char* name) {
-    auto* r = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    auto* r = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
     xcb_atom_t a = r ? r->atom : XCB_NONE;
     std::free(r);
     return a;
@@ -52,15 +55,18 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+void sync() {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 bool parsePair(const std::string& text, std::int32_t& a, std::int32_t& b) {
     return std::sscanf(text.c_str(), "%dx%d", &a, &b) == 2;
 }
 
 void setText(xcb_window_t w, const std::string& title) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
-                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"),
+                        atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()),
+                        title.data());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(title.size()), title.data());
 }
@@ -94,86 +100,120 @@ std::string openWindow(const std::string& name, std::istringstream& in) {
             title = value + rest;
             break;
         }
-        if (key == "x") x = std::atoi(value.c_str());
-        else if (key == "y") y = std::atoi(value.c_str());
-        else if (key == "w") w = std::atoi(value.c_str());
-        else if (key == "h") h = std::atoi(value.c_str());
-        else if (key == "class") cls = value;
-        else if (key == "instance") instance = value;
-        else if (key == "pid") pid = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-        else if (key == "min" && parsePair(value, a, b)) minSize = {a, b};
-        else if (key == "max" && parsePair(value, a, b)) maxSize = {a, b};
-        else if (key == "inc" && parsePair(value, a, b)) inc = {a, b};
-        else if (key == "base" && parsePair(value, a, b)) base = {a, b};
+        if (key == "x")
+            x = std::atoi(value.c_str());
+        else if (key == "y")
+            y = std::atoi(value.c_str());
+        else if (key == "w")
+            w = std::atoi(value.c_str());
+        else if (key == "h")
+            h = std::atoi(value.c_str());
+        else if (key == "class")
+            cls = value;
+        else if (key == "instance")
+            instance = value;
+        else if (key == "pid")
+            pid = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "min" && parsePair(value, a, b))
+            minSize = {a, b};
+        else if (key == "max" && parsePair(value, a, b))
+            maxSize = {a, b};
+        else if (key == "inc" && parsePair(value, a, b))
+            inc = {a, b};
+        else if (key == "base" && parsePair(value, a, b))
+            base = {a, b};
         else if (key == "transient") {
             transient = named(value);
             if (!transient) return "error no window " + value;
-        } else if (key == "delete") deletable = value != "0";
-        else if (key == "type") type = value;
-        else if (key == "modal") modal = value != "0";
-        else if (key == "unmapped") unmapped = value != "0";
-        else if (key == "override") overrideRedirect = value != "0";
-        else if (key == "color") color = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+        } else if (key == "delete")
+            deletable = value != "0";
+        else if (key == "type")
+            type = value;
+        else if (key == "modal")
+            modal = value != "0";
+        else if (key == "unmapped")
+            unmapped = value != "0";
+        else if (key == "override")
+            overrideRedirect = value != "0";
+        else if (key == "color")
+            color = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
         else if (key == "strut") {
             std::uint32_t l, r, t, bo;
-            if (std::sscanf(value.c_str(), "%u,%u,%u,%u", &l, &r, &t, &bo) != 4) return "error bad strut " + value;
+            if (std::sscanf(value.c_str(), "%u,%u,%u,%u", &l, &r, &t, &bo) != 4)
+                return "error bad strut " + value;
             strut = std::vector<std::uint32_t>{l, r, t, bo};
-        } else return "error bad option " + word;
+        } else
+            return "error bad option " + word;
     }
     if (w < 1 || h < 1) return "error bad size";
 
     const xcb_window_t window = xcb_generate_id(connection);
     // A 24-bit TrueColor screen (Xvfb's) takes the colour as the pixel value.
-    const std::uint32_t values[3] = {color, overrideRedirect ? 1u : 0u,
-                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
+    const std::uint32_t values[3] = {
+        color, overrideRedirect ? 1u : 0u,
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     setText(window, title);
     std::string classBytes = instance + '\0' + cls + '\0';
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(classBytes.size()), classBytes.data());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(classBytes.size()),
+                        classBytes.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
 
     // WM_NORMAL_HINTS: flags, 4 obsolete words, min, max, increments, aspects, base, gravity.
     std::uint32_t hints[18] = {0};
     hints[0] = 1 | 4;  // USPosition, PPosition: placed where asked
-    if (minSize) hints[0] |= 16, hints[5] = static_cast<std::uint32_t>(minSize->first), hints[6] = static_cast<std::uint32_t>(minSize->second);
-    if (maxSize) hints[0] |= 32, hints[7] = static_cast<std::uint32_t>(maxSize->first), hints[8] = static_cast<std::uint32_t>(maxSize->second);
-    if (inc) hints[0] |= 64, hints[9] = static_cast<std::uint32_t>(inc->first), hints[10] = static_cast<std::uint32_t>(inc->second);
-    if (base) hints[0] |= 256, hints[15] = static_cast<std::uint32_t>(base->first), hints[16] = static_cast<std::uint32_t>(base->second);
+    if (minSize)
+        hints[0] |= 16, hints[5] = static_cast<std::uint32_t>(minSize->first),
+                        hints[6] = static_cast<std::uint32_t>(minSize->second);
+    if (maxSize)
+        hints[0] |= 32, hints[7] = static_cast<std::uint32_t>(maxSize->first),
+                        hints[8] = static_cast<std::uint32_t>(maxSize->second);
+    if (inc)
+        hints[0] |= 64, hints[9] = static_cast<std::uint32_t>(inc->first),
+                        hints[10] = static_cast<std::uint32_t>(inc->second);
+    if (base)
+        hints[0] |= 256, hints[15] = static_cast<std::uint32_t>(base->first),
+                         hints[16] = static_cast<std::uint32_t>(base->second);
     hints[1] = static_cast<std::uint32_t>(x), hints[2] = static_cast<std::uint32_t>(y);
     hints[3] = static_cast<std::uint32_t>(w), hints[4] = static_cast<std::uint32_t>(h);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                        32, 18, hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     if (transient)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
-                            1, &*transient);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &*transient);
     if (deletable) {
         const xcb_atom_t protocol = atom("WM_DELETE_WINDOW");
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
-                            &protocol);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("WM_PROTOCOLS"),
+                            XCB_ATOM_ATOM, 32, 1, &protocol);
     }
     const std::string typeName = "_NET_WM_WINDOW_TYPE_" + [&] {
         std::string upper;
-        for (char ch : type) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        for (char ch : type)
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
         return upper;
     }();
     const xcb_atom_t typeAtom = atom(typeName.c_str());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &typeAtom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &typeAtom);
     if (modal) {
         const xcb_atom_t state = atom("_NET_WM_STATE_MODAL");
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
-                            &state);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 32, 1, &state);
     }
     if (strut) {
-        std::uint32_t partial[12] = {(*strut)[0], (*strut)[1], (*strut)[2], (*strut)[3], 0, 0, 0, 0, 0, 0, 0, 0};
-        const std::uint32_t rootW = screen->width_in_pixels - 1, rootH = screen->height_in_pixels - 1;
+        std::uint32_t partial[12] = {(*strut)[0], (*strut)[1], (*strut)[2], (*strut)[3], 0, 0,
+                                     0,           0,           0,           0,           0, 0};
+        const std::uint32_t rootW = screen->width_in_pixels - 1,
+                            rootH = screen->height_in_pixels - 1;
         partial[5] = rootH, partial[7] = rootH, partial[9] = rootW, partial[11] = rootW;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
-                            32, 12, partial);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                            atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, partial);
     }
     if (!unmapped) xcb_map_window(connection, window);
     sync();
@@ -183,11 +223,13 @@ std::string openWindow(const std::string& name, std::istringstream& in) {
 
 std::string geometry(const std::string& name, xcb_window_t w) {
     auto* g = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, w), nullptr);
-    auto* t = xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, w, screen->root, 0, 0), nullptr);
+    auto* t = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, w, screen->root, 0, 0), nullptr);
     std::string line = "error no geometry";
     if (g && t)
-        line = "geometry " + name + " " + std::to_string(t->dst_x) + " " + std::to_string(t->dst_y) + " " +
-               std::to_string(g->width) + " " + std::to_string(g->height);
+        line = "geometry " + name + " " + std::to_string(t->dst_x) + " " +
+               std::to_string(t->dst_y) + " " + std::to_string(g->width) + " " +
+               std::to_string(g->height);
     std::free(g);
     std::free(t);
     return line;
@@ -293,8 +335,10 @@ int main(int argc, char** argv) {
     const char* display = nullptr;
     std::vector<std::string> script;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--display") == 0) display = argv[++i];
-        else if (std::strcmp(argv[i], "--run") == 0) script.emplace_back(argv[++i]);
+        if (std::strcmp(argv[i], "--display") == 0)
+            display = argv[++i];
+        else if (std::strcmp(argv[i], "--run") == 0)
+            script.emplace_back(argv[++i]);
     }
     int screenNumber = 0;
     connection = xcb_connect(display, &screenNumber);
