@@ -1,4 +1,3 @@
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +38,8 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
     const auto clients = clientWindows(X11WindowFacts::Depth::full, true);
     const xcb_window_t focused = focusedTopLevel();
     std::map<Pid, RunningApplication> apps;
+    std::map<Pid, std::pair<std::string, std::string>> classes;
+    std::map<Pid, std::pair<int, int>> shownAndIconified;
     std::vector<Pid> order;
     // Front to back, so the process of the frontmost window comes first.
     for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
@@ -55,6 +56,11 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
         if (!app.bundleIdentifier && !f.className.empty()) {
             app.bundleIdentifier = f.className;
             app.localizedName = f.className;
+            classes[*f.pid] = {f.className, f.instanceName};
+        }
+        if (!f.overrideRedirect) {
+            auto& [shown, iconified] = shownAndIconified[*f.pid];
+            ++(f.viewable ? shown : iconified);
         }
         // A normal top-level window makes the process an ordinary application.
         const bool normal =
@@ -66,6 +72,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
     std::vector<RunningApplication> list;
     for (auto pid : order) {
         auto& app = apps[pid];
+        describeApplication(app, classes[pid].first, classes[pid].second);
+        const auto [shown, iconified] = shownAndIconified[pid];
+        app.isHidden = shown == 0 && iconified > 0;
         if (!app.localizedName) {
             auto comm = readFirstLine("/proc/" + std::to_string(pid) + "/comm");
             if (!comm.empty()) app.localizedName = comm;
@@ -98,47 +107,8 @@ std::optional<RunningApplication> X11Desktop::frontmostApplication() {
     return std::nullopt;
 }
 
-bool X11Desktop::unhide(Pid pid) {
-    // X has no hidden applications: every known one counts as shown.
-    return runningApplication(pid).has_value();
-}
-
-bool X11Desktop::activate(Pid pid) {
-    const auto clients = clientWindows(X11WindowFacts::Depth::list, false);
-    auto main = mainWindowOf(pid, clients);
-    if (!main) return false;
-    raiseWindow(*main);
-    focusWindow(*main);
-    return true;
-}
-
 std::string X11Desktop::homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
-
-namespace {
-constexpr const char* cannotOpen = "Opening applications is not available on this desktop";
-}
-
-void X11Desktop::openApplication(std::string_view, const OpenConfiguration&,
-                                 OpenCompletion completion) {
-    if (completion) completion(std::string(cannotOpen));
-}
-
-void X11Desktop::openURLs(const std::vector<std::string>&, std::string_view,
-                          const OpenConfiguration&, OpenCompletion completion) {
-    if (completion) completion(std::string(cannotOpen));
-}
-
-void X11Desktop::launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) {
-    if (completion) completion(std::string(cannotOpen));
+    return userHomeDirectory();
 }
 
 Subscription X11Desktop::observe(SystemEvent event, NoteHandler handler) {

@@ -11,6 +11,8 @@
 
 #include "Accessibility.h"
 #include "DisplayServer.h"
+#include "Posix/DesktopApplications.h"
+#include "Posix/PosixProcesses.h"
 #include "Runtime.h"
 #include "Support/Result.h"
 #include "WindowServer.h"
@@ -85,8 +87,9 @@ class X11Desktop final : public Accessibility,
     Subscription onReconfiguration(ReconfigurationCallback callback) override;
     ScreenPoint mouseLocation() override;
 
-    // Workspace: the running applications and their notes; bundles, launching and opening
-    // are not available here and answer as if nothing were installed.
+    // Workspace: the processes owning client windows, matched to the desktop entries that
+    // stand for application bundles here (X11Desktop+Applications.cpp). An application is
+    // hidden when every one of its windows is iconified; unhiding maps them again.
     Pid ownPid() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> runningApplication(Pid pid) override;
@@ -94,18 +97,12 @@ class X11Desktop final : public Accessibility,
     std::optional<RunningApplication> frontmostApplication() override;
     bool unhide(Pid pid) override;
     bool activate(Pid pid) override;
-    std::optional<std::string> applicationPath(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> applicationPathToOpen(std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> bundleIdentifierOfBundle(std::string_view) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> applicationFolders() override { return {}; }
-    std::string bundleExtension() override { return "app"; }
-    std::optional<std::vector<std::string>> listDirectory(std::string_view) override {
-        return std::nullopt;
-    }
+    std::optional<std::string> applicationPath(std::string_view bundleID) override;
+    std::optional<std::string> applicationPathToOpen(std::string_view url) override;
+    std::optional<std::string> bundleIdentifierOfBundle(std::string_view path) override;
+    std::vector<std::string> applicationFolders() override;
+    std::string bundleExtension() override;
+    std::optional<std::vector<std::string>> listDirectory(std::string_view folder) override;
     std::string homeDirectory() override;
     void openApplication(std::string_view path, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
@@ -113,7 +110,7 @@ class X11Desktop final : public Accessibility,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
     void launchNewInstance(const std::vector<std::string>& arguments,
                            OpenCompletion completion) override;
-    void revealInFileViewer(const std::vector<std::string>&) override {}
+    void revealInFileViewer(const std::vector<std::string>& paths) override;
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
 
@@ -159,6 +156,10 @@ class X11Desktop final : public Accessibility,
 
     // Applications
     std::vector<RunningApplication> scanApplications();
+    /// Names a scanned application after its desktop entry, found by the window class and
+    /// instance of its windows or by its executable.
+    void describeApplication(RunningApplication& app, const std::string& windowClass,
+                             const std::string& windowInstance);
 
     // Events
     void startListening();
@@ -175,6 +176,8 @@ class X11Desktop final : public Accessibility,
     Runtime& runtime_;
     std::unique_ptr<X11Connection> x_;
     std::shared_ptr<State> state_;
+    PosixProcesses programs_{{}};
+    DesktopApplications applications_{runtime_, programs_};
     std::atomic<bool> windowManager_{false};
     std::atomic<bool> stopping_{false};
     xcb_window_t wakeWindow_ = XCB_NONE;

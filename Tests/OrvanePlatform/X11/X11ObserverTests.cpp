@@ -151,7 +151,7 @@ TEST_F(X11ObserverTest, ApplicationsAreTheOwnersOfClientWindows) {
     desktop->openApplication("/usr/bin/true", {}, [&](std::optional<std::string> error) {
         opened = error.value_or("");
     });
-    EXPECT_FALSE(opened.empty());
+    EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));  // no desktop entry: refused
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 //
 // A window manager's (or anyone's) WM_DELETE_WINDOW message closes the window and prints
 // "deleted NAME". Failures answer "error TEXT". Standard input's end ends the program.
+//
+// `--run "COMMAND"` (repeatable) runs commands at start, as a desktop entry's Exec line
+// gives them; standard input is then not read, and the program runs until it is killed or
+// its display goes.
 
 #include <poll.h>
 #include <unistd.h>
@@ -329,8 +333,13 @@ void handle(xcb_generic_event_t* event) {
 
 int main(int argc, char** argv) {
     const char* display = nullptr;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--display") == 0) display = argv[++i];
+    std::vector<std::string> script;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--display") == 0)
+            display = argv[++i];
+        else if (std::strcmp(argv[i], "--run") == 0)
+            script.emplace_back(argv[++i]);
+    }
     int screenNumber = 0;
     connection = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -344,6 +353,11 @@ int main(int argc, char** argv) {
 
     std::string pending;
     int status = 0;
+    for (const auto& line : script)
+        if (!run(line, status)) {
+            xcb_disconnect(connection);
+            return status;
+        }
     for (;;) {
         while (auto* event = xcb_poll_for_event(connection)) {
             handle(event);
@@ -351,6 +365,7 @@ int main(int argc, char** argv) {
         }
         if (xcb_connection_has_error(connection)) return 1;
         pollfd fds[2] = {{0, POLLIN, 0}, {xcb_get_file_descriptor(connection), POLLIN, 0}};
+        if (!script.empty()) fds[0].fd = -1;  // poll passes over a negative descriptor
         if (::poll(fds, 2, 200) < 0) continue;
         if (fds[0].revents & (POLLIN | POLLHUP)) {
             char buffer[4096];
