@@ -79,9 +79,13 @@ std::optional<std::string> OrvaneMCPServer::handleLine(std::string_view line) {
             {"serverInfo", JSONValue::Object{{"name", std::string(serverName)},
                                              {"version", OrvanePaths::appVersion()}}}});
     } else if (*method == "tools/list") {
-        JSONValue::Array tools;
-        for (const AITool& tool : AIToolCatalog::all()) tools.push_back(schema(tool));
-        outcome = JSONValue(JSONValue::Object{{"tools", std::move(tools)}});
+        // The catalogue never changes, so its descriptions are built once.
+        static const JSONValue tools = [] {
+            JSONValue::Array described;
+            for (const AITool& tool : AIToolCatalog::all()) described.push_back(schema(tool));
+            return JSONValue(std::move(described));
+        }();
+        outcome = JSONValue(JSONValue::Object{{"tools", tools}});
     } else if (*method == "tools/call") {
         auto nameMember = params.find("name");
         const auto* name =
