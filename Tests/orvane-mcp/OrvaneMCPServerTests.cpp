@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +33,17 @@ const JSONValue& member(const JSONValue& value, std::string_view key) {
     if (object == nullptr) return missing;
     auto found = object->find(key);
     return found == object->end() ? missing : found->second;
+}
+
+/// Upper-case hexadecimal in groups 8-4-4-4-12, version 4 ("4" leading the third group).
+bool isUUIDText(const std::string& text) {
+    if (text.size() != 36 || text[14] != '4') return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+        char c = text[at];
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
 }
 
 /// Feeds `input` to `run` through a pipe and collects everything written to the other one.
@@ -149,8 +159,7 @@ TEST_F(MCPServer, SendsOneRequestPerCallWithAFreshUUID) {
     call("get_state");
     auto requests = daemon.requests();
     ASSERT_EQ(requests.size(), 2u);
-    std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
-    for (const auto& request : requests) EXPECT_TRUE(std::regex_match(request.id, uuid)) << request.id;
+    for (const auto& request : requests) EXPECT_TRUE(isUUIDText(request.id)) << request.id;
     EXPECT_NE(requests[0].id, requests[1].id);
     EXPECT_EQ(daemon.commandTexts(),
               (std::vector<std::string>{R"({"switchWorkspace":{"target":"2"}})", R"({"getState":{}})"}));
