@@ -92,17 +92,19 @@ bool OrvaneDaemonController::hasShutDown() const { return hasShutDown_.load(); }
 
 void OrvaneDaemonController::shutdown() {
     if (hasShutDown_.exchange(true)) return;
-    // The parking strategy takes no new windows from here on; moves already queued may
-    // still be parking some, so the ax queue is drained (bounded) before the frames from
-    // before parking are put back.
-    auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(services_.parking.get());
-    if (parkingShutdown) {
+    // The parking strategy takes no new windows from here on. Moves already queued may still
+    // be parking some, so the frames from before parking are put back behind them on the ax
+    // queue; when that queue does not get there within about a second, right here instead.
+    if (auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(services_.parking.get())) {
         parkingShutdown->beginStopping();
         auto group = services_.platform.runtime.makeGroup();
+        auto restored = std::make_shared<std::atomic<bool>>(false);
         group->enter();
-        axQueue_->async([group] { group->leave(); });
-        group->wait(1.0);
-        parkingShutdown->restoreAll();
+        axQueue_->async([group, restored, parking = services_.parking] {
+            if (!restored->exchange(true)) dynamic_cast<ParkingShutdown&>(*parking).restoreAll();
+            group->leave();
+        });
+        if (!group->wait(1.0) && !restored->exchange(true)) parkingShutdown->restoreAll();
     }
     if (socketServer_) socketServer_->stop();
     if (autosaveIsOn(services_.platform.preferences)) autosave_->flush();
