@@ -1,6 +1,7 @@
 #include <set>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
 
 namespace orvane {
@@ -35,7 +36,7 @@ std::optional<std::string> OrvaneDaemonController::execute(const std::vector<Sid
                     if (!controller) return;
                     OrvaneState published = controller->publishedState();
                     if (published.activeWorkspaceID != landing->workspaceID) return;
-                    if (landing->windowID != windowID && !published.windows.contains(landing->windowID)) return;
+                    if (WindowSpotlight::landingWindow(published, landing->preferredDisplay) != landing->windowID) return;
                 }
                 windowSystem->focus(windowID);
             });

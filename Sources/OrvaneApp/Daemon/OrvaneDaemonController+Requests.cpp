@@ -4,6 +4,7 @@
 #include "Protocol/OrvanePaths.h"
 #include "Protocol/StateError.h"
 #include "Reducer/StateReducer.h"
+#include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
 
 namespace orvane {
@@ -12,17 +13,6 @@ namespace {
 
 constexpr const char* pausingError = "Tindra is pausing.";
 constexpr const char* undoPointError = "Could not save an undo point. Nothing was restored.";
-
-/// The reason text of the cover a command raises while its windows are reshuffled.
-std::optional<std::string> preparingReason(const OrvaneCommand& command) {
-    return std::visit(
-        Overloaded{[](const commands::SwitchWorkspace&) -> std::optional<std::string> { return "switchWorkspace"; },
-                   [](const commands::LoadWorkspace&) -> std::optional<std::string> { return "loadWorkspace"; },
-                   [](const commands::RestoreLayoutHistory&) -> std::optional<std::string> { return "restoreLayout"; },
-                   [](const commands::SetDisplayMode&) -> std::optional<std::string> { return "displayMode"; },
-                   [](const auto&) -> std::optional<std::string> { return std::nullopt; }},
-        command);
-}
 
 bool refreshesFirst(const OrvaneCommand& command) {
     return std::holds_alternative<commands::SetDisplayMode>(command) ||
@@ -137,26 +127,89 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const 
         request.command);
 }
 
-std::function<void()> OrvaneDaemonController::coverWhileReshuffling(const std::optional<std::string>& reason) {
-    if (!reason || configuration_.headless || !services_.cover) return {};
-    auto cover = services_.cover;
-    std::string text = *reason;
-    if (services_.platform.runtime.onMainThread()) {
-        cover->show(text);
-    } else {
-        services_.platform.runtime.mainQueue().async([cover, text] { cover->show(text); });
-    }
-    // The cover goes once the moves queued so far have landed: behind them on the ax queue,
-    // then on the main queue.
+std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const OrvaneCommand& command,
+                                                                       const OrvaneState& state) {
+    using Reason = std::optional<PreparingReason>;
+    return std::visit(
+        Overloaded{[&](const commands::DeleteWorkspace& deletion) -> Reason {
+                       auto index = StateReducer::resolveWorkspaceIndex(state, deletion.target);
+                       if (index && state.workspaces[static_cast<std::size_t>(*index)].id == state.activeWorkspaceID) {
+                           return PreparingReason::arranging;
+                       }
+                       return std::nullopt;
+                   },
+                   [&](const commands::SetDisplayMode& change) -> Reason {
+                       DisplayLayouts layouts = state.activeLayouts();
+                       auto layout = layouts.find(change.displayUUID);
+                       if (layout == layouts.end() || layout->second.mode != change.mode) {
+                           return PreparingReason::changingDisplayMode;
+                       }
+                       return std::nullopt;
+                   },
+                   [](const commands::LoadWorkspace&) -> Reason { return PreparingReason::restoringLayout; },
+                   [](const commands::RestoreLayoutHistory&) -> Reason { return PreparingReason::restoringLayout; },
+                   [](const commands::ApplyArrangement&) -> Reason { return PreparingReason::arranging; },
+                   [](const commands::TidyAllDisplays&) -> Reason { return PreparingReason::tidying; },
+                   [](const auto&) -> Reason { return std::nullopt; }},
+        command);
+}
+
+void OrvaneDaemonController::whenMovesLand(std::function<void()> body) {
     auto& main = services_.platform.runtime.mainQueue();
-    std::shared_ptr<Scheduler> ax = axQueue_;
-    return [cover, ax, &main] {
-        ax->async([cover, &main] { main.async([cover] { cover->hide(); }); });
+    axQueue_->async([&main, body = std::move(body)]() mutable { main.async(std::move(body)); });
+}
+
+std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingReason reason) {
+    if (configuration_.headless || !services_.cover) return [] {};
+    // Shared by the block that puts the cover up and the closure that takes it down; both
+    // run on the main queue, the second posted later, so the token is there when read.
+    auto token = std::make_shared<std::optional<int64_t>>();
+    auto cover = services_.cover;
+    if (services_.platform.runtime.onMainThread()) {
+        *token = cover->begin(reason);
+    } else {
+        services_.platform.runtime.mainQueue().async([cover, token, reason] { *token = cover->begin(reason); });
+    }
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    return [weak, cover, token] {
+        auto controller = weak.lock();
+        if (!controller) return;
+        controller->whenMovesLand([cover, token] {
+            if (*token) cover->end(**token);
+        });
     };
 }
 
+std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(const std::vector<SideEffect>& effects,
+                                                                         const OrvaneCommand& command,
+                                                                         const OrvaneState& state) {
+    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command)) return std::nullopt;
+    for (const auto& effect : effects) {
+        if (std::holds_alternative<effects::FocusWindow>(effect)) return std::nullopt;
+    }
+    // The pointer in display coordinates (y downward from the top of the main screen).
+    std::optional<std::string> preferred;
+    auto screens = services_.platform.displays.screens();
+    if (!screens.empty()) {
+        auto pointer = services_.platform.displays.mouseLocation();
+        double top = screens.front().frame.y + screens.front().frame.height;
+        double x = pointer.x, y = top - pointer.y;
+        for (const auto& display : state.displays) {
+            const Rect& f = display.frame;
+            if (x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height) {
+                preferred = display.uuid;
+                break;
+            }
+        }
+    }
+    auto windowID = WindowSpotlight::landingWindow(state, preferred);
+    if (!windowID) return std::nullopt;
+    return WorkspaceLanding{*windowID, state.activeWorkspaceID, preferred};
+}
+
 IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
-    std::function<void()> endCover = coverWhileReshuffling(preparingReason(request.command));
+    std::function<void()> endCover;
+    if (auto reason = preparingReason(request.command, lockedState())) endCover = coverWhileReshuffling(*reason);
     if (refreshesFirst(request.command)) refreshLiveSnapshot();
 
     IPCResponse response = [&] {
@@ -246,7 +299,9 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     std::string titleBefore = menuBarTitle(state_);
     Reduction& reduction = reduced.value();
     installState(std::move(reduction.state));
-    auto failure = execute(reduction.effects, std::nullopt);
+    auto landing = automaticLanding(reduction.effects, request.command, state_);
+    if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
+    auto failure = execute(reduction.effects, landing);
     if (!configuration_.headless && titleBefore != menuBarTitle(state_)) postMenuTitleUpdate();
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the

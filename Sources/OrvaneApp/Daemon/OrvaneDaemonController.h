@@ -121,6 +121,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void beginHandingOff();
     int64_t moveEpoch() const;
 
+    /// Which commands reshuffle windows under the cover, and why. Pure.
+    static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command, const OrvaneState& state);
+    /// Puts the cover up (at once on the main thread, else posted there) and returns the
+    /// closure that takes it down once the moves queued so far have landed. Headless: no
+    /// cover, and the closure does nothing.
+    std::function<void()> coverWhileReshuffling(PreparingReason reason);
+    /// Runs `body` on the main queue after the window moves already queued on the ax queue.
+    void whenMovesLand(std::function<void()> body);
+
     /// "<active id> · <its name>", the identifier standing in for a missing name.
     static std::string menuBarTitle(const OrvaneState& state);
 
@@ -146,7 +155,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     IPCResponse reduceAndExecute(const IPCRequest& request);
     IPCResponse loadWorkspace(const IPCRequest& request, const std::string& name);
     IPCResponse restoreHistory(const IPCRequest& request, const std::string& entry);
-    std::function<void()> coverWhileReshuffling(const std::optional<std::string>& reason);
+    std::optional<WorkspaceLanding> automaticLanding(const std::vector<SideEffect>& effects,
+                                                     const OrvaneCommand& command, const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
     void postMenuTitleUpdate();
 

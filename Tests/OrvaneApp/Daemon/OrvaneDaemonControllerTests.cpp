@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <limits>
 
 #include "Daemon/OrvaneDaemonController.h"
@@ -69,8 +70,13 @@ class LoggingMover final : public WindowMoveQueue {
         for (const auto& move : moves) {
             line += (move.kind == WindowMove::Kind::park ? " park " : " place ") + std::to_string(move.windowID);
         }
-        axQueue.async([this, line] { log_.add(line); });
+        axQueue.async([this, line, hold = hold] {
+            if (hold.valid()) hold.wait();
+            log_.add(line);
+        });
     }
+    /// When set, batches wait for it before they run.
+    std::shared_future<void> hold;
 
   private:
     CallLog& log_;
@@ -83,11 +89,29 @@ class LoggingParking final : public WindowParkingStrategy, public ParkingShutdow
     void unpark(const std::vector<uint32_t>& ids) override { log_.add("unpark " + std::to_string(ids.size())); }
     void park(const std::vector<uint32_t>&, const std::map<uint32_t, Rect>&) override {}
     void forgetAllExcept(const std::set<uint32_t>&) override {}
-    void beginStopping() override { log_.add("stopping"); }
+    void beginStopping() override {
+        log_.add("stopping");
+        if (stopped) stopped->set_value();
+    }
+    std::promise<void>* stopped = nullptr;
     void restoreAll() override { log_.add("restoreAll"); }
 
   private:
     CallLog& log_;
+};
+
+class LoggingCover final : public ReshuffleCover {
+  public:
+    explicit LoggingCover(CallLog& log) : log_(log) {}
+    int64_t begin(PreparingReason) override {
+        log_.add("cover up " + std::to_string(next_));
+        return next_++;
+    }
+    void end(int64_t token) override { log_.add("cover down " + std::to_string(token)); }
+
+  private:
+    CallLog& log_;
+    int64_t next_ = 1;
 };
 
 class DaemonControllerTest : public ::testing::Test {
@@ -116,8 +140,8 @@ class DaemonControllerTest : public ::testing::Test {
                                 windowSystem,
                                 displays,
                                 parking,
-                                std::make_shared<LoggingMover>(log),
-                                nullptr,
+                                mover,
+                                cover,
                                 nullptr,
                                 [this] { return fullScreen; },
                                 [this](std::string_view text) { output += text; },
@@ -147,6 +171,8 @@ class DaemonControllerTest : public ::testing::Test {
     std::shared_ptr<LoggingWindowSystem> windowSystem = std::make_shared<LoggingWindowSystem>(log);
     std::shared_ptr<FixedDisplays> displays = std::make_shared<FixedDisplays>();
     std::shared_ptr<LoggingParking> parking = std::make_shared<LoggingParking>(log);
+    std::shared_ptr<LoggingMover> mover = std::make_shared<LoggingMover>(log);
+    std::shared_ptr<LoggingCover> cover = std::make_shared<LoggingCover>(log);
     bool fullScreen = false;
     std::string output;
     std::string errors;
@@ -320,6 +346,10 @@ TEST_F(DaemonControllerTest, ShutdownRunsOnceRestoringParkedWindowsAfterQueuedMo
     platform::PosixRuntime posix;
     platform::Platform real{desktop, desktop, desktop, desktop, desktop, processes, posix, ui};
     auto controller = start(true, "", &real);
+    // The batch is still parking when shutdown begins.
+    std::promise<void> stopped;
+    parking->stopped = &stopped;
+    mover->hold = stopped.get_future().share();
     controller->execute({effects::ParkWindows{{1}}}, std::nullopt);
     controller->shutdown();
     EXPECT_THAT(log.take(), ElementsAre("stopping", "moves park 1", "restoreAll"));
@@ -387,6 +417,51 @@ TEST_F(DaemonControllerTest, PingAnswersTheVersionWithoutState) {
     EXPECT_TRUE(answer.version);
     EXPECT_FALSE(answer.state);
     controller->shutdown();
+}
+
+TEST_F(DaemonControllerTest, ACoverRaisedForARefusedCommandStillGoesAfterTheQueuedMoves) {
+    auto controller = start(false);
+    controller->execute({effects::ParkWindows{{3}}}, std::nullopt);
+    controller->beginHandingOff();
+    EXPECT_EQ(send(*controller, commands::TidyAllDisplays{}).error, "Tindra is pausing.");
+    runtime.drain();
+    EXPECT_THAT(log.take(), ElementsAre("cover up 1", "moves park 3", "cover down 1"));
+    controller->shutdown();
+}
+
+TEST_F(DaemonControllerTest, HeadlessShowsNoCover) {
+    auto controller = start(true);
+    ASSERT_TRUE(send(*controller, commands::TidyAllDisplays{}).ok);
+    runtime.drain();
+    for (const auto& line : log.take()) EXPECT_EQ(line.find("cover"), std::string::npos) << line;
+    controller->shutdown();
+}
+
+TEST(PreparingReasonTest, OnlyReshufflingCommandsAreCovered) {
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "Main")
+                            .workspace("W2", "Dev")
+                            .tree("W1", "D1", leaf("A", {1}))
+                            .windows("W1", "D1", {1})
+                            .build();
+    using R = std::optional<PreparingReason>;
+    const std::vector<std::pair<OrvaneCommand, R>> cases = {
+        {commands::DeleteWorkspace{"W1"}, PreparingReason::arranging},
+        {commands::DeleteWorkspace{"main"}, PreparingReason::arranging},
+        {commands::DeleteWorkspace{"W2"}, std::nullopt},
+        {commands::DeleteWorkspace{"nowhere"}, std::nullopt},
+        {commands::SetDisplayMode{"D1", DisplayMode::tiled}, std::nullopt},
+        {commands::SetDisplayMode{"D1", DisplayMode::floating}, PreparingReason::changingDisplayMode},
+        {commands::SetDisplayMode{"D9", DisplayMode::tiled}, PreparingReason::changingDisplayMode},
+        {commands::LoadWorkspace{"x"}, PreparingReason::restoringLayout},
+        {commands::RestoreLayoutHistory{"x"}, PreparingReason::restoringLayout},
+        {commands::TidyAllDisplays{}, PreparingReason::tidying},
+        {commands::SwitchWorkspace{"W2"}, std::nullopt},
+    };
+    for (const auto& [command, reason] : cases) {
+        EXPECT_EQ(OrvaneDaemonController::preparingReason(command, state), reason) << command.index();
+    }
 }
 
 TEST(MenuBarTitleTest, NamesTheActiveWorkspace) {

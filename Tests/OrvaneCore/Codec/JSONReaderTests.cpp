@@ -232,7 +232,8 @@ TEST(JSONReader, KeepsTheTreeRulesForTextsTheFastParserRefuses) {
         {"\xEF\xBB\xBF{\"x\":2," + rest, 2},
         {R"({"x":2,"futureMember":100000000000000000000,)" + rest, 2},
         {R"({"x":2,"futureMember":)" + deep + "," + rest, 2},
-        {R"({"x":200000000000000000000,)" + rest, 2e20},
+        // Beyond 64 bits for simdjson, and beyond any coordinate for the geometry check.
+        {R"({"x":200000000000000000000,)" + rest, std::nullopt},
         {R"({"x":2,)" + rest + " x", std::nullopt},
         {R"({"x":2,)" + rest + R"({"x":2,)" + rest, std::nullopt},
         {R"([{"x":2,)" + rest + "]", std::nullopt},
