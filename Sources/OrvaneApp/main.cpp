@@ -95,8 +95,12 @@ int main(int argc, char** argv) {
     }
 
     auto store = std::make_shared<CheckpointStore>(dataDir);
+    // Nobody can answer an alert of this build's interface (it takes the first button,
+    // Retry, every time), so an unreadable checkpoint is reported as when headless instead
+    // of being retried for ever.
+    constexpr bool alertsReachAUser = false;
     OrvaneState initialState = CheckpointRecovery::startupState(
-        *store, options.headless, {ui, platform.workspace, processes, writeError});
+        *store, options.headless || !alertsReachAUser, {ui, platform.workspace, processes, writeError});
 
     auto windowSystem = std::make_shared<PlaceholderWindowSystem>();
     auto parking = std::make_shared<PlaceholderParkingStrategy>(windowSystem);

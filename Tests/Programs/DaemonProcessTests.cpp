@@ -149,6 +149,15 @@ TEST_F(DaemonProcessTest, ACorruptCheckpointIsReportedExactlyAndNothingStarts) {
 // The autosave's flush at shutdown is covered in process by the controller's tests: with the
 // placeholder window system this daemon sees no windows, and a windowless desktop is never
 // autosaved.
+TEST_F(DaemonProcessTest, ACorruptCheckpointWithoutHeadlessEndsTooSinceNoAlertCanBeAnswered) {
+    std::filesystem::create_directories(dataDir());
+    std::ofstream(dataDir() + "/checkpoint.json") << "[]";
+    DaemonProcess daemon(folder.path(), "daemon", {"--socket", socketPath(), "--data-dir", dataDir()});
+    EXPECT_EQ(daemon.waitForExit(), 1);
+    EXPECT_EQ(daemon.errors().rfind("Tindra couldn\u2019t open your saved session\n", 0), 0u) << daemon.errors();
+    EXPECT_EQ(daemon.output(), "");
+}
+
 TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
     DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "sim"}));
     ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
