@@ -1,0 +1,118 @@
+#include <set>
+
+#include "Daemon/OrvaneDaemonController.h"
+#include "Reducer/WindowSpotlight.h"
+#include "Support/Overloaded.h"
+
+namespace orvane {
+
+std::optional<std::string> OrvaneDaemonController::execute(const std::vector<SideEffect>& effects,
+                                                            const std::optional<WorkspaceLanding>& landing) {
+    std::lock_guard guard(lock_);
+    if (handingOff_) return std::string("Tindra is pausing.");
+
+    std::set<uint32_t> framed;
+    for (const auto& effect : effects) {
+        if (auto* frame = std::get_if<effects::SetWindowFrame>(&effect)) framed.insert(frame->windowID);
+    }
+
+    std::vector<WindowMove> moves;
+    std::vector<uint32_t> focusRequests;
+    std::optional<std::string> result;
+    const bool headless = configuration_.headless;
+
+    // Focus requests run behind the moves of the same flush. With a landing, each first
+    // checks that the desktop is still where the command left it.
+    auto flushMoves = [&] {
+        if (!moves.empty()) {
+            services_.mover->enqueue(std::move(moves), state_.windows, *axQueue_);
+            moves.clear();
+            ++moveEpoch_;
+        }
+        for (uint32_t windowID : focusRequests) {
+            axQueue_->async([weak = weak_from_this(), windowSystem = services_.windowSystem, landing, windowID] {
+                if (landing) {
+                    auto controller = weak.lock();
+                    if (!controller) return;
+                    OrvaneState published = controller->publishedState();
+                    if (published.activeWorkspaceID != landing->workspaceID) return;
+                    if (WindowSpotlight::landingWindow(published, landing->preferredDisplay) != landing->windowID) return;
+                }
+                windowSystem->focus(windowID);
+            });
+        }
+        focusRequests.clear();
+    };
+
+    for (const auto& effect : effects) {
+        std::visit(
+            Overloaded{
+                [&](const effects::ParkWindows& park) {
+                    for (uint32_t id : park.windowIDs) moves.push_back({WindowMove::Kind::park, id, {}});
+                },
+                [&](const effects::UnparkWindows& unpark) {
+                    if (services_.parking) {
+                        axQueue_->async([parking = services_.parking, ids = unpark.windowIDs] { parking->unpark(ids); });
+                    }
+                    for (uint32_t id : unpark.windowIDs) {
+                        const WindowRecord* record = state_.windows.record(id);
+                        if (record && !framed.count(id)) moves.push_back({WindowMove::Kind::place, id, record->frame});
+                    }
+                },
+                [&](const effects::SetWindowFrame& frame) {
+                    moves.push_back({WindowMove::Kind::place, frame.windowID, frame.frame});
+                },
+                [&](const effects::FocusWindow& focus) { focusRequests.push_back(focus.windowID); },
+                [&](const effects::CloseWindow& close) {
+                    flushMoves();
+                    axQueue_->async([windowSystem = services_.windowSystem, id = close.windowID] {
+                        windowSystem->close(id);
+                    });
+                    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+                    modelQueue_->asyncAfter(std::chrono::milliseconds(400), [weak] {
+                        if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
+                    });
+                },
+                [&](const effects::RenderTabBars& render) {
+                    if (headless || !services_.chrome) return;
+                    onMain([bars = render.tabBars](OrvaneDaemonController& controller) {
+                        if (controller.services_.chrome) controller.services_.chrome->render(bars);
+                    });
+                },
+                [&](const effects::LaunchApps& launch) {
+                    if (headless) return;
+                    auto& workspace = services_.platform.workspace;
+                    for (const auto& bundleID : launch.bundleIDs) {
+                        if (auto path = workspace.applicationPath(bundleID)) {
+                            workspace.openApplication(*path, {}, {});
+                        }
+                    }
+                },
+                [&](const effects::SaveNamedWorkspace& save) {
+                    auto saved = savedStore_->save(save.snapshot);
+                    if (!saved.ok() && !result) result = "Could not save the layout. " + saved.error().description();
+                },
+                [&](const effects::ArchiveLayouts& archive) {
+                    auto& clock = services_.platform.runtime.clock();
+                    services_.platform.runtime.globalQueue(QualityOfService::utility)
+                        .async([history = layoutHistory_.get(), weak = weak_from_this(), state = archive.state,
+                                reason = archive.reason, at = clock.wallTime()] {
+                            // The history belongs to the controller: nothing is archived once it is gone.
+                            if (auto controller = weak.lock()) history->archive(state, reason, at);
+                        });
+                },
+                // The front ends these belong to (pinned-workspace follow, buried-window
+                // guard, floating container, centre stage) do not exist yet.
+                [&](const effects::RoutedToPinnedWorkspace&) {},
+                [&](const effects::SurfaceIfBuried&) {},
+                [&](const effects::PresentFloating&) {},
+                [&](const effects::CentreContainer&) {},
+                [&](const effects::PersistCheckpoint&) { checkpoints_->schedule(state_); },
+            },
+            effect);
+    }
+    flushMoves();
+    return result;
+}
+
+}  // namespace orvane

@@ -1,0 +1,314 @@
+#include <cmath>
+
+#include "Daemon/OrvaneDaemonController.h"
+#include "Protocol/OrvanePaths.h"
+#include "Protocol/StateError.h"
+#include "Reducer/StateReducer.h"
+#include "Reducer/WindowSpotlight.h"
+#include "Support/Overloaded.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* pausingError = "Tindra is pausing.";
+constexpr const char* undoPointError = "Could not save an undo point. Nothing was restored.";
+
+bool refreshesFirst(const OrvaneCommand& command) {
+    return std::holds_alternative<commands::SetDisplayMode>(command) ||
+           std::holds_alternative<commands::LoadWorkspace>(command) ||
+           std::holds_alternative<commands::GetState>(command) ||
+           std::holds_alternative<commands::TidyAllDisplays>(command);
+}
+
+}  // namespace
+
+IPCResponse OrvaneDaemonController::handle(const std::weak_ptr<OrvaneDaemonController>& weak,
+                                           const IPCRequest& request) {
+    auto controller = weak.lock();
+    if (!controller) {
+        IPCResponse response;
+        response.id = request.id;
+        response.error = "Daemon shutting down";
+        return response;
+    }
+    return controller->handle(request);
+}
+
+IPCResponse OrvaneDaemonController::handle(const IPCRequest& request) {
+    // Whatever a request carries, it is answered: a failure of the handler itself becomes a
+    // refusal with its text instead of ending the daemon.
+    try {
+        if (auto response = handleWithoutModelLock(request)) return std::move(*response);
+        return handleInModel(request);
+    } catch (const std::exception& error) {
+        return answer(request, false, std::string("Request failed: ") + error.what());
+    }
+}
+
+IPCResponse OrvaneDaemonController::answer(const IPCRequest& request, bool ok,
+                                           std::optional<std::string> error) const {
+    IPCResponse response;
+    response.id = request.id;
+    response.ok = ok;
+    response.error = std::move(error);
+    return response;
+}
+
+std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const IPCRequest& request) {
+    using Maybe = std::optional<IPCResponse>;
+    auto done = [&](std::optional<std::string> message = std::nullopt) -> Maybe {
+        IPCResponse response = answer(request, true);
+        response.message = std::move(message);
+        return response;
+    };
+    // Operations this build has no front end or facility for yet.
+    auto unavailable = [&](std::string_view what) -> Maybe {
+        return answer(request, false, std::string(what) + " is not available in this build");
+    };
+    return std::visit(
+        Overloaded{
+            [&](const commands::Ping&) -> Maybe {
+                IPCResponse response = answer(request, true);
+                response.version = OrvanePaths::appVersion();
+                return response;
+            },
+            // The interface front ends do not exist yet: their actions do nothing, as for a
+            // controller that is missing.
+            [&](const commands::SwipeWorkspace&) -> Maybe { return done(); },
+            [&](const commands::PreviewTabDrop&) -> Maybe { return done("ok"); },
+            [&](const commands::SetFloatingPutAway&) -> Maybe {
+                if (configuration_.headless) return std::nullopt;
+                return done();
+            },
+            [&](const commands::ShowPalette&) -> Maybe { return done(); },
+            [&](const commands::ToggleOverview&) -> Maybe { return done(); },
+            [&](const commands::ShowAppPins&) -> Maybe { return done(); },
+            [&](const commands::ShowSettings&) -> Maybe { return done(); },
+            [&](const commands::ShowVoiceWords&) -> Maybe { return done("Voice Words window opened"); },
+            [&](const commands::SimulateFourFingerTap&) -> Maybe { return done(); },
+            [&](const commands::VoiceRecord&) -> Maybe {
+                return done("Recording: follow the prompts at the top of the screen");
+            },
+            [&](const commands::ShowAddTab& command) -> Maybe {
+                bool known;
+                {
+                    std::lock_guard guard(lock_);
+                    known = state_.windows.contains(command.targetWindowID);
+                }
+                if (!known) return answer(request, false, "No window " + std::to_string(command.targetWindowID));
+                return done();
+            },
+            [&](const commands::DumpSwipePreviews&) -> Maybe {
+                // Without a swipe controller there is nothing to export; nothing waits for
+                // the main queue, so a caller on the main thread cannot hang here.
+                return done("");
+            },
+            [&](const commands::RecordScreen& command) -> Maybe {
+                if (!std::isfinite(command.seconds)) {
+                    return answer(request, false, "The recording length must be a finite number of seconds");
+                }
+                // No screen capture on this platform yet: the permission is missing.
+                return answer(request, false, "Tindra lacks Screen Recording permission");
+            },
+            [&](const commands::LaunchApp& command) -> Maybe {
+                return answer(request, false, "No app called " + command.name);
+            },
+            [&](const commands::CaptureScreenshot&) -> Maybe { return unavailable("captureScreenshot"); },
+            [&](const commands::OpenCentred&) -> Maybe { return unavailable("openCentred"); },
+            [&](const commands::FloatApp&) -> Maybe { return unavailable("floatApp"); },
+            [&](const commands::Arrange&) -> Maybe { return unavailable("arrange"); },
+            [&](const commands::OpenItem&) -> Maybe { return unavailable("openItem"); },
+            [&](const commands::VoiceText&) -> Maybe { return unavailable("voiceText"); },
+            [&](const commands::VoiceBench&) -> Maybe { return unavailable("voiceBench"); },
+            [&](const commands::VoiceUndo&) -> Maybe { return unavailable("voiceUndo"); },
+            [&](const commands::Audit&) -> Maybe { return unavailable("audit"); },
+            [&](const auto&) -> Maybe { return std::nullopt; }},
+        request.command);
+}
+
+std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const OrvaneCommand& command,
+                                                                       const OrvaneState& state) {
+    using Reason = std::optional<PreparingReason>;
+    return std::visit(
+        Overloaded{[&](const commands::DeleteWorkspace& deletion) -> Reason {
+                       auto index = StateReducer::resolveWorkspaceIndex(state, deletion.target);
+                       if (index && state.workspaces[static_cast<std::size_t>(*index)].id == state.activeWorkspaceID) {
+                           return PreparingReason::arranging;
+                       }
+                       return std::nullopt;
+                   },
+                   [&](const commands::SetDisplayMode& change) -> Reason {
+                       DisplayLayouts layouts = state.activeLayouts();
+                       auto layout = layouts.find(change.displayUUID);
+                       if (layout == layouts.end() || layout->second.mode != change.mode) {
+                           return PreparingReason::changingDisplayMode;
+                       }
+                       return std::nullopt;
+                   },
+                   [](const commands::LoadWorkspace&) -> Reason { return PreparingReason::restoringLayout; },
+                   [](const commands::RestoreLayoutHistory&) -> Reason { return PreparingReason::restoringLayout; },
+                   [](const commands::ApplyArrangement&) -> Reason { return PreparingReason::arranging; },
+                   [](const commands::TidyAllDisplays&) -> Reason { return PreparingReason::tidying; },
+                   [](const auto&) -> Reason { return std::nullopt; }},
+        command);
+}
+
+void OrvaneDaemonController::whenMovesLand(std::function<void()> body) {
+    auto& main = services_.platform.runtime.mainQueue();
+    axQueue_->async([&main, body = std::move(body)]() mutable { main.async(std::move(body)); });
+}
+
+std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingReason reason) {
+    if (configuration_.headless || !services_.cover) return [] {};
+    // Shared by the block that puts the cover up and the closure that takes it down; both
+    // run on the main queue, the second posted later, so the token is there when read.
+    auto token = std::make_shared<std::optional<int64_t>>();
+    auto cover = services_.cover;
+    if (services_.platform.runtime.onMainThread()) {
+        *token = cover->begin(reason);
+    } else {
+        services_.platform.runtime.mainQueue().async([cover, token, reason] { *token = cover->begin(reason); });
+    }
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    return [weak, cover, token] {
+        auto controller = weak.lock();
+        if (!controller) return;
+        controller->whenMovesLand([cover, token] {
+            if (*token) cover->end(**token);
+        });
+    };
+}
+
+std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(const std::vector<SideEffect>& effects,
+                                                                         const OrvaneCommand& command,
+                                                                         const OrvaneState& state) {
+    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command)) return std::nullopt;
+    for (const auto& effect : effects) {
+        if (std::holds_alternative<effects::FocusWindow>(effect)) return std::nullopt;
+    }
+    // The pointer in display coordinates (y downward from the top of the main screen).
+    std::optional<std::string> preferred;
+    auto screens = services_.platform.displays.screens();
+    if (!screens.empty()) {
+        auto pointer = services_.platform.displays.mouseLocation();
+        double top = screens.front().frame.y + screens.front().frame.height;
+        double x = pointer.x, y = top - pointer.y;
+        for (const auto& display : state.displays) {
+            const Rect& f = display.frame;
+            if (x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height) {
+                preferred = display.uuid;
+                break;
+            }
+        }
+    }
+    auto windowID = WindowSpotlight::landingWindow(state, preferred);
+    if (!windowID) return std::nullopt;
+    return WorkspaceLanding{*windowID, state.activeWorkspaceID, preferred};
+}
+
+IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
+    std::function<void()> endCover;
+    if (auto reason = preparingReason(request.command, lockedState())) endCover = coverWhileReshuffling(*reason);
+    if (refreshesFirst(request.command)) refreshLiveSnapshot();
+
+    IPCResponse response = [&] {
+        std::lock_guard guard(lock_);
+        if (handingOff_) return answer(request, false, pausingError);
+        return std::visit(
+            Overloaded{
+                [&](const commands::SwitchWorkspace&) {
+                    if (!configuration_.headless && services_.fullScreenShowing && services_.fullScreenShowing()) {
+                        return answer(request, false,
+                                      "Workspaces stay put while a window is in full screen; leave full screen "
+                                      "to switch.");
+                    }
+                    return reduceAndExecute(request);
+                },
+                [&](const commands::LoadWorkspace& command) { return loadWorkspace(request, command.name); },
+                [&](const commands::RestoreLayoutHistory& command) { return restoreHistory(request, command.entry); },
+                [&](const commands::SnapshotLayoutHistory& command) {
+                    auto entry = layoutHistory_->archive(state_, command.reason,
+                                                         services_.platform.runtime.clock().wallTime());
+                    if (!entry) return answer(request, false, "Could not write the layout history");
+                    IPCResponse ok = answer(request, true);
+                    ok.savedWorkspaces = std::vector<std::string>{*entry};
+                    ok.version = OrvanePaths::appVersion();
+                    return ok;
+                },
+                [&](const commands::ListSavedWorkspaces&) {
+                    IPCResponse ok = answer(request, true);
+                    ok.savedWorkspaces = savedStore_->listNames();
+                    ok.version = OrvanePaths::appVersion();
+                    return ok;
+                },
+                [&](const commands::ListLayoutHistory&) {
+                    IPCResponse ok = answer(request, true);
+                    ok.savedWorkspaces = layoutHistory_->names();
+                    ok.version = OrvanePaths::appVersion();
+                    return ok;
+                },
+                [&](const auto&) { return reduceAndExecute(request); }},
+            request.command);
+    }();
+    if (endCover) endCover();
+    return response;
+}
+
+IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request, const std::string& name) {
+    auto snapshot = savedStore_->load(name);
+    if (!snapshot) return answer(request, false, errorDescription(stateErrors::SavedWorkspaceNotFound{name}));
+    if (!layoutHistory_->archive(state_, "before restore", services_.platform.runtime.clock().wallTime())) {
+        return answer(request, false, undoPointError);
+    }
+    Reduction applied = StateReducer::applySavedSnapshot(*snapshot, state_);
+    installState(std::move(applied.state));
+    execute(applied.effects, std::nullopt);
+    postMenuTitleUpdate();
+    IPCResponse ok = answer(request, true);
+    ok.state = state_;
+    ok.version = OrvanePaths::appVersion();
+    return ok;
+}
+
+IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request, const std::string& entry) {
+    auto stored = layoutHistory_->load(entry);
+    if (!stored) return answer(request, false, "No layout history entry " + entry + " (see: orvane layout history)");
+    for (const auto& [id, record] : stored->windows) {
+        const WindowRecord* live = state_.windows.record(id);
+        if (live && (live->pid != record.pid || live->bundleID != record.bundleID)) {
+            return answer(request, false, "A window identifier was reused. Choose a more recent history entry.");
+        }
+    }
+    if (!layoutHistory_->archive(state_, "before restore", services_.platform.runtime.clock().wallTime())) {
+        return answer(request, false, undoPointError);
+    }
+    Reduction restored = StateReducer::restoringLayouts(*stored, state_);
+    installState(std::move(restored.state));
+    execute(restored.effects, std::nullopt);
+    postMenuTitleUpdate();
+    IPCResponse ok = answer(request, true);
+    ok.state = state_;
+    ok.version = OrvanePaths::appVersion();
+    return ok;
+}
+
+IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) {
+    auto reduced = StateReducer::reduce(state_, request.command);
+    if (!reduced.ok()) return answer(request, false, errorDescription(reduced.error()));
+    std::string titleBefore = menuBarTitle(state_);
+    Reduction& reduction = reduced.value();
+    installState(std::move(reduction.state));
+    auto landing = automaticLanding(reduction.effects, request.command, state_);
+    if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
+    auto failure = execute(reduction.effects, landing);
+    if (!configuration_.headless && titleBefore != menuBarTitle(state_)) postMenuTitleUpdate();
+    IPCResponse response = answer(request, !failure, failure);
+    // The new state is installed and the other effects ran even when one failed: the
+    // client gets the state either way, so that it does not believe nothing changed.
+    response.state = state_;
+    response.version = OrvanePaths::appVersion();
+    return response;
+}
+
+}  // namespace orvane

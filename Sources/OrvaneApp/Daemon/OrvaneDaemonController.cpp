@@ -1,0 +1,175 @@
+#include "Daemon/OrvaneDaemonController.h"
+
+#include <cstdio>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Protocol/OrvanePaths.h"
+#include "Reducer/StateReducer.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* preferencesDomain = "com.kelvora.orvane";
+
+void writeTo(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+bool OrvaneDaemonController::autosaveIsOn(platform::Preferences& preferences) {
+    auto value = preferences.get(preferencesDomain, "layoutAutosave");
+    if (!value) return true;
+    if (auto* flag = std::get_if<bool>(&value->value)) return *flag;
+    return true;
+}
+
+std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
+    for (const auto& workspace : state.workspaces) {
+        if (workspace.id == state.activeWorkspaceID) return state.activeWorkspaceID + " \u00B7 " + workspace.name;
+    }
+    return state.activeWorkspaceID + " \u00B7 " + state.activeWorkspaceID;
+}
+
+OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services, DaemonConfiguration configuration,
+                                               std::shared_ptr<CheckpointStore> store, OrvaneState initialState)
+    : services_(std::move(services)), configuration_(std::move(configuration)), store_(std::move(store)) {
+    if (!services_.writeOutput) services_.writeOutput = [](std::string_view text) { writeTo(stdout, text); };
+    if (!services_.writeError) services_.writeError = [](std::string_view text) { writeTo(stderr, text); };
+    auto& runtime = services_.platform.runtime;
+    axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
+    modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
+
+    layoutHistory_ = std::make_unique<LayoutHistory>(configuration_.dataDir);
+    checkpoints_ = CheckpointWriter::create(
+        store_, 0.3, runtime.serialQueue(CheckpointWriter::queueLabel, QualityOfService::utility));
+    savedStore_ = std::make_shared<SavedWorkspaceStore>(configuration_.dataDir);
+    autosave_ = LayoutAutosave::create(savedStore_, 1.0,
+                                       runtime.serialQueue(LayoutAutosave::queueLabel, QualityOfService::utility),
+                                       runtime.clock());
+    if (!configuration_.resuming) autosave_->rotateSession();
+
+    // The starting model is published at once, so that readers outside the lock never see
+    // the default workspaces of a daemon that started from a checkpoint; it is not
+    // autosaved, since nothing changed.
+    state_ = std::move(initialState);
+    published_.replace(state_);
+}
+
+OrvaneDaemonController::~OrvaneDaemonController() {
+    if (socketServer_) socketServer_->stop();
+}
+
+std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(DaemonServices services,
+                                                                      DaemonConfiguration configuration,
+                                                                      std::shared_ptr<CheckpointStore> store,
+                                                                      OrvaneState initialState) {
+    auto controller = std::make_shared<OrvaneDaemonController>(Token{}, std::move(services), std::move(configuration),
+                                                               std::move(store), std::move(initialState));
+    controller->refreshLiveSnapshot();
+    controller->startServing();
+    return controller;
+}
+
+void OrvaneDaemonController::startServing() {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    socketServer_ = std::make_unique<UnixSocketServer>(
+        configuration_.socketPath, [weak](const IPCRequest& request) { return handle(weak, request); });
+    auto started = socketServer_->start();
+    if (!started.ok()) {
+        socketServer_.reset();
+        services_.writeError("ORVANE_ERROR " + UnixSocketServer::describe(started.error()) + "\n");
+        services_.platform.processes.exit(1);
+    }
+    std::string parkingName = services_.parking ? services_.parking->name() : "none";
+    services_.writeOutput("ORVANE_READY socket=" + configuration_.socketPath + " parking=" + parkingName +
+                          " displays=" + std::to_string(lockedState().displays.size()) + "\n");
+}
+
+bool OrvaneDaemonController::hasShutDown() const { return hasShutDown_.load(); }
+
+void OrvaneDaemonController::shutdown() {
+    if (hasShutDown_.exchange(true)) return;
+    // The parking strategy takes no new windows from here on. Moves already queued may still
+    // be parking some, so the frames from before parking are put back behind them on the ax
+    // queue; when that queue does not get there within about a second, right here instead.
+    if (auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(services_.parking.get())) {
+        parkingShutdown->beginStopping();
+        auto group = services_.platform.runtime.makeGroup();
+        auto restored = std::make_shared<std::atomic<bool>>(false);
+        group->enter();
+        axQueue_->async([group, restored, parking = services_.parking] {
+            if (!restored->exchange(true)) dynamic_cast<ParkingShutdown&>(*parking).restoreAll();
+            group->leave();
+        });
+        if (!group->wait(1.0) && !restored->exchange(true)) parkingShutdown->restoreAll();
+    }
+    if (socketServer_) socketServer_->stop();
+    if (autosaveIsOn(services_.platform.preferences)) autosave_->flush();
+    checkpoints_->flush();
+}
+
+OrvaneState OrvaneDaemonController::lockedState() const {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+int64_t OrvaneDaemonController::moveEpoch() const {
+    std::lock_guard guard(lock_);
+    return moveEpoch_;
+}
+
+void OrvaneDaemonController::beginHandingOff() {
+    std::lock_guard guard(lock_);
+    handingOff_ = true;
+}
+
+void OrvaneDaemonController::setState(OrvaneState state) {
+    std::lock_guard guard(lock_);
+    installState(std::move(state));
+}
+
+void OrvaneDaemonController::installState(OrvaneState state) {
+    state_ = std::move(state);
+    published_.replace(state_);
+    if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
+        autosave_->schedule(state_);
+    }
+}
+
+void OrvaneDaemonController::refreshLiveSnapshot() {
+    int64_t epoch = moveEpoch();
+    auto displays = services_.displayProvider->currentDisplays();
+    if (displays.empty()) return;
+    auto windows = services_.windowSystem->enumerateWindows(displays);
+    std::lock_guard guard(lock_);
+    if (moveEpoch_ != epoch) {
+        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        modelQueue_->asyncAfter(std::chrono::milliseconds(250), [weak] {
+            if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
+        });
+        return;
+    }
+    auto reduced = StateReducer::reduce(state_, commands::SyncLiveSnapshot{std::move(displays), std::move(windows)});
+    if (!reduced.ok()) return;
+    installState(std::move(reduced.value().state));
+    execute(reduced.value().effects, std::nullopt);
+}
+
+void OrvaneDaemonController::onMain(std::function<void(OrvaneDaemonController&)> work) {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    services_.platform.runtime.mainQueue().async([weak, work = std::move(work)] {
+        if (auto controller = weak.lock()) work(*controller);
+    });
+}
+
+void OrvaneDaemonController::postMenuTitleUpdate() {
+    if (configuration_.headless) return;
+    onMain([](OrvaneDaemonController& controller) {
+        controller.services_.platform.ui.setStatusTitle(menuBarTitle(controller.publishedState()));
+    });
+}
+
+}  // namespace orvane

@@ -1,0 +1,140 @@
+// The Orvane daemon: reads the command line, picks the platform backend, recovers the saved
+// model, starts the controller (socket and handshake line) and runs the main loop until a
+// signal shuts it down.
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Daemon/LaunchOptions.h"
+#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/SocketProbe.h"
+#include "Null/NullDesktop.h"
+#include "Null/NullUI.h"
+#include "Placeholders/PlaceholderDisplayProvider.h"
+#include "Placeholders/PlaceholderParkingStrategy.h"
+#include "Placeholders/PlaceholderWindowMover.h"
+#include "Placeholders/PlaceholderWindowSystem.h"
+#include "Posix/PosixProcesses.h"
+#include "Posix/PosixRuntime.h"
+#include "Protocol/OrvanePaths.h"
+#include "Sim/SimDesktop.h"
+
+using namespace orvane;
+
+namespace {
+
+void writeError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+/// The desktop of one backend, as the five interfaces the platform struct takes.
+struct Desktop {
+    std::unique_ptr<platform::NullDesktop> null;
+    std::unique_ptr<platform::SimDesktop> sim;
+
+    template <class Interface>
+    Interface& as() {
+        if (sim) return *sim;
+        return *null;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    platform::PosixProcesses processes(arguments);
+    processes.ignoreSigpipe();
+    LaunchOptions options = LaunchOptions::parse(arguments);
+    if (options.unknownBackend) {
+        writeError("ORVANE_ERROR unknown backend \"" + *options.unknownBackend + "\" (this build has: sim, null)\n");
+        return 1;
+    }
+    Backend backend = options.backend.value_or(LaunchOptions::defaultBackend(processes.environment("DISPLAY").has_value()));
+
+    platform::PosixRuntime runtime;
+    platform::NullUI ui;
+    Desktop desktop;
+    if (backend == Backend::sim) {
+        desktop.sim = std::make_unique<platform::SimDesktop>(runtime);
+        for (int i = 0; i < options.simDisplays; ++i) {
+            platform::SimDisplaySpec spec;
+            spec.bounds = Rect{1440.0 * i, 0, 1440, 900};
+            spec.name = "Simulated Display " + std::to_string(i + 1);
+            desktop.sim->addDisplay(spec);
+        }
+    } else {
+        desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
+    }
+    platform::Platform platform{desktop.as<platform::Accessibility>(), desktop.as<platform::WindowServer>(),
+                                desktop.as<platform::DisplayServer>(), desktop.as<platform::Workspace>(),
+                                desktop.as<platform::Preferences>(),   processes,
+                                runtime,                               ui};
+    ui.setActivationPolicy(platform::ActivationPolicy::accessory);
+
+    if (options.exportShowcase) {
+        // There is no showcase renderer in this build: nothing is written.
+        std::printf("showcase: 0 frames\n");
+        return 1;
+    }
+
+    std::string socketPath = options.socketPath.value_or(OrvanePaths::defaultSocketPath());
+    std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : OrvanePaths::defaultDataDir();
+
+    // A daemon already answering keeps its socket and its data: a second one would rotate
+    // the running session's autosave before finding the socket taken.
+    if (socketAnswers(socketPath)) {
+        writeError("ORVANE_ERROR another Orvane daemon is already answering on " + socketPath + "\n");
+        return 1;
+    }
+
+    auto store = std::make_shared<CheckpointStore>(dataDir);
+    // Nobody can answer an alert of this build's interface (it takes the first button,
+    // Retry, every time), so an unreadable checkpoint is reported as when headless instead
+    // of being retried for ever.
+    constexpr bool alertsReachAUser = false;
+    OrvaneState initialState = CheckpointRecovery::startupState(
+        *store, options.headless || !alertsReachAUser, {ui, platform.workspace, processes, writeError});
+
+    auto windowSystem = std::make_shared<PlaceholderWindowSystem>();
+    auto parking = std::make_shared<PlaceholderParkingStrategy>(windowSystem);
+    DaemonServices services{platform,
+                            windowSystem,
+                            std::make_shared<PlaceholderDisplayProvider>(platform.displays),
+                            parking,
+                            std::make_shared<PlaceholderWindowMover>(windowSystem, parking),
+                            nullptr,
+                            nullptr,
+                            {},
+                            {},
+                            writeError};
+    DaemonConfiguration configuration{socketPath, dataDir, options.headless, options.resumeManagement};
+    auto controller = OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
+
+    auto stop = [&] {
+        controller->shutdown();
+        processes.exit(0);
+    };
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
+    platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
+    platform::Subscription onTerminate =
+        platform.workspace.observe(platform::SystemEvent::willTerminate, [&](const platform::WorkspaceNote&) {
+            controller->shutdown();
+        });
+    platform::Subscription onPowerOff = platform.workspace.observe(
+        platform::SystemEvent::willPowerOff, [&](const platform::WorkspaceNote&) { controller->autosave().suspend(); });
+    platform::Subscription activity = ui.beginActivity(
+        platform::ActivityOptions::userInitiatedAllowingIdleSystemSleep | platform::ActivityOptions::latencyCritical,
+        "Window manager: responds to input and display changes");
+
+    runtime.runMainLoop();
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "Daemon/LaunchOptions.h"
+
+namespace orvane {
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the program path
+    LaunchOptions expected;
+};
+
+LaunchOptions with(std::function<void(LaunchOptions&)> change) {
+    LaunchOptions options;
+    change(options);
+    return options;
+}
+
+TEST(LaunchOptionsTest, ReadsTheCommandLine) {
+    const std::vector<CommandLineCase> cases = {
+        {"nothing", {}, {}},
+        {"socket and data directory",
+         {"--socket", "/tmp/a.sock", "--data-dir", "/tmp/d"},
+         with([](auto& o) {
+             o.socketPath = "/tmp/a.sock";
+             o.dataDir = "/tmp/d";
+         })},
+        {"a value option given last is ignored", {"--headless", "--socket"}, with([](auto& o) { o.headless = true; })},
+        {"data directory given last is ignored", {"--data-dir"}, {}},
+        {"headless wins over paused and resume",
+         {"--paused", "--headless", "--resume-management"},
+         with([](auto& o) { o.headless = true; })},
+        {"paused and resume without headless",
+         {"--paused", "--resume-management"},
+         with([](auto& o) {
+             o.paused = true;
+             o.resumeManagement = true;
+         })},
+        {"export without a value is ignored", {"--headless", "--export-showcase"}, with([](auto& o) { o.headless = true; })},
+        {"export with a folder", {"--export-showcase", "/tmp/show"}, with([](auto& o) { o.exportShowcase = "/tmp/show"; })},
+        {"the socket's value is taken even when it looks like a flag",
+         {"--socket", "--headless"},
+         with([](auto& o) { o.socketPath = "--headless"; })},
+        {"unknown arguments are skipped", {"-v", "--frobnicate", "x"}, {}},
+        {"backends", {"--backend", "sim", "--sim-displays", "2"}, with([](auto& o) {
+             o.backend = Backend::sim;
+             o.simDisplays = 2;
+         })},
+        {"an unknown backend is kept for the error", {"--backend", "wayland"}, with([](auto& o) {
+             o.unknownBackend = "wayland";
+         })},
+        {"a display count that is no count stays 1", {"--sim-displays", "2x"}, {}},
+    };
+    for (const auto& testCase : cases) {
+        std::vector<std::string> arguments = {"/usr/bin/Orvane"};
+        arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
+        EXPECT_EQ(LaunchOptions::parse(arguments), testCase.expected) << testCase.name;
+    }
+}
+
+TEST(LaunchOptionsTest, DefaultBackendIsNullUntilTheX11BackendExists) {
+    EXPECT_EQ(LaunchOptions::defaultBackend(true), Backend::null);
+    EXPECT_EQ(LaunchOptions::defaultBackend(false), Backend::null);
+    EXPECT_FALSE(LaunchOptions::backendNamed("x11"));
+}
+
+}  // namespace
+}  // namespace orvane
