@@ -121,20 +121,29 @@ void Animator::ensureTimer() {
 
 void Animator::step() {
     const double t = now();
-    std::vector<std::string> done;
-    for (auto& [key, a] : animations_) {
+    // An `apply` may start or cancel animations: walk a copy of the keys, and run each
+    // animation only if the same one (by serial) is still there.
+    std::vector<std::pair<std::string, std::uint64_t>> current;
+    current.reserve(animations_.size());
+    for (const auto& [key, a] : animations_) current.emplace_back(key, a.serial);
+    std::vector<std::pair<std::string, std::uint64_t>> done;
+    for (const auto& [key, serial] : current) {
+        auto it = animations_.find(key);
+        if (it == animations_.end() || it->second.serial != serial) continue;
+        const Animation& a = it->second;
         const double fraction = (t - a.start) / a.duration;
         if (fraction >= 1) {
-            done.push_back(key);
+            done.emplace_back(key, serial);
             continue;
         }
         const double p = std::holds_alternative<Spring>(a.timing) ? std::get<Spring>(a.timing).value(t - a.start)
                                                                    : std::get<TimingCurve>(a.timing).value(fraction);
-        if (a.apply) a.apply(p);
+        auto apply = a.apply;
+        if (apply) apply(p);
     }
-    for (const auto& key : done) {
+    for (const auto& [key, serial] : done) {
         auto it = animations_.find(key);
-        if (it == animations_.end()) continue;  // a callback above replaced or cancelled it
+        if (it == animations_.end() || it->second.serial != serial) continue;  // replaced or cancelled meanwhile
         Animation a = std::move(it->second);
         animations_.erase(it);
         if (a.apply) a.apply(1);

@@ -1,7 +1,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "TextSystem.h"
 
@@ -35,14 +37,15 @@ class PangoTextSystem final : public TextSystem {
         cairo_font_options_destroy(options);
     }
     ~PangoTextSystem() override {
+        layouts_.clear();
         g_object_unref(context_);
         g_object_unref(fontMap_);
     }
 
     TextSize measure(std::string_view text, const Font& font) override {
-        LayoutPtr layout = make(text, font, -1);
+        PangoLayout* layout = cached(text, font, -1);
         PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        pango_layout_get_extents(layout, nullptr, &logical);
         return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
     }
 
@@ -50,15 +53,16 @@ class PangoTextSystem final : public TextSystem {
               const ViewRect& rect) override {
         if (rect.width <= 0) return;
         cairo_t* cr = canvas.cairo();
-        pango_cairo_update_context(cr, context_);
-        LayoutPtr layout = make(text, font, rect.width);
+        // The context keeps an identity matrix: with hinting off, glyph positions do not
+        // depend on the canvas's scale, so one shaped layout serves every scale.
+        PangoLayout* layout = cached(text, font, rect.width);
         PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        pango_layout_get_extents(layout, nullptr, &logical);
         const double height = logical.height / double(PANGO_SCALE);
         cairo_save(cr);
         canvas.setColor(color);
         cairo_move_to(cr, rect.x, rect.y + (rect.height - height) / 2);
-        pango_cairo_show_layout(cr, layout.get());
+        pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
     }
 
@@ -82,6 +86,16 @@ class PangoTextSystem final : public TextSystem {
     }
 
   private:
+    // Shaping is most of a text's cost and tab bars redraw the same titles: keep the
+    // layouts of recent (text, font, width) triples.
+    PangoLayout* cached(std::string_view text, const Font& font, double width) {
+        Key key{std::string(text), font.family, font.pointSize, font.weight, width};
+        auto it = layouts_.find(key);
+        if (it != layouts_.end()) return it->second.get();
+        if (layouts_.size() >= 512) layouts_.clear();
+        return layouts_.emplace(std::move(key), make(text, font, width)).first->second.get();
+    }
+
     LayoutPtr make(std::string_view text, const Font& font, double width) {
         LayoutPtr layout(pango_layout_new(context_));
         PangoFontDescription* d = description(font);
@@ -96,6 +110,8 @@ class PangoTextSystem final : public TextSystem {
         return layout;
     }
 
+    using Key = std::tuple<std::string, std::string, double, int, double>;
+    std::map<Key, LayoutPtr> layouts_;
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
 };

@@ -70,6 +70,23 @@ TEST_F(AnimatorTest, ANewAnimationReplacesTheOldOneByKey) {
     EXPECT_EQ(log, (std::vector<std::string>{"first replaced", "second done"}));
 }
 
+TEST_F(AnimatorTest, AnApplyMayStartAndCancelOtherAnimations) {
+    double b = 0;
+    bool started = false;
+    animator.animateValue("victim", 0, 1, 1, TimingCurve::linear(), [](double) {});
+    animator.animateValue("a", 0, 1, 1, TimingCurve::linear(), [&](double v) {
+        if (v > 0 && !started) {
+            started = true;
+            animator.cancel("victim");
+            animator.animateValue("b", 0, 1, 0.1, TimingCurve::linear(), [&](double x) { b = x; });
+        }
+    });
+    runtime.advance(1.5);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(animator.activeCount(), 0u);
+}
+
 TEST_F(AnimatorTest, SpringsSettleOnTheirTarget) {
     double v = 0;
     bool done = false;
