@@ -70,6 +70,38 @@ void Animator::animateRect(const std::string& key, ViewRect from, ViewRect to, d
         std::move(completion));
 }
 
+void Animator::animateAlpha(const std::shared_ptr<platform::Window>& window, double to, double duration,
+                            Timing timing, Completion completion) {
+    if (!window) return;
+    const std::string key = "alpha:" + std::to_string(window->number());
+    std::weak_ptr<platform::Window> weak = window;
+    const double from = window->alpha();
+    animate(
+        key, duration, timing,
+        [this, weak, key, from, to](double p) {
+            if (auto w = weak.lock()) w->setAlpha(from + (to - from) * p);
+            else lost_.push_back(key);
+        },
+        std::move(completion));
+}
+
+void Animator::animateFrame(const std::shared_ptr<platform::Window>& window, const platform::ScreenRect& to,
+                            double duration, Timing timing, Completion completion) {
+    if (!window) return;
+    const std::string key = "frame:" + std::to_string(window->number());
+    std::weak_ptr<platform::Window> weak = window;
+    const platform::ScreenRect from = window->frame();
+    animate(
+        key, duration, timing,
+        [this, weak, key, from, to](double p) {
+            auto mix = [p](double a, double b) { return a + (b - a) * p; };
+            if (auto w = weak.lock())
+                w->setFrame({mix(from.x, to.x), mix(from.y, to.y), mix(from.width, to.width), mix(from.height, to.height)});
+            else lost_.push_back(key);
+        },
+        std::move(completion));
+}
+
 void Animator::cancel(const std::string& key) {
     auto it = animations_.find(key);
     if (it == animations_.end()) return;
@@ -149,6 +181,7 @@ void Animator::step() {
         if (a.apply) a.apply(1);
         finish(a, true);
     }
+    for (const auto& key : std::exchange(lost_, {})) cancel(key);
     // Frame callbacks may add or end subscriptions: iterate over a copy of the ids.
     std::vector<std::uint64_t> ids;
     for (const auto& [id, f] : frameCallbacks_) ids.push_back(id);

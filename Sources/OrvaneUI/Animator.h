@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "Runtime.h"
 #include "TimingCurve.h"
+#include "Window.h"
 
 namespace orvane::ui {
 
@@ -42,6 +43,13 @@ class Animator {
                       std::function<void(double)> set, Completion completion = {});
     void animateRect(const std::string& key, ViewRect from, ViewRect to, double duration, Timing timing,
                      std::function<void(const ViewRect&)> set, Completion completion = {});
+    /// A window's alpha or frame from where it is now to `to`, under the keys
+    /// "alpha:<number>" and "frame:<number>". The animation holds the window weakly: a window
+    /// that goes away ends it (its completion then runs with `false` at the next frame).
+    void animateAlpha(const std::shared_ptr<platform::Window>& window, double to, double duration, Timing timing,
+                      Completion completion = {});
+    void animateFrame(const std::shared_ptr<platform::Window>& window, const platform::ScreenRect& to,
+                      double duration, Timing timing, Completion completion = {});
     /// Ends an animation where it is; its completion runs with `false`.
     void cancel(const std::string& key);
     bool isAnimating(const std::string& key) const;
@@ -87,6 +95,8 @@ class Animator {
     std::map<std::string, Animation> animations_;
     std::map<std::uint64_t, FrameCallback> frameCallbacks_;
     std::vector<std::shared_ptr<Transaction>> openTransactions_;
+    /// Animations whose window went away, ended after the frame.
+    std::vector<std::string> lost_;
     std::uint64_t nextSerial_ = 1;
     platform::Subscription timer_;
     std::shared_ptr<bool> alive_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Animator.h"
 #include "Sim/EventInjector.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimWindowHost.h"
@@ -47,6 +48,40 @@ TEST(ViewWindowContent, ASimWindowShowsItsViewTreeAndRoutesClicksToTheViewUnderT
     input.click({110, 105});
     ASSERT_EQ(button->clicks.size(), 1u);
     EXPECT_EQ(button->clicks[0], (ViewPoint{5, 5}));
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST(Animator, FadesAndMovesASimWindowAndEndsWhenTheWindowGoes) {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop(runtime);
+    desktop.addDisplay({});
+    platform::SimWindowHost host(desktop, runtime);
+    Animator animator(runtime);
+
+    auto window = host.makeWindow({0, 0, 100, 36}, platform::WindowLevel::floating);
+    window->setAlpha(0);
+    animator.animateAlpha(window, 1, 0.2, TimingCurve::linear());
+    animator.animateFrame(window, {0, 100, 100, 36}, 0.4, TimingCurve::linear());
+    runtime.advance(0.1);
+    animator.step();
+    EXPECT_NEAR(window->alpha(), 0.5, 1e-9);
+    EXPECT_NEAR(window->frame().y, 25, 1e-9);
+    EXPECT_NEAR(desktop.frame(window->number())->y, 900 - 36 - 25, 1e-9);  // the desktop sees it move
+    runtime.advance(0.2);
+    EXPECT_EQ(window->alpha(), 1);
+    EXPECT_FALSE(animator.isAnimating("alpha:" + std::to_string(window->number())));
+
+    std::optional<bool> finished;
+    auto gone = host.makeWindow({0, 0, 10, 10}, platform::WindowLevel::floating);
+    animator.animateAlpha(gone, 0, 1, TimingCurve::linear(), [&](bool f) { finished = f; });
+    gone.reset();
+    runtime.advance(0.1);
+    EXPECT_EQ(finished, false);
 }
 
 }  // namespace
