@@ -120,7 +120,7 @@ bool SimDesktop::Model::isBackgroundTab(const Window& window) const {
 bool SimDesktop::Model::isOnScreen(const Window& window) const {
     auto app = apps.find(window.spec.pid);
     if (app != apps.end() && app->second.hidden) return false;
-    if (window.minimized || isBackgroundTab(window)) return false;
+    if (window.minimized || window.orderedOut || isBackgroundTab(window)) return false;
     const auto* d = display(displayOfSpace(window.space));
     if (!d) return false;
     return window.spec.allSpaces || d->current == window.space;
@@ -668,6 +668,42 @@ void SimDesktop::setMinimized(WindowNumber window, bool minimized) {
 void SimDesktop::bringToFront(WindowNumber window) {
     std::lock_guard lock(model_->mutex);
     model_->bringToFront(window);
+}
+
+void SimDesktop::orderWindow(WindowNumber window, std::optional<WindowNumber> relativeTo, bool above) {
+    std::lock_guard lock(model_->mutex);
+    auto& m = *model_;
+    auto self = m.windows.find(window);
+    if (self == m.windows.end()) return;
+    self->second.orderedOut = false;
+    m.zOrder.erase(std::remove(m.zOrder.begin(), m.zOrder.end(), window), m.zOrder.end());
+    auto at = m.zOrder.end();
+    if (relativeTo && *relativeTo != 0) at = std::find(m.zOrder.begin(), m.zOrder.end(), *relativeTo);
+    if (at != m.zOrder.end()) {
+        m.zOrder.insert(above ? at : at + 1, window);
+    } else {
+        // The front or back of its layer: past every window of a higher layer (front), or
+        // before the first window of a lower one (back).
+        const auto layer = self->second.spec.layer;
+        auto pos = std::find_if(m.zOrder.begin(), m.zOrder.end(), [&](WindowNumber n) {
+            const auto other = m.windows.at(n).spec.layer;
+            return above ? other <= layer : other < layer;
+        });
+        m.zOrder.insert(pos, window);
+    }
+    m.postSkyLight(815);
+}
+
+void SimDesktop::setOrderedOut(WindowNumber window) {
+    std::lock_guard lock(model_->mutex);
+    auto it = model_->windows.find(window);
+    if (it != model_->windows.end()) it->second.orderedOut = true;
+}
+
+void SimDesktop::setWindowLayer(WindowNumber window, std::int64_t layer) {
+    std::lock_guard lock(model_->mutex);
+    auto it = model_->windows.find(window);
+    if (it != model_->windows.end()) it->second.spec.layer = layer;
 }
 
 void SimDesktop::selectTab(WindowNumber window) {

@@ -244,6 +244,13 @@ class SimDesktop final : public Accessibility,
     void setMinimized(WindowNumber window, bool minimized);
     /// Brings the window to the front of the whole z-order.
     void bringToFront(WindowNumber window);
+    /// Puts the window directly above or below `relativeTo`, or with none at the front
+    /// (`above`) or back of its layer, and on screen again after `setOrderedOut`. Our own
+    /// windows (the window host's) are ordered through this.
+    void orderWindow(WindowNumber window, std::optional<WindowNumber> relativeTo, bool above);
+    /// Keeps the window in the list but off screen (an ordered-out panel).
+    void setOrderedOut(WindowNumber window);
+    void setWindowLayer(WindowNumber window, std::int64_t layer);
     /// Makes this tab the selected one of its group.
     void selectTab(WindowNumber window);
 

@@ -78,6 +78,8 @@ struct SimDesktop::Model {
         std::optional<std::uint64_t> tabGroup;
         std::optional<WindowNumber> reportedNumber;
         bool reportedOverride = false;
+        /// One of our own windows ordered out: listed, not on screen.
+        bool orderedOut = false;
     };
     struct TabGroup {
         std::vector<WindowNumber> tabs;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Geometry.h"
+
+namespace orvane::platform {
+
+/// One input event as monitors and windows see it. `location` is y up (screen space), as
+/// the mouse location is; event taps, which carry y-down points, convert at their edge.
+struct InputEvent {
+    /// The numbering of event types whose bit `1 << type` forms a monitor's mask.
+    enum class Type : std::uint8_t {
+        leftMouseDown = 1, leftMouseUp = 2, rightMouseDown = 3, rightMouseUp = 4, mouseMoved = 5,
+        leftMouseDragged = 6, rightMouseDragged = 7, mouseEntered = 8, mouseExited = 9, keyDown = 10,
+        keyUp = 11, flagsChanged = 12, scrollWheel = 22, otherMouseDown = 25, otherMouseUp = 26,
+        otherMouseDragged = 27
+    };
+
+    Type type = Type::mouseMoved;
+    ScreenPoint location;
+    std::uint32_t modifiers = 0;
+    /// The window the event goes to; 0: none of ours.
+    WindowNumber window = 0;
+    int clickCount = 0;
+    std::uint16_t keyCode = 0;
+    std::string characters;
+    double deltaX = 0, deltaY = 0;
+    /// Seconds of uptime.
+    double timestamp = 0;
+
+    bool isMouse() const { return type != Type::keyDown && type != Type::keyUp && type != Type::flagsChanged; }
+};
+
+using EventMask = std::uint64_t;
+constexpr EventMask maskOf(InputEvent::Type type) { return EventMask{1} << static_cast<unsigned>(type); }
+
+}  // namespace orvane::platform

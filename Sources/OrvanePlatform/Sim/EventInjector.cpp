@@ -1,0 +1,93 @@
+#include "EventInjector.h"
+
+#include <chrono>
+
+#include "SimWindow.h"
+
+namespace orvane::platform {
+namespace {
+
+std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
+    using T = InputEvent::Type;
+    isButton = true;
+    switch (type) {
+        case T::leftMouseDown: down = true; return 1;
+        case T::leftMouseUp: down = false; return 1;
+        case T::rightMouseDown: down = true; return 2;
+        case T::rightMouseUp: down = false; return 2;
+        case T::otherMouseDown: down = true; return 4;
+        case T::otherMouseUp: down = false; return 4;
+        default: isButton = false; return 0;
+    }
+}
+
+}  // namespace
+
+void EventInjector::inject(InputEvent event) {
+    if (event.timestamp == 0)
+        event.timestamp = std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch()).count();
+    SimWindow* target = nullptr;
+    if (event.isMouse()) {
+        host_.desktop().setMouseLocation(event.location);
+        bool down = false, isButton = false;
+        const std::uint32_t bit = buttonBit(event.type, down, isButton);
+        if (isButton) host_.buttons_ = down ? (host_.buttons_ | bit) : (host_.buttons_ & ~bit);
+        // The front-most on-screen window under the pointer, ours or not.
+        const double h = host_.mainHeight();
+        const Point p{event.location.x, h - event.location.y};
+        for (WindowNumber n : host_.desktop().zOrder()) {
+            if (!host_.desktop().isOnScreen(n)) continue;
+            SimWindow* ours = host_.window(n);
+            if (ours && ours->ignoresMouse()) continue;  // clicks pass through to what is below
+            auto f = host_.desktop().frame(n);
+            if (!f || p.x < f->x || p.y < f->y || p.x >= f->maxX() || p.y >= f->maxY()) continue;
+            target = ours;
+            break;
+        }
+    } else {
+        for (auto& [n, w] : host_.windows_)
+            if (w->isKey() && w->isVisible()) target = w;
+    }
+
+    if (!target) {
+        event.window = 0;
+        std::vector<SimWindowHost::GlobalEntry> monitors;
+        for (auto& [id, m] : host_.global_)
+            if (m.mask & maskOf(event.type)) monitors.push_back(m);
+        for (auto& m : monitors) m.handler(event);
+        delivered_.push_back({event, 0, false});
+        return;
+    }
+
+    event.window = target->number();
+    std::vector<SimWindowHost::LocalEntry> monitors;
+    for (auto& [id, m] : host_.local_)
+        if (m.mask & maskOf(event.type)) monitors.push_back(m);
+    for (auto& m : monitors) {
+        auto passed = m.handler(event);
+        if (!passed) {
+            delivered_.push_back({event, target->number(), true});
+            return;
+        }
+        event = *passed;
+    }
+    delivered_.push_back({event, target->number(), false});
+    if (auto content = target->content()) {
+        InputEvent local = event;
+        local.location = {event.location.x - target->frame().x, event.location.y - target->frame().y};
+        content->handle(local);
+    }
+}
+
+void EventInjector::click(ScreenPoint at) {
+    InputEvent down;
+    down.type = InputEvent::Type::leftMouseDown;
+    down.location = at;
+    down.clickCount = 1;
+    inject(down);
+    InputEvent up = down;
+    up.type = InputEvent::Type::leftMouseUp;
+    inject(up);
+}
+
+}  // namespace orvane::platform

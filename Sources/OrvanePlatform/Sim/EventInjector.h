@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "InputEvent.h"
+#include "SimWindowHost.h"
+
+namespace orvane::platform {
+
+/// Where an injected event went.
+struct DeliveredEvent {
+    InputEvent event;
+    /// Our window that received it; 0: another application (or the desktop).
+    WindowNumber window = 0;
+    /// A local monitor dropped it before any window saw it.
+    bool dropped = false;
+};
+
+/// Input for the sim as a user would give it. A mouse event goes to the front-most
+/// on-screen window under its location: when that is ours and takes the mouse, the local
+/// monitors run in order (each may change or drop the event) and then the window's
+/// content; otherwise the global monitors see it. Key events go to our key window, else
+/// to the global monitors. Mouse events move the pointer and track the pressed buttons.
+/// Everything runs on the calling (main) thread before `inject` returns.
+class EventInjector {
+  public:
+    explicit EventInjector(SimWindowHost& host) : host_(host) {}
+
+    void inject(InputEvent event);
+    /// A left click: down then up at `at`.
+    void click(ScreenPoint at);
+
+    const std::vector<DeliveredEvent>& delivered() const { return delivered_; }
+    void clearDelivered() { delivered_.clear(); }
+
+  private:
+    SimWindowHost& host_;
+    std::vector<DeliveredEvent> delivered_;
+};
+
+}  // namespace orvane::platform

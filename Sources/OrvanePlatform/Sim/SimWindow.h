@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+
+#include "Window.h"
+
+namespace orvane::platform {
+
+class SimWindowHost;
+
+/// A window of `SimWindowHost`: every call goes to the desktop's model, so the window list,
+/// z-order and on-screen flags show it as they show any window.
+class SimWindow final : public Window {
+  public:
+    SimWindow(SimWindowHost& host, WindowNumber number, ScreenRect frame, std::int32_t level,
+              std::shared_ptr<bool> hostAlive);
+    ~SimWindow() override;
+
+    WindowNumber number() const override { return number_; }
+    std::int32_t level() const override { return level_; }
+    void setLevel(std::int32_t level) override;
+    ScreenRect frame() const override { return frame_; }
+    void setFrame(const ScreenRect& frame) override;
+    double alpha() const override { return alpha_; }
+    void setAlpha(double alpha) override;
+    void orderFront() override;
+    void orderOut() override;
+    void order(OrderPlace place, WindowNumber relativeTo) override;
+    bool isVisible() const override { return visible_; }
+    bool ignoresMouse() const override { return ignoresMouse_; }
+    void setIgnoresMouse(bool ignores) override { ignoresMouse_ = ignores; }
+    void makeKey() override;
+    bool isKey() const override { return key_; }
+    bool hasShadow() const override { return shadow_; }
+    void setHasShadow(bool shadow) override { shadow_ = shadow; }
+    std::uint32_t collectionBehavior() const override { return collection_; }
+    void setCollectionBehavior(std::uint32_t behavior) override { collection_ = behavior; }
+    std::shared_ptr<WindowContent> content() const override { return content_; }
+    void setContent(std::shared_ptr<WindowContent> content) override;
+    void display() override;
+    void close() override;
+
+    bool isClosed() const { return closed_; }
+    /// The picture of the last `display` (empty before the first).
+    const PixelBuffer& presented() const { return presented_; }
+    void resignKey() { key_ = false; }
+
+  private:
+    bool usable() const;
+
+    SimWindowHost& host_;
+    std::weak_ptr<bool> hostAlive_;
+    WindowNumber number_;
+    ScreenRect frame_;
+    std::int32_t level_;
+    double alpha_ = 1;
+    bool visible_ = false;
+    bool ignoresMouse_ = false;
+    bool key_ = false;
+    bool shadow_ = false;
+    bool closed_ = false;
+    std::uint32_t collection_ = 0;
+    std::shared_ptr<WindowContent> content_;
+    PixelBuffer presented_;
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,177 @@
+#include "SimWindowHost.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SimWindow.h"
+
+namespace orvane::platform {
+namespace {
+
+Rect toDesktop(const ScreenRect& r, double mainHeight) { return {r.x, mainHeight - (r.y + r.height), r.width, r.height}; }
+
+}  // namespace
+
+SimWindowHost::SimWindowHost(SimDesktop& desktop, Runtime& runtime)
+    : desktop_(desktop), runtime_(runtime), alive_(std::make_shared<bool>(true)) {}
+
+SimWindowHost::~SimWindowHost() { *alive_ = false; }
+
+double SimWindowHost::mainHeight() const { return desktop_.bounds(desktop_.mainDisplay()).height; }
+
+std::shared_ptr<Window> SimWindowHost::makeWindow(const ScreenRect& frame, std::int32_t level) {
+    SimWindowSpec spec;
+    spec.pid = desktop_.ownPid();
+    spec.frame = toDesktop(frame, mainHeight());
+    spec.layer = level;
+    spec.subrole = "AXUnknown";
+    spec.closeButton = false;
+    spec.allSpaces = true;  // overlays join every space
+    const WindowNumber number = desktop_.openWindow(spec);
+    desktop_.setOrderedOut(number);
+    ++counters_.makes;
+    auto window = std::make_shared<SimWindow>(*this, number, frame, level, alive_);
+    windows_[number] = window.get();
+    return window;
+}
+
+std::vector<WindowNumber> SimWindowHost::ownWindows() {
+    std::vector<WindowNumber> out;
+    for (WindowNumber n : desktop_.zOrder()) {
+        auto it = windows_.find(n);
+        if (it != windows_.end() && it->second->isVisible()) out.push_back(n);
+    }
+    return out;
+}
+
+SimWindow* SimWindowHost::window(WindowNumber number) const {
+    auto it = windows_.find(number);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+PixelBuffer SimWindowHost::render(WindowNumber number, double scale) const {
+    SimWindow* w = window(number);
+    if (!w || !w->content()) return {};
+    const ScreenRect f = w->frame();
+    PixelBuffer buffer(static_cast<int>(std::lround(f.width * scale)), static_cast<int>(std::lround(f.height * scale)),
+                       scale);
+    w->content()->render(buffer);
+    return buffer;
+}
+
+std::optional<Subscription> SimWindowHost::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
+    if (monitorsRefused_) return std::nullopt;
+    const auto id = nextMonitor_++;
+    global_[id] = {mask, std::move(handler)};
+    std::weak_ptr<bool> alive = alive_;
+    return Subscription([this, id, alive] {
+        if (auto a = alive.lock(); a && *a) global_.erase(id);
+    });
+}
+
+std::optional<Subscription> SimWindowHost::addLocalMonitor(EventMask mask, LocalHandler handler) {
+    if (monitorsRefused_) return std::nullopt;
+    const auto id = nextMonitor_++;
+    local_[id] = {mask, std::move(handler)};
+    std::weak_ptr<bool> alive = alive_;
+    return Subscription([this, id, alive] {
+        if (auto a = alive.lock(); a && *a) local_.erase(id);
+    });
+}
+
+ScreenPoint SimWindowHost::location() { return desktop_.mouseLocation(); }
+
+void SimWindowHost::set(const std::string& name) { cursorStack_.back() = name; }
+void SimWindowHost::push(const std::string& name) { cursorStack_.push_back(name); }
+void SimWindowHost::pop() {
+    if (cursorStack_.size() > 1) cursorStack_.pop_back();
+}
+std::string SimWindowHost::current() const { return cursorStack_.back(); }
+
+// ---- SimWindow
+
+SimWindow::SimWindow(SimWindowHost& host, WindowNumber number, ScreenRect frame, std::int32_t level,
+                     std::shared_ptr<bool> hostAlive)
+    : host_(host), hostAlive_(hostAlive), number_(number), frame_(frame), level_(level) {}
+
+SimWindow::~SimWindow() { close(); }
+
+bool SimWindow::usable() const {
+    auto alive = hostAlive_.lock();
+    return !closed_ && alive && *alive;
+}
+
+void SimWindow::setLevel(std::int32_t level) {
+    if (!usable() || level == level_) return;
+    level_ = level;
+    host_.desktop_.setWindowLayer(number_, level);
+    if (visible_) host_.desktop_.orderWindow(number_, std::nullopt, true);
+}
+
+void SimWindow::setFrame(const ScreenRect& frame) {
+    if (!usable()) return;
+    ++host_.counters_.frameSets;
+    if (frame == frame_) return;
+    frame_ = frame;
+    host_.desktop_.moveWindow(number_, toDesktop(frame, host_.mainHeight()));
+}
+
+void SimWindow::setAlpha(double alpha) {
+    if (!usable()) return;
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+}
+
+void SimWindow::orderFront() {
+    if (!usable()) return;
+    ++host_.counters_.orderFronts;
+    visible_ = true;
+    host_.desktop_.orderWindow(number_, std::nullopt, true);
+}
+
+void SimWindow::orderOut() {
+    if (!usable()) return;
+    ++host_.counters_.orderOuts;
+    visible_ = false;
+    key_ = false;
+    host_.desktop_.setOrderedOut(number_);
+}
+
+void SimWindow::order(OrderPlace place, WindowNumber relativeTo) {
+    if (!usable()) return;
+    visible_ = true;
+    if (relativeTo == 0) {
+        host_.desktop_.orderWindow(number_, std::nullopt, place == OrderPlace::above);
+    } else {
+        host_.desktop_.orderWindow(number_, relativeTo, place == OrderPlace::above);
+    }
+}
+
+void SimWindow::makeKey() {
+    if (!usable()) return;
+    for (auto& [n, w] : host_.windows_) w->key_ = false;
+    key_ = true;
+}
+
+void SimWindow::setContent(std::shared_ptr<WindowContent> content) {
+    if (!usable()) return;
+    ++host_.counters_.contentSets;
+    content_ = std::move(content);
+}
+
+void SimWindow::display() {
+    if (!usable() || !content_ || !content_->needsDisplay()) return;
+    ++host_.counters_.presents;
+    presented_ = PixelBuffer(static_cast<int>(std::lround(frame_.width)), static_cast<int>(std::lround(frame_.height)), 1);
+    content_->render(presented_);
+}
+
+void SimWindow::close() {
+    if (closed_) return;
+    closed_ = true;
+    auto alive = hostAlive_.lock();
+    if (!alive || !*alive) return;
+    host_.windows_.erase(number_);
+    host_.desktop_.closeWindow(number_);
+}
+
+}  // namespace orvane::platform

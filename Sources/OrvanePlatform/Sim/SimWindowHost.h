@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Cursors.h"
+#include "EventMonitors.h"
+#include "Pointer.h"
+#include "Runtime.h"
+#include "SimDesktop.h"
+#include "Window.h"
+
+namespace orvane::platform {
+
+class SimWindow;
+
+/// What the host counted, for tests that assert how much work a pass did.
+struct SimWindowCounters {
+    int makes = 0;
+    int frameSets = 0;
+    int contentSets = 0;
+    int orderFronts = 0;
+    int orderOuts = 0;
+    int presents = 0;
+};
+
+/// Our own windows on the simulated desktop. Each is a window of the desktop owned by our
+/// pid, with its level as its layer, so it stands in the one z-order with the other
+/// applications' windows and shows in the window list (ordered out: listed, off screen).
+/// Also the sim's event monitors, pointer and cursors; `EventInjector` feeds it input.
+///
+/// The host must outlive its windows' use: a window whose host is gone does nothing.
+class SimWindowHost final : public WindowHost, public EventMonitors, public Pointer, public Cursors {
+  public:
+    SimWindowHost(SimDesktop& desktop, Runtime& runtime);
+    ~SimWindowHost() override;
+
+    // WindowHost
+    std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
+    std::vector<WindowNumber> ownWindows() override;
+
+    // EventMonitors
+    std::optional<Subscription> addGlobalMonitor(EventMask mask, GlobalHandler handler) override;
+    std::optional<Subscription> addLocalMonitor(EventMask mask, LocalHandler handler) override;
+
+    // Pointer
+    ScreenPoint location() override;
+    std::uint32_t pressedButtons() override { return buttons_; }
+    std::uint32_t modifierFlags() override { return modifiers_; }
+
+    // Cursors
+    void set(const std::string& name) override;
+    void push(const std::string& name) override;
+    void pop() override;
+    std::string current() const override;
+
+    // ---- Scripting and inspection
+    void setPressedButtons(std::uint32_t buttons) { buttons_ = buttons; }
+    void setModifierFlags(std::uint32_t flags) { modifiers_ = flags; }
+    void setAppActive(bool active) { appActive_ = active; }
+    bool appActive() const { return appActive_; }
+    /// Refuses new monitors (as a system without input permission would).
+    void setMonitorsRefused(bool refused) { monitorsRefused_ = refused; }
+    std::size_t globalMonitorCount() const { return global_.size(); }
+    std::size_t localMonitorCount() const { return local_.size(); }
+    const SimWindowCounters& counters() const { return counters_; }
+    SimWindowCounters& mutableCounters() { return counters_; }
+    /// Our live window by number; null for others' windows and closed ones.
+    SimWindow* window(WindowNumber number) const;
+    /// The window's content drawn now at `scale` (empty without content).
+    PixelBuffer render(WindowNumber number, double scale = 1) const;
+    /// The main display's height, for converting between the desktop's y-down frames and ours.
+    double mainHeight() const;
+
+    SimDesktop& desktop() { return desktop_; }
+    Runtime& runtime() { return runtime_; }
+
+  private:
+    friend class SimWindow;
+    friend class EventInjector;
+    struct GlobalEntry { EventMask mask; GlobalHandler handler; };
+    struct LocalEntry { EventMask mask; LocalHandler handler; };
+
+    SimDesktop& desktop_;
+    Runtime& runtime_;
+    std::map<WindowNumber, SimWindow*> windows_;
+    std::map<std::uint64_t, GlobalEntry> global_;
+    std::map<std::uint64_t, LocalEntry> local_;
+    std::uint64_t nextMonitor_ = 1;
+    std::vector<std::string> cursorStack_{"arrow"};
+    std::uint32_t buttons_ = 0;
+    std::uint32_t modifiers_ = 0;
+    bool appActive_ = false;
+    bool monitorsRefused_ = false;
+    SimWindowCounters counters_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace orvane::platform

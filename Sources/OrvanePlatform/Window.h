@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Geometry.h"
+#include "InputEvent.h"
+#include "PixelBuffer.h"
+
+namespace orvane::platform {
+
+/// Window levels the overlays use; any integer is a level, higher in front.
+namespace WindowLevel {
+inline constexpr std::int32_t normal = 0;
+inline constexpr std::int32_t floating = 3;
+inline constexpr std::int32_t statusBar = 25;
+inline constexpr std::int32_t popUpMenu = 101;
+inline constexpr std::int32_t screenSaver = 1000;
+}  // namespace WindowLevel
+
+/// Collection behaviour bits the overlays set.
+namespace WindowCollection {
+inline constexpr std::uint32_t canJoinAllSpaces = 1 << 0;
+inline constexpr std::uint32_t stationary = 1 << 4;
+inline constexpr std::uint32_t ignoresCycle = 1 << 6;
+inline constexpr std::uint32_t fullScreenAuxiliary = 1 << 8;
+}  // namespace WindowCollection
+
+/// What a window shows and how it takes input. The toolkit's view trees implement it; the
+/// backend calls it on the main thread.
+class WindowContent {
+  public:
+    virtual ~WindowContent() = default;
+    /// Draws the whole window into `buffer` (cleared; its size is the frame times its scale).
+    virtual void render(PixelBuffer& buffer) = 0;
+    /// True when something changed since the last `render`.
+    virtual bool needsDisplay() const = 0;
+    /// An event for this window, located in the window's space (y up from its bottom-left).
+    virtual bool handle(const InputEvent&) { return false; }
+};
+
+enum class OrderPlace { above, below };
+
+/// One of our own windows (a borderless, non-activating panel). Frames are y up, in the
+/// screens' space. Main thread only.
+class Window {
+  public:
+    virtual ~Window() = default;
+
+    virtual WindowNumber number() const = 0;
+    virtual std::int32_t level() const = 0;
+    virtual void setLevel(std::int32_t level) = 0;
+    virtual ScreenRect frame() const = 0;
+    virtual void setFrame(const ScreenRect& frame) = 0;
+    virtual double alpha() const = 0;
+    virtual void setAlpha(double alpha) = 0;
+
+    /// Shows the window in front of every window of its level.
+    virtual void orderFront() = 0;
+    /// Hides the window; it keeps its content and number.
+    virtual void orderOut() = 0;
+    /// Shows it directly above or below `relativeTo` (any window's number; 0: the front or
+    /// back of its level).
+    virtual void order(OrderPlace place, WindowNumber relativeTo) = 0;
+    virtual bool isVisible() const = 0;
+
+    virtual bool ignoresMouse() const = 0;
+    virtual void setIgnoresMouse(bool ignores) = 0;
+    /// Takes key events without activating the application.
+    virtual void makeKey() = 0;
+    virtual bool isKey() const = 0;
+    virtual bool hasShadow() const = 0;
+    virtual void setHasShadow(bool shadow) = 0;
+    virtual std::uint32_t collectionBehavior() const = 0;
+    virtual void setCollectionBehavior(std::uint32_t behavior) = 0;
+
+    virtual std::shared_ptr<WindowContent> content() const = 0;
+    virtual void setContent(std::shared_ptr<WindowContent> content) = 0;
+    /// Presents the content if it needs display.
+    virtual void display() = 0;
+    /// Removes the window for good; later calls do nothing.
+    virtual void close() = 0;
+};
+
+/// Makes our windows and lists them.
+class WindowHost {
+  public:
+    virtual ~WindowHost() = default;
+    /// A new hidden window at `frame` and `level`.
+    virtual std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) = 0;
+    /// Our visible windows, front to back.
+    virtual std::vector<WindowNumber> ownWindows() = 0;
+};
+
+}  // namespace orvane::platform

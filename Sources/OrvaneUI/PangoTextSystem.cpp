@@ -1,0 +1,123 @@
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "TextSystem.h"
+
+namespace orvane::ui {
+namespace {
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+PangoFontDescription* description(const Font& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.c_str());
+    // Points are the canvas's units: one point is one unit at scale 1.
+    pango_font_description_set_absolute_size(d, font.pointSize * PANGO_SCALE);
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(font.weight));
+    return d;
+}
+
+class PangoTextSystem final : public TextSystem {
+  public:
+    PangoTextSystem() {
+        fontMap_ = pango_cairo_font_map_new();
+        context_ = pango_font_map_create_context(fontMap_);
+        // Measurements must not depend on a screen's hinting: the same numbers everywhere.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+    }
+    ~PangoTextSystem() override {
+        layouts_.clear();
+        g_object_unref(context_);
+        g_object_unref(fontMap_);
+    }
+
+    TextSize measure(std::string_view text, const Font& font) override {
+        PangoLayout* layout = cached(text, font, -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+    }
+
+    void draw(Canvas& canvas, std::string_view text, const Font& font, const Color& color,
+              const ViewRect& rect) override {
+        if (rect.width <= 0) return;
+        cairo_t* cr = canvas.cairo();
+        // The context keeps an identity matrix: with hinting off, glyph positions do not
+        // depend on the canvas's scale, so one shaped layout serves every scale.
+        PangoLayout* layout = cached(text, font, rect.width);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double height = logical.height / double(PANGO_SCALE);
+        cairo_save(cr);
+        canvas.setColor(color);
+        cairo_move_to(cr, rect.x, rect.y + (rect.height - height) / 2);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    }
+
+    std::string truncatedTail(std::string_view text, const Font& font, double width) override {
+        LayoutPtr layout = make(text, font, width);
+        if (!pango_layout_is_ellipsized(layout.get())) return std::string(text);
+        // The shown text is the visible run of glyphs; rebuild it from the line's runs.
+        std::string shown;
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            const char* base = pango_layout_get_text(layout.get());
+            PangoItem* item = run->item;
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+                shown += "…";
+            } else {
+                shown.append(base + item->offset, static_cast<std::size_t>(item->length));
+            }
+        }
+        return shown;
+    }
+
+  private:
+    // Shaping is most of a text's cost and tab bars redraw the same titles: keep the
+    // layouts of recent (text, font, width) triples.
+    PangoLayout* cached(std::string_view text, const Font& font, double width) {
+        Key key{std::string(text), font.family, font.pointSize, font.weight, width};
+        auto it = layouts_.find(key);
+        if (it != layouts_.end()) return it->second.get();
+        if (layouts_.size() >= 512) layouts_.clear();
+        return layouts_.emplace(std::move(key), make(text, font, width)).first->second.get();
+    }
+
+    LayoutPtr make(std::string_view text, const Font& font, double width) {
+        LayoutPtr layout(pango_layout_new(context_));
+        PangoFontDescription* d = description(font);
+        pango_layout_set_font_description(layout.get(), d);
+        pango_font_description_free(d);
+        pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        if (width >= 0) {
+            pango_layout_set_width(layout.get(), static_cast<int>(std::floor(width * PANGO_SCALE)));
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+        return layout;
+    }
+
+    using Key = std::tuple<std::string, std::string, double, int, double>;
+    std::map<Key, LayoutPtr> layouts_;
+    PangoFontMap* fontMap_ = nullptr;
+    PangoContext* context_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TextSystem> makePangoTextSystem() { return std::make_unique<PangoTextSystem>(); }
+
+}  // namespace orvane::ui

@@ -1,0 +1,326 @@
+#include "View.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::ui {
+
+View::View(ViewRect frame) : frame_(frame) {}
+
+View::~View() {
+    for (auto& child : subviews_) child->superview_ = nullptr;
+}
+
+void View::setFrame(const ViewRect& frame) {
+    if (frame == frame_) return;
+    const double oldWidth = frame_.width, oldHeight = frame_.height;
+    frame_ = frame;
+    if (oldWidth != frame.width || oldHeight != frame.height) resizeSubviews(oldWidth, oldHeight);
+    setNeedsDisplay();
+    if (superview_) superview_->setNeedsDisplay();
+}
+
+void View::setBoundsOrigin(ViewPoint origin) {
+    if (origin == boundsOrigin_) return;
+    boundsOrigin_ = origin;
+    setNeedsDisplay();
+}
+
+void View::setFlipped(bool flipped) {
+    if (flipped == flipped_) return;
+    flipped_ = flipped;
+    setNeedsDisplay();
+}
+
+void View::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    setNeedsDisplay();
+}
+
+void View::setAlpha(double alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == alpha_) return;
+    alpha_ = alpha;
+    setNeedsDisplay();
+}
+
+void View::updateLayer(const std::function<void(Layer&)>& change) {
+    change(layer_);
+    setNeedsDisplay();
+}
+
+void View::addSubview(std::shared_ptr<View> view) {
+    if (!view || view.get() == this) return;
+    auto keep = view;  // the old superview may hold the last reference
+    view->removeFromSuperview();
+    view->superview_ = this;
+    subviews_.push_back(std::move(keep));
+    markSubtreeDirty();
+}
+
+void View::removeFromSuperview() {
+    View* parent = superview_;
+    if (!parent) return;
+    superview_ = nullptr;
+    auto& list = parent->subviews_;
+    std::shared_ptr<View> self;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; });
+    if (it != list.end()) {
+        self = std::move(*it);  // keep this view alive until the list no longer names it
+        list.erase(it);
+    }
+    parent->setNeedsDisplay();
+}
+
+View& View::root() {
+    View* v = this;
+    while (v->superview_) v = v->superview_;
+    return *v;
+}
+
+View* View::findByIdentifier(const std::string& identifier) {
+    if (identifier_ == identifier) return this;
+    for (auto& child : subviews_)
+        if (View* found = child->findByIdentifier(identifier)) return found;
+    return nullptr;
+}
+
+ViewPoint View::toSuperview(ViewPoint p) const {
+    const bool superFlipped = superview_ ? superview_->flipped_ : false;
+    const double x = frame_.x + (p.x - boundsOrigin_.x);
+    const double dy = p.y - boundsOrigin_.y;
+    return {x, flipped_ == superFlipped ? frame_.y + dy : frame_.maxY() - dy};
+}
+
+ViewPoint View::fromSuperview(ViewPoint p) const {
+    const bool superFlipped = superview_ ? superview_->flipped_ : false;
+    const double x = p.x - frame_.x + boundsOrigin_.x;
+    const double dy = flipped_ == superFlipped ? p.y - frame_.y : frame_.maxY() - p.y;
+    return {x, dy + boundsOrigin_.y};
+}
+
+ViewPoint View::convert(ViewPoint p, const View* other) const {
+    // Up from `other` to the window's content space, then down to this view.
+    for (const View* v = other; v; v = v->superview_) p = v->toSuperview(p);
+    std::vector<const View*> chain;
+    for (const View* v = this; v; v = v->superview_) chain.push_back(v);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->fromSuperview(p);
+    return p;
+}
+
+View* View::hitTest(ViewPoint p) {
+    if (hidden_ || ignoresHits_ || !frame_.contains(p.x, p.y)) return nullptr;
+    const ViewPoint local = fromSuperview(p);
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (View* hit = (*it)->hitTest(local)) return hit;
+    return this;
+}
+
+std::optional<std::string> View::cursorAt(ViewPoint p) const {
+    for (auto it = cursorRects_.rbegin(); it != cursorRects_.rend(); ++it)
+        if (it->first.contains(p.x, p.y)) return it->second;
+    for (auto it = trackingAreas_.rbegin(); it != trackingAreas_.rend(); ++it)
+        if (!it->cursor.empty() && it->rect.contains(p.x, p.y)) return it->cursor;
+    return std::nullopt;
+}
+
+void View::draw(Canvas&) {}
+
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+    markSubtreeDirty();
+}
+
+void View::markSubtreeDirty() {
+    for (View* v = this; v && !v->subtreeDirty_; v = v->superview_) v->subtreeDirty_ = true;
+    // A view already marked may have clean ancestors (a subtree moved in): mark them too.
+    for (View* v = superview_; v; v = v->superview_) v->subtreeDirty_ = true;
+}
+
+void View::resizeSubviews(double oldWidth, double oldHeight) {
+    const double dw = frame_.width - oldWidth, dh = frame_.height - oldHeight;
+    // Shares `delta` among the flexible parts in proportion to their sizes (equally when all
+    // are zero); returns the new (leading margin, size).
+    auto share = [](double lead, double size, double trail, bool fLead, bool fSize, bool fTrail, double delta) {
+        const double total = (fLead ? lead : 0) + (fSize ? size : 0) + (fTrail ? trail : 0);
+        const int count = int(fLead) + int(fSize) + int(fTrail);
+        if (count == 0) return std::pair{lead, size};
+        auto part = [&](bool flexible, double value) {
+            if (!flexible) return 0.0;
+            return total > 0 ? delta * value / total : delta / count;
+        };
+        return std::pair{lead + part(fLead, lead), std::max(0.0, size + part(fSize, size))};
+    };
+    for (auto& child : subviews_) {
+        const unsigned m = child->autoresizing_;
+        if (m == Autoresizing::none) continue;
+        ViewRect f = child->frame_;
+        auto [x, w] = share(f.x, f.width, oldWidth - f.maxX(), m & Autoresizing::minXMargin, m & Autoresizing::width,
+                            m & Autoresizing::maxXMargin, dw);
+        // The margins' names follow the y-up space; in a flipped superview min-y is the top.
+        auto [y, h] = share(f.y, f.height, oldHeight - f.maxY(), m & Autoresizing::minYMargin,
+                            m & Autoresizing::height, m & Autoresizing::maxYMargin, dh);
+        child->setFrame({x, y, w, h});
+    }
+}
+
+ViewRect View::frameInDrawingSpace(const View& child) const {
+    const ViewRect f = child.frame_;
+    const double x = f.x - boundsOrigin_.x;
+    const double y = flipped_ ? f.y - boundsOrigin_.y : frame_.height - (f.y - boundsOrigin_.y) - f.height;
+    return {x, y, f.width, f.height};
+}
+
+namespace {
+
+void cornerPath(cairo_t* cr, const ViewRect& r, double radius, unsigned corners, bool flipped) {
+    radius = std::clamp(radius, 0.0, std::min(r.width, r.height) / 2);
+    // In the drawing space the top is min-y only for flipped views; map the corner bits.
+    auto has = [&](bool top, bool left) {
+        const bool minY = flipped ? top : !top;
+        const unsigned bit = left ? (minY ? Corner::minXMinY : Corner::minXMaxY) : (minY ? Corner::maxXMinY : Corner::maxXMaxY);
+        return (corners & bit) != 0 && radius > 0;
+    };
+    cairo_new_sub_path(cr);
+    const double pi = M_PI;
+    if (has(true, false)) cairo_arc(cr, r.maxX() - radius, r.y + radius, radius, -pi / 2, 0);
+    else cairo_move_to(cr, r.maxX(), r.y);
+    if (has(false, false)) cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, pi / 2);
+    else cairo_line_to(cr, r.maxX(), r.maxY());
+    if (has(false, true)) cairo_arc(cr, r.x + radius, r.maxY() - radius, radius, pi / 2, pi);
+    else cairo_line_to(cr, r.x, r.maxY());
+    if (has(true, true)) cairo_arc(cr, r.x + radius, r.y + radius, radius, pi, 3 * pi / 2);
+    else cairo_line_to(cr, r.x, r.y);
+    cairo_close_path(cr);
+}
+
+ViewRect gravityRect(const Layer& layer, double width, double height) {
+    const ViewRect full{0, 0, width, height};
+    if (!layer.contents) return full;
+    const double iw = layer.contents->width() * layer.contentsRect.width;
+    const double ih = layer.contents->height() * layer.contentsRect.height;
+    if (iw <= 0 || ih <= 0) return full;
+    switch (layer.contentsGravity) {
+        case ContentsGravity::resize: return full;
+        case ContentsGravity::center: return {(width - iw) / 2, (height - ih) / 2, iw, ih};
+        case ContentsGravity::resizeAspect:
+        case ContentsGravity::resizeAspectFill: {
+            const double sx = width / iw, sy = height / ih;
+            const double s = layer.contentsGravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+            return {(width - iw * s) / 2, (height - ih * s) / 2, iw * s, ih * s};
+        }
+    }
+    return full;
+}
+
+}  // namespace
+
+void View::renderTree(Canvas& canvas) {
+    needsDisplay_ = false;
+    subtreeDirty_ = false;
+    if (hidden_) return;
+    const double opacity = alpha_ * layer_.opacity;
+    if (opacity <= 0) return;
+    cairo_t* cr = canvas.cairo();
+    const ViewRect box{0, 0, frame_.width, frame_.height};
+    cairo_save(cr);
+    if (!layer_.transform.isIdentity()) {
+        const auto& t = layer_.transform;
+        cairo_translate(cr, box.width / 2 + t.translateX, box.height / 2 + t.translateY);
+        cairo_scale(cr, t.scaleX, t.scaleY);
+        cairo_translate(cr, -box.width / 2, -box.height / 2);
+    }
+    const bool group = opacity < 1 || layer_.mask.has_value();
+    if (group) cairo_push_group(cr);
+
+    if (layer_.shadow.opacity > 0 && layer_.backgroundColor) {
+        // A hard-edged shadow: enough for the sim's pictures; a real blur needs a compositor.
+        cairo_save(cr);
+        cairo_translate(cr, layer_.shadow.offsetX, -layer_.shadow.offsetY);
+        cornerPath(cr, box, layer_.cornerRadius, layer_.maskedCorners, flipped_);
+        canvas.setColor(layer_.shadow.color.withAlpha(layer_.shadow.color.alpha * layer_.shadow.opacity));
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (layer_.backgroundColor) {
+        cornerPath(cr, box, layer_.cornerRadius, layer_.maskedCorners, flipped_);
+        canvas.setColor(*layer_.backgroundColor);
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    if (layer_.masksToBounds) {
+        cornerPath(cr, box, layer_.cornerRadius, layer_.maskedCorners, flipped_);
+        cairo_clip(cr);
+    }
+    if (layer_.contents) {
+        const ViewRect into = gravityRect(layer_, box.width, box.height);
+        const ViewRect& cr01 = layer_.contentsRect;
+        if (cr01 == ViewRect{0, 0, 1, 1}) {
+            layer_.contents->draw(canvas, into);
+        } else {
+            // Show only the chosen part: scale the whole picture so that part fills `into`.
+            const double w = into.width / cr01.width, h = into.height / cr01.height;
+            cairo_save(cr);
+            cairo_rectangle(cr, into.x, into.y, into.width, into.height);
+            cairo_clip(cr);
+            layer_.contents->draw(canvas, {into.x - cr01.x * w, into.y - cr01.y * h, w, h});
+            cairo_restore(cr);
+        }
+    }
+    ++redraws_;
+    cairo_save(cr);
+    draw(canvas);
+    cairo_restore(cr);
+
+    std::vector<View*> order;
+    for (auto& child : subviews_) order.push_back(child.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const View* a, const View* b) { return a->layer_.zPosition < b->layer_.zPosition; });
+    for (View* child : order) {
+        const ViewRect at = frameInDrawingSpace(*child);
+        cairo_save(cr);
+        cairo_translate(cr, at.x, at.y);
+        child->renderTree(canvas);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);  // the bounds clip
+
+    if (layer_.borderWidth > 0) {
+        const double inset = layer_.borderWidth / 2;
+        cornerPath(cr, {inset, inset, box.width - layer_.borderWidth, box.height - layer_.borderWidth},
+                   layer_.cornerRadius - inset, layer_.maskedCorners, flipped_);
+        canvas.setColor(layer_.borderColor);
+        cairo_set_line_width(cr, layer_.borderWidth);
+        cairo_stroke(cr);
+    }
+
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        if (layer_.mask) {
+            const auto& m = *layer_.mask;
+            cairo_pattern_t* ramp = m.horizontal ? cairo_pattern_create_linear(0, 0, box.width, 0)
+                                                 : cairo_pattern_create_linear(0, 0, 0, box.height);
+            for (const auto& [at, a] : m.stops) cairo_pattern_add_color_stop_rgba(ramp, at, 0, 0, 0, a * opacity);
+            cairo_mask(cr, ramp);
+            cairo_pattern_destroy(ramp);
+        } else {
+            cairo_paint_with_alpha(cr, opacity);
+        }
+    }
+    cairo_restore(cr);
+}
+
+Bitmap renderView(View& root, double scale) {
+    Bitmap bitmap(static_cast<int>(std::lround(root.frame().width * scale)),
+                  static_cast<int>(std::lround(root.frame().height * scale)));
+    if (bitmap.empty()) return bitmap;
+    {
+        Canvas canvas(bitmap);
+        canvas.scale(scale, scale);
+        root.renderTree(canvas);
+    }
+    return bitmap;
+}
+
+}  // namespace orvane::ui

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Layer.h"
+
+namespace orvane::ui {
+
+/// How a view follows its superview's size changes (the flexible parts share the change in
+/// proportion to their sizes).
+namespace Autoresizing {
+inline constexpr unsigned none = 0, minXMargin = 1, width = 2, maxXMargin = 4, minYMargin = 8, height = 16,
+                          maxYMargin = 32;
+}
+
+struct MouseEvent {
+    enum class Kind { down, up, dragged, moved, entered, exited };
+    Kind kind = Kind::down;
+    /// In the receiving view's coordinates.
+    ViewPoint location;
+    int clickCount = 1;
+    std::uint32_t modifiers = 0;
+};
+
+/// A region of a view that reports the pointer entering, moving in and leaving it.
+struct TrackingArea {
+    ViewRect rect;
+    /// Active even while the application is not (overlays never are).
+    bool alwaysActive = true;
+    /// The cursor to show inside ("arrow", "resizeLeftRight"...); empty: none.
+    std::string cursor;
+};
+
+/// A node of the retained view tree. Coordinates: a view's frame is in its superview's
+/// space; its own space has the origin at the bottom-left (y up) unless `flipped`. `draw`
+/// always receives a canvas over the bounds with the origin at the top-left, y down, in
+/// points, whatever the flip (text and pictures come out upright either way).
+///
+/// Each view counts its builds (owners call `noteBuilt` when they make or refill it) and its
+/// redraws (every `draw`), so tests can assert that a second render rebuilt nothing. Main
+/// thread only.
+class View {
+  public:
+    explicit View(ViewRect frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Geometry
+    const ViewRect& frame() const { return frame_; }
+    /// A size change resizes the subviews by their autoresizing masks.
+    void setFrame(const ViewRect& frame);
+    ViewRect bounds() const { return {boundsOrigin_.x, boundsOrigin_.y, frame_.width, frame_.height}; }
+    void setBoundsOrigin(ViewPoint origin);
+    bool isFlipped() const { return flipped_; }
+    void setFlipped(bool flipped);
+    unsigned autoresizingMask() const { return autoresizing_; }
+    void setAutoresizingMask(unsigned mask) { autoresizing_ = mask; }
+
+    // Appearance
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    const Layer& layer() const { return layer_; }
+    /// Changes the layer through `change` and marks the view for redraw.
+    void updateLayer(const std::function<void(Layer&)>& change);
+
+    // Tree
+    View* superview() const { return superview_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    /// Adds at the front (last) of the subviews, leaving any previous superview.
+    void addSubview(std::shared_ptr<View> view);
+    void removeFromSuperview();
+    View& root();
+    /// The view with this accessibility identifier in the subtree (this one included).
+    View* findByIdentifier(const std::string& identifier);
+
+    // Points
+    /// A point of this view's space in its superview's space, and back.
+    ViewPoint toSuperview(ViewPoint p) const;
+    ViewPoint fromSuperview(ViewPoint p) const;
+    /// `p` in `other`'s space into this view's space; `other` null: the root's superview
+    /// (the window's content space, y up).
+    ViewPoint convert(ViewPoint p, const View* other) const;
+    /// The deepest visible view under `p` (in the superview's space), front to back; null
+    /// outside the frame or when hidden or not taking hits.
+    virtual View* hitTest(ViewPoint p);
+    bool ignoresHits() const { return ignoresHits_; }
+    void setIgnoresHits(bool ignores) { ignoresHits_ = ignores; }
+
+    // Input
+    virtual bool mouse(const MouseEvent&) { return false; }
+    bool acceptsFirstMouse() const { return acceptsFirstMouse_; }
+    void setAcceptsFirstMouse(bool accepts) { acceptsFirstMouse_ = accepts; }
+    bool acceptsFirstResponder() const { return acceptsFirstResponder_; }
+    void setAcceptsFirstResponder(bool accepts) { acceptsFirstResponder_ = accepts; }
+    std::vector<TrackingArea>& trackingAreas() { return trackingAreas_; }
+    /// Cursor rectangles, later ones over earlier ones.
+    void addCursorRect(const ViewRect& rect, std::string cursor) { cursorRects_.push_back({rect, std::move(cursor)}); }
+    void clearCursorRects() { cursorRects_.clear(); }
+    /// The cursor for a point of this view's space from its cursor rects and tracking areas.
+    std::optional<std::string> cursorAt(ViewPoint p) const;
+    const std::optional<std::string>& toolTip() const { return toolTip_; }
+    void setToolTip(std::optional<std::string> tip) { toolTip_ = std::move(tip); }
+
+    // Accessibility
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+    std::map<std::string, std::string>& accessibility() { return accessibility_; }
+
+    // Drawing
+    virtual void draw(Canvas& canvas);
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    /// True when this view or one below it waits to be drawn.
+    bool subtreeNeedsDisplay() const { return subtreeDirty_; }
+
+    // Counters
+    void noteBuilt() { ++builds_; }
+    int buildCount() const { return builds_; }
+    int redrawCount() const { return redraws_; }
+
+    /// Draws the subtree with its layers into `canvas`, whose current units must be this
+    /// view's drawing space (top-left origin, y down). Clears the redraw marks.
+    void renderTree(Canvas& canvas);
+
+  private:
+    void resizeSubviews(double oldWidth, double oldHeight);
+    void markSubtreeDirty();
+    ViewRect frameInDrawingSpace(const View& child) const;
+
+    ViewRect frame_;
+    ViewPoint boundsOrigin_;
+    bool flipped_ = false;
+    unsigned autoresizing_ = Autoresizing::none;
+    bool hidden_ = false;
+    double alpha_ = 1;
+    Layer layer_;
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    bool ignoresHits_ = false;
+    bool acceptsFirstMouse_ = false;
+    bool acceptsFirstResponder_ = false;
+    std::vector<TrackingArea> trackingAreas_;
+    std::vector<std::pair<ViewRect, std::string>> cursorRects_;
+    std::optional<std::string> toolTip_;
+    std::string identifier_;
+    std::map<std::string, std::string> accessibility_;
+    bool needsDisplay_ = true;
+    bool subtreeDirty_ = true;
+    int builds_ = 0;
+    int redraws_ = 0;
+};
+
+/// Draws a view tree into a bitmap at `scale` pixels per point: the root's frame size
+/// times the scale, transparent where nothing draws.
+Bitmap renderView(View& root, double scale = 1);
+
+}  // namespace orvane::ui

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "Animator.h"
+#include "Sim/EventInjector.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/SimWindowHost.h"
+#include "ViewWindowContent.h"
+
+namespace orvane::ui {
+namespace {
+
+class Button : public View {
+  public:
+    using View::View;
+    bool mouse(const MouseEvent& e) override {
+        if (e.kind == MouseEvent::Kind::up) clicks.push_back(e.location);
+        return true;
+    }
+    std::vector<ViewPoint> clicks;
+};
+
+TEST(ViewWindowContent, ASimWindowShowsItsViewTreeAndRoutesClicksToTheViewUnderThePointer) {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop(runtime);
+    desktop.addDisplay({});
+    platform::SimWindowHost host(desktop, runtime);
+    platform::EventInjector input(host);
+
+    auto root = std::make_shared<View>(ViewRect{0, 0, 60, 20});
+    root->updateLayer([](Layer& l) { l.backgroundColor = Color{0, 0, 1, 1}; });
+    auto button = std::make_shared<Button>(ViewRect{40, 0, 20, 20});
+    button->updateLayer([](Layer& l) { l.backgroundColor = Color{1, 0, 0, 1}; });
+    root->addSubview(button);
+
+    auto window = host.makeWindow({100, 100, 60, 20}, platform::WindowLevel::floating);
+    window->setContent(std::make_shared<ViewWindowContent>(root));
+    window->orderFront();
+    window->display();
+    window->display();
+    EXPECT_EQ(button->redrawCount(), 1);     // the second present found nothing changed
+    const platform::PixelBuffer picture = host.render(window->number(), 2);
+    ASSERT_EQ(picture.width, 120);
+    EXPECT_EQ(picture.at(10, 10)[0], 255);   // blue at the left
+    EXPECT_EQ(picture.at(110, 30)[2], 255);  // red button at the right
+
+
+    input.click({145, 105});
+    input.click({110, 105});
+    ASSERT_EQ(button->clicks.size(), 1u);
+    EXPECT_EQ(button->clicks[0], (ViewPoint{5, 5}));
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST(Animator, FadesAndMovesASimWindowAndEndsWhenTheWindowGoes) {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop(runtime);
+    desktop.addDisplay({});
+    platform::SimWindowHost host(desktop, runtime);
+    Animator animator(runtime);
+
+    auto window = host.makeWindow({0, 0, 100, 36}, platform::WindowLevel::floating);
+    window->setAlpha(0);
+    animator.animateAlpha(window, 1, 0.2, TimingCurve::linear());
+    animator.animateFrame(window, {0, 100, 100, 36}, 0.4, TimingCurve::linear());
+    runtime.advance(0.1);
+    animator.step();
+    EXPECT_NEAR(window->alpha(), 0.5, 1e-9);
+    EXPECT_NEAR(window->frame().y, 25, 1e-9);
+    EXPECT_NEAR(desktop.frame(window->number())->y, 900 - 36 - 25, 1e-9);  // the desktop sees it move
+    runtime.advance(0.2);
+    EXPECT_EQ(window->alpha(), 1);
+    EXPECT_FALSE(animator.isAnimating("alpha:" + std::to_string(window->number())));
+
+    std::optional<bool> finished;
+    auto gone = host.makeWindow({0, 0, 10, 10}, platform::WindowLevel::floating);
+    animator.animateAlpha(gone, 0, 1, TimingCurve::linear(), [&](bool f) { finished = f; });
+    gone.reset();
+    runtime.advance(0.1);
+    EXPECT_EQ(finished, false);
+}
+
+}  // namespace
+}  // namespace orvane::ui
