@@ -26,8 +26,9 @@ constexpr std::size_t readPiece = 256 * 1024;
 
 }  // namespace
 
-WindowListService::WindowListService(Processes& processes, WindowServer& windowServer)
-    : processes_(processes), windowServer_(windowServer) {}
+WindowListService::WindowListService(Processes& processes, WindowServer& windowServer,
+                                     std::chrono::milliseconds deadline)
+    : processes_(processes), windowServer_(windowServer), deadline_(deadline) {}
 
 WindowListService::~WindowListService() = default;
 
@@ -116,7 +117,7 @@ void WindowListService::stop() {
 
 std::optional<std::vector<std::uint8_t>> WindowListService::read(int fd, std::size_t count) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + readDeadline;
+    const auto deadline = Clock::now() + deadline_;
     std::vector<std::uint8_t> buffer;
     buffer.reserve(std::min(count, readPiece));
     while (buffer.size() < count) {

@@ -32,7 +32,10 @@ class WindowListService {
     /// For the reply's header, and again for its body; each covers the whole read.
     static constexpr std::chrono::milliseconds readDeadline{1000};
 
-    WindowListService(platform::Processes& processes, platform::WindowServer& windowServer);
+    /// `deadline` stands in for `readDeadline` where a test must not depend on the
+    /// machine's load (a list at the length cap).
+    WindowListService(platform::Processes& processes, platform::WindowServer& windowServer,
+                      std::chrono::milliseconds deadline = readDeadline);
     ~WindowListService();
     WindowListService(const WindowListService&) = delete;
     WindowListService& operator=(const WindowListService&) = delete;
@@ -51,12 +54,13 @@ class WindowListService {
     std::optional<platform::PlistArray> askHelper(std::uint32_t option, platform::WindowNumber relativeTo);
     bool launch();
     void stop();
-    /// Exactly `count` bytes from `fd` within `readDeadline`; none on a time-out, end of
+    /// Exactly `count` bytes from `fd` within the deadline; none on a time-out, end of
     /// input or an error.
     std::optional<std::vector<std::uint8_t>> read(int fd, std::size_t count);
 
     platform::Processes& processes_;
     platform::WindowServer& windowServer_;
+    const std::chrono::milliseconds deadline_;
     std::mutex lock_;
     /// The running helper; it owns both pipe ends (`toHelper`, `fromHelper`), so the three
     /// are set and cleared together. Only under `lock_`.

@@ -121,7 +121,9 @@ TEST_F(WindowListServiceTest, AFailedExchangeFallsBackAndTheNextQueryStartsAFres
 
 TEST_F(WindowListServiceTest, AListAsLongAsTheCapIsAnAnswer) {
     installHelper(fake("atCap"));
-    const auto rows = service.windowInfo(onScreen, 0);
+    // 64 MiB through a pipe and a plist decoding can take a second on a busy machine.
+    WindowListService roomy{processes, own, std::chrono::seconds(30)};
+    const auto rows = roomy.windowInfo(onScreen, 0);
     ASSERT_EQ(rows.size(), 1u);
     const auto* padding = rows[0].find("padding");
     ASSERT_TRUE(padding && padding->data());
