@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "Protocol/OrvanePaths.h"
 #include "Socket/UnixSocketAddress.h"
 #include "Socket/UnixSocketClient.h"
 
@@ -37,6 +38,21 @@ class SocketDirectory {
   private:
     std::string path_;
 };
+
+/// A handler that answers every request with success.
+inline IPCResponse pong(const IPCRequest& request) {
+    IPCResponse response;
+    response.id = request.id;
+    response.ok = true;
+    response.version = OrvanePaths::appVersion();
+    return response;
+}
+
+/// Whether a ping sent to the socket at `path` is answered.
+inline bool pings(const std::string& path) {
+    auto response = UnixSocketClient::send(IPCRequest{"p", commands::Ping{}}, path);
+    return response.ok() && response->ok && response->id == "p";
+}
 
 /// Polls until the condition holds or five seconds have passed.
 inline bool waitUntil(const std::function<bool()>& condition,

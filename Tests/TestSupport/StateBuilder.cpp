@@ -20,6 +20,14 @@ DisplayInfo builderDisplay(std::string uuid, int position) {
                        Rect{x, 25, 1000, 775}, position == 0};
 }
 
+std::vector<WindowRecord> observed(const OrvaneState& state, std::set<uint32_t> leaving) {
+    std::vector<WindowRecord> result;
+    for (const auto& [id, record] : state.windows) {
+        if (!leaving.contains(id)) result.push_back(record);
+    }
+    return result;
+}
+
 StateBuilder& StateBuilder::display(std::string uuid) {
     return display(builderDisplay(std::move(uuid), static_cast<int>(state_.displays.size())));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -68,5 +69,8 @@ private:
 
 /// The display `StateBuilder::display(uuid)` would add at that position (0, 1, ...).
 DisplayInfo builderDisplay(std::string uuid, int position);
+
+/// The state's window records as a live snapshot would report them, less those `leaving`.
+std::vector<WindowRecord> observed(const OrvaneState& state, std::set<uint32_t> leaving = {});
 
 }  // namespace orvane::testing

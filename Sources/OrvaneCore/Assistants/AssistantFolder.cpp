@@ -8,25 +8,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "Persistence/FileBytes.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
-
-namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-}  // namespace
 
 Result<AssistantFolder, FileError> AssistantFolder::open(const std::filesystem::path& folder,
                                                          bool followLink) {
@@ -106,20 +91,10 @@ Result<std::optional<std::string>, AssistantConfig::Error> AssistantFolder::exam
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
         return fail(AssistantConfig::Failure::unsafe);
     }
-    std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return fail(error(name, errno));
-        }
-        if (count == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
+    auto bytes = FileBytes::readAll(fd, info.st_size);
+    if (!bytes) return fail(error(name, bytes.error()));
     ::close(fd);
-    return std::optional<std::string>(std::move(bytes));
+    return std::optional<std::string>(std::move(bytes).value());
 }
 
 Result<bool, FileError> AssistantFolder::contains(std::string_view name) const {
@@ -143,7 +118,7 @@ Result<void, FileError> AssistantFolder::createFile(std::string_view name,
     };
     // The creation mode is narrowed by the umask; an exact mode is set again afterwards.
     if (exactMode && ::fchmod(fd, mode) != 0) return fail(errno);
-    if (!writeAll(fd, bytes)) return fail(errno);
+    if (!FileBytes::writeAll(fd, bytes)) return fail(errno);
     if (::fsync(fd) != 0) return fail(errno);
     int closed = ::close(fd);
     fd = -1;

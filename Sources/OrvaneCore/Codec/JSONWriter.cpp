@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Codec/DecodeFailure.h"
+#include "Support/UnicodeText.h"
 
 namespace orvane {
 
@@ -32,29 +33,6 @@ void appendHex4(std::string& out, unsigned value) {
     static constexpr char digits[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
-}
-
-/// Length of the well-formed UTF-8 sequence at `text[i]`, or 0 when it is ill-formed.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead == 0xE0) { length = 3; low = 0xA0; }
-    else if (lead == 0xED) { length = 3; high = 0x9F; }
-    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-    else if (lead == 0xF0) { length = 4; low = 0x90; }
-    else if (lead == 0xF4) { length = 4; high = 0x8F; }
-    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    }
-    return length;
 }
 
 /// Appends `text` as a JSON string; ill-formed UTF-8 becomes U+FFFD. Returns whether the
@@ -91,7 +69,7 @@ bool appendQuoted(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t length = utf8SequenceLength(text, i);
+        std::size_t length = UnicodeText::sequenceLength(text, i);
         if (length == 0) {
             wellFormed = false;
             out += "\xEF\xBF\xBD";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Persistence/FileBytes.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
@@ -20,19 +21,6 @@ namespace {
 constexpr std::string_view temporaryPrefix = ".orvane-";
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t uuidLength = 36;
-
-/// Writes everything, retrying after interruptions and short writes.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
 
 /// An uppercase UUID text as `RandomUUIDSource` makes them.
 bool isUUIDText(std::string_view text) {
@@ -91,7 +79,7 @@ Result<void, FileError> AtomicFile::write(const std::filesystem::path& target,
         if (fd >= 0) ::close(fd);
         return Failure{FileError{where.string(), error}};
     };
-    if (!writeAll(fd, bytes)) return fail(errno, temporary);
+    if (!FileBytes::writeAll(fd, bytes)) return fail(errno, temporary);
     if (::fsync(fd) != 0) return fail(errno, temporary);
     // Renamed while still open, so the lock covers the file until it has its final name.
     if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno, target);

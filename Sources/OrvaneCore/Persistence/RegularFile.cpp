@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "Persistence/FileBytes.h"
+
 namespace orvane {
 
 Result<RegularFile, FileError> RegularFile::read(const std::filesystem::path& path) {
@@ -34,22 +36,10 @@ Result<RegularFile, FileError> RegularFile::read(const std::filesystem::path& pa
         ::close(fd);
         return RegularFile{Status::notRegular, {}};
     }
-    std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return Failure{FileError{name, error}};
-        }
-        if (count == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
+    auto bytes = FileBytes::readAll(fd, info.st_size);
     ::close(fd);
-    return RegularFile{Status::read, std::move(bytes)};
+    if (!bytes) return Failure{FileError{name, bytes.error()}};
+    return RegularFile{Status::read, std::move(bytes).value()};
 }
 
 }  // namespace orvane

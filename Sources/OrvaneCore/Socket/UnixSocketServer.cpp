@@ -24,6 +24,7 @@
 #include "Codec/JSONCodec.h"
 #include "Codec/JSONDepth.h"
 #include "Codec/JSONReader.h"
+#include "Persistence/FileSystem.h"
 #include "Socket/UnixSocketAddress.h"
 
 namespace orvane {
@@ -149,19 +150,6 @@ std::error_code lastError() {
     return {errno, std::system_category()};
 }
 
-/// Creates the directory and every missing parent, each owner-only.
-std::error_code createPrivateDirectories(const std::filesystem::path& directory) {
-    std::filesystem::path prefix;
-    for (const auto& component : directory) {
-        prefix /= component;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return lastError();
-    }
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0) return lastError();
-    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
-    return {};
-}
-
 /// Whether a process accepts connections on the socket at this address.
 bool answers(const UnixSocketAddress& address) {
     int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -197,7 +185,9 @@ std::string UnixSocketServer::describe(const StartError& error) {
 Result<int, UnixSocketServer::StartError> UnixSocketServer::bindListener() {
     auto directory = std::filesystem::path(socketPath_).parent_path();
     if (!directory.empty()) {
-        if (auto error = createPrivateDirectories(directory)) return Failure{StartError{error}};
+        if (auto created = FileSystem::createDirectories(directory); !created) {
+            return Failure{StartError{std::error_code{created.error().code, std::system_category()}}};
+        }
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Failure{StartError{SocketError{socketErrors::SocketCreationFailed{errno}}}};

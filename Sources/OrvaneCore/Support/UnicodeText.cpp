@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvane {
@@ -155,37 +156,40 @@ std::string UnicodeText::utf8(std::u32string_view scalars) {
     return result;
 }
 
-bool UnicodeText::isValidUTF8(std::string_view text) {
+std::size_t UnicodeText::sequenceLength(std::string_view text, std::size_t offset) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) return 1;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t offset = 0; offset < length;) {
-        if (bytes[offset] < 0x80) {
-            ++offset;
-            continue;
-        }
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar < 0) return false;
+    // U8_NEXT takes 32-bit offsets; no sequence is longer than four bytes.
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size() - offset, 4));
+    bytes += offset;
+    int32_t next = 0;
+    UChar32 scalar = 0;
+    U8_NEXT(bytes, next, length, scalar);
+    return scalar < 0 ? 0 : static_cast<std::size_t>(next);
+}
+
+bool UnicodeText::isValidUTF8(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        std::size_t length = sequenceLength(text, offset);
+        if (length == 0) return false;
+        offset += length;
     }
     return true;
 }
 
 std::string UnicodeText::validUTF8(std::string_view text) {
     if (isValidUTF8(text)) return std::string(text);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
     std::string result;
     result.reserve(text.size() + 8);
-    for (int32_t offset = 0; offset < length;) {
-        const int32_t start = offset;
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar < 0) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        std::size_t length = sequenceLength(text, offset);
+        if (length == 0) {
             // One replacement per byte: the next byte may begin a good sequence.
             result += "\xEF\xBF\xBD";
-            offset = start + 1;
+            ++offset;
         } else {
-            result.append(text.data() + start, static_cast<std::size_t>(offset - start));
+            result.append(text.data() + offset, length);
+            offset += length;
         }
     }
     return result;

@@ -31,6 +31,9 @@ struct UnicodeText {
     static bool isAlphanumeric(char32_t scalar);
     /// UTF-8 for the scalars.
     static std::string utf8(std::u32string_view scalars);
+    /// The length of the well-formed UTF-8 sequence that starts at `text[offset]`, or 0 when
+    /// the bytes there are ill-formed. `offset` must be inside `text`.
+    static std::size_t sequenceLength(std::string_view text, std::size_t offset);
     /// Whether the bytes are well-formed UTF-8.
     static bool isValidUTF8(std::string_view text);
     /// The text with every byte that is not part of a well-formed UTF-8 sequence replaced by

@@ -6,6 +6,7 @@
 namespace orvane {
 namespace {
 
+using testing::observed;
 using testing::StateBuilder;
 
 // W1 shown on D1; windows 1 and 2 of process 501, 3 of process 502, 4 on W2 (not shown).
@@ -19,14 +20,6 @@ OrvaneState guardState() {
         .window(3, "W1", "D1", [](WindowRecord& w) { w.pid = 502; })
         .window(4, "W2", "D1", [](WindowRecord& w) { w.pid = 503; })
         .build();
-}
-
-std::vector<WindowRecord> observedExcept(const OrvaneState& state, std::set<uint32_t> missing) {
-    std::vector<WindowRecord> observed;
-    for (const auto& [id, record] : state.windows) {
-        if (missing.count(id) == 0) observed.push_back(record);
-    }
-    return observed;
 }
 
 TEST(DisplayTransitionGuard, RetainedWindows) {
@@ -50,7 +43,7 @@ TEST(DisplayTransitionGuard, RetainedWindows) {
         if (c.userFullScreen) s.windows.at(1).setInUserFullScreen(true);
         DisplayTransitionGuard guard;
         if (c.displayChange) guard.displayChanged(10);
-        EXPECT_EQ(guard.retained(s, observedExcept(s, c.missing), 10.5), c.expected);
+        EXPECT_EQ(guard.retained(s, observed(s, c.missing), 10.5), c.expected);
     }
 }
 
@@ -59,42 +52,42 @@ TEST(DisplayTransitionGuard, HoldTimes) {
     {
         // Two apps: 0.75 seconds, strictly.
         DisplayTransitionGuard guard;
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10),
+        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10),
                   (std::set<uint32_t>{1, 3}));
         EXPECT_EQ(guard.pending.at(1), 10.75);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1, 3}), 10.7),
+        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10.7),
                   (std::set<uint32_t>{1, 3}));
-        EXPECT_TRUE(guard.retained(state, observedExcept(state, {1, 3}), 10.75).empty());
+        EXPECT_TRUE(guard.retained(state, observed(state, {1, 3}), 10.75).empty());
         // Expired and still missing: not kept again, until the next display change.
-        EXPECT_TRUE(guard.retained(state, observedExcept(state, {1, 3}), 11).empty());
+        EXPECT_TRUE(guard.retained(state, observed(state, {1, 3}), 11).empty());
         guard.displayChanged(11);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1}), 11), (std::set<uint32_t>{1}));
+        EXPECT_EQ(guard.retained(state, observed(state, {1}), 11), (std::set<uint32_t>{1}));
         EXPECT_EQ(guard.pending.at(1), 14);
     }
     {
         // A display change holds one window until its end, not merely 0.75 seconds.
         DisplayTransitionGuard guard;
         guard.displayChanged(10);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1}), 10.5), (std::set<uint32_t>{1}));
+        EXPECT_EQ(guard.retained(state, observed(state, {1}), 10.5), (std::set<uint32_t>{1}));
         EXPECT_EQ(guard.pending.at(1), 13);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {1}), 12.9), (std::set<uint32_t>{1}));
-        EXPECT_TRUE(guard.retained(state, observedExcept(state, {1}), 13).empty());
+        EXPECT_EQ(guard.retained(state, observed(state, {1}), 12.9), (std::set<uint32_t>{1}));
+        EXPECT_TRUE(guard.retained(state, observed(state, {1}), 13).empty());
     }
     {
         // User full screen: 2 seconds.
         OrvaneState s = state;
         s.windows.at(1).setInUserFullScreen(true);
         DisplayTransitionGuard guard;
-        EXPECT_EQ(guard.retained(s, observedExcept(s, {1}), 10), (std::set<uint32_t>{1}));
+        EXPECT_EQ(guard.retained(s, observed(s, {1}), 10), (std::set<uint32_t>{1}));
         EXPECT_EQ(guard.pending.at(1), 12);
     }
     {
         // A window seen again loses its entry; nothing missing gives nothing.
         DisplayTransitionGuard guard;
-        (void)guard.retained(state, observedExcept(state, {1, 3}), 10);
-        EXPECT_EQ(guard.retained(state, observedExcept(state, {3}), 10.1), (std::set<uint32_t>{3}));
+        (void)guard.retained(state, observed(state, {1, 3}), 10);
+        EXPECT_EQ(guard.retained(state, observed(state, {3}), 10.1), (std::set<uint32_t>{3}));
         EXPECT_EQ(guard.pending.count(1), 0u);
-        EXPECT_TRUE(guard.retained(state, observedExcept(state, {}), 10.2).empty());
+        EXPECT_TRUE(guard.retained(state, observed(state, {}), 10.2).empty());
         EXPECT_TRUE(guard.pending.empty());
     }
 }
@@ -103,9 +96,9 @@ TEST(DisplayTransitionGuard, NativeTabPredecessorIsNeverRetained) {
     const OrvaneState state = guardState();
     DisplayTransitionGuard guard;
     guard.displayChanged(10);
-    std::vector<WindowRecord> observed = observedExcept(state, {1, 3});
-    observed[0].nativeTabPredecessor = 1;
-    EXPECT_EQ(guard.retained(state, observed, 10.5), (std::set<uint32_t>{3}));
+    std::vector<WindowRecord> windows = observed(state, {1, 3});
+    windows[0].nativeTabPredecessor = 1;
+    EXPECT_EQ(guard.retained(state, windows, 10.5), (std::set<uint32_t>{3}));
 }
 
 TEST(DisplayTransitionGuard, FocusSwitch) {

@@ -17,17 +17,9 @@ using testing::DeterministicIDs;
 using testing::describe;
 using testing::hsplit;
 using testing::leaf;
+using testing::observed;
 using testing::StateBuilder;
 using testing::tiledLayout;
-
-/// The records of the state as a live snapshot would report them.
-std::vector<WindowRecord> observed(const OrvaneState& state, std::set<uint32_t> leaving = {}) {
-    std::vector<WindowRecord> result;
-    for (const auto& [id, record] : state.windows) {
-        if (!leaving.contains(id)) result.push_back(record);
-    }
-    return result;
-}
 
 ReduceResult sync(const OrvaneState& state, std::vector<DisplayInfo> displays, std::vector<WindowRecord> windows,
                   StateReducer::PendingClosures pending = {}) {

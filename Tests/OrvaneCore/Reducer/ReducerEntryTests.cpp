@@ -20,6 +20,7 @@ using testing::checkedReduce;
 using testing::describe;
 using testing::hsplit;
 using testing::leaf;
+using testing::observed;
 using testing::StateBuilder;
 
 OrvaneState sample() {
@@ -62,8 +63,7 @@ TEST(ReducerEntry, AFailureCarriesNoState) {
 // state can still be saved.
 TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
     const OrvaneState state = sample();
-    std::vector<WindowRecord> windows;
-    for (const auto& [id, record] : state.windows) windows.push_back(record);
+    std::vector<WindowRecord> windows = observed(state);
     windows[0].title = "caf\xE9";
     auto synced = StateReducer::syncObserved(state, state.displays, windows, {});
     ASSERT_TRUE(synced.ok()) << messageOf(synced);
@@ -86,8 +86,7 @@ TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
         displays[0].visibleFrame = Rect{x, x, 1e7, 1e7};
         return displays;
     };
-    std::vector<WindowRecord> windows;
-    for (const auto& [id, record] : state.windows) windows.push_back(record);
+    std::vector<WindowRecord> windows = observed(state);
     std::vector<WindowRecord> nanWindows = windows;
     nanWindows[0].frame.height = std::nan("");
     std::vector<WindowRecord> limitedWindows = windows;

@@ -15,6 +15,7 @@ namespace {
 using testing::hsplit;
 using testing::layoutOf;
 using testing::leaf;
+using testing::observed;
 using testing::StateBuilder;
 using testing::outline;
 using testing::tiledLayout;
@@ -27,14 +28,6 @@ ReduceResult reduce(const OrvaneState& state, OrvaneCommand command) {
 
 bool holds(const std::optional<PaneNode>& tree, uint32_t windowID) {
     return tree && tree->findLeafContaining(windowID) != nullptr;
-}
-
-std::vector<WindowRecord> observed(const OrvaneState& state, std::set<uint32_t> leaving = {}) {
-    std::vector<WindowRecord> result;
-    for (const auto& [id, record] : state.windows) {
-        if (!leaving.contains(id)) result.push_back(record);
-    }
-    return result;
 }
 
 // The placement rule itself, so that a checker built on it reports what it should.

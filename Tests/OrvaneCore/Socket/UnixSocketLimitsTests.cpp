@@ -28,25 +28,14 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::pings;
+using testing::pong;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
 const std::string malformed =
     R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
     "\n";
-
-IPCResponse pong(const IPCRequest& request) {
-    IPCResponse response;
-    response.id = request.id;
-    response.ok = true;
-    response.version = OrvanePaths::appVersion();
-    return response;
-}
-
-bool pings(const std::string& path) {
-    auto response = UnixSocketClient::send(IPCRequest{"p", commands::Ping{}}, path);
-    return response.ok() && response->ok && response->id == "p";
-}
 
 std::string pingLine(const std::string& id) {
     return R"({"id":")" + id + R"(","command":{"ping":{}}})" + "\n";

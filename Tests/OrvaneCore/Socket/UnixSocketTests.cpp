@@ -18,21 +18,10 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::pings;
+using testing::pong;
 using testing::SocketDirectory;
 using testing::waitUntil;
-
-IPCResponse pong(const IPCRequest& request) {
-    IPCResponse response;
-    response.id = request.id;
-    response.ok = true;
-    response.version = OrvanePaths::appVersion();
-    return response;
-}
-
-bool pings(const std::string& path) {
-    auto response = UnixSocketClient::send(IPCRequest{"p", commands::Ping{}}, path);
-    return response.ok() && response->ok && response->id == "p";
-}
 
 std::string socketErrorText(const Result<IPCResponse, UnixSocketClient::Error>& result) {
     return result.ok() ? std::string("(answered)") : UnixSocketClient::describe(result.error());
