@@ -282,5 +282,63 @@ TEST(ReviewFaults, ASplitThatWouldNestTooDeepIsRefused) {
     EXPECT_EQ(PaneLayoutEngine::splitDepth(*layoutOf(shallow->state, "W1", "D1").rootPane), limit);
 }
 
+// Parking only what no display shows.
+
+/// Whether the list leaves the window parked: a park not undone by a later unpark.
+bool leftParked(const std::vector<SideEffect>& effects, uint32_t windowID) {
+    bool parked = false;
+    for (const SideEffect& effect : effects) {
+        if (const auto* park = std::get_if<effects::ParkWindows>(&effect)) {
+            if (std::ranges::count(park->windowIDs, windowID) > 0) parked = true;
+        } else if (const auto* unpark = std::get_if<effects::UnparkWindows>(&effect)) {
+            if (std::ranges::count(unpark->windowIDs, windowID) > 0) parked = false;
+        }
+    }
+    return parked;
+}
+
+TEST(ReviewFaults, UnpinningAWindowAFrozenDisplayShowsLeavesItOnScreen) {
+    // D2 is frozen on W2, which holds window 5; window 6 of W2 lives on D1, which shows W1.
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .workspace("W2", "Two")
+                                  .tree("W1", "D1", leaf("A", {1}))
+                                  .tree("W2", "D2", leaf("B", {5}))
+                                  .windows("W1", "D1", {1})
+                                  .window(5, "W2", "D2", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+                                  .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+                                  .frozen("D2", "W2")
+                                  .build();
+    const ReduceResult shown = reduce(state, commands::PinWindow{5, false});
+    ASSERT_TRUE(shown.ok());
+    EXPECT_EQ(outline(shown->effects), (Lines{"checkpoint"}));
+    const ReduceResult hidden = reduce(state, commands::PinWindow{6, false});
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_EQ(outline(hidden->effects), (Lines{"park[6]", "checkpoint"}));
+}
+
+TEST(ReviewFaults, FocusingAWindowHiddenByAZoomOnAnotherWorkspaceShowsIt) {
+    // W2 is on screen; W1's pane A is zoomed, so its pane B with window 3 is parked.
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "One")
+                            .workspace("W2", "Two")
+                            .tree("W1", "D1", hsplit("S1", 0.5, leaf("A", {1}), leaf("B", {3})))
+                            .tree("W2", "D1", leaf("E", {6}))
+                            .windows("W1", "D1", {1, 3})
+                            .windows("W2", "D1", {6})
+                            .active("W2")
+                            .build();
+    state.workspaces[0].layoutsByTopology.at("D1").at("D1").zoomedPaneID = "A";
+    // The switch parks window 3 as a hidden pane; the unzoom that follows must show it again.
+    const ReduceResult result = reduce(state, commands::FocusWindow{3});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
+    EXPECT_FALSE(leftParked(result->effects, 3)) << testing::describe(result->effects);
+    EXPECT_FALSE(leftParked(result->effects, 1)) << testing::describe(result->effects);
+}
+
 }  // namespace
 }  // namespace orvane
