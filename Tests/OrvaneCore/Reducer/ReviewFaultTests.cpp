@@ -5,6 +5,7 @@
 #include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/WindowPlacement.h"
@@ -338,6 +339,52 @@ TEST(ReviewFaults, FocusingAWindowHiddenByAZoomOnAnotherWorkspaceShowsIt) {
     EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
     EXPECT_FALSE(leftParked(result->effects, 3)) << testing::describe(result->effects);
     EXPECT_FALSE(leftParked(result->effects, 1)) << testing::describe(result->effects);
+}
+
+// One leaf per window across a display set's trees and containers.
+
+TEST(ReviewFaults, JoiningATargetWhoseRecordNamesAnotherDisplayJoinsItWhereItIsHeld) {
+    // Window 3 sits in D2's floating container, but its record still names D1, which has no
+    // layout; window 5 is tiled on D2.
+    DisplayLayout onD2 = tiledLayout(leaf("A", {5}));
+    onD2.floatingPane = leaf("floating-F", {3});
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .layout("W1", "D2", onD2)
+                                  .windows("W1", "D1", {3})
+                                  .windows("W1", "D2", {5})
+                                  .build();
+    for (const OrvaneCommand& command : {OrvaneCommand(commands::TabWindow{5, 3}),
+                                         OrvaneCommand(commands::TileWindow{5, 3, SplitAxis::horizontal})}) {
+        const ReduceResult result = reduce(state, command);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(windowPlacementFaults(result->state), Lines{}) << testing::commandText(command);
+        const DisplayLayout after = layoutOf(result->state, "W1", "D2");
+        ASSERT_TRUE(after.floatingPane) << testing::commandText(command);
+        EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*after.floatingPane), (std::vector<uint32_t>{3, 5}));
+    }
+}
+
+TEST(ReviewFaults, AWindowTiledSinceADisplaySetWasLeftLeavesTheContainerItRemembers) {
+    // Under D1, window 1 was in the floating container; on D2 alone it was moved into the tree.
+    DisplayLayout remembered = tiledLayout(leaf("A", {2}));
+    remembered.floatingPane = leaf("floating-F", {1});
+    const OrvaneState state = StateBuilder()
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .tree("W1", "D2", leaf("B", {1, 2}))
+                                  .layoutUnder("D1", "W1", "D1", remembered)
+                                  .windows("W1", "D2", {1, 2})
+                                  .build();
+    const ReduceResult result =
+        reduce(state, commands::CompleteTopologyChange{{testing::builderDisplay("D1", 0)}});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(windowPlacementFaults(result->state), Lines{});
+    const DisplayLayout after = layoutOf(result->state, "W1", "D1");
+    EXPECT_TRUE(holds(after.rootPane, 1));
+    EXPECT_FALSE(after.floatingPane);
 }
 
 }  // namespace
