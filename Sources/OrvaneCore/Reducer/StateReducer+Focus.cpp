@@ -50,13 +50,18 @@ ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, const co
         } else if (!chain(commands::SelectTab{location->paneID, location->index})) {
             return Reduction{state, {}};
         }
+        // The pass puts its unpark first in the list it is given; given the chained rules'
+        // effects it would come before their parking of the same windows.
+        std::vector<SideEffect> pass;
         if (zoomCleared || centreCleared) {
-            applyTiledLayoutEffects(s, effects,
+            applyTiledLayoutEffects(s, pass,
                                     LayoutPass().withFocusWindow(windowID).withRepositionAll());
         } else if (containerTouched) {
             applyTiledLayoutEffects(
-                s, effects, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
+                s, pass, LayoutPass().withFocusWindow(windowID).withForcedFrame(windowID));
         }
+        effects.insert(effects.end(), std::make_move_iterator(pass.begin()),
+                       std::make_move_iterator(pass.end()));
     }
     return Reduction{std::move(s), withoutFocusEffects(std::move(effects))};
 }

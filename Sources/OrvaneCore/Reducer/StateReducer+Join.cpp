@@ -29,8 +29,21 @@ ReduceResult StateReducer::reduceJoinTarget(
     const WindowRecord* window = std::as_const(state).window(windowID);
     if (window == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
 
-    const std::string displayUUID = target->displayUUID;
     const std::string workspaceID = target->workspaceID;
+    // The display whose tree or container holds the target, which its record may not name yet:
+    // joining beside it elsewhere would leave it in two leaves.
+    std::string displayUUID = target->displayUUID;
+    if (const Workspace* targetWorkspace = std::as_const(state).workspace(workspaceID)) {
+        const auto stored = targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
+        if (stored != targetWorkspace->layoutsByTopology.end()) {
+            for (const auto& [uuid, layout] : stored->second) {
+                if (layout.paneID(targetWindowID)) {
+                    displayUUID = uuid;
+                    break;
+                }
+            }
+        }
+    }
     // A target that is free on a display with a tiled tree has no pane to join: the window
     // would leave its own place and land nowhere.
     if (const Workspace* targetWorkspace = std::as_const(state).workspace(workspaceID)) {

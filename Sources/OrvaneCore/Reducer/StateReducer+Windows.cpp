@@ -76,7 +76,8 @@ ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, const comma
     std::vector<SideEffect> effects;
     if (pinned) {
         effects.push_back(effects::UnparkWindows{{windowID}});
-    } else if (record.workspaceID != s.activeWorkspaceID) {
+    } else if (!s.isShownOnItsDisplay(record)) {
+        // A frozen display may still show the window's workspace: only a hidden one is parked.
         effects.push_back(effects::ParkWindows{{windowID}});
     }
     appendCheckpoint(s, effects);

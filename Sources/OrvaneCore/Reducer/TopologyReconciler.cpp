@@ -194,10 +194,23 @@ DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored, const
     for (const auto& [uuid, layout] : stored) result.emplace(uuid, pruned(layout, tileable));
 
     std::set<uint32_t> present;
+    std::set<uint32_t> contained;
     for (const auto& [uuid, layout] : result) {
+        if (layout.floatingPane) {
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) contained.insert(windowID);
+        }
         if (!layout.rootPane) continue;
         for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) present.insert(windowID);
     }
+    // A window the layouts being left tile has left the container these layouts remember it in:
+    // one display set holds a window in one leaf.
+    const auto leaveContainers = [&](uint32_t windowID) {
+        for (auto& [uuid, layout] : result) {
+            if (!layout.floatingPane) continue;
+            layout.floatingPane = PaneLayoutEngine::removeWindow(windowID, *layout.floatingPane);
+            if (!layout.floatingPane) layout.floatingAway.reset();
+        }
+    };
     std::set<std::string> connected;
     for (const DisplayInfo& display : displays) connected.insert(display.uuid);
     const std::optional<DisplayInfo> main = mainDisplay(displays);
@@ -219,6 +232,7 @@ DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored, const
                 }
                 insert(windowID, mates, home, result);
                 present.insert(windowID);
+                if (contained.contains(windowID) && (home || !mates.empty())) leaveContainers(windowID);
             }
         }
     }

@@ -23,10 +23,9 @@ using testing::leaf;
 using testing::StateBuilder;
 
 /// Tab moves, splits and joins take windows of any workspace and of the floating containers,
-/// and aim at container panes too. Off while a window can still end up both in a floating
-/// container and in a tiled pane of one display set (after unpinning, tabbing into a pane,
-/// or a topology change following a move out of a container: seeds 3, 4 and 38).
-constexpr bool moveTabsAcrossWorkspacesAndContainers = false;
+/// and aim at container panes too. Off, they keep to windows of the active workspace outside
+/// the containers and to tiled panes of the window's own display.
+constexpr bool moveTabsAcrossWorkspacesAndContainers = true;
 
 /// Draws commands that fit the state at hand: mostly known windows, panes, splits,
 /// workspaces and displays, now and then a live sync that closes, opens or minimises

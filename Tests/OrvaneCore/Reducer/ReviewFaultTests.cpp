@@ -5,6 +5,7 @@
 #include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/WindowPlacement.h"
@@ -273,6 +274,110 @@ TEST(ReviewFaults, ASplitThatWouldNestTooDeepIsRefused) {
                                                                              SplitEdge::top});
     ASSERT_TRUE(shallow.ok());
     EXPECT_EQ(PaneLayoutEngine::splitDepth(*layoutOf(shallow->state, "W1", "D1").rootPane), limit);
+}
+
+// Parking only what no display shows.
+
+/// Whether the list leaves the window parked: a park not undone by a later unpark.
+bool leftParked(const std::vector<SideEffect>& effects, uint32_t windowID) {
+    bool parked = false;
+    for (const SideEffect& effect : effects) {
+        if (const auto* park = std::get_if<effects::ParkWindows>(&effect)) {
+            if (std::ranges::count(park->windowIDs, windowID) > 0) parked = true;
+        } else if (const auto* unpark = std::get_if<effects::UnparkWindows>(&effect)) {
+            if (std::ranges::count(unpark->windowIDs, windowID) > 0) parked = false;
+        }
+    }
+    return parked;
+}
+
+TEST(ReviewFaults, UnpinningAWindowAFrozenDisplayShowsLeavesItOnScreen) {
+    // D2 is frozen on W2, which holds window 5; window 6 of W2 lives on D1, which shows W1.
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .workspace("W2", "Two")
+                                  .tree("W1", "D1", leaf("A", {1}))
+                                  .tree("W2", "D2", leaf("B", {5}))
+                                  .windows("W1", "D1", {1})
+                                  .window(5, "W2", "D2", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+                                  .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+                                  .frozen("D2", "W2")
+                                  .build();
+    const ReduceResult shown = reduce(state, commands::PinWindow{5, false});
+    ASSERT_TRUE(shown.ok());
+    EXPECT_EQ(outline(shown->effects), (Lines{"checkpoint"}));
+    const ReduceResult hidden = reduce(state, commands::PinWindow{6, false});
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_EQ(outline(hidden->effects), (Lines{"park[6]", "checkpoint"}));
+}
+
+TEST(ReviewFaults, FocusingAWindowHiddenByAZoomOnAnotherWorkspaceShowsIt) {
+    // W2 is on screen; W1's pane A is zoomed, so its pane B with window 3 is parked.
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .workspace("W1", "One")
+                            .workspace("W2", "Two")
+                            .tree("W1", "D1", hsplit("S1", 0.5, leaf("A", {1}), leaf("B", {3})))
+                            .tree("W2", "D1", leaf("E", {6}))
+                            .windows("W1", "D1", {1, 3})
+                            .windows("W2", "D1", {6})
+                            .active("W2")
+                            .build();
+    state.workspaces[0].layoutsByTopology.at("D1").at("D1").zoomedPaneID = "A";
+    // The switch parks window 3 as a hidden pane; the unzoom that follows must show it again.
+    const ReduceResult result = reduce(state, commands::FocusWindow{3});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(layoutOf(result->state, "W1", "D1").zoomedPaneID, std::nullopt);
+    EXPECT_FALSE(leftParked(result->effects, 3)) << testing::describe(result->effects);
+    EXPECT_FALSE(leftParked(result->effects, 1)) << testing::describe(result->effects);
+}
+
+// One leaf per window across a display set's trees and containers.
+
+TEST(ReviewFaults, JoiningATargetWhoseRecordNamesAnotherDisplayJoinsItWhereItIsHeld) {
+    // Window 3 sits in D2's floating container, but its record still names D1, which has no
+    // layout; window 5 is tiled on D2.
+    DisplayLayout onD2 = tiledLayout(leaf("A", {5}));
+    onD2.floatingPane = leaf("floating-F", {3});
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .layout("W1", "D2", onD2)
+                                  .windows("W1", "D1", {3})
+                                  .windows("W1", "D2", {5})
+                                  .build();
+    for (const OrvaneCommand& command : {OrvaneCommand(commands::TabWindow{5, 3}),
+                                         OrvaneCommand(commands::TileWindow{5, 3, SplitAxis::horizontal})}) {
+        const ReduceResult result = reduce(state, command);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(windowPlacementFaults(result->state), Lines{}) << testing::commandText(command);
+        const DisplayLayout after = layoutOf(result->state, "W1", "D2");
+        ASSERT_TRUE(after.floatingPane) << testing::commandText(command);
+        EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*after.floatingPane), (std::vector<uint32_t>{3, 5}));
+    }
+}
+
+TEST(ReviewFaults, AWindowTiledSinceADisplaySetWasLeftLeavesTheContainerItRemembers) {
+    // Under D1, window 1 was in the floating container; on D2 alone it was moved into the tree.
+    DisplayLayout remembered = tiledLayout(leaf("A", {2}));
+    remembered.floatingPane = leaf("floating-F", {1});
+    const OrvaneState state = StateBuilder()
+                                  .display("D2")
+                                  .workspace("W1", "One")
+                                  .tree("W1", "D2", leaf("B", {1, 2}))
+                                  .layoutUnder("D1", "W1", "D1", remembered)
+                                  .windows("W1", "D2", {1, 2})
+                                  .build();
+    const ReduceResult result =
+        reduce(state, commands::CompleteTopologyChange{{testing::builderDisplay("D1", 0)}});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(windowPlacementFaults(result->state), Lines{});
+    const DisplayLayout after = layoutOf(result->state, "W1", "D1");
+    EXPECT_TRUE(holds(after.rootPane, 1));
+    EXPECT_FALSE(after.floatingPane);
 }
 
 }  // namespace
