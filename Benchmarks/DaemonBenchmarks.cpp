@@ -23,7 +23,9 @@ namespace {
 class StandInWindows final : public WindowSystem {
   public:
     explicit StandInWindows(std::vector<WindowRecord> live) : live_(std::move(live)) {}
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override { return live_; }
+    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
+        return live_;
+    }
     void setFrame(uint32_t, const Rect&) override {}
     void setPosition(uint32_t, double, double) override {}
     void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
@@ -60,7 +62,8 @@ struct BenchDaemon {
     platform::SimDesktop desktop{runtime};
     platform::RecordingUI ui;
     platform::FakeProcesses processes;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    platform::Platform platform{desktop, desktop,   desktop, desktop,
+                                desktop, processes, runtime, ui};
     std::string socketPath = folder.path() + "/bench.sock";
     std::vector<std::string> workspaceIDs;
     std::shared_ptr<OrvaneDaemonController> controller;
@@ -70,7 +73,8 @@ struct BenchDaemon {
         for (const auto& workspace : state.workspaces) workspaceIDs.push_back(workspace.id);
         std::vector<WindowRecord> live;
         for (const auto& [id, record] : state.windows) live.push_back(record);
-        auto store = std::make_shared<CheckpointStore>(std::filesystem::path(folder.path()) / "data");
+        auto store =
+            std::make_shared<CheckpointStore>(std::filesystem::path(folder.path()) / "data");
         (void)store->read();
         DaemonServices services{platform,
                                 std::make_shared<StandInWindows>(live),
@@ -82,9 +86,9 @@ struct BenchDaemon {
                                 {},
                                 [](std::string_view) {},
                                 [](std::string_view) {}};
-        controller = OrvaneDaemonController::start(services, {socketPath, std::filesystem::path(folder.path()) / "data",
-                                                              true, false},
-                                                   store, std::move(state));
+        controller = OrvaneDaemonController::start(
+            services, {socketPath, std::filesystem::path(folder.path()) / "data", true, false},
+            store, std::move(state));
     }
     static BenchDaemon& shared() {
         static BenchDaemon daemon;
@@ -119,7 +123,8 @@ void BM_DaemonSwitchWorkspace(benchmark::State& state) {
     std::size_t next = 1;
     for (auto _ : state) {
         const std::string& target = daemon.workspaceIDs[next++ % daemon.workspaceIDs.size()];
-        if (!daemon.send(commands::SwitchWorkspace{target})) state.SkipWithError("switchWorkspace failed");
+        if (!daemon.send(commands::SwitchWorkspace{target}))
+            state.SkipWithError("switchWorkspace failed");
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -13,12 +13,14 @@ PaneNode balancedTree(int leafCount, int tabsPerPane, uint32_t& nextWindow, int 
     if (leafCount == 1) {
         std::vector<uint32_t> windows;
         for (int i = 0; i < tabsPerPane; ++i) windows.push_back(nextWindow++);
-        return PaneNode::leaf("pane-" + std::to_string(nextWindow), std::move(windows), tabsPerPane / 2);
+        return PaneNode::leaf("pane-" + std::to_string(nextWindow), std::move(windows),
+                              tabsPerPane / 2);
     }
     PaneNode first = balancedTree(leafCount / 2, tabsPerPane, nextWindow, depth + 1);
     PaneNode second = balancedTree(leafCount / 2, tabsPerPane, nextWindow, depth + 1);
-    return PaneNode::split("split-" + std::to_string(nextWindow), depth % 2 == 0 ? SplitAxis::horizontal : SplitAxis::vertical,
-                           0.5, std::move(first), std::move(second));
+    return PaneNode::split("split-" + std::to_string(nextWindow),
+                           depth % 2 == 0 ? SplitAxis::horizontal : SplitAxis::vertical, 0.5,
+                           std::move(first), std::move(second));
 }
 
 DisplayLayout layoutWith(int leafCount, int tabsPerPane) {

@@ -142,7 +142,8 @@ void mcpGetStateRoundTrip(benchmark::State& bench) {
     ::close(fromServer[0]);
 
     if (!micros.empty()) {
-        bench.counters["server_cpu_us"] = (cpuAfter - cpuBefore) / static_cast<double>(micros.size());
+        bench.counters["server_cpu_us"] =
+            (cpuAfter - cpuBefore) / static_cast<double>(micros.size());
         bench.counters["reply_bytes"] = static_cast<double>(reply.size());
         std::sort(micros.begin(), micros.end());
         bench.counters["p50_us"] = micros[micros.size() / 2];

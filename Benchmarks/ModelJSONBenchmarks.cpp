@@ -42,12 +42,16 @@ void decodeStateAsTree(benchmark::State& bench, JSONStyle style) {
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * text.size()));
 }
 
-BENCHMARK_CAPTURE(encodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(encodeState, prettySorted, JSONStyle::prettySorted())
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(encodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(encodeState, compactSorted, JSONStyle::compactSorted())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(decodeState, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(encodeState, compactSorted, JSONStyle::compactSorted())
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decodeState, prettySorted, JSONStyle::prettySorted())
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeState, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(decodeStateAsTree, prettySorted, JSONStyle::prettySorted())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decodeStateAsTree, prettySorted, JSONStyle::prettySorted())
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decodeStateAsTree, compact, JSONStyle::compact())->Unit(benchmark::kMicrosecond);
 
 }  // namespace

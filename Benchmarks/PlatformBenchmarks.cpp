@@ -18,7 +18,8 @@ using namespace orvane::platform;
 
 std::string traceLine(int count, double milliseconds) {
     char text[96];
-    std::snprintf(text, sizeof text, "moves: %d in %d lanes, revealed in %.0f ms", count, count / 4, milliseconds);
+    std::snprintf(text, sizeof text, "moves: %d in %d lanes, revealed in %.0f ms", count, count / 4,
+                  milliseconds);
     return text;
 }
 
@@ -53,7 +54,8 @@ struct Desktop300 {
         sim.addDisplay({.bounds = {1440, 0, 1920, 1080}});
         std::vector<Pid> apps;
         for (int a = 0; a < 20; ++a)
-            apps.push_back(sim.launchApp({.bundleID = "com.example.app" + std::to_string(a), .name = "App " + std::to_string(a)}));
+            apps.push_back(sim.launchApp({.bundleID = "com.example.app" + std::to_string(a),
+                                          .name = "App " + std::to_string(a)}));
         for (int w = 0; w < 300; ++w)
             sim.openWindow({.pid = apps[static_cast<std::size_t>(w % 20)],
                             .frame = {double(w % 2 ? 1500 : 40) + w, 40.0 + w, 800, 600},
@@ -66,7 +68,8 @@ struct Desktop300 {
 void BM_SimWindowListOnScreen300(benchmark::State& state) {
     Desktop300 desktop;
     for (auto _ : state) {
-        auto rows = desktop.sim.copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+        auto rows = desktop.sim.copyWindowInfo(
+            WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
         benchmark::DoNotOptimize(rows);
     }
 }

@@ -11,7 +11,8 @@ namespace {
 
 class TabView : public View {
   public:
-    TabView(ViewRect frame, TextSystem& text, std::string title) : View(frame), text_(text), title_(std::move(title)) {
+    TabView(ViewRect frame, TextSystem& text, std::string title)
+        : View(frame), text_(text), title_(std::move(title)) {
         setFlipped(true);
         updateLayer([](Layer& l) {
             l.backgroundColor = Color::white(0.8);
@@ -36,10 +37,14 @@ class TabView : public View {
 void BM_RenderTabBar(benchmark::State& state) {
     auto text = makePangoTextSystem();
     View bar({0, 0, 600, 36});
-    bar.updateLayer([](Layer& l) { l.backgroundColor = Color{0.9, 0.9, 0.92, 0.9}; l.cornerRadius = 10; });
+    bar.updateLayer([](Layer& l) {
+        l.backgroundColor = Color{0.9, 0.9, 0.92, 0.9};
+        l.cornerRadius = 10;
+    });
     const char* titles[] = {"Terminal — zsh — 80×24", "Safari — A rather long page title", "Notes"};
     for (int i = 0; i < 3; ++i)
-        bar.addSubview(std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, *text, titles[i]));
+        bar.addSubview(
+            std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, *text, titles[i]));
     Bitmap bitmap(600, 36);
     for (auto _ : state) {
         bitmap.clear();

@@ -30,7 +30,8 @@ struct HelperFolder {
     testing::TemporaryDirectory folder;
     testing::FolderProcesses processes{folder.path()};
     HelperFolder() {
-        std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER, folder.path() / WindowListService::helperFileName);
+        std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+                                        folder.path() / WindowListService::helperFileName);
     }
 };
 

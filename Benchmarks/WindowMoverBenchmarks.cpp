@@ -41,8 +41,10 @@ struct SwitchBatch {
                 record.pid = 1000 + app;
                 record.frame = Rect{double(20 * i), double(10 * app), 600, 400};
                 known.insert_or_assign(id, record);
-                if (i < placesPerApp) moves.push_back(WindowMove::place(id, Rect{double(30 * i), 30, 500, 300}));
-                else moves.push_back(WindowMove::park(id));
+                if (i < placesPerApp)
+                    moves.push_back(WindowMove::place(id, Rect{double(30 * i), 30, 500, 300}));
+                else
+                    moves.push_back(WindowMove::park(id));
             }
         }
     }
@@ -54,8 +56,10 @@ struct MoverRig {
         : ax(runtime.clock(), [&runtime](double s) { runtime.sleepFor(s); }),
           parking(ax, displays, {}, runtime),
           trace((folder.path() / "no-marker").string(), (folder.path() / "log").string()),
-          mover(ax, parking, [this](int32_t pid, const std::function<void()>& body) { ax.inLane(pid, body); },
-                runtime, {}, workspace, trace) {
+          mover(
+              ax, parking,
+              [this](int32_t pid, const std::function<void()>& body) { ax.inLane(pid, body); },
+              runtime, {}, workspace, trace) {
         ax.writeLatency = latency;
     }
     testing::TemporaryDirectory folder;
@@ -99,7 +103,8 @@ void BM_WindowMoverSwitchOverhead(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rig.ax.clearMoves();
     }
-    state.counters["per_move_us"] = seconds * 1e6 / double(state.iterations()) / double(batch.moves.size());
+    state.counters["per_move_us"] =
+        seconds * 1e6 / double(state.iterations()) / double(batch.moves.size());
 }
 BENCHMARK(BM_WindowMoverSwitchOverhead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -44,7 +44,8 @@ void BM_EnumerateWarm300_SimShare(benchmark::State& state) {
     Desktop300 d;
     auto sky = *d.desktop.loadSkyLight();
     for (auto _ : state) {
-        auto rows = d.desktop.copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+        auto rows = d.desktop.copyWindowInfo(
+            WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
         std::vector<WindowNumber> numbers(d.tracked.begin(), d.tracked.end());
         const auto connection = sky.mainConnectionID();
         const auto spaces = sky.copySpacesForWindows(connection, 7, numbers);
@@ -78,7 +79,8 @@ void BM_EnumerateCold300_SimShare(benchmark::State& state) {
     const auto calls = d.desktop.axCalls();
     auto sky = *d.desktop.loadSkyLight();
     for (auto _ : state) {
-        auto rows = d.desktop.copyWindowInfo(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+        auto rows = d.desktop.copyWindowInfo(
+            WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
         benchmark::DoNotOptimize(rows);
         std::vector<WindowNumber> numbers(d.tracked.begin(), d.tracked.end());
         const auto connection = sky.mainConnectionID();
@@ -90,10 +92,17 @@ void BM_EnumerateCold300_SimShare(benchmark::State& state) {
             bool flag = false;
             WindowNumber number = 0;
             switch (call.kind) {
-                case AXCall::Kind::copy: d.desktop.copyAttribute(call.element, call.name, value); break;
-                case AXCall::Kind::settable: d.desktop.isAttributeSettable(call.element, call.name, flag); break;
-                case AXCall::Kind::windowNumber: d.desktop.windowNumber(call.element, number); break;
-                default: break;
+                case AXCall::Kind::copy:
+                    d.desktop.copyAttribute(call.element, call.name, value);
+                    break;
+                case AXCall::Kind::settable:
+                    d.desktop.isAttributeSettable(call.element, call.name, flag);
+                    break;
+                case AXCall::Kind::windowNumber:
+                    d.desktop.windowNumber(call.element, number);
+                    break;
+                default:
+                    break;
             }
             benchmark::DoNotOptimize(value);
         }
@@ -124,7 +133,8 @@ void BM_SetFrameNoCorrections(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    if (d.desktop.frame(window) != a && d.desktop.frame(window) != b) state.SkipWithError("not placed");
+    if (d.desktop.frame(window) != a && d.desktop.frame(window) != b)
+        state.SkipWithError("not placed");
 }
 BENCHMARK(BM_SetFrameNoCorrections)->Unit(benchmark::kMicrosecond);
 

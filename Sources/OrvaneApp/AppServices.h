@@ -12,7 +12,8 @@ namespace orvane {
 /// life of the process, so that nothing of them is a global and tests never share them.
 struct AppServices {
     explicit AppServices(platform::Platform& platform)
-        : windowList(platform.processes, platform.windowServer), windowSpaces(platform.windowServer, platform.displays) {}
+        : windowList(platform.processes, platform.windowServer),
+          windowSpaces(platform.windowServer, platform.displays) {}
 
     /// Every window-list query of the program goes through it.
     WindowListService windowList;

@@ -2,12 +2,12 @@
 // model, starts the controller (socket and handshake line) and runs the main loop until a
 // signal shuts it down.
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/LaunchOptions.h"
@@ -53,10 +53,12 @@ int main(int argc, char** argv) {
     processes.ignoreSigpipe();
     LaunchOptions options = LaunchOptions::parse(arguments);
     if (options.unknownBackend) {
-        writeError("ORVANE_ERROR unknown backend \"" + *options.unknownBackend + "\" (this build has: sim, null)\n");
+        writeError("ORVANE_ERROR unknown backend \"" + *options.unknownBackend +
+                   "\" (this build has: sim, null)\n");
         return 1;
     }
-    Backend backend = options.backend.value_or(LaunchOptions::defaultBackend(processes.environment("DISPLAY").has_value()));
+    Backend backend = options.backend.value_or(
+        LaunchOptions::defaultBackend(processes.environment("DISPLAY").has_value()));
 
     platform::PosixRuntime runtime;
     platform::NullUI ui;
@@ -70,12 +72,17 @@ int main(int argc, char** argv) {
             desktop.sim->addDisplay(spec);
         }
     } else {
-        desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
+        desktop.null =
+            std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
     }
-    platform::Platform platform{desktop.as<platform::Accessibility>(), desktop.as<platform::WindowServer>(),
-                                desktop.as<platform::DisplayServer>(), desktop.as<platform::Workspace>(),
-                                desktop.as<platform::Preferences>(),   processes,
-                                runtime,                               ui};
+    platform::Platform platform{desktop.as<platform::Accessibility>(),
+                                desktop.as<platform::WindowServer>(),
+                                desktop.as<platform::DisplayServer>(),
+                                desktop.as<platform::Workspace>(),
+                                desktop.as<platform::Preferences>(),
+                                processes,
+                                runtime,
+                                ui};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {
@@ -85,12 +92,14 @@ int main(int argc, char** argv) {
     }
 
     std::string socketPath = options.socketPath.value_or(OrvanePaths::defaultSocketPath());
-    std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : OrvanePaths::defaultDataDir();
+    std::filesystem::path dataDir =
+        options.dataDir ? std::filesystem::path(*options.dataDir) : OrvanePaths::defaultDataDir();
 
     // A daemon already answering keeps its socket and its data: a second one would rotate
     // the running session's autosave before finding the socket taken.
     if (socketAnswers(socketPath)) {
-        writeError("ORVANE_ERROR another Orvane daemon is already answering on " + socketPath + "\n");
+        writeError("ORVANE_ERROR another Orvane daemon is already answering on " + socketPath +
+                   "\n");
         return 1;
     }
 
@@ -99,8 +108,9 @@ int main(int argc, char** argv) {
     // Retry, every time), so an unreadable checkpoint is reported as when headless instead
     // of being retried for ever.
     constexpr bool alertsReachAUser = false;
-    OrvaneState initialState = CheckpointRecovery::startupState(
-        *store, options.headless || !alertsReachAUser, {ui, platform.workspace, processes, writeError});
+    OrvaneState initialState =
+        CheckpointRecovery::startupState(*store, options.headless || !alertsReachAUser,
+                                         {ui, platform.workspace, processes, writeError});
 
     auto windowSystem = std::make_shared<PlaceholderWindowSystem>();
     auto parking = std::make_shared<PlaceholderParkingStrategy>(windowSystem);
@@ -114,8 +124,10 @@ int main(int argc, char** argv) {
                             {},
                             {},
                             writeError};
-    DaemonConfiguration configuration{socketPath, dataDir, options.headless, options.resumeManagement};
-    auto controller = OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
+    DaemonConfiguration configuration{socketPath, dataDir, options.headless,
+                                      options.resumeManagement};
+    auto controller =
+        OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
 
     auto stop = [&] {
         controller->shutdown();
@@ -126,14 +138,15 @@ int main(int argc, char** argv) {
     platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
     platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
     platform::Subscription onTerminate =
-        platform.workspace.observe(platform::SystemEvent::willTerminate, [&](const platform::WorkspaceNote&) {
-            controller->shutdown();
-        });
+        platform.workspace.observe(platform::SystemEvent::willTerminate,
+                                   [&](const platform::WorkspaceNote&) { controller->shutdown(); });
     platform::Subscription onPowerOff = platform.workspace.observe(
-        platform::SystemEvent::willPowerOff, [&](const platform::WorkspaceNote&) { controller->autosave().suspend(); });
-    platform::Subscription activity = ui.beginActivity(
-        platform::ActivityOptions::userInitiatedAllowingIdleSystemSleep | platform::ActivityOptions::latencyCritical,
-        "Window manager: responds to input and display changes");
+        platform::SystemEvent::willPowerOff,
+        [&](const platform::WorkspaceNote&) { controller->autosave().suspend(); });
+    platform::Subscription activity =
+        ui.beginActivity(platform::ActivityOptions::userInitiatedAllowingIdleSystemSleep |
+                             platform::ActivityOptions::latencyCritical,
+                         "Window manager: responds to input and display changes");
 
     runtime.runMainLoop();
     return 0;

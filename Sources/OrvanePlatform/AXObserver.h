@@ -10,7 +10,8 @@ namespace orvane::platform {
 
 /// Called on the main queue with the element that sent a notification and the
 /// notification's name, while the observer is scheduled.
-using ObserverCallback = std::function<void(const AXElement& element, std::string_view notification)>;
+using ObserverCallback =
+    std::function<void(const AXElement& element, std::string_view notification)>;
 
 /// An Accessibility observer of one application. Notifications registered on it are
 /// delivered to its callback only while it is scheduled on the main loop; releasing the

@@ -25,7 +25,9 @@ inline std::optional<double> axNumber(const AXValue& v) {
     if (auto p = std::get_if<double>(&v)) return *p;
     return std::nullopt;
 }
-inline const std::string* axString(const AXValue& v) { return std::get_if<std::string>(&v); }
+inline const std::string* axString(const AXValue& v) {
+    return std::get_if<std::string>(&v);
+}
 inline std::optional<Point> axPoint(const AXValue& v) {
     if (auto p = std::get_if<Point>(&v)) return *p;
     return std::nullopt;

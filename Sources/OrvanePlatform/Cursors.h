@@ -4,8 +4,8 @@
 
 namespace orvane::platform {
 
-/// The pointer's shape by name ("arrow", "resizeLeftRight", "resizeUpDown", "frameResize:<edge>"...).
-/// `push`/`pop` nest; `set` replaces the top. Main thread only.
+/// The pointer's shape by name ("arrow", "resizeLeftRight", "resizeUpDown",
+/// "frameResize:<edge>"...). `push`/`pop` nest; `set` replaces the top. Main thread only.
 class Cursors {
   public:
     virtual ~Cursors() = default;

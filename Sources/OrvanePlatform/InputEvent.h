@@ -12,9 +12,21 @@ namespace orvane::platform {
 struct InputEvent {
     /// The numbering of event types whose bit `1 << type` forms a monitor's mask.
     enum class Type : std::uint8_t {
-        leftMouseDown = 1, leftMouseUp = 2, rightMouseDown = 3, rightMouseUp = 4, mouseMoved = 5,
-        leftMouseDragged = 6, rightMouseDragged = 7, mouseEntered = 8, mouseExited = 9, keyDown = 10,
-        keyUp = 11, flagsChanged = 12, scrollWheel = 22, otherMouseDown = 25, otherMouseUp = 26,
+        leftMouseDown = 1,
+        leftMouseUp = 2,
+        rightMouseDown = 3,
+        rightMouseUp = 4,
+        mouseMoved = 5,
+        leftMouseDragged = 6,
+        rightMouseDragged = 7,
+        mouseEntered = 8,
+        mouseExited = 9,
+        keyDown = 10,
+        keyUp = 11,
+        flagsChanged = 12,
+        scrollWheel = 22,
+        otherMouseDown = 25,
+        otherMouseUp = 26,
         otherMouseDragged = 27
     };
 
@@ -30,10 +42,14 @@ struct InputEvent {
     /// Seconds of uptime.
     double timestamp = 0;
 
-    bool isMouse() const { return type != Type::keyDown && type != Type::keyUp && type != Type::flagsChanged; }
+    bool isMouse() const {
+        return type != Type::keyDown && type != Type::keyUp && type != Type::flagsChanged;
+    }
 };
 
 using EventMask = std::uint64_t;
-constexpr EventMask maskOf(InputEvent::Type type) { return EventMask{1} << static_cast<unsigned>(type); }
+constexpr EventMask maskOf(InputEvent::Type type) {
+    return EventMask{1} << static_cast<unsigned>(type);
+}
 
 }  // namespace orvane::platform

@@ -16,13 +16,17 @@ struct PixelBuffer {
 
     PixelBuffer() = default;
     PixelBuffer(int w, int h, double s)
-        : width(w > 0 ? w : 0), height(h > 0 ? h : 0), stride(width * 4), scale(s),
+        : width(w > 0 ? w : 0),
+          height(h > 0 ? h : 0),
+          stride(width * 4),
+          scale(s),
           bytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0) {}
 
     /// Bytes of the pixel at (x, y) from the top-left: blue, green, red, alpha; null outside.
     const std::uint8_t* at(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
-        return bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4;
+        return bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+               static_cast<std::size_t>(x) * 4;
     }
 };
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -103,16 +103,36 @@ struct PlistValue {
     }
 };
 
-inline PlistDict::const_iterator PlistDict::begin() const { return entries_.begin(); }
-inline PlistDict::const_iterator PlistDict::end() const { return entries_.end(); }
-inline PlistDict::iterator PlistDict::begin() { return entries_.begin(); }
-inline PlistDict::iterator PlistDict::end() { return entries_.end(); }
-inline std::size_t PlistDict::size() const { return entries_.size(); }
-inline bool PlistDict::empty() const { return entries_.empty(); }
-inline void PlistDict::reserve(std::size_t n) { entries_.reserve(n); }
-inline std::size_t PlistDict::count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
-inline bool PlistDict::contains(std::string_view key) const { return find(key) != end(); }
-inline PlistDict::iterator PlistDict::erase(const_iterator position) { return entries_.erase(position); }
+inline PlistDict::const_iterator PlistDict::begin() const {
+    return entries_.begin();
+}
+inline PlistDict::const_iterator PlistDict::end() const {
+    return entries_.end();
+}
+inline PlistDict::iterator PlistDict::begin() {
+    return entries_.begin();
+}
+inline PlistDict::iterator PlistDict::end() {
+    return entries_.end();
+}
+inline std::size_t PlistDict::size() const {
+    return entries_.size();
+}
+inline bool PlistDict::empty() const {
+    return entries_.empty();
+}
+inline void PlistDict::reserve(std::size_t n) {
+    entries_.reserve(n);
+}
+inline std::size_t PlistDict::count(std::string_view key) const {
+    return find(key) != end() ? 1 : 0;
+}
+inline bool PlistDict::contains(std::string_view key) const {
+    return find(key) != end();
+}
+inline PlistDict::iterator PlistDict::erase(const_iterator position) {
+    return entries_.erase(position);
+}
 
 inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
     entries_.reserve(entries.size());
@@ -120,13 +140,15 @@ inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
 }
 
 inline PlistDict::iterator PlistDict::lowerBound(std::string_view key) {
-    return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+    return std::lower_bound(
+        entries_.begin(), entries_.end(), key,
+        [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
 }
 
 inline PlistDict::const_iterator PlistDict::find(std::string_view key) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+    auto it = std::lower_bound(
+        entries_.begin(), entries_.end(), key,
+        [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
     return it != entries_.end() && it->first == key ? it : entries_.end();
 }
 
@@ -149,7 +171,8 @@ std::pair<PlistDict::iterator, bool> PlistDict::emplace(std::string_view key, Va
 }
 
 template <class Value>
-std::pair<PlistDict::iterator, bool> PlistDict::insert_or_assign(std::string_view key, Value&& value) {
+std::pair<PlistDict::iterator, bool> PlistDict::insert_or_assign(std::string_view key,
+                                                                 Value&& value) {
     auto it = lowerBound(key);
     if (it != entries_.end() && it->first == key) {
         it->second = PlistValue(std::forward<Value>(value));
@@ -158,7 +181,9 @@ std::pair<PlistDict::iterator, bool> PlistDict::insert_or_assign(std::string_vie
     return {entries_.emplace(it, std::string(key), PlistValue(std::forward<Value>(value))), true};
 }
 
-inline PlistValue& PlistDict::operator[](std::string_view key) { return emplace(key, PlistValue{}).first->second; }
+inline PlistValue& PlistDict::operator[](std::string_view key) {
+    return emplace(key, PlistValue{}).first->second;
+}
 
 inline std::size_t PlistDict::erase(std::string_view key) {
     auto it = find(key);
@@ -167,6 +192,8 @@ inline std::size_t PlistDict::erase(std::string_view key) {
     return 1;
 }
 
-inline bool PlistDict::operator==(const PlistDict& other) const { return entries_ == other.entries_; }
+inline bool PlistDict::operator==(const PlistDict& other) const {
+    return entries_ == other.entries_;
+}
 
 }  // namespace orvane::platform

@@ -53,8 +53,8 @@ class Processes {
         std::string_view path, const std::vector<std::string>& arguments) = 0;
     /// Runs `path` to its end: standard output to the null device, standard error captured
     /// (drained while it runs), standard input inherited. Blocks the calling thread.
-    virtual Result<RunOutcome, LaunchError> runToExit(std::string_view path,
-                                                      const std::vector<std::string>& arguments) = 0;
+    virtual Result<RunOutcome, LaunchError> runToExit(
+        std::string_view path, const std::vector<std::string>& arguments) = 0;
     /// Starts `path` with the standard streams and environment inherited, and does not wait.
     virtual Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                                    const std::vector<std::string>& arguments) = 0;

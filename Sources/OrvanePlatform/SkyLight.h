@@ -36,7 +36,8 @@ struct SkyLight {
                                                       const std::vector<WindowNumber>& windows)>
         copySpacesForWindows;
     /// "SLSManagedDisplayGetCurrentSpace": the space a display (by UUID text) shows now.
-    std::function<SpaceID(ConnectionID, std::string_view displayUUID)> managedDisplayGetCurrentSpace;
+    std::function<SpaceID(ConnectionID, std::string_view displayUUID)>
+        managedDisplayGetCurrentSpace;
     /// "SLSSpaceGetType": 4 is a full-screen space.
     std::function<std::int32_t(ConnectionID, SpaceID)> spaceGetType;
 };

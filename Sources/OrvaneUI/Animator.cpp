@@ -10,7 +10,8 @@ struct Animator::Transaction {
     std::function<void()> completion;
 
     void release(orvane::Scheduler& main) {
-        if (--pending == 0 && committed && completion) main.async(std::exchange(completion, nullptr));
+        if (--pending == 0 && committed && completion)
+            main.async(std::exchange(completion, nullptr));
     }
 };
 
@@ -26,11 +27,14 @@ double Animator::now() const {
     return std::chrono::duration<double>(runtime_.clock().uptime().time_since_epoch()).count();
 }
 
-void Animator::animate(const std::string& key, double duration, Timing timing, Apply apply, Completion completion) {
+void Animator::animate(const std::string& key, double duration, Timing timing, Apply apply,
+                       Completion completion) {
     cancel(key);
     Animation a;
     a.start = now();
-    a.duration = std::holds_alternative<Spring>(timing) ? std::get<Spring>(timing).settlingDuration() : duration;
+    a.duration = std::holds_alternative<Spring>(timing)
+                     ? std::get<Spring>(timing).settlingDuration()
+                     : duration;
     a.timing = timing;
     a.apply = std::move(apply);
     a.completion = std::move(completion);
@@ -53,25 +57,29 @@ void Animator::animate(const std::string& key, double duration, Timing timing, A
     ensureTimer();
 }
 
-void Animator::animateValue(const std::string& key, double from, double to, double duration, Timing timing,
-                            std::function<void(double)> set, Completion completion) {
-    animate(key, duration, timing, [from, to, set = std::move(set)](double p) { set(from + (to - from) * p); },
-            std::move(completion));
+void Animator::animateValue(const std::string& key, double from, double to, double duration,
+                            Timing timing, std::function<void(double)> set, Completion completion) {
+    animate(
+        key, duration, timing,
+        [from, to, set = std::move(set)](double p) { set(from + (to - from) * p); },
+        std::move(completion));
 }
 
-void Animator::animateRect(const std::string& key, ViewRect from, ViewRect to, double duration, Timing timing,
-                           std::function<void(const ViewRect&)> set, Completion completion) {
+void Animator::animateRect(const std::string& key, ViewRect from, ViewRect to, double duration,
+                           Timing timing, std::function<void(const ViewRect&)> set,
+                           Completion completion) {
     animate(
         key, duration, timing,
         [from, to, set = std::move(set)](double p) {
             auto mix = [p](double a, double b) { return a + (b - a) * p; };
-            set({mix(from.x, to.x), mix(from.y, to.y), mix(from.width, to.width), mix(from.height, to.height)});
+            set({mix(from.x, to.x), mix(from.y, to.y), mix(from.width, to.width),
+                 mix(from.height, to.height)});
         },
         std::move(completion));
 }
 
-void Animator::animateAlpha(const std::shared_ptr<platform::Window>& window, double to, double duration,
-                            Timing timing, Completion completion) {
+void Animator::animateAlpha(const std::shared_ptr<platform::Window>& window, double to,
+                            double duration, Timing timing, Completion completion) {
     if (!window) return;
     const std::string key = "alpha:" + std::to_string(window->number());
     std::weak_ptr<platform::Window> weak = window;
@@ -79,14 +87,17 @@ void Animator::animateAlpha(const std::shared_ptr<platform::Window>& window, dou
     animate(
         key, duration, timing,
         [this, weak, key, from, to](double p) {
-            if (auto w = weak.lock()) w->setAlpha(from + (to - from) * p);
-            else lost_.push_back(key);
+            if (auto w = weak.lock())
+                w->setAlpha(from + (to - from) * p);
+            else
+                lost_.push_back(key);
         },
         std::move(completion));
 }
 
-void Animator::animateFrame(const std::shared_ptr<platform::Window>& window, const platform::ScreenRect& to,
-                            double duration, Timing timing, Completion completion) {
+void Animator::animateFrame(const std::shared_ptr<platform::Window>& window,
+                            const platform::ScreenRect& to, double duration, Timing timing,
+                            Completion completion) {
     if (!window) return;
     const std::string key = "frame:" + std::to_string(window->number());
     std::weak_ptr<platform::Window> weak = window;
@@ -96,8 +107,10 @@ void Animator::animateFrame(const std::shared_ptr<platform::Window>& window, con
         [this, weak, key, from, to](double p) {
             auto mix = [p](double a, double b) { return a + (b - a) * p; };
             if (auto w = weak.lock())
-                w->setFrame({mix(from.x, to.x), mix(from.y, to.y), mix(from.width, to.width), mix(from.height, to.height)});
-            else lost_.push_back(key);
+                w->setFrame({mix(from.x, to.x), mix(from.y, to.y), mix(from.width, to.width),
+                             mix(from.height, to.height)});
+            else
+                lost_.push_back(key);
         },
         std::move(completion));
 }
@@ -110,14 +123,18 @@ void Animator::cancel(const std::string& key) {
     finish(a, false);
 }
 
-bool Animator::isAnimating(const std::string& key) const { return animations_.count(key) != 0; }
+bool Animator::isAnimating(const std::string& key) const {
+    return animations_.count(key) != 0;
+}
 
 void Animator::finish(Animation& a, bool finished) {
     if (auto c = std::exchange(a.completion, nullptr)) c(finished);
     if (auto t = std::exchange(a.transaction, nullptr)) t->release(runtime_.mainQueue());
 }
 
-void Animator::beginTransaction() { openTransactions_.push_back(std::make_shared<Transaction>()); }
+void Animator::beginTransaction() {
+    openTransactions_.push_back(std::make_shared<Transaction>());
+}
 
 void Animator::commitTransaction(std::function<void()> completion) {
     if (openTransactions_.empty()) {
@@ -146,9 +163,10 @@ platform::Subscription Animator::onFrame(double minInterval, std::function<void(
 void Animator::ensureTimer() {
     if (timer_.isActive()) return;
     std::weak_ptr<bool> alive = alive_;
-    timer_ = runtime_.repeatingTimer(runtime_.mainQueue(), frameInterval_, frameInterval_, [this, alive] {
-        if (auto a = alive.lock(); a && *a) step();
-    });
+    timer_ = runtime_.repeatingTimer(runtime_.mainQueue(), frameInterval_, frameInterval_,
+                                     [this, alive] {
+                                         if (auto a = alive.lock(); a && *a) step();
+                                     });
 }
 
 void Animator::step() {
@@ -168,14 +186,16 @@ void Animator::step() {
             done.emplace_back(key, serial);
             continue;
         }
-        const double p = std::holds_alternative<Spring>(a.timing) ? std::get<Spring>(a.timing).value(t - a.start)
-                                                                   : std::get<TimingCurve>(a.timing).value(fraction);
+        const double p = std::holds_alternative<Spring>(a.timing)
+                             ? std::get<Spring>(a.timing).value(t - a.start)
+                             : std::get<TimingCurve>(a.timing).value(fraction);
         auto apply = a.apply;
         if (apply) apply(p);
     }
     for (const auto& [key, serial] : done) {
         auto it = animations_.find(key);
-        if (it == animations_.end() || it->second.serial != serial) continue;  // replaced or cancelled meanwhile
+        if (it == animations_.end() || it->second.serial != serial)
+            continue;  // replaced or cancelled meanwhile
         Animation a = std::move(it->second);
         animations_.erase(it);
         if (a.apply) a.apply(1);

@@ -37,19 +37,22 @@ class Animator {
     /// Animates progress 0 → 1 over `duration` seconds along `timing` (a spring takes its own
     /// settling time and ignores `duration`). `apply` runs at once with progress 0. A
     /// duration that is not positive applies 1 and completes on the main queue.
-    void animate(const std::string& key, double duration, Timing timing, Apply apply, Completion completion = {});
+    void animate(const std::string& key, double duration, Timing timing, Apply apply,
+                 Completion completion = {});
     /// `from` → `to` through `set`, the usual form for one number (alpha, a position).
-    void animateValue(const std::string& key, double from, double to, double duration, Timing timing,
-                      std::function<void(double)> set, Completion completion = {});
-    void animateRect(const std::string& key, ViewRect from, ViewRect to, double duration, Timing timing,
-                     std::function<void(const ViewRect&)> set, Completion completion = {});
+    void animateValue(const std::string& key, double from, double to, double duration,
+                      Timing timing, std::function<void(double)> set, Completion completion = {});
+    void animateRect(const std::string& key, ViewRect from, ViewRect to, double duration,
+                     Timing timing, std::function<void(const ViewRect&)> set,
+                     Completion completion = {});
     /// A window's alpha or frame from where it is now to `to`, under the keys
     /// "alpha:<number>" and "frame:<number>". The animation holds the window weakly: a window
     /// that goes away ends it (its completion then runs with `false` at the next frame).
-    void animateAlpha(const std::shared_ptr<platform::Window>& window, double to, double duration, Timing timing,
+    void animateAlpha(const std::shared_ptr<platform::Window>& window, double to, double duration,
+                      Timing timing, Completion completion = {});
+    void animateFrame(const std::shared_ptr<platform::Window>& window,
+                      const platform::ScreenRect& to, double duration, Timing timing,
                       Completion completion = {});
-    void animateFrame(const std::shared_ptr<platform::Window>& window, const platform::ScreenRect& to,
-                      double duration, Timing timing, Completion completion = {});
     /// Ends an animation where it is; its completion runs with `false`.
     void cancel(const std::string& key);
     bool isAnimating(const std::string& key) const;

@@ -7,7 +7,8 @@ namespace orvane::ui {
 
 cairo_surface_t* surfaceFor(Bitmap& bitmap) {
     return cairo_image_surface_create_for_data(
-        bitmap.data(), bitmap.format() == Bitmap::Format::argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8,
+        bitmap.data(),
+        bitmap.format() == Bitmap::Format::argb32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8,
         bitmap.width(), bitmap.height(), bitmap.stride());
 }
 
@@ -33,7 +34,9 @@ double Canvas::currentScale() const {
     return std::hypot(m.xx, m.yx);
 }
 
-void Canvas::setColor(const Color& c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+void Canvas::setColor(const Color& c) {
+    cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha);
+}
 
 void Canvas::fillRect(const ViewRect& r, const Color& color) {
     setColor(color);
@@ -70,7 +73,8 @@ void Canvas::strokeRoundedRect(const ViewRect& r, double radius, double width, c
     cairo_stroke(cr_);
 }
 
-void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha, bool operatorOver) {
+void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha,
+                        bool operatorOver) {
     if (image.empty() || into.width <= 0 || into.height <= 0) return;
     cairo_surface_t* source = surfaceFor(image);
     cairo_save(cr_);
@@ -86,6 +90,8 @@ void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha,
     cairo_surface_destroy(source);
 }
 
-void Canvas::flush() { cairo_surface_flush(cairo_get_target(cr_)); }
+void Canvas::flush() {
+    cairo_surface_flush(cairo_get_target(cr_));
+}
 
 }  // namespace orvane::ui

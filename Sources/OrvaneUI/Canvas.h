@@ -16,7 +16,9 @@ struct ViewRect {
 
     double maxX() const { return x + width; }
     double maxY() const { return y + height; }
-    bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    bool contains(double px, double py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
     bool operator==(const ViewRect&) const = default;
 };
 
@@ -53,7 +55,8 @@ class Canvas {
     void fillRoundedRect(const ViewRect& rect, double radius, const Color& color);
     void strokeRoundedRect(const ViewRect& rect, double radius, double width, const Color& color);
     /// Draws `image` scaled into `into` with `operatorOver` (false: the copy operator).
-    void drawBitmap(const Bitmap& image, const ViewRect& into, double alpha = 1, bool operatorOver = true);
+    void drawBitmap(const Bitmap& image, const ViewRect& into, double alpha = 1,
+                    bool operatorOver = true);
     /// Flushes Cairo's pending work so the bitmap's bytes are current.
     void flush();
 

@@ -19,7 +19,11 @@ inline ScreenRect toScreen(const Rect& r, double mainHeight) {
 inline Rect toModel(const ScreenRect& r, double mainHeight) {
     return {r.x, mainHeight - (r.y + r.height), r.width, r.height};
 }
-inline ScreenPoint toScreen(const Point& p, double mainHeight) { return {p.x, mainHeight - p.y}; }
-inline Point toModel(const ScreenPoint& p, double mainHeight) { return {p.x, mainHeight - p.y}; }
+inline ScreenPoint toScreen(const Point& p, double mainHeight) {
+    return {p.x, mainHeight - p.y};
+}
+inline Point toModel(const ScreenPoint& p, double mainHeight) {
+    return {p.x, mainHeight - p.y};
+}
 
 }  // namespace orvane::ui

@@ -19,8 +19,10 @@ class Image {
     /// origin at its top-left; false: nothing could be drawn.
     using DrawHandler = std::function<bool(Canvas&)>;
 
-    Image(double width, double height, SharedBitmap bitmap) : width_(width), height_(height), bitmap_(std::move(bitmap)) {}
-    Image(double width, double height, DrawHandler draw) : width_(width), height_(height), draw_(std::move(draw)) {}
+    Image(double width, double height, SharedBitmap bitmap)
+        : width_(width), height_(height), bitmap_(std::move(bitmap)) {}
+    Image(double width, double height, DrawHandler draw)
+        : width_(width), height_(height), draw_(std::move(draw)) {}
 
     double width() const { return width_; }
     double height() const { return height_; }

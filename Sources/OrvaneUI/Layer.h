@@ -30,7 +30,9 @@ struct Shadow {
 struct LayerTransform {
     double scaleX = 1, scaleY = 1;
     double translateX = 0, translateY = 0;
-    bool isIdentity() const { return scaleX == 1 && scaleY == 1 && translateX == 0 && translateY == 0; }
+    bool isIdentity() const {
+        return scaleX == 1 && scaleY == 1 && translateX == 0 && translateY == 0;
+    }
     bool operator==(const LayerTransform&) const = default;
 };
 

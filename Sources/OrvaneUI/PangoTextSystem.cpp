@@ -118,6 +118,8 @@ class PangoTextSystem final : public TextSystem {
 
 }  // namespace
 
-std::unique_ptr<TextSystem> makePangoTextSystem() { return std::make_unique<PangoTextSystem>(); }
+std::unique_ptr<TextSystem> makePangoTextSystem() {
+    return std::make_unique<PangoTextSystem>();
+}
 
 }  // namespace orvane::ui

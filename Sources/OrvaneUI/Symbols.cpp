@@ -5,7 +5,8 @@
 
 namespace orvane::ui {
 
-void Symbol::draw(Canvas& canvas, double x, double y, double pointSize, int weight, const Color& color) const {
+void Symbol::draw(Canvas& canvas, double x, double y, double pointSize, int weight,
+                  const Color& color) const {
     cairo_t* cr = canvas.cairo();
     cairo_save(cr);
     canvas.setColor(color);

@@ -17,13 +17,15 @@ class Symbol {
     /// current colour; `stroke` is the line width in ems for the weight asked.
     using Draw = std::function<void(cairo_t*, double stroke)>;
 
-    Symbol(std::string name, double aspect, Draw draw) : name_(std::move(name)), aspect_(aspect), draw_(std::move(draw)) {}
+    Symbol(std::string name, double aspect, Draw draw)
+        : name_(std::move(name)), aspect_(aspect), draw_(std::move(draw)) {}
 
     const std::string& name() const { return name_; }
     /// The symbol's box at a point size, in points.
     ViewRect box(double pointSize) const { return {0, 0, aspect_ * pointSize, pointSize}; }
     /// Draws the symbol's box with its top-left at (x, y), in `color`; `weight` 100...900.
-    void draw(Canvas& canvas, double x, double y, double pointSize, int weight, const Color& color) const;
+    void draw(Canvas& canvas, double x, double y, double pointSize, int weight,
+              const Color& color) const;
 
   private:
     std::string name_;

@@ -27,6 +27,8 @@ void Theme::setColor(const std::string& name, Appearance appearance, Color color
     colors_[{name, appearance}] = color;
 }
 
-std::optional<Color> Theme::accent() const { return accent_; }
+std::optional<Color> Theme::accent() const {
+    return accent_;
+}
 
 }  // namespace orvane::ui

@@ -26,7 +26,10 @@ double TimingCurve::value(double t) const {
     for (int i = 0; i < 100; ++i) {
         const double x = bezier(s, x1_, x2_) - t;
         if (std::fabs(x) < 1e-15) break;
-        if (x > 0) hi = s; else lo = s;
+        if (x > 0)
+            hi = s;
+        else
+            lo = s;
         const double d = slope(s, x1_, x2_);
         double next = d > 1e-12 ? s - x / d : (lo + hi) / 2;
         if (next <= lo || next >= hi) next = (lo + hi) / 2;
@@ -45,7 +48,8 @@ double Spring::value(double t) const {
     double x;
     if (zeta < 1) {
         const double wd = w0 * std::sqrt(1 - zeta * zeta);
-        x = std::exp(-zeta * w0 * t) * (x0 * std::cos(wd * t) + (v0 + zeta * w0 * x0) / wd * std::sin(wd * t));
+        x = std::exp(-zeta * w0 * t) *
+            (x0 * std::cos(wd * t) + (v0 + zeta * w0 * x0) / wd * std::sin(wd * t));
     } else if (zeta == 1) {
         x = std::exp(-w0 * t) * (x0 + (v0 + w0 * x0) * t);
     } else {

@@ -7,7 +7,8 @@ namespace orvane::ui {
 /// values at a virtual time are exact enough to compare with literals.
 class TimingCurve {
   public:
-    constexpr TimingCurve(double x1, double y1, double x2, double y2) : x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
+    constexpr TimingCurve(double x1, double y1, double x2, double y2)
+        : x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
 
     static constexpr TimingCurve linear() { return {0, 0, 1, 1}; }
     static constexpr TimingCurve easeIn() { return {0.42, 0, 1, 1}; }

@@ -65,7 +65,8 @@ void View::removeFromSuperview() {
     superview_ = nullptr;
     auto& list = parent->subviews_;
     std::shared_ptr<View> self;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; });
     if (it != list.end()) {
         self = std::move(*it);  // keep this view alive until the list no longer names it
         list.erase(it);
@@ -142,7 +143,8 @@ void View::resizeSubviews(double oldWidth, double oldHeight) {
     const double dw = frame_.width - oldWidth, dh = frame_.height - oldHeight;
     // Shares `delta` among the flexible parts in proportion to their sizes (equally when all
     // are zero); returns the new (leading margin, size).
-    auto share = [](double lead, double size, double trail, bool fLead, bool fSize, bool fTrail, double delta) {
+    auto share = [](double lead, double size, double trail, bool fLead, bool fSize, bool fTrail,
+                    double delta) {
         const double total = (fLead ? lead : 0) + (fSize ? size : 0) + (fTrail ? trail : 0);
         const int count = int(fLead) + int(fSize) + int(fTrail);
         if (count == 0) return std::pair{lead, size};
@@ -156,8 +158,8 @@ void View::resizeSubviews(double oldWidth, double oldHeight) {
         const unsigned m = child->autoresizing_;
         if (m == Autoresizing::none) continue;
         ViewRect f = child->frame_;
-        auto [x, w] = share(f.x, f.width, oldWidth - f.maxX(), m & Autoresizing::minXMargin, m & Autoresizing::width,
-                            m & Autoresizing::maxXMargin, dw);
+        auto [x, w] = share(f.x, f.width, oldWidth - f.maxX(), m & Autoresizing::minXMargin,
+                            m & Autoresizing::width, m & Autoresizing::maxXMargin, dw);
         // The margins' names follow the y-up space; in a flipped superview min-y is the top.
         auto [y, h] = share(f.y, f.height, oldHeight - f.maxY(), m & Autoresizing::minYMargin,
                             m & Autoresizing::height, m & Autoresizing::maxYMargin, dh);
@@ -168,7 +170,8 @@ void View::resizeSubviews(double oldWidth, double oldHeight) {
 ViewRect View::frameInDrawingSpace(const View& child) const {
     const ViewRect f = child.frame_;
     const double x = f.x - boundsOrigin_.x;
-    const double y = flipped_ ? f.y - boundsOrigin_.y : frame_.height - (f.y - boundsOrigin_.y) - f.height;
+    const double y =
+        flipped_ ? f.y - boundsOrigin_.y : frame_.height - (f.y - boundsOrigin_.y) - f.height;
     return {x, y, f.width, f.height};
 }
 
@@ -179,19 +182,28 @@ void cornerPath(cairo_t* cr, const ViewRect& r, double radius, unsigned corners,
     // In the drawing space the top is min-y only for flipped views; map the corner bits.
     auto has = [&](bool top, bool left) {
         const bool minY = flipped ? top : !top;
-        const unsigned bit = left ? (minY ? Corner::minXMinY : Corner::minXMaxY) : (minY ? Corner::maxXMinY : Corner::maxXMaxY);
+        const unsigned bit = left ? (minY ? Corner::minXMinY : Corner::minXMaxY)
+                                  : (minY ? Corner::maxXMinY : Corner::maxXMaxY);
         return (corners & bit) != 0 && radius > 0;
     };
     cairo_new_sub_path(cr);
     const double pi = M_PI;
-    if (has(true, false)) cairo_arc(cr, r.maxX() - radius, r.y + radius, radius, -pi / 2, 0);
-    else cairo_move_to(cr, r.maxX(), r.y);
-    if (has(false, false)) cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, pi / 2);
-    else cairo_line_to(cr, r.maxX(), r.maxY());
-    if (has(false, true)) cairo_arc(cr, r.x + radius, r.maxY() - radius, radius, pi / 2, pi);
-    else cairo_line_to(cr, r.x, r.maxY());
-    if (has(true, true)) cairo_arc(cr, r.x + radius, r.y + radius, radius, pi, 3 * pi / 2);
-    else cairo_line_to(cr, r.x, r.y);
+    if (has(true, false))
+        cairo_arc(cr, r.maxX() - radius, r.y + radius, radius, -pi / 2, 0);
+    else
+        cairo_move_to(cr, r.maxX(), r.y);
+    if (has(false, false))
+        cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, pi / 2);
+    else
+        cairo_line_to(cr, r.maxX(), r.maxY());
+    if (has(false, true))
+        cairo_arc(cr, r.x + radius, r.maxY() - radius, radius, pi / 2, pi);
+    else
+        cairo_line_to(cr, r.x, r.maxY());
+    if (has(true, true))
+        cairo_arc(cr, r.x + radius, r.y + radius, radius, pi, 3 * pi / 2);
+    else
+        cairo_line_to(cr, r.x, r.y);
     cairo_close_path(cr);
 }
 
@@ -202,12 +214,16 @@ ViewRect gravityRect(const Layer& layer, double width, double height) {
     const double ih = layer.contents->height() * layer.contentsRect.height;
     if (iw <= 0 || ih <= 0) return full;
     switch (layer.contentsGravity) {
-        case ContentsGravity::resize: return full;
-        case ContentsGravity::center: return {(width - iw) / 2, (height - ih) / 2, iw, ih};
+        case ContentsGravity::resize:
+            return full;
+        case ContentsGravity::center:
+            return {(width - iw) / 2, (height - ih) / 2, iw, ih};
         case ContentsGravity::resizeAspect:
         case ContentsGravity::resizeAspectFill: {
             const double sx = width / iw, sy = height / ih;
-            const double s = layer.contentsGravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+            const double s = layer.contentsGravity == ContentsGravity::resizeAspect
+                                 ? std::min(sx, sy)
+                                 : std::max(sx, sy);
             return {(width - iw * s) / 2, (height - ih * s) / 2, iw * s, ih * s};
         }
     }
@@ -239,7 +255,8 @@ void View::renderTree(Canvas& canvas) {
         cairo_save(cr);
         cairo_translate(cr, layer_.shadow.offsetX, -layer_.shadow.offsetY);
         cornerPath(cr, box, layer_.cornerRadius, layer_.maskedCorners, flipped_);
-        canvas.setColor(layer_.shadow.color.withAlpha(layer_.shadow.color.alpha * layer_.shadow.opacity));
+        canvas.setColor(
+            layer_.shadow.color.withAlpha(layer_.shadow.color.alpha * layer_.shadow.opacity));
         cairo_fill(cr);
         cairo_restore(cr);
     }
@@ -275,8 +292,9 @@ void View::renderTree(Canvas& canvas) {
 
     std::vector<View*> order;
     for (auto& child : subviews_) order.push_back(child.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const View* a, const View* b) { return a->layer_.zPosition < b->layer_.zPosition; });
+    std::stable_sort(order.begin(), order.end(), [](const View* a, const View* b) {
+        return a->layer_.zPosition < b->layer_.zPosition;
+    });
     for (View* child : order) {
         const ViewRect at = frameInDrawingSpace(*child);
         cairo_save(cr);
@@ -288,7 +306,8 @@ void View::renderTree(Canvas& canvas) {
 
     if (layer_.borderWidth > 0) {
         const double inset = layer_.borderWidth / 2;
-        cornerPath(cr, {inset, inset, box.width - layer_.borderWidth, box.height - layer_.borderWidth},
+        cornerPath(cr,
+                   {inset, inset, box.width - layer_.borderWidth, box.height - layer_.borderWidth},
                    layer_.cornerRadius - inset, layer_.maskedCorners, flipped_);
         canvas.setColor(layer_.borderColor);
         cairo_set_line_width(cr, layer_.borderWidth);
@@ -301,7 +320,8 @@ void View::renderTree(Canvas& canvas) {
             const auto& m = *layer_.mask;
             cairo_pattern_t* ramp = m.horizontal ? cairo_pattern_create_linear(0, 0, box.width, 0)
                                                  : cairo_pattern_create_linear(0, 0, 0, box.height);
-            for (const auto& [at, a] : m.stops) cairo_pattern_add_color_stop_rgba(ramp, at, 0, 0, 0, a * opacity);
+            for (const auto& [at, a] : m.stops)
+                cairo_pattern_add_color_stop_rgba(ramp, at, 0, 0, 0, a * opacity);
             cairo_mask(cr, ramp);
             cairo_pattern_destroy(ramp);
         } else {

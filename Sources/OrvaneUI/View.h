@@ -16,8 +16,8 @@ namespace orvane::ui {
 /// How a view follows its superview's size changes (the flexible parts share the change in
 /// proportion to their sizes).
 namespace Autoresizing {
-inline constexpr unsigned none = 0, minXMargin = 1, width = 2, maxXMargin = 4, minYMargin = 8, height = 16,
-                          maxYMargin = 32;
+inline constexpr unsigned none = 0, minXMargin = 1, width = 2, maxXMargin = 4, minYMargin = 8,
+                          height = 16, maxYMargin = 32;
 }
 
 struct MouseEvent {
@@ -57,7 +57,9 @@ class View {
     const ViewRect& frame() const { return frame_; }
     /// A size change resizes the subviews by their autoresizing masks.
     void setFrame(const ViewRect& frame);
-    ViewRect bounds() const { return {boundsOrigin_.x, boundsOrigin_.y, frame_.width, frame_.height}; }
+    ViewRect bounds() const {
+        return {boundsOrigin_.x, boundsOrigin_.y, frame_.width, frame_.height};
+    }
     void setBoundsOrigin(ViewPoint origin);
     bool isFlipped() const { return flipped_; }
     void setFlipped(bool flipped);
@@ -104,7 +106,9 @@ class View {
     void setAcceptsFirstResponder(bool accepts) { acceptsFirstResponder_ = accepts; }
     std::vector<TrackingArea>& trackingAreas() { return trackingAreas_; }
     /// Cursor rectangles, later ones over earlier ones.
-    void addCursorRect(const ViewRect& rect, std::string cursor) { cursorRects_.push_back({rect, std::move(cursor)}); }
+    void addCursorRect(const ViewRect& rect, std::string cursor) {
+        cursorRects_.push_back({rect, std::move(cursor)});
+    }
     void clearCursorRects() { cursorRects_.clear(); }
     /// The cursor for a point of this view's space from its cursor rects and tracking areas.
     std::optional<std::string> cursorAt(ViewPoint p) const;

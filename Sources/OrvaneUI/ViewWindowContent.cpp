@@ -10,22 +10,37 @@ void ViewWindowContent::render(platform::PixelBuffer& buffer) {
     const int rows = std::min(buffer.height, bitmap.height());
     const int bytes = std::min(buffer.width, bitmap.width()) * 4;
     for (int y = 0; y < rows; ++y)
-        std::memcpy(buffer.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
-                    bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.stride()),
-                    static_cast<std::size_t>(bytes));
+        std::memcpy(
+            buffer.bytes.data() +
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
+            bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.stride()),
+            static_cast<std::size_t>(bytes));
 }
 
 bool ViewWindowContent::handle(const platform::InputEvent& event) {
     using T = platform::InputEvent::Type;
     MouseEvent::Kind kind;
     switch (event.type) {
-        case T::leftMouseDown: case T::rightMouseDown: case T::otherMouseDown: kind = MouseEvent::Kind::down; break;
-        case T::leftMouseUp: case T::rightMouseUp: case T::otherMouseUp: kind = MouseEvent::Kind::up; break;
-        case T::leftMouseDragged: case T::rightMouseDragged: case T::otherMouseDragged:
+        case T::leftMouseDown:
+        case T::rightMouseDown:
+        case T::otherMouseDown:
+            kind = MouseEvent::Kind::down;
+            break;
+        case T::leftMouseUp:
+        case T::rightMouseUp:
+        case T::otherMouseUp:
+            kind = MouseEvent::Kind::up;
+            break;
+        case T::leftMouseDragged:
+        case T::rightMouseDragged:
+        case T::otherMouseDragged:
             kind = MouseEvent::Kind::dragged;
             break;
-        case T::mouseMoved: kind = MouseEvent::Kind::moved; break;
-        default: return false;
+        case T::mouseMoved:
+            kind = MouseEvent::Kind::moved;
+            break;
+        default:
+            return false;
     }
     const ViewPoint p{event.location.x, event.location.y};
     for (View* v = root_->hitTest(p); v; v = v->superview()) {

@@ -22,10 +22,9 @@ struct ActionResult {
 
     static constexpr auto jsonFields() {
         using A = ActionResult;
-        return std::tuple{jsonField("ok", &A::ok),
-                          jsonField("activeWorkspaceID", &A::activeWorkspaceID),
-                          jsonField("message", &A::message),
-                          jsonField("violations", &A::violations)};
+        return std::tuple{
+            jsonField("ok", &A::ok), jsonField("activeWorkspaceID", &A::activeWorkspaceID),
+            jsonField("message", &A::message), jsonField("violations", &A::violations)};
     }
 };
 

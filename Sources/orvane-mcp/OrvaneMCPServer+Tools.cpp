@@ -1,7 +1,7 @@
 #include <variant>
 
-#include "AITools/AIToolCatalog.h"
 #include "AI/DesktopSummary.h"
+#include "AITools/AIToolCatalog.h"
 #include "ActionResult.h"
 #include "Codec/JSONCodec.h"
 #include "OrvaneMCPServer.h"
@@ -21,7 +21,9 @@ Result<std::string, std::string> encode(const T& value) {
     return std::move(*text);
 }
 
-Result<std::string, std::string> encode(const RawJSON& raw) { return raw.text; }
+Result<std::string, std::string> encode(const RawJSON& raw) {
+    return raw.text;
+}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ JSONValue OrvaneMCPServer::schema(const AITool& tool) {
     JSONValue::Array required;
     for (const AIToolParameter& parameter : tool.parameters) {
         JSONValue::Object property{
-            {"type", std::string(jsonRawValues(parameter.kind)[static_cast<std::size_t>(
-                         parameter.kind)])},
+            {"type",
+             std::string(jsonRawValues(parameter.kind)[static_cast<std::size_t>(parameter.kind)])},
             {"description", parameter.description}};
         if (parameter.schemaJSON) {
             auto own = decodeJSON<JSONValue>(*parameter.schemaJSON);
@@ -56,8 +58,8 @@ JSONValue OrvaneMCPServer::schema(const AITool& tool) {
 }
 
 JSONValue OrvaneMCPServer::text(std::string json) {
-    return JSONValue::Object{
-        {"content", JSONValue::Array{JSONValue::Object{{"type", "text"}, {"text", std::move(json)}}}}};
+    return JSONValue::Object{{"content", JSONValue::Array{JSONValue::Object{
+                                             {"type", "text"}, {"text", std::move(json)}}}}};
 }
 
 JSONValue OrvaneMCPServer::callTool(std::string_view name,

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "AITools/AITool.h"
 #include "AI/JSONValue.h"
+#include "AITools/AITool.h"
 #include "Codec/DecodeError.h"
 #include "Support/Result.h"
 

@@ -42,14 +42,16 @@ bool allDictionaries(const PlistArray& rows) {
 
 }  // namespace
 
-std::vector<std::uint8_t> WindowListHelper::reply(WindowServer& server, const WindowListPipe::Request& request,
+std::vector<std::uint8_t> WindowListHelper::reply(WindowServer& server,
+                                                  const WindowListPipe::Request& request,
                                                   std::uint32_t maximumReplyLength) {
     auto rows = server.copyWindowInfo(request.options, request.relativeTo);
     PlistValue list{PlistArray{}};
     if (rows && allDictionaries(*rows)) list = PlistValue(std::move(*rows));
     auto body = PropertyList::encodeBinary(list);
 
-    if (!body || body->size() > maximumReplyLength) return std::vector<std::uint8_t>(WindowListPipe::headerSize, 0);
+    if (!body || body->size() > maximumReplyLength)
+        return std::vector<std::uint8_t>(WindowListPipe::headerSize, 0);
     std::vector<std::uint8_t> message(WindowListPipe::headerSize + body->size());
     WindowListPipe::putUInt32(message.data(), static_cast<std::uint32_t>(body->size()));
     std::copy(body->begin(), body->end(), message.begin() + WindowListPipe::headerSize);

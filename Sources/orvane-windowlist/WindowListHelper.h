@@ -18,8 +18,9 @@ class WindowListHelper {
     /// an empty array when the server gives no list or one that is not all dictionaries,
     /// and no body (length 0) when the rows cannot be encoded or their encoding is longer
     /// than `maximumReplyLength`.
-    static std::vector<std::uint8_t> reply(WindowServer& server, const WindowListPipe::Request& request,
-                                           std::uint32_t maximumReplyLength = WindowListPipe::maximumReplyLength);
+    static std::vector<std::uint8_t> reply(
+        WindowServer& server, const WindowListPipe::Request& request,
+        std::uint32_t maximumReplyLength = WindowListPipe::maximumReplyLength);
 
     /// Reads requests from `input` and writes the replies to `output` until the input ends
     /// or fails (a partly read request is dropped); then gives the exit status, 0. A write

@@ -24,8 +24,10 @@ TEST(Subscription, EndsOnceWhetherResetMovedOrDestroyed) {
 }
 
 TEST(PlistValue, NumbersAndLookupsOfRows) {
-    PlistValue row = PlistDict{{"kCGWindowNumber", 7}, {"kCGWindowName", "Doc"},
-                               {"kCGWindowIsOnscreen", true}, {"alpha", 0.5}};
+    PlistValue row = PlistDict{{"kCGWindowNumber", 7},
+                               {"kCGWindowName", "Doc"},
+                               {"kCGWindowIsOnscreen", true},
+                               {"alpha", 0.5}};
     ASSERT_NE(row.find("kCGWindowNumber"), nullptr);
     EXPECT_EQ(row.find("kCGWindowNumber")->number(), 7.0);
     EXPECT_EQ(row.find("alpha")->number(), 0.5);
@@ -41,7 +43,8 @@ TEST(PlistDict, KeysStayInByteOrderWhateverTheOrderOfInsertion) {
         dict.emplace(key, static_cast<int>(std::string(key).size()));
     std::vector<std::string> keys;
     for (const auto& [key, value] : dict) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Width", "X", "a", "kCGWindowBounds", "kCGWindowOwnerPID"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Width", "X", "a", "kCGWindowBounds",
+                                              "kCGWindowOwnerPID"}));
 
     EXPECT_FALSE(dict.emplace("X", 99).second);  // emplace keeps what is there
     EXPECT_EQ(dict.find("X")->second, PlistValue(1));

@@ -41,8 +41,9 @@ class AnimatorTest : public testing::Test {
 TEST_F(AnimatorTest, ValuesFollowTheVirtualClockAndCompleteOnce) {
     double alpha = -1;
     std::vector<bool> completions;
-    animator.animateValue("alpha:7", 0, 1, 0.5, TimingCurve::linear(), [&](double v) { alpha = v; },
-                          [&](bool f) { completions.push_back(f); });
+    animator.animateValue(
+        "alpha:7", 0, 1, 0.5, TimingCurve::linear(), [&](double v) { alpha = v; },
+        [&](bool f) { completions.push_back(f); });
     EXPECT_EQ(alpha, 0);
     runtime.advance(0.25);
     EXPECT_GT(alpha, 0.4);  // frames ran on the way
@@ -59,11 +60,13 @@ TEST_F(AnimatorTest, ValuesFollowTheVirtualClockAndCompleteOnce) {
 TEST_F(AnimatorTest, ANewAnimationReplacesTheOldOneByKey) {
     double x = 0;
     std::vector<std::string> log;
-    animator.animateValue("frame:1", 0, 100, 1, TimingCurve::linear(), [&](double v) { x = v; },
-                          [&](bool f) { log.push_back(f ? "first done" : "first replaced"); });
+    animator.animateValue(
+        "frame:1", 0, 100, 1, TimingCurve::linear(), [&](double v) { x = v; },
+        [&](bool f) { log.push_back(f ? "first done" : "first replaced"); });
     runtime.advance(0.5);
-    animator.animateValue("frame:1", x, 0, 0.2, TimingCurve::easeOut(), [&](double v) { x = v; },
-                          [&](bool f) { log.push_back(f ? "second done" : "second replaced"); });
+    animator.animateValue(
+        "frame:1", x, 0, 0.2, TimingCurve::easeOut(), [&](double v) { x = v; },
+        [&](bool f) { log.push_back(f ? "second done" : "second replaced"); });
     EXPECT_EQ(log, std::vector<std::string>{"first replaced"});
     runtime.advance(1);
     EXPECT_EQ(x, 0);
@@ -90,8 +93,9 @@ TEST_F(AnimatorTest, AnApplyMayStartAndCancelOtherAnimations) {
 TEST_F(AnimatorTest, SpringsSettleOnTheirTarget) {
     double v = 0;
     bool done = false;
-    animator.animateValue("spring", 10, 20, 0, Spring{1, 200, 12, 0}, [&](double p) { v = p; },
-                          [&](bool f) { done = f; });
+    animator.animateValue(
+        "spring", 10, 20, 0, Spring{1, 200, 12, 0}, [&](double p) { v = p; },
+        [&](bool f) { done = f; });
     double peak = 0;
     for (int i = 0; i < 120 && !done; ++i) {
         runtime.advance(1.0 / 60);

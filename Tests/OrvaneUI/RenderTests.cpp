@@ -19,9 +19,16 @@ class Probe : public View {
 
 TEST(Render, LayerPropertiesShowAtThePixelsTheyCover) {
     View root({0, 0, 100, 60});
-    root.updateLayer([](Layer& l) { l.backgroundColor = Color{0, 0, 1, 1}; l.cornerRadius = 20; });
+    root.updateLayer([](Layer& l) {
+        l.backgroundColor = Color{0, 0, 1, 1};
+        l.cornerRadius = 20;
+    });
     auto half = std::make_shared<View>(ViewRect{50, 0, 50, 30});  // bottom-right quarter (y up)
-    half->updateLayer([](Layer& l) { l.backgroundColor = Color::white(); l.borderWidth = 2; l.borderColor = Color::black(); });
+    half->updateLayer([](Layer& l) {
+        l.backgroundColor = Color::white();
+        l.borderWidth = 2;
+        l.borderColor = Color::black();
+    });
     half->setAlpha(0.5);
     root.addSubview(half);
     auto probe = std::make_shared<Probe>(ViewRect{0, 56, 10, 4});  // top-left corner strip
@@ -29,14 +36,14 @@ TEST(Render, LayerPropertiesShowAtThePixelsTheyCover) {
 
     Bitmap bitmap = renderView(root, 1);
     ASSERT_EQ(bitmap.width(), 100);
-    EXPECT_EQ(bitmap.pixel(0, 59).alpha, 0);                                 // rounded corner cut
-    EXPECT_EQ(bitmap.pixel(30, 30), (Pixel{255, 0, 0, 255}));               // blue background
+    EXPECT_EQ(bitmap.pixel(0, 59).alpha, 0);                   // rounded corner cut
+    EXPECT_EQ(bitmap.pixel(30, 30), (Pixel{255, 0, 0, 255}));  // blue background
     // Half-white over blue: premultiplied (128, 128, 128) plus half of the blue.
     const Pixel mixed = bitmap.pixel(75, 45);
     EXPECT_NEAR(mixed.red, 128, 1);
     EXPECT_NEAR(mixed.blue, 255, 1);
-    EXPECT_NEAR(bitmap.pixel(99 - 1, 45).red, 0, 1);                        // black border at half alpha
-    EXPECT_EQ(bitmap.pixel(1, 1), (Pixel{0, 0, 255, 255}));                 // the probe drew top-left, upright
+    EXPECT_NEAR(bitmap.pixel(99 - 1, 45).red, 0, 1);         // black border at half alpha
+    EXPECT_EQ(bitmap.pixel(1, 1), (Pixel{0, 0, 255, 255}));  // the probe drew top-left, upright
     EXPECT_EQ(probe->redrawCount(), 1);
 
     Bitmap doubled = renderView(root, 2);
@@ -47,7 +54,10 @@ TEST(Render, LayerPropertiesShowAtThePixelsTheyCover) {
 
 TEST(Render, HiddenViewsDrawNothingAndMasksClipToTheRoundedBounds) {
     View root({0, 0, 40, 40});
-    root.updateLayer([](Layer& l) { l.cornerRadius = 10; l.masksToBounds = true; });
+    root.updateLayer([](Layer& l) {
+        l.cornerRadius = 10;
+        l.masksToBounds = true;
+    });
     auto fill = std::make_shared<View>(ViewRect{0, 0, 40, 40});
     fill->updateLayer([](Layer& l) { l.backgroundColor = Color{0, 1, 0, 1}; });
     root.addSubview(fill);
@@ -87,14 +97,15 @@ TEST(Render, GradientMaskFadesAndContentsGravityPlacesThePicture) {
         l.contentsGravity = ContentsGravity::resizeAspect;
     });
     Bitmap placed = renderView(box);
-    EXPECT_EQ(placed.pixel(5, 10).alpha, 0);     // left of the centred 20×20 square
+    EXPECT_EQ(placed.pixel(5, 10).alpha, 0);  // left of the centred 20×20 square
     EXPECT_EQ(placed.pixel(20, 10).red, 255);
 }
 
 TEST(Symbols, KnownNamesPaintInsideTheirBoxAndUnknownOnesGiveNone) {
     EXPECT_FALSE(Symbols::find("no.such.symbol"));
-    for (const char* name : {"xmark", "plus", "pin.fill", "rectangle.split.2x1", "macwindow.on.rectangle",
-                                    "rectangle.center.inset.filled", "eye.slash", "macwindow", "pin"}) {
+    for (const char* name :
+         {"xmark", "plus", "pin.fill", "rectangle.split.2x1", "macwindow.on.rectangle",
+          "rectangle.center.inset.filled", "eye.slash", "macwindow", "pin"}) {
         auto symbol = Symbols::find(name);
         ASSERT_TRUE(symbol) << name;
         const ViewRect box = symbol->box(16);

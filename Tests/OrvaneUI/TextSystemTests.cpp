@@ -38,7 +38,10 @@ TEST(TextSystem, FixedAdvanceGivesExactWidths) {
     const Font font{"Any", 10, 400};
     EXPECT_DOUBLE_EQ(text->measure("abcd", font).width, 20);
     EXPECT_DOUBLE_EQ(text->measure("né", font).width, 10);
-    struct Case { double width; const char* expected; };
+    struct Case {
+        double width;
+        const char* expected;
+    };
     for (const Case& c : {Case{20, "abcd"}, Case{19.9, "ab…"}, Case{5, "…"}, Case{4, ""}})
         EXPECT_EQ(text->truncatedTail("abcd", font, c.width), c.expected) << c.width;
 }

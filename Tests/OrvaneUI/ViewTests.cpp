@@ -28,7 +28,10 @@ TEST(View, HitTestingFindsTheFrontmostDeepestVisibleView) {
     auto front = child({50, 0, 100, 100}, root, "front");
     auto inner = child({10, 10, 20, 20}, *front, "inner");
 
-    struct Case { ViewPoint p; const char* expected; };
+    struct Case {
+        ViewPoint p;
+        const char* expected;
+    };
     for (const Case& c : {Case{{20, 50}, "back"}, Case{{70, 50}, "front"}, Case{{65, 15}, "inner"},
                           Case{{199, 99}, ""}, Case{{200, 50}, nullptr}}) {
         View* hit = root.hitTest(c.p);
@@ -48,9 +51,9 @@ TEST(View, HitTestingFindsTheFrontmostDeepestVisibleView) {
 }
 
 TEST(View, ConversionHonoursFlippedViewsAndBoundsOrigins) {
-    View root({0, 0, 400, 300});            // window content: y up
+    View root({0, 0, 400, 300});  // window content: y up
     auto flipped = child({100, 100, 200, 100}, root);
-    flipped->setFlipped(true);               // top-left origin at window (100, 200)
+    flipped->setFlipped(true);                      // top-left origin at window (100, 200)
     auto leaf = child({10, 20, 50, 30}, *flipped);  // unflipped inside a flipped view
 
     EXPECT_EQ(flipped->convert({0, 0}, nullptr), (ViewPoint{-100, 200}));
@@ -61,7 +64,7 @@ TEST(View, ConversionHonoursFlippedViewsAndBoundsOrigins) {
     for (ViewPoint p : {ViewPoint{3, 4}, ViewPoint{-7, 12.5}})
         EXPECT_EQ(leaf->convert(root.convert(p, leaf.get()), &root), p);
 
-    flipped->setBoundsOrigin({0, 40});       // scrolled down by 40
+    flipped->setBoundsOrigin({0, 40});  // scrolled down by 40
     EXPECT_EQ(root.convert({0, 0}, leaf.get()), (ViewPoint{110, 190}));
 }
 
@@ -72,7 +75,8 @@ TEST(View, AutoresizingSharesTheChangeAmongFlexibleParts) {
     auto pinnedRight = child({80, 0, 10, 10}, root);
     pinnedRight->setAutoresizingMask(Autoresizing::minXMargin);
     auto proportional = child({20, 0, 60, 10}, root);
-    proportional->setAutoresizingMask(Autoresizing::minXMargin | Autoresizing::width | Autoresizing::maxXMargin);
+    proportional->setAutoresizingMask(Autoresizing::minXMargin | Autoresizing::width |
+                                      Autoresizing::maxXMargin);
     auto fixed = child({5, 5, 5, 5}, root);
 
     root.setFrame({0, 0, 200, 150});

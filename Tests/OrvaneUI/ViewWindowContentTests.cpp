@@ -37,12 +37,11 @@ TEST(ViewWindowContent, ASimWindowShowsItsViewTreeAndRoutesClicksToTheViewUnderT
     window->orderFront();
     window->display();
     window->display();
-    EXPECT_EQ(button->redrawCount(), 1);     // the second present found nothing changed
+    EXPECT_EQ(button->redrawCount(), 1);  // the second present found nothing changed
     const platform::PixelBuffer picture = host.render(window->number(), 2);
     ASSERT_EQ(picture.width, 120);
     EXPECT_EQ(picture.at(10, 10)[0], 255);   // blue at the left
     EXPECT_EQ(picture.at(110, 30)[2], 255);  // red button at the right
-
 
     input.click({145, 105});
     input.click({110, 105});
@@ -71,7 +70,8 @@ TEST(Animator, FadesAndMovesASimWindowAndEndsWhenTheWindowGoes) {
     animator.step();
     EXPECT_NEAR(window->alpha(), 0.5, 1e-9);
     EXPECT_NEAR(window->frame().y, 25, 1e-9);
-    EXPECT_NEAR(desktop.frame(window->number())->y, 900 - 36 - 25, 1e-9);  // the desktop sees it move
+    EXPECT_NEAR(desktop.frame(window->number())->y, 900 - 36 - 25,
+                1e-9);  // the desktop sees it move
     runtime.advance(0.2);
     EXPECT_EQ(window->alpha(), 1);
     EXPECT_FALSE(animator.isAnimating("alpha:" + std::to_string(window->number())));

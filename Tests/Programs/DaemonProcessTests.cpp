@@ -38,7 +38,8 @@ std::string readFile(const std::string& path) {
 /// One run of the daemon, its standard output and error in files of the test's folder.
 class DaemonProcess {
   public:
-    DaemonProcess(const std::string& folder, const std::string& name, std::vector<std::string> arguments)
+    DaemonProcess(const std::string& folder, const std::string& name,
+                  std::vector<std::string> arguments)
         : out_(folder + "/" + name + ".out"), err_(folder + "/" + name + ".err") {
         std::vector<std::string> argv = {ORVANE_DAEMON};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -47,8 +48,10 @@ class DaemonProcess {
         raw.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -62,7 +65,8 @@ class DaemonProcess {
     std::string output() const { return readFile(out_); }
     std::string errors() const { return readFile(err_); }
     bool waitForOutput(const std::string& text) {
-        return waitUntil([&] { return output().find(text) != std::string::npos; }, std::chrono::seconds(20));
+        return waitUntil([&] { return output().find(text) != std::string::npos; },
+                         std::chrono::seconds(20));
     }
     void signal(int signo) { ::kill(pid_, signo); }
     /// The exit status, or none when the process did not end by itself within the limit.
@@ -102,7 +106,8 @@ class DaemonProcessTest : public ::testing::Test {
     std::string socketPath() const { return folder.path() + "/d.sock"; }
     std::string dataDir() const { return folder.path() + "/data"; }
     std::vector<std::string> arguments(std::vector<std::string> more = {}) const {
-        std::vector<std::string> all = {"--headless", "--socket", socketPath(), "--data-dir", dataDir()};
+        std::vector<std::string> all = {"--headless", "--socket", socketPath(), "--data-dir",
+                                        dataDir()};
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
@@ -110,9 +115,11 @@ class DaemonProcessTest : public ::testing::Test {
 };
 
 TEST_F(DaemonProcessTest, ReadyLineNamesTheSocketParkingAndDisplayCount) {
-    DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "sim", "--sim-displays", "2"}));
+    DaemonProcess daemon(folder.path(), "daemon",
+                         arguments({"--backend", "sim", "--sim-displays", "2"}));
     ASSERT_TRUE(daemon.waitForOutput("\n")) << daemon.errors();
-    EXPECT_EQ(daemon.output(), "ORVANE_READY socket=" + socketPath() + " parking=corner-park displays=2\n");
+    EXPECT_EQ(daemon.output(),
+              "ORVANE_READY socket=" + socketPath() + " parking=corner-park displays=2\n");
     auto answer = UnixSocketClient::send(IPCRequest{"p", commands::Ping{}}, socketPath());
     ASSERT_TRUE(answer.ok());
     EXPECT_TRUE(answer.value().ok);
@@ -122,7 +129,8 @@ TEST_F(DaemonProcessTest, ReadyLineNamesTheSocketParkingAndDisplayCount) {
 
 TEST_F(DaemonProcessTest, ASocketPathTooLongIsAnErrorLineAndStatus1) {
     std::string longPath = folder.path() + "/" + std::string(110, 'x');
-    DaemonProcess daemon(folder.path(), "daemon", {"--headless", "--socket", longPath, "--data-dir", dataDir()});
+    DaemonProcess daemon(folder.path(), "daemon",
+                         {"--headless", "--socket", longPath, "--data-dir", dataDir()});
     EXPECT_EQ(daemon.waitForExit(), 1);
     EXPECT_EQ(daemon.errors(), "ORVANE_ERROR Socket path too long: " + longPath + "\n");
     EXPECT_EQ(daemon.output(), "");
@@ -136,9 +144,10 @@ TEST_F(DaemonProcessTest, ACorruptCheckpointIsReportedExactlyAndNothingStarts) {
     std::string errors = daemon.errors();
     const std::string heading = "Tindra couldn\u2019t open your saved session\n";
     ASSERT_EQ(errors.rfind(heading, 0), 0u) << errors;
-    const std::string tail = " Tindra left the original untouched.\n\n" + dataDir() +
-                             "/checkpoint.json\n\nCheck file permissions or restore a backup, then restart "
-                             "Tindra. To start fresh, move checkpoint.json to a safe location first.\n";
+    const std::string tail =
+        " Tindra left the original untouched.\n\n" + dataDir() +
+        "/checkpoint.json\n\nCheck file permissions or restore a backup, then restart "
+        "Tindra. To start fresh, move checkpoint.json to a safe location first.\n";
     ASSERT_GE(errors.size(), heading.size() + tail.size());
     EXPECT_EQ(errors.substr(errors.size() - tail.size()), tail);
     EXPECT_EQ(daemon.output(), "");
@@ -152,9 +161,11 @@ TEST_F(DaemonProcessTest, ACorruptCheckpointIsReportedExactlyAndNothingStarts) {
 TEST_F(DaemonProcessTest, ACorruptCheckpointWithoutHeadlessEndsTooSinceNoAlertCanBeAnswered) {
     std::filesystem::create_directories(dataDir());
     std::ofstream(dataDir() + "/checkpoint.json") << "[]";
-    DaemonProcess daemon(folder.path(), "daemon", {"--socket", socketPath(), "--data-dir", dataDir()});
+    DaemonProcess daemon(folder.path(), "daemon",
+                         {"--socket", socketPath(), "--data-dir", dataDir()});
     EXPECT_EQ(daemon.waitForExit(), 1);
-    EXPECT_EQ(daemon.errors().rfind("Tindra couldn\u2019t open your saved session\n", 0), 0u) << daemon.errors();
+    EXPECT_EQ(daemon.errors().rfind("Tindra couldn\u2019t open your saved session\n", 0), 0u)
+        << daemon.errors();
     EXPECT_EQ(daemon.output(), "");
 }
 
@@ -162,7 +173,8 @@ TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
     DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "sim"}));
     ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
     // A change whose checkpoint write is still waiting for its debounce when the signal comes.
-    auto created = UnixSocketClient::send(IPCRequest{"c", commands::CreateWorkspace{"Later"}}, socketPath());
+    auto created =
+        UnixSocketClient::send(IPCRequest{"c", commands::CreateWorkspace{"Later"}}, socketPath());
     ASSERT_TRUE(created.ok());
     ASSERT_TRUE(created.value().ok) << created.value().error.value_or("");
     daemon.signal(SIGTERM);
@@ -174,12 +186,15 @@ TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
 TEST_F(DaemonProcessTest, ASecondInstanceIsRefusedBeforeTouchingTheData) {
     DaemonProcess first(folder.path(), "first", arguments());
     ASSERT_TRUE(first.waitForOutput("ORVANE_READY")) << first.errors();
-    ASSERT_TRUE(UnixSocketClient::send(IPCRequest{"s", commands::SaveWorkspace{"Kept", false}}, socketPath()).ok());
+    ASSERT_TRUE(UnixSocketClient::send(IPCRequest{"s", commands::SaveWorkspace{"Kept", false}},
+                                       socketPath())
+                    .ok());
     auto before = tree(dataDir());
     ASSERT_FALSE(before.empty());
     DaemonProcess second(folder.path(), "second", arguments());
     EXPECT_EQ(second.waitForExit(), 1);
-    EXPECT_EQ(second.errors(), "ORVANE_ERROR another Orvane daemon is already answering on " + socketPath() + "\n");
+    EXPECT_EQ(second.errors(),
+              "ORVANE_ERROR another Orvane daemon is already answering on " + socketPath() + "\n");
     EXPECT_EQ(second.output(), "");
     EXPECT_EQ(tree(dataDir()), before);
     // The first one still answers.
@@ -193,7 +208,8 @@ TEST_F(DaemonProcessTest, ASecondInstanceIsRefusedBeforeTouchingTheData) {
 TEST_F(DaemonProcessTest, AnUnknownBackendIsRefused) {
     DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "wayland"}));
     EXPECT_EQ(daemon.waitForExit(), 1);
-    EXPECT_EQ(daemon.errors(), "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, null)\n");
+    EXPECT_EQ(daemon.errors(),
+              "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, null)\n");
 }
 
 }  // namespace

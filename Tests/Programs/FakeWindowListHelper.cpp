@@ -70,9 +70,12 @@ std::vector<std::uint8_t> listOfSize(std::size_t size) {
     const std::size_t padding = size - 75;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(size);
-    auto append = [&](std::initializer_list<std::uint8_t> part) { bytes.insert(bytes.end(), part); };
+    auto append = [&](std::initializer_list<std::uint8_t> part) {
+        bytes.insert(bytes.end(), part);
+    };
     auto appendBigEndian = [&](std::uint64_t value, int width) {
-        for (int i = width - 1; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        for (int i = width - 1; i >= 0; --i)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
     for (char c : std::string_view("bplist00")) bytes.push_back(static_cast<std::uint8_t>(c));
     append({0xA1, 1});     // object 0 at 8: an array holding object 1
@@ -115,14 +118,16 @@ int main() {
             send(header(0));
         } else if (mode == "notPlist") {
             auto bytes = header(8);
-            for (char c : std::string_view("garbage!")) bytes.push_back(static_cast<std::uint8_t>(c));
+            for (char c : std::string_view("garbage!"))
+                bytes.push_back(static_cast<std::uint8_t>(c));
             send(bytes);
         } else if (mode == "rootDict") {
             send(reply(PlistDict{{"kCGWindowNumber", 7}}));
         } else if (mode == "rootText") {
             send(reply(PlistArray{PlistValue("kCGWindowNumber")}));
         } else if (mode == "atCap" || mode == "overCap") {
-            const std::size_t size = std::size_t{WindowListPipe::maximumReplyLength} + (mode == "overCap" ? 1 : 0);
+            const std::size_t size =
+                std::size_t{WindowListPipe::maximumReplyLength} + (mode == "overCap" ? 1 : 0);
             send(header(static_cast<std::uint32_t>(size)));
             send(listOfSize(size));
         }

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         runtime.runMainLoop();
         return 99;
     }
-    auto usr1 = runtime.onSignal(SIGUSR1, [&] { say(runtime.onMainThread() ? "usr1" : "usr1 off main"); });
+    auto usr1 =
+        runtime.onSignal(SIGUSR1, [&] { say(runtime.onMainThread() ? "usr1" : "usr1 off main"); });
     auto term = runtime.onSignal(SIGTERM, [&] {
         say("term");
         runtime.stopMainLoop();

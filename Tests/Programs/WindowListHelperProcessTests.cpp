@@ -35,7 +35,8 @@ class HelperProcess {
     }
 
     void send(const Bytes& bytes) {
-        ASSERT_EQ(::write(child_->inputFD(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(child_->inputFD(), bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
     }
     void sendRequest(WindowListPipe::Request request) {
         const auto bytes = WindowListPipe::encode(request);
@@ -43,16 +44,19 @@ class HelperProcess {
     }
 
     /// Exactly `count` bytes; none when the output ends or `wait` passes first.
-    std::optional<Bytes> receive(std::size_t count, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+    std::optional<Bytes> receive(std::size_t count,
+                                 std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         Bytes bytes;
         const auto deadline = std::chrono::steady_clock::now() + wait;
         while (bytes.size() < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() < 0) return std::nullopt;
             pollfd descriptor{child_->outputFD(), POLLIN, 0};
             if (::poll(&descriptor, 1, static_cast<int>(left.count()) + 1) < 1) return std::nullopt;
             std::uint8_t buffer[65536];
-            const auto n = ::read(child_->outputFD(), buffer, std::min(sizeof buffer, count - bytes.size()));
+            const auto n =
+                ::read(child_->outputFD(), buffer, std::min(sizeof buffer, count - bytes.size()));
             if (n <= 0) return std::nullopt;
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
@@ -102,13 +106,16 @@ class HelperProcess {
 std::vector<WindowNumber> numbersOf(const PlistArray& rows) {
     std::vector<WindowNumber> numbers;
     for (const auto& row : rows)
-        if (auto n = row.find(WindowList::number); n && n->integer()) numbers.push_back(static_cast<WindowNumber>(*n->integer()));
+        if (auto n = row.find(WindowList::number); n && n->integer())
+            numbers.push_back(static_cast<WindowNumber>(*n->integer()));
     return numbers;
 }
 
-constexpr std::uint32_t onScreen = WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements;
+constexpr std::uint32_t onScreen =
+    WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements;
 
-TEST(WindowListHelperProcess, RequestInPiecesIsAnsweredOnceAfterItsEighthByteWithTheEmptyArrayOfNoList) {
+TEST(WindowListHelperProcess,
+     RequestInPiecesIsAnsweredOnceAfterItsEighthByteWithTheEmptyArrayOfNoList) {
     HelperProcess helper(ORVANE_WINDOWLIST);
     const auto request = WindowListPipe::encode({onScreen, 0});
     helper.send(Bytes(request.begin(), request.begin() + 3));
@@ -140,7 +147,9 @@ TEST(WindowListHelperProcess, OnScreenRowsFollowTheirLength) {
     ASSERT_EQ(list->array()->size(), 8u);  // every fifth window is minimised
     for (const auto& row : *list->array()) {
         ASSERT_TRUE(row.dict());
-        EXPECT_EQ(row.find(WindowList::isOnscreen) ? *row.find(WindowList::isOnscreen) : PlistValue(), PlistValue(true));
+        EXPECT_EQ(
+            row.find(WindowList::isOnscreen) ? *row.find(WindowList::isOnscreen) : PlistValue(),
+            PlistValue(true));
         EXPECT_TRUE(row.find(WindowList::bounds) && row.find(WindowList::bounds)->dict());
     }
 }
@@ -165,7 +174,9 @@ TEST(WindowListHelperProcess, EndOfInputEndsItWithStatusZeroAndNoReply) {
         SCOPED_TRACE(sent);
         HelperProcess helper(ORVANE_WINDOWLIST);
         const auto request = WindowListPipe::encode({onScreen, 0});
-        if (sent > 0) helper.send(Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(sent)));
+        if (sent > 0)
+            helper.send(
+                Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(sent)));
         helper.child().closeInput();
         EXPECT_TRUE(helper.outputEnds());
         EXPECT_EQ(helper.child().waitForExit(), (ExitStatus{false, 0}));

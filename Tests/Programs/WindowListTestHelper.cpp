@@ -25,9 +25,12 @@ int main(int argc, char** argv) {
     bool invalidTitle = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--windows" && i + 1 < argc) windows = std::atoi(argv[++i]);
-        else if (argument == "--title-bytes" && i + 1 < argc) titleBytes = std::strtoull(argv[++i], nullptr, 10);
-        else if (argument == "--invalid-title") invalidTitle = true;
+        if (argument == "--windows" && i + 1 < argc)
+            windows = std::atoi(argv[++i]);
+        else if (argument == "--title-bytes" && i + 1 < argc)
+            titleBytes = std::strtoull(argv[++i], nullptr, 10);
+        else if (argument == "--invalid-title")
+            invalidTitle = true;
     }
 
     ManualRuntime runtime;
@@ -36,7 +39,8 @@ int main(int argc, char** argv) {
     desktop.addDisplay({.bounds = {1440, 0, 1920, 1080}});
     std::vector<Pid> apps;
     for (int a = 0; a < 20; ++a)
-        apps.push_back(desktop.launchApp({.bundleID = "com.example.app" + std::to_string(a), .name = "App " + std::to_string(a)}));
+        apps.push_back(desktop.launchApp({.bundleID = "com.example.app" + std::to_string(a),
+                                          .name = "App " + std::to_string(a)}));
     for (int w = 0; w < windows; ++w) {
         std::string title = "Document " + std::to_string(w);
         if (titleBytes > 0) title.resize(titleBytes, 'x');

@@ -7,11 +7,11 @@ namespace orvane::testing {
 
 /// How a test run again in a child process ended.
 struct ChildTestOutcome {
-    bool exited = false;       ///< ended by itself (not by a signal, nor killed for taking too long)
+    bool exited = false;  ///< ended by itself (not by a signal, nor killed for taking too long)
     int exitCode = -1;
     bool timedOut = false;
-    bool skipped = false;      ///< the child test skipped itself
-    std::string output;        ///< its standard output and error
+    bool skipped = false;  ///< the child test skipped itself
+    std::string output;    ///< its standard output and error
 };
 
 /// Runs one test of this test program (usually a DISABLED_ one) again in a child process of

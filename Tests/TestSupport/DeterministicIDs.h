@@ -10,11 +10,11 @@ namespace orvane::testing {
 /// For its lifetime, fresh identifiers on this thread are "00000000-0000-4000-8000-000000000001",
 /// "...0002", and so on; `uuid(n)` is the n-th of them.
 class DeterministicIDs {
-public:
+  public:
     DeterministicIDs() : scope_(source_) {}
     static std::string uuid(uint64_t n) { return formatUUIDv4(0, n); }
 
-private:
+  private:
     SequentialUUIDSource source_;
     ScopedUUIDSource scope_;
 };

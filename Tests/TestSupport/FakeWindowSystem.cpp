@@ -15,7 +15,8 @@ std::string number(double value) {
 }  // namespace
 
 std::string FakeWindowSystem::Move::describe() const {
-    std::string text = kind + " " + std::to_string(windowID) + " (" + number(frame.x) + ", " + number(frame.y);
+    std::string text =
+        kind + " " + std::to_string(windowID) + " (" + number(frame.x) + ", " + number(frame.y);
     if (kind == "frame") text += ", " + number(frame.width) + ", " + number(frame.height);
     text += ") lane " + (lane ? std::to_string(*lane) : std::string("-"));
     return text;
@@ -48,7 +49,8 @@ void FakeWindowSystem::setFrame(uint32_t windowID, const Rect& frame) {
     double extra = 0;
     {
         std::lock_guard guard(mutex_);
-        if (auto found = extraDelay_.find(windowID); found != extraDelay_.end()) extra = found->second;
+        if (auto found = extraDelay_.find(windowID); found != extraDelay_.end())
+            extra = found->second;
     }
     if (writeLatency * 2 + extra > 0) sleep_(writeLatency * 2 + extra);
     record("frame", windowID, at, [&](const Rect&) { return frame; });
@@ -57,7 +59,9 @@ void FakeWindowSystem::setFrame(uint32_t windowID, const Rect& frame) {
 void FakeWindowSystem::setPosition(uint32_t windowID, double x, double y) {
     const double at = nowMs();
     if (writeLatency > 0) sleep_(writeLatency);
-    record("position", windowID, at, [&](const Rect& old) { return Rect{x, y, old.width, old.height}; });
+    record("position", windowID, at, [&](const Rect& old) {
+        return Rect{x, y, old.width, old.height};
+    });
 }
 
 void FakeWindowSystem::rememberOwners(const std::map<uint32_t, int32_t>& owners) {

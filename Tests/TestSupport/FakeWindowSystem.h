@@ -21,24 +21,27 @@ namespace orvane::testing {
 class FakeWindowSystem final : public WindowSystem {
   public:
     struct Move {
-        double atMs = 0;          ///< when the call began, since the clock's start
-        std::string kind;         ///< "frame" or "position"
+        double atMs = 0;   ///< when the call began, since the clock's start
+        std::string kind;  ///< "frame" or "position"
         uint32_t windowID = 0;
-        Rect frame;               ///< the frame the window got
+        Rect frame;  ///< the frame the window got
         std::optional<int32_t> lane;
 
         /// "frame 3 (0, 0, 10, 10) lane 7" or "position 3 (1439, 899) lane -".
         std::string describe() const;
     };
 
-    FakeWindowSystem(const Clock& clock, std::function<void(double)> sleep) : clock_(clock), sleep_(std::move(sleep)), start_(clock.uptime()) {}
+    FakeWindowSystem(const Clock& clock, std::function<void(double)> sleep)
+        : clock_(clock), sleep_(std::move(sleep)), start_(clock.uptime()) {}
 
     double writeLatency = 0;
     /// More time for one window's frame writes, on top of the latency.
     void setExtraDelay(uint32_t windowID, double seconds);
     void openWindow(uint32_t windowID, const Rect& frame);
 
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override { return {}; }
+    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
+        return {};
+    }
     void setFrame(uint32_t windowID, const Rect& frame) override;
     void focus(uint32_t) override {}
     void raise(uint32_t) override {}
@@ -61,7 +64,8 @@ class FakeWindowSystem final : public WindowSystem {
 
   private:
     double nowMs() const;
-    void record(std::string kind, uint32_t windowID, double atMs, std::function<Rect(const Rect&)> change);
+    void record(std::string kind, uint32_t windowID, double atMs,
+                std::function<Rect(const Rect&)> change);
 
     const Clock& clock_;
     std::function<void(double)> sleep_;

@@ -10,7 +10,8 @@ namespace orvane::testing {
 /// Displays a test sets; any thread.
 class FixedDisplayProvider final : public DisplayProvider {
   public:
-    explicit FixedDisplayProvider(std::vector<DisplayInfo> displays = {}) : displays_(std::move(displays)) {}
+    explicit FixedDisplayProvider(std::vector<DisplayInfo> displays = {})
+        : displays_(std::move(displays)) {}
     std::vector<DisplayInfo> currentDisplays() override {
         std::lock_guard guard(mutex_);
         return displays_;

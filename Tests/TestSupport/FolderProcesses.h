@@ -16,9 +16,13 @@ class FolderProcesses final : public platform::Processes {
   public:
     explicit FolderProcesses(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    std::optional<std::string> ownExecutablePath() override { return (folder_ / "Orvane").string(); }
+    std::optional<std::string> ownExecutablePath() override {
+        return (folder_ / "Orvane").string();
+    }
     std::vector<std::string> arguments() override { return {}; }
-    std::optional<std::string> environment(std::string_view name) override { return real_.environment(name); }
+    std::optional<std::string> environment(std::string_view name) override {
+        return real_.environment(name);
+    }
     bool isExecutableFile(std::string_view path) override { return real_.isExecutableFile(path); }
     Result<std::unique_ptr<platform::ChildProcess>, platform::LaunchError> spawnPiped(
         std::string_view path, const std::vector<std::string>& arguments) override {

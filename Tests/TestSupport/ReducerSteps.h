@@ -19,7 +19,9 @@ inline OrvaneState settled(OrvaneState state, const InvariantChecks& checks = {}
 /// A workspace's stored layout of one display under the current display set.
 inline const DisplayLayout& layoutOf(const OrvaneState& state, const std::string& workspaceID,
                                      const std::string& display) {
-    return state.workspace(workspaceID)->layoutsByTopology.at(state.currentTopology().rawValue).at(display);
+    return state.workspace(workspaceID)
+        ->layoutsByTopology.at(state.currentTopology().rawValue)
+        .at(display);
 }
 
 }  // namespace orvane::testing

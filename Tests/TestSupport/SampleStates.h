@@ -7,14 +7,16 @@
 namespace orvane::testing {
 
 inline DisplayInfo sampleDisplay(std::string uuid, double x = 0, bool isMain = true) {
-    return DisplayInfo{std::move(uuid), "Display", Rect{x, 0, 800, 600}, Rect{x, 25, 800, 575}, isMain};
+    return DisplayInfo{std::move(uuid), "Display", Rect{x, 0, 800, 600}, Rect{x, 25, 800, 575},
+                       isMain};
 }
 
 inline WindowRecord sampleWindow(uint32_t id, std::string displayUUID, std::string workspaceID,
                                  std::string bundleID = "com.example.editor") {
-    return WindowRecord::make(id, 501, bundleID, "Editor", "Window " + std::to_string(id), std::nullopt,
-                              Rect{10, 40, 400, 300}, std::move(displayUUID), std::move(workspaceID), false,
-                              false, WindowKind::document, std::nullopt);
+    return WindowRecord::make(id, 501, bundleID, "Editor", "Window " + std::to_string(id),
+                              std::nullopt, Rect{10, 40, 400, 300}, std::move(displayUUID),
+                              std::move(workspaceID), false, false, WindowKind::document,
+                              std::nullopt);
 }
 
 /// One display U, one workspace W ("Main") showing one leaf P with window 42.

@@ -16,8 +16,8 @@ DisplayLayout tiledLayout(std::optional<PaneNode> root, std::optional<std::strin
 
 DisplayInfo builderDisplay(std::string uuid, int position) {
     const double x = 1000.0 * position;
-    return DisplayInfo{std::move(uuid), "Display " + std::to_string(position + 1), Rect{x, 0, 1000, 800},
-                       Rect{x, 25, 1000, 775}, position == 0};
+    return DisplayInfo{std::move(uuid), "Display " + std::to_string(position + 1),
+                       Rect{x, 0, 1000, 800}, Rect{x, 25, 1000, 775}, position == 0};
 }
 
 std::vector<WindowRecord> observed(const OrvaneState& state, std::set<uint32_t> leaving) {
@@ -49,7 +49,8 @@ StateBuilder& StateBuilder::active(std::string workspaceID) {
     return *this;
 }
 
-StateBuilder& StateBuilder::layout(std::string workspaceID, std::string displayUUID, DisplayLayout layout) {
+StateBuilder& StateBuilder::layout(std::string workspaceID, std::string displayUUID,
+                                   DisplayLayout layout) {
     layouts_.emplace_back(std::move(workspaceID), std::move(displayUUID), std::move(layout));
     return *this;
 }
@@ -68,7 +69,8 @@ StateBuilder& StateBuilder::layoutUnder(std::string topologyKey, std::string wor
     return *this;
 }
 
-StateBuilder& StateBuilder::windows(std::string workspaceID, std::string displayUUID, std::vector<uint32_t> ids) {
+StateBuilder& StateBuilder::windows(std::string workspaceID, std::string displayUUID,
+                                    std::vector<uint32_t> ids) {
     for (uint32_t id : ids) window(id, workspaceID, displayUUID);
     return *this;
 }
@@ -79,11 +81,11 @@ StateBuilder& StateBuilder::window(uint32_t id, std::string workspaceID, std::st
     for (const DisplayInfo& info : state_.displays) {
         if (info.uuid == displayUUID) x = info.visibleFrame.x + 100;
     }
-    WindowRecord record = WindowRecord::make(id, 500 + static_cast<int32_t>(id % 100), "com.example.app",
-                                             "App", "Window " + std::to_string(id), std::nullopt,
-                                             Rect{x, 100, 400, 300}, std::move(displayUUID),
-                                             std::move(workspaceID), false, false, WindowKind::document,
-                                             std::nullopt);
+    WindowRecord record =
+        WindowRecord::make(id, 500 + static_cast<int32_t>(id % 100), "com.example.app", "App",
+                           "Window " + std::to_string(id), std::nullopt, Rect{x, 100, 400, 300},
+                           std::move(displayUUID), std::move(workspaceID), false, false,
+                           WindowKind::document, std::nullopt);
     if (edit) edit(record);
     state_.windows[id] = std::move(record);
     return *this;

@@ -17,15 +17,18 @@ inline PaneNode leaf(std::string id, std::vector<uint32_t> windowIDs, int64_t ac
     return PaneNode::leaf(std::move(id), std::move(windowIDs), activeIndex);
 }
 inline PaneNode hsplit(std::string id, double ratio, PaneNode first, PaneNode second) {
-    return PaneNode::split(std::move(id), SplitAxis::horizontal, ratio, std::move(first), std::move(second));
+    return PaneNode::split(std::move(id), SplitAxis::horizontal, ratio, std::move(first),
+                           std::move(second));
 }
 inline PaneNode vsplit(std::string id, double ratio, PaneNode first, PaneNode second) {
-    return PaneNode::split(std::move(id), SplitAxis::vertical, ratio, std::move(first), std::move(second));
+    return PaneNode::split(std::move(id), SplitAxis::vertical, ratio, std::move(first),
+                           std::move(second));
 }
 
 /// A tiled layout with that tree; its active pane is the given one, else the tree's
 /// first leaf.
-DisplayLayout tiledLayout(std::optional<PaneNode> root, std::optional<std::string> activePaneID = std::nullopt);
+DisplayLayout tiledLayout(std::optional<PaneNode> root,
+                          std::optional<std::string> activePaneID = std::nullopt);
 
 /// A small state put together in a few lines. Displays come side by side, 1000 x 800 each
 /// with a visible frame of 1000 x 775 below a 25-point menu bar; the first is main.
@@ -38,7 +41,7 @@ DisplayLayout tiledLayout(std::optional<PaneNode> root, std::optional<std::strin
 ///         .windows("W1", "D1", {1, 2, 3})
 ///         .build();
 class StateBuilder {
-public:
+  public:
     StateBuilder& display(std::string uuid);
     StateBuilder& display(DisplayInfo info);
     StateBuilder& workspace(std::string id, std::string name);
@@ -49,10 +52,11 @@ public:
     StateBuilder& tree(std::string workspaceID, std::string displayUUID, PaneNode root,
                        std::optional<std::string> activePaneID = std::nullopt);
     /// A layout stored under another topology key.
-    StateBuilder& layoutUnder(std::string topologyKey, std::string workspaceID, std::string displayUUID,
-                              DisplayLayout layout);
+    StateBuilder& layoutUnder(std::string topologyKey, std::string workspaceID,
+                              std::string displayUUID, DisplayLayout layout);
     /// Document windows of that workspace on that display, at a 400 x 300 frame on it.
-    StateBuilder& windows(std::string workspaceID, std::string displayUUID, std::vector<uint32_t> ids);
+    StateBuilder& windows(std::string workspaceID, std::string displayUUID,
+                          std::vector<uint32_t> ids);
     /// One window, adjusted by `edit` after it was made like those of `windows`.
     StateBuilder& window(uint32_t id, std::string workspaceID, std::string displayUUID,
                          const std::function<void(WindowRecord&)>& edit = {});
@@ -61,7 +65,7 @@ public:
 
     OrvaneState build() const;
 
-private:
+  private:
     OrvaneState state_;
     bool activeSet_ = false;
     std::vector<std::tuple<std::string, std::string, DisplayLayout>> layouts_;

@@ -28,16 +28,18 @@ std::vector<std::string> windowPlacementFaults(const OrvaneState& state) {
         for (const auto& [windowID, workspaceIDs] : windows) {
             const std::string window = "window " + std::to_string(windowID);
             if (workspaceIDs.size() > 1) {
-                faults.push_back(window + " is held " + std::to_string(workspaceIDs.size()) + " times under " + key);
+                faults.push_back(window + " is held " + std::to_string(workspaceIDs.size()) +
+                                 " times under " + key);
             }
             const WindowRecord* record = state.window(windowID);
-            for (const std::string& holder : std::set<std::string>(workspaceIDs.begin(), workspaceIDs.end())) {
+            for (const std::string& holder :
+                 std::set<std::string>(workspaceIDs.begin(), workspaceIDs.end())) {
                 if (record == nullptr) {
                     faults.push_back(window + " is held by workspace " + holder + " under " + key +
                                      " without a record");
                 } else if (record->workspaceID != holder) {
-                    faults.push_back(window + " of workspace " + record->workspaceID + " is held by workspace " +
-                                     holder + " under " + key);
+                    faults.push_back(window + " of workspace " + record->workspaceID +
+                                     " is held by workspace " + holder + " under " + key);
                 }
             }
         }

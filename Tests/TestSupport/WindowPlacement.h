@@ -19,6 +19,8 @@ namespace orvane::testing {
 std::vector<std::string> windowPlacementFaults(const OrvaneState& state);
 
 /// The rule above holds.
-inline bool keepsWindowPlacement(const OrvaneState& state) { return windowPlacementFaults(state).empty(); }
+inline bool keepsWindowPlacement(const OrvaneState& state) {
+    return windowPlacementFaults(state).empty();
+}
 
 }  // namespace orvane::testing

@@ -41,13 +41,13 @@ TEST(MCPLineReader, SplitsLinesAndSkipsTooLongOnes) {
     const std::vector<Case> cases{
         {"", {}},
         {"a\nb\n", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},              // CRLF, and a last line without a terminator
-        {"\n\r\n", {"", ""}},                 // blank lines are the server's to skip
-        {"a\rb\n", {"a\rb"}},                 // a lone carriage return is content
-        {"0123456789\nok\n", {"ok"}},          // ten bytes: at the limit, skipped
-        {"012345678\n", {"012345678"}},        // one under the limit
+        {"a\r\nb", {"a", "b"}},          // CRLF, and a last line without a terminator
+        {"\n\r\n", {"", ""}},            // blank lines are the server's to skip
+        {"a\rb\n", {"a\rb"}},            // a lone carriage return is content
+        {"0123456789\nok\n", {"ok"}},    // ten bytes: at the limit, skipped
+        {"012345678\n", {"012345678"}},  // one under the limit
         {"ok\n0123456789abcdefghij\nok2", {"ok", "ok2"}},  // long line spread over many reads
-        {"0123456789abc", {}},                 // too long at the end of input
+        {"0123456789abc", {}},                             // too long at the end of input
     };
     for (const auto& c : cases) {
         EXPECT_EQ(linesOf(c.input, 10), c.lines) << c.input;

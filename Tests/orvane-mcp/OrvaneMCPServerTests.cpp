@@ -85,9 +85,11 @@ class MCPServer : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(daemon.start()); }
 
     /// The text of a tools/call result, and whether it is an error result.
-    std::pair<std::string, bool> call(const std::string& name, const std::string& arguments = "{}") {
-        auto reply = server.handleLine(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" +
-                                       name + R"(","arguments":)" + arguments + "}}");
+    std::pair<std::string, bool> call(const std::string& name,
+                                      const std::string& arguments = "{}") {
+        auto reply = server.handleLine(
+            R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + name +
+            R"(","arguments":)" + arguments + "}}");
         EXPECT_TRUE(reply.has_value());
         if (!reply) return {"", false};
         JSONValue result = objectOf(*reply)["result"];
@@ -122,7 +124,8 @@ TEST_F(MCPServer, SkipsLinesThatAreNotRequestsAndServesTheNext) {
 
     std::string input;
     for (const auto& line : skipped) input += line + "\n";
-    input += R"({"id":"last","method":"initialize"})" "\n";
+    input += R"({"id":"last","method":"initialize"})"
+             "\n";
     std::string output = serve(server, input);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_EQ(objectOf(output)["id"], JSONValue("last"));
@@ -130,8 +133,11 @@ TEST_F(MCPServer, SkipsLinesThatAreNotRequestsAndServesTheNext) {
 }
 
 TEST_F(MCPServer, AnswersInitializeAndMethodErrorsWithTheIDAsSent) {
-    EXPECT_EQ(*server.handleLine(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2099-01-01"}})"),
-              R"({"id":0,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"protocolVersion":"2024-11-05","serverInfo":{"name":"orvane","version":")" ORVANE_VERSION R"("}}})");
+    EXPECT_EQ(
+        *server.handleLine(
+            R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2099-01-01"}})"),
+        R"({"id":0,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"protocolVersion":"2024-11-05","serverInfo":{"name":"orvane","version":")" ORVANE_VERSION
+        R"("}}})");
     struct Case {
         std::string line, reply;
     };
@@ -149,7 +155,8 @@ TEST_F(MCPServer, AnswersInitializeAndMethodErrorsWithTheIDAsSent) {
 }
 
 TEST_F(MCPServer, ANotificationIsCarriedOutWithoutAReply) {
-    EXPECT_FALSE(server.handleLine(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"switch_workspace","arguments":{"target":"Dev"}}})"));
+    EXPECT_FALSE(server.handleLine(
+        R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"switch_workspace","arguments":{"target":"Dev"}}})"));
     EXPECT_EQ(daemon.commandTexts(),
               std::vector<std::string>{R"({"switchWorkspace":{"target":"Dev"}})"});
 }
@@ -161,8 +168,9 @@ TEST_F(MCPServer, SendsOneRequestPerCallWithAFreshUUID) {
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) EXPECT_TRUE(isUUIDText(request.id)) << request.id;
     EXPECT_NE(requests[0].id, requests[1].id);
-    EXPECT_EQ(daemon.commandTexts(),
-              (std::vector<std::string>{R"({"switchWorkspace":{"target":"2"}})", R"({"getState":{}})"}));
+    EXPECT_EQ(
+        daemon.commandTexts(),
+        (std::vector<std::string>{R"({"switchWorkspace":{"target":"2"}})", R"({"getState":{}})"}));
 }
 
 TEST_F(MCPServer, ShapesTheResultByAction) {
@@ -222,16 +230,21 @@ TEST_F(MCPServer, FailuresAreErrorResults) {
     daemon.answer(IPCResponse{});
     EXPECT_EQ(call("switch_workspace", R"({"target":"Z"})"),
               std::make_pair(std::string("Command failed"), true));
-    EXPECT_EQ(call("no_such_tool"), std::make_pair(std::string("Unknown tool: no_such_tool"), true));
+    EXPECT_EQ(call("no_such_tool"),
+              std::make_pair(std::string("Unknown tool: no_such_tool"), true));
     // Arguments that are not an object count as none.
-    EXPECT_EQ(call("switch_workspace", R"("Dev")"), std::make_pair(std::string("Missing target"), true));
+    EXPECT_EQ(call("switch_workspace", R"("Dev")"),
+              std::make_pair(std::string("Missing target"), true));
     EXPECT_EQ(daemon.requests().size(), 2u);
 
     OrvaneMCPServer absent(directory.path() + "/gone.sock");
-    auto reply = absent.handleLine(R"({"id":1,"method":"tools/call","params":{"name":"get_state"}})");
-    EXPECT_EQ(reply.value_or(""),
-              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Cannot connect to Tindra daemon at )" +
-                  directory.path() + R"(/gone.sock (errno 2). Is OrvaneApp running?","type":"text"}],"isError":true}})");
+    auto reply =
+        absent.handleLine(R"({"id":1,"method":"tools/call","params":{"name":"get_state"}})");
+    EXPECT_EQ(
+        reply.value_or(""),
+        R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Cannot connect to Tindra daemon at )" +
+            directory.path() +
+            R"(/gone.sock (errno 2). Is OrvaneApp running?","type":"text"}],"isError":true}})");
 }
 
 TEST_F(MCPServer, DescribesToolsFromTheirParameters) {
@@ -248,7 +261,8 @@ TEST_F(MCPServer, DescribesToolsFromTheirParameters) {
     };
     EXPECT_EQ(*encodeJSON(member(find("describe_desktop"), "inputSchema")),
               R"({"properties":{},"required":[],"type":"object"})");
-    const JSONValue& edge = member(member(member(find("split_pane_with_window"), "inputSchema"), "properties"), "edge");
+    const JSONValue& edge =
+        member(member(member(find("split_pane_with_window"), "inputSchema"), "properties"), "edge");
     EXPECT_EQ(*encodeJSON(member(edge, "enum")), R"(["left","right","top","bottom"])");
     EXPECT_EQ(member(edge, "type"), JSONValue("string"));
     const JSONValue& arrange = member(find("arrange"), "inputSchema");
@@ -267,8 +281,10 @@ TEST_F(MCPServer, RunServesLinesWithAnyTerminatorUntilTheEnd) {
     std::string output = serve(server, "\r\n{\"id\":1,\"method\":\"ping\"}\r\n" + huge +
                                            "\n{\"id\":2,\"method\":\"ping\"}");
     EXPECT_EQ(output,
-              "{\"error\":{\"code\":-32000,\"message\":\"Unsupported MCP method: ping\"},\"id\":1,\"jsonrpc\":\"2.0\"}\n"
-              "{\"error\":{\"code\":-32000,\"message\":\"Unsupported MCP method: ping\"},\"id\":2,\"jsonrpc\":\"2.0\"}\n");
+              "{\"error\":{\"code\":-32000,\"message\":\"Unsupported MCP method: "
+              "ping\"},\"id\":1,\"jsonrpc\":\"2.0\"}\n"
+              "{\"error\":{\"code\":-32000,\"message\":\"Unsupported MCP method: "
+              "ping\"},\"id\":2,\"jsonrpc\":\"2.0\"}\n");
 }
 
 }  // namespace

@@ -18,12 +18,13 @@ Workspace emptyWorkspace(std::string id, std::string name) {
 OrvaneState CheckpointRecovery::defaultState() {
     OrvaneState state;
     state.activeWorkspaceID = "1";
-    state.workspaces = {emptyWorkspace("1", "Main"), emptyWorkspace("2", "Dev"), emptyWorkspace("3", "Comms")};
+    state.workspaces = {emptyWorkspace("1", "Main"), emptyWorkspace("2", "Dev"),
+                        emptyWorkspace("3", "Comms")};
     return state;
 }
 
-std::string CheckpointRecovery::explanation(const std::string& errorMessage, const std::string& path,
-                                            bool headless) {
+std::string CheckpointRecovery::explanation(const std::string& errorMessage,
+                                            const std::string& path, bool headless) {
     return errorMessage + " Tindra left the original untouched.\n\n" + path +
            "\n\nCheck file permissions or restore a backup, then " +
            (headless ? "restart Tindra" : "choose Retry") +
@@ -49,7 +50,8 @@ OrvaneState CheckpointRecovery::startupState(CheckpointStore& store, bool headle
         alert.activateFirst = true;
         int answer = environment.ui.runModalAlert(alert);
         if (answer == platform::alertFirstButtonReturn) continue;
-        if (answer == platform::alertFirstButtonReturn + 1) environment.workspace.revealInFileViewer({path});
+        if (answer == platform::alertFirstButtonReturn + 1)
+            environment.workspace.revealInFileViewer({path});
         environment.processes.exit(1);
     }
 }

@@ -30,11 +30,13 @@ struct CheckpointRecovery {
 
     /// The state read from the store, the default state when there is no checkpoint, or the
     /// process ends (status 1) through `environment.processes.exit`.
-    static OrvaneState startupState(CheckpointStore& store, bool headless, const Environment& environment);
+    static OrvaneState startupState(CheckpointStore& store, bool headless,
+                                    const Environment& environment);
 
     /// The text that explains a failed read: the error's own message, where the file is
     /// and what to do about it.
-    static std::string explanation(const std::string& errorMessage, const std::string& path, bool headless);
+    static std::string explanation(const std::string& errorMessage, const std::string& path,
+                                   bool headless);
 };
 
 }  // namespace orvane

@@ -20,7 +20,9 @@ std::optional<Backend> LaunchOptions::backendNamed(const std::string& name) {
     return std::nullopt;
 }
 
-Backend LaunchOptions::defaultBackend(bool) { return Backend::null; }
+Backend LaunchOptions::defaultBackend(bool) {
+    return Backend::null;
+}
 
 LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
     LaunchOptions options;
@@ -34,12 +36,14 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
         } else if (argument == "--backend" && hasValue) {
             const std::string& name = arguments[++i];
             options.backend = backendNamed(name);
-            options.unknownBackend = options.backend ? std::nullopt : std::optional<std::string>(name);
+            options.unknownBackend =
+                options.backend ? std::nullopt : std::optional<std::string>(name);
         } else if (argument == "--sim-displays" && hasValue) {
             const std::string& text = arguments[++i];
             int count = 0;
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-            if (error == std::errc() && end == text.data() + text.size() && count >= 0 && count <= 16) {
+            if (error == std::errc() && end == text.data() + text.size() && count >= 0 &&
+                count <= 16) {
                 options.simDisplays = count;
             }
         } else if (argument == "--headless") {
@@ -48,7 +52,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
     }
     // The program path counts too: an export is asked for wherever the flag stands.
     auto showcase = std::find(arguments.begin(), arguments.end(), "--export-showcase");
-    if (showcase != arguments.end() && showcase + 1 != arguments.end()) options.exportShowcase = *(showcase + 1);
+    if (showcase != arguments.end() && showcase + 1 != arguments.end())
+        options.exportShowcase = *(showcase + 1);
     if (!options.headless) {
         options.paused = contains(arguments, "--paused");
         options.resumeManagement = contains(arguments, "--resume-management");

@@ -6,14 +6,15 @@
 
 namespace orvane {
 
-std::optional<std::string> OrvaneDaemonController::execute(const std::vector<SideEffect>& effects,
-                                                            const std::optional<WorkspaceLanding>& landing) {
+std::optional<std::string> OrvaneDaemonController::execute(
+    const std::vector<SideEffect>& effects, const std::optional<WorkspaceLanding>& landing) {
     std::lock_guard guard(lock_);
     if (handingOff_) return std::string("Tindra is pausing.");
 
     std::set<uint32_t> framed;
     for (const auto& effect : effects) {
-        if (auto* frame = std::get_if<effects::SetWindowFrame>(&effect)) framed.insert(frame->windowID);
+        if (auto* frame = std::get_if<effects::SetWindowFrame>(&effect))
+            framed.insert(frame->windowID);
     }
 
     std::vector<WindowMove> moves;
@@ -30,13 +31,16 @@ std::optional<std::string> OrvaneDaemonController::execute(const std::vector<Sid
             ++moveEpoch_;
         }
         for (uint32_t windowID : focusRequests) {
-            axQueue_->async([weak = weak_from_this(), windowSystem = services_.windowSystem, landing, windowID] {
+            axQueue_->async([weak = weak_from_this(), windowSystem = services_.windowSystem,
+                             landing, windowID] {
                 if (landing) {
                     auto controller = weak.lock();
                     if (!controller) return;
                     OrvaneState published = controller->publishedState();
                     if (published.activeWorkspaceID != landing->workspaceID) return;
-                    if (WindowSpotlight::landingWindow(published, landing->preferredDisplay) != landing->windowID) return;
+                    if (WindowSpotlight::landingWindow(published, landing->preferredDisplay) !=
+                        landing->windowID)
+                        return;
                 }
                 windowSystem->focus(windowID);
             });
@@ -48,15 +52,19 @@ std::optional<std::string> OrvaneDaemonController::execute(const std::vector<Sid
         std::visit(
             Overloaded{
                 [&](const effects::ParkWindows& park) {
-                    for (uint32_t id : park.windowIDs) moves.push_back({WindowMove::Kind::park, id, {}});
+                    for (uint32_t id : park.windowIDs)
+                        moves.push_back({WindowMove::Kind::park, id, {}});
                 },
                 [&](const effects::UnparkWindows& unpark) {
                     if (services_.parking) {
-                        axQueue_->async([parking = services_.parking, ids = unpark.windowIDs] { parking->unpark(ids); });
+                        axQueue_->async([parking = services_.parking, ids = unpark.windowIDs] {
+                            parking->unpark(ids);
+                        });
                     }
                     for (uint32_t id : unpark.windowIDs) {
                         const WindowRecord* record = state_.windows.record(id);
-                        if (record && !framed.count(id)) moves.push_back({WindowMove::Kind::place, id, record->frame});
+                        if (record && !framed.count(id))
+                            moves.push_back({WindowMove::Kind::place, id, record->frame});
                     }
                 },
                 [&](const effects::SetWindowFrame& frame) {
@@ -90,14 +98,17 @@ std::optional<std::string> OrvaneDaemonController::execute(const std::vector<Sid
                 },
                 [&](const effects::SaveNamedWorkspace& save) {
                     auto saved = savedStore_->save(save.snapshot);
-                    if (!saved.ok() && !result) result = "Could not save the layout. " + saved.error().description();
+                    if (!saved.ok() && !result)
+                        result = "Could not save the layout. " + saved.error().description();
                 },
                 [&](const effects::ArchiveLayouts& archive) {
                     auto& clock = services_.platform.runtime.clock();
                     services_.platform.runtime.globalQueue(QualityOfService::utility)
-                        .async([history = layoutHistory_.get(), weak = weak_from_this(), state = archive.state,
-                                reason = archive.reason, at = clock.wallTime()] {
-                            // The history belongs to the controller: nothing is archived once it is gone.
+                        .async([history = layoutHistory_.get(), weak = weak_from_this(),
+                                state = archive.state, reason = archive.reason,
+                                at = clock.wallTime()] {
+                            // The history belongs to the controller: nothing is archived once it is
+                            // gone.
                             if (auto controller = weak.lock()) history->archive(state, reason, at);
                         });
                 },

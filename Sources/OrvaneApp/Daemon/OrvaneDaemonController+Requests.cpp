@@ -55,7 +55,8 @@ IPCResponse OrvaneDaemonController::answer(const IPCRequest& request, bool ok,
     return response;
 }
 
-std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const IPCRequest& request) {
+std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
+    const IPCRequest& request) {
     using Maybe = std::optional<IPCResponse>;
     auto done = [&](std::optional<std::string> message = std::nullopt) -> Maybe {
         IPCResponse response = answer(request, true);
@@ -85,7 +86,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const 
             [&](const commands::ToggleOverview&) -> Maybe { return done(); },
             [&](const commands::ShowAppPins&) -> Maybe { return done(); },
             [&](const commands::ShowSettings&) -> Maybe { return done(); },
-            [&](const commands::ShowVoiceWords&) -> Maybe { return done("Voice Words window opened"); },
+            [&](const commands::ShowVoiceWords&) -> Maybe {
+                return done("Voice Words window opened");
+            },
             [&](const commands::SimulateFourFingerTap&) -> Maybe { return done(); },
             [&](const commands::VoiceRecord&) -> Maybe {
                 return done("Recording: follow the prompts at the top of the screen");
@@ -96,7 +99,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const 
                     std::lock_guard guard(lock_);
                     known = state_.windows.contains(command.targetWindowID);
                 }
-                if (!known) return answer(request, false, "No window " + std::to_string(command.targetWindowID));
+                if (!known)
+                    return answer(request, false,
+                                  "No window " + std::to_string(command.targetWindowID));
                 return done();
             },
             [&](const commands::DumpSwipePreviews&) -> Maybe {
@@ -106,7 +111,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const 
             },
             [&](const commands::RecordScreen& command) -> Maybe {
                 if (!std::isfinite(command.seconds)) {
-                    return answer(request, false, "The recording length must be a finite number of seconds");
+                    return answer(request, false,
+                                  "The recording length must be a finite number of seconds");
                 }
                 // No screen capture on this platform yet: the permission is missing.
                 return answer(request, false, "Tindra lacks Screen Recording permission");
@@ -114,7 +120,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(const 
             [&](const commands::LaunchApp& command) -> Maybe {
                 return answer(request, false, "No app called " + command.name);
             },
-            [&](const commands::CaptureScreenshot&) -> Maybe { return unavailable("captureScreenshot"); },
+            [&](const commands::CaptureScreenshot&) -> Maybe {
+                return unavailable("captureScreenshot");
+            },
             [&](const commands::OpenCentred&) -> Maybe { return unavailable("openCentred"); },
             [&](const commands::FloatApp&) -> Maybe { return unavailable("floatApp"); },
             [&](const commands::Arrange&) -> Maybe { return unavailable("arrange"); },
@@ -131,26 +139,32 @@ std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const Orv
                                                                        const OrvaneState& state) {
     using Reason = std::optional<PreparingReason>;
     return std::visit(
-        Overloaded{[&](const commands::DeleteWorkspace& deletion) -> Reason {
-                       auto index = StateReducer::resolveWorkspaceIndex(state, deletion.target);
-                       if (index && state.workspaces[static_cast<std::size_t>(*index)].id == state.activeWorkspaceID) {
-                           return PreparingReason::arranging;
-                       }
-                       return std::nullopt;
-                   },
-                   [&](const commands::SetDisplayMode& change) -> Reason {
-                       DisplayLayouts layouts = state.activeLayouts();
-                       auto layout = layouts.find(change.displayUUID);
-                       if (layout == layouts.end() || layout->second.mode != change.mode) {
-                           return PreparingReason::changingDisplayMode;
-                       }
-                       return std::nullopt;
-                   },
-                   [](const commands::LoadWorkspace&) -> Reason { return PreparingReason::restoringLayout; },
-                   [](const commands::RestoreLayoutHistory&) -> Reason { return PreparingReason::restoringLayout; },
-                   [](const commands::ApplyArrangement&) -> Reason { return PreparingReason::arranging; },
-                   [](const commands::TidyAllDisplays&) -> Reason { return PreparingReason::tidying; },
-                   [](const auto&) -> Reason { return std::nullopt; }},
+        Overloaded{
+            [&](const commands::DeleteWorkspace& deletion) -> Reason {
+                auto index = StateReducer::resolveWorkspaceIndex(state, deletion.target);
+                if (index && state.workspaces[static_cast<std::size_t>(*index)].id ==
+                                 state.activeWorkspaceID) {
+                    return PreparingReason::arranging;
+                }
+                return std::nullopt;
+            },
+            [&](const commands::SetDisplayMode& change) -> Reason {
+                DisplayLayouts layouts = state.activeLayouts();
+                auto layout = layouts.find(change.displayUUID);
+                if (layout == layouts.end() || layout->second.mode != change.mode) {
+                    return PreparingReason::changingDisplayMode;
+                }
+                return std::nullopt;
+            },
+            [](const commands::LoadWorkspace&) -> Reason {
+                return PreparingReason::restoringLayout;
+            },
+            [](const commands::RestoreLayoutHistory&) -> Reason {
+                return PreparingReason::restoringLayout;
+            },
+            [](const commands::ApplyArrangement&) -> Reason { return PreparingReason::arranging; },
+            [](const commands::TidyAllDisplays&) -> Reason { return PreparingReason::tidying; },
+            [](const auto&) -> Reason { return std::nullopt; }},
         command);
 }
 
@@ -168,7 +182,8 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
     if (services_.platform.runtime.onMainThread()) {
         *token = cover->begin(reason);
     } else {
-        services_.platform.runtime.mainQueue().async([cover, token, reason] { *token = cover->begin(reason); });
+        services_.platform.runtime.mainQueue().async(
+            [cover, token, reason] { *token = cover->begin(reason); });
     }
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     return [weak, cover, token] {
@@ -180,10 +195,11 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
     };
 }
 
-std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(const std::vector<SideEffect>& effects,
-                                                                         const OrvaneCommand& command,
-                                                                         const OrvaneState& state) {
-    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command)) return std::nullopt;
+std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(
+    const std::vector<SideEffect>& effects, const OrvaneCommand& command,
+    const OrvaneState& state) {
+    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command))
+        return std::nullopt;
     for (const auto& effect : effects) {
         if (std::holds_alternative<effects::FocusWindow>(effect)) return std::nullopt;
     }
@@ -209,56 +225,67 @@ std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(const s
 
 IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
     std::function<void()> endCover;
-    if (auto reason = preparingReason(request.command, lockedState())) endCover = coverWhileReshuffling(*reason);
+    if (auto reason = preparingReason(request.command, lockedState()))
+        endCover = coverWhileReshuffling(*reason);
     if (refreshesFirst(request.command)) refreshLiveSnapshot();
 
     IPCResponse response = [&] {
         std::lock_guard guard(lock_);
         if (handingOff_) return answer(request, false, pausingError);
         return std::visit(
-            Overloaded{
-                [&](const commands::SwitchWorkspace&) {
-                    if (!configuration_.headless && services_.fullScreenShowing && services_.fullScreenShowing()) {
-                        return answer(request, false,
-                                      "Workspaces stay put while a window is in full screen; leave full screen "
-                                      "to switch.");
-                    }
-                    return reduceAndExecute(request);
-                },
-                [&](const commands::LoadWorkspace& command) { return loadWorkspace(request, command.name); },
-                [&](const commands::RestoreLayoutHistory& command) { return restoreHistory(request, command.entry); },
-                [&](const commands::SnapshotLayoutHistory& command) {
-                    auto entry = layoutHistory_->archive(state_, command.reason,
-                                                         services_.platform.runtime.clock().wallTime());
-                    if (!entry) return answer(request, false, "Could not write the layout history");
-                    IPCResponse ok = answer(request, true);
-                    ok.savedWorkspaces = std::vector<std::string>{*entry};
-                    ok.version = OrvanePaths::appVersion();
-                    return ok;
-                },
-                [&](const commands::ListSavedWorkspaces&) {
-                    IPCResponse ok = answer(request, true);
-                    ok.savedWorkspaces = savedStore_->listNames();
-                    ok.version = OrvanePaths::appVersion();
-                    return ok;
-                },
-                [&](const commands::ListLayoutHistory&) {
-                    IPCResponse ok = answer(request, true);
-                    ok.savedWorkspaces = layoutHistory_->names();
-                    ok.version = OrvanePaths::appVersion();
-                    return ok;
-                },
-                [&](const auto&) { return reduceAndExecute(request); }},
+            Overloaded{[&](const commands::SwitchWorkspace&) {
+                           if (!configuration_.headless && services_.fullScreenShowing &&
+                               services_.fullScreenShowing()) {
+                               return answer(request, false,
+                                             "Workspaces stay put while a window is in full "
+                                             "screen; leave full screen "
+                                             "to switch.");
+                           }
+                           return reduceAndExecute(request);
+                       },
+                       [&](const commands::LoadWorkspace& command) {
+                           return loadWorkspace(request, command.name);
+                       },
+                       [&](const commands::RestoreLayoutHistory& command) {
+                           return restoreHistory(request, command.entry);
+                       },
+                       [&](const commands::SnapshotLayoutHistory& command) {
+                           auto entry = layoutHistory_->archive(
+                               state_, command.reason,
+                               services_.platform.runtime.clock().wallTime());
+                           if (!entry)
+                               return answer(request, false, "Could not write the layout history");
+                           IPCResponse ok = answer(request, true);
+                           ok.savedWorkspaces = std::vector<std::string>{*entry};
+                           ok.version = OrvanePaths::appVersion();
+                           return ok;
+                       },
+                       [&](const commands::ListSavedWorkspaces&) {
+                           IPCResponse ok = answer(request, true);
+                           ok.savedWorkspaces = savedStore_->listNames();
+                           ok.version = OrvanePaths::appVersion();
+                           return ok;
+                       },
+                       [&](const commands::ListLayoutHistory&) {
+                           IPCResponse ok = answer(request, true);
+                           ok.savedWorkspaces = layoutHistory_->names();
+                           ok.version = OrvanePaths::appVersion();
+                           return ok;
+                       },
+                       [&](const auto&) { return reduceAndExecute(request); }},
             request.command);
     }();
     if (endCover) endCover();
     return response;
 }
 
-IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request, const std::string& name) {
+IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
+                                                  const std::string& name) {
     auto snapshot = savedStore_->load(name);
-    if (!snapshot) return answer(request, false, errorDescription(stateErrors::SavedWorkspaceNotFound{name}));
-    if (!layoutHistory_->archive(state_, "before restore", services_.platform.runtime.clock().wallTime())) {
+    if (!snapshot)
+        return answer(request, false, errorDescription(stateErrors::SavedWorkspaceNotFound{name}));
+    if (!layoutHistory_->archive(state_, "before restore",
+                                 services_.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
     Reduction applied = StateReducer::applySavedSnapshot(*snapshot, state_);
@@ -271,16 +298,21 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request, con
     return ok;
 }
 
-IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request, const std::string& entry) {
+IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
+                                                   const std::string& entry) {
     auto stored = layoutHistory_->load(entry);
-    if (!stored) return answer(request, false, "No layout history entry " + entry + " (see: orvane layout history)");
+    if (!stored)
+        return answer(request, false,
+                      "No layout history entry " + entry + " (see: orvane layout history)");
     for (const auto& [id, record] : stored->windows) {
         const WindowRecord* live = state_.windows.record(id);
         if (live && (live->pid != record.pid || live->bundleID != record.bundleID)) {
-            return answer(request, false, "A window identifier was reused. Choose a more recent history entry.");
+            return answer(request, false,
+                          "A window identifier was reused. Choose a more recent history entry.");
         }
     }
-    if (!layoutHistory_->archive(state_, "before restore", services_.platform.runtime.clock().wallTime())) {
+    if (!layoutHistory_->archive(state_, "before restore",
+                                 services_.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
     Reduction restored = StateReducer::restoringLayouts(*stored, state_);

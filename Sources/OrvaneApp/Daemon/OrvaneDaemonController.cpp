@@ -28,16 +28,23 @@ bool OrvaneDaemonController::autosaveIsOn(platform::Preferences& preferences) {
 
 std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
     for (const auto& workspace : state.workspaces) {
-        if (workspace.id == state.activeWorkspaceID) return state.activeWorkspaceID + " \u00B7 " + workspace.name;
+        if (workspace.id == state.activeWorkspaceID)
+            return state.activeWorkspaceID + " \u00B7 " + workspace.name;
     }
     return state.activeWorkspaceID + " \u00B7 " + state.activeWorkspaceID;
 }
 
-OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services, DaemonConfiguration configuration,
-                                               std::shared_ptr<CheckpointStore> store, OrvaneState initialState)
-    : services_(std::move(services)), configuration_(std::move(configuration)), store_(std::move(store)) {
-    if (!services_.writeOutput) services_.writeOutput = [](std::string_view text) { writeTo(stdout, text); };
-    if (!services_.writeError) services_.writeError = [](std::string_view text) { writeTo(stderr, text); };
+OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
+                                               DaemonConfiguration configuration,
+                                               std::shared_ptr<CheckpointStore> store,
+                                               OrvaneState initialState)
+    : services_(std::move(services)),
+      configuration_(std::move(configuration)),
+      store_(std::move(store)) {
+    if (!services_.writeOutput)
+        services_.writeOutput = [](std::string_view text) { writeTo(stdout, text); };
+    if (!services_.writeError)
+        services_.writeError = [](std::string_view text) { writeTo(stderr, text); };
     auto& runtime = services_.platform.runtime;
     axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
     modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
@@ -46,9 +53,10 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services, D
     checkpoints_ = CheckpointWriter::create(
         store_, 0.3, runtime.serialQueue(CheckpointWriter::queueLabel, QualityOfService::utility));
     savedStore_ = std::make_shared<SavedWorkspaceStore>(configuration_.dataDir);
-    autosave_ = LayoutAutosave::create(savedStore_, 1.0,
-                                       runtime.serialQueue(LayoutAutosave::queueLabel, QualityOfService::utility),
-                                       runtime.clock());
+    autosave_ = LayoutAutosave::create(
+        savedStore_, 1.0,
+        runtime.serialQueue(LayoutAutosave::queueLabel, QualityOfService::utility),
+        runtime.clock());
     if (!configuration_.resuming) autosave_->rotateSession();
 
     // The starting model is published at once, so that readers outside the lock never see
@@ -62,12 +70,12 @@ OrvaneDaemonController::~OrvaneDaemonController() {
     if (socketServer_) socketServer_->stop();
 }
 
-std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(DaemonServices services,
-                                                                      DaemonConfiguration configuration,
-                                                                      std::shared_ptr<CheckpointStore> store,
-                                                                      OrvaneState initialState) {
-    auto controller = std::make_shared<OrvaneDaemonController>(Token{}, std::move(services), std::move(configuration),
-                                                               std::move(store), std::move(initialState));
+std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
+    DaemonServices services, DaemonConfiguration configuration,
+    std::shared_ptr<CheckpointStore> store, OrvaneState initialState) {
+    auto controller = std::make_shared<OrvaneDaemonController>(
+        Token{}, std::move(services), std::move(configuration), std::move(store),
+        std::move(initialState));
     controller->refreshLiveSnapshot();
     controller->startServing();
     return controller;
@@ -76,7 +84,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(DaemonServ
 void OrvaneDaemonController::startServing() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     socketServer_ = std::make_unique<UnixSocketServer>(
-        configuration_.socketPath, [weak](const IPCRequest& request) { return handle(weak, request); });
+        configuration_.socketPath,
+        [weak](const IPCRequest& request) { return handle(weak, request); });
     auto started = socketServer_->start();
     if (!started.ok()) {
         socketServer_.reset();
@@ -84,11 +93,14 @@ void OrvaneDaemonController::startServing() {
         services_.platform.processes.exit(1);
     }
     std::string parkingName = services_.parking ? services_.parking->name() : "none";
-    services_.writeOutput("ORVANE_READY socket=" + configuration_.socketPath + " parking=" + parkingName +
+    services_.writeOutput("ORVANE_READY socket=" + configuration_.socketPath +
+                          " parking=" + parkingName +
                           " displays=" + std::to_string(lockedState().displays.size()) + "\n");
 }
 
-bool OrvaneDaemonController::hasShutDown() const { return hasShutDown_.load(); }
+bool OrvaneDaemonController::hasShutDown() const {
+    return hasShutDown_.load();
+}
 
 void OrvaneDaemonController::shutdown() {
     if (hasShutDown_.exchange(true)) return;
@@ -152,7 +164,8 @@ void OrvaneDaemonController::refreshLiveSnapshot() {
         });
         return;
     }
-    auto reduced = StateReducer::reduce(state_, commands::SyncLiveSnapshot{std::move(displays), std::move(windows)});
+    auto reduced = StateReducer::reduce(
+        state_, commands::SyncLiveSnapshot{std::move(displays), std::move(windows)});
     if (!reduced.ok()) return;
     installState(std::move(reduced.value().state));
     execute(reduced.value().effects, std::nullopt);

@@ -84,9 +84,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Builds the controller, takes the first live snapshot, starts the socket server and
     /// writes "ORVANE_READY …"; when the socket cannot start, writes "ORVANE_ERROR …" and
     /// ends the process with status 1 (through `Processes::exit`). Main thread.
-    static std::shared_ptr<OrvaneDaemonController> start(DaemonServices services, DaemonConfiguration configuration,
-                                                          std::shared_ptr<CheckpointStore> store,
-                                                          OrvaneState initialState);
+    static std::shared_ptr<OrvaneDaemonController> start(DaemonServices services,
+                                                         DaemonConfiguration configuration,
+                                                         std::shared_ptr<CheckpointStore> store,
+                                                         OrvaneState initialState);
     ~OrvaneDaemonController();
     OrvaneDaemonController(const OrvaneDaemonController&) = delete;
     OrvaneDaemonController& operator=(const OrvaneDaemonController&) = delete;
@@ -99,7 +100,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The request handler: the lock-free stage, then the model-locked one.
     IPCResponse handle(const IPCRequest& request);
     /// The request handler the socket gets: "Daemon shutting down" once the controller is gone.
-    static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller, const IPCRequest& request);
+    static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller,
+                              const IPCRequest& request);
     std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request);
     IPCResponse handleInModel(const IPCRequest& request);
 
@@ -122,7 +124,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     int64_t moveEpoch() const;
 
     /// Which commands reshuffle windows under the cover, and why. Pure.
-    static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command, const OrvaneState& state);
+    static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command,
+                                                          const OrvaneState& state);
     /// Puts the cover up (at once on the main thread, else posted there) and returns the
     /// closure that takes it down once the moves queued so far have landed. Headless: no
     /// cover, and the closure does nothing.
@@ -151,12 +154,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
   private:
     void startServing();
     void installState(OrvaneState state);
-    IPCResponse answer(const IPCRequest& request, bool ok, std::optional<std::string> error = std::nullopt) const;
+    IPCResponse answer(const IPCRequest& request, bool ok,
+                       std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
     IPCResponse loadWorkspace(const IPCRequest& request, const std::string& name);
     IPCResponse restoreHistory(const IPCRequest& request, const std::string& entry);
     std::optional<WorkspaceLanding> automaticLanding(const std::vector<SideEffect>& effects,
-                                                     const OrvaneCommand& command, const OrvaneState& state);
+                                                     const OrvaneCommand& command,
+                                                     const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
     void postMenuTitleUpdate();
 

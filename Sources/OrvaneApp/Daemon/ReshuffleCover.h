@@ -5,7 +5,14 @@
 namespace orvane {
 
 /// Why the screen is covered while windows are reshuffled.
-enum class PreparingReason { displaysChanged, tidying, restoringLayout, arranging, changingDisplayMode, startingUp };
+enum class PreparingReason {
+    displaysChanged,
+    tidying,
+    restoringLayout,
+    arranging,
+    changingDisplayMode,
+    startingUp
+};
 
 /// The full-screen cover shown while windows are reshuffled; the overlay front end fills it
 /// in. Both calls come on the main thread. A headless daemon has none.

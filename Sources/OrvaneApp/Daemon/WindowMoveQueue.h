@@ -26,7 +26,8 @@ class WindowMoveQueue {
   public:
     virtual ~WindowMoveQueue() = default;
     /// `known` holds the model's records of the windows (their last frames).
-    virtual void enqueue(std::vector<WindowMove> moves, const WindowTable& known, Scheduler& axQueue) = 0;
+    virtual void enqueue(std::vector<WindowMove> moves, const WindowTable& known,
+                         Scheduler& axQueue) = 0;
 };
 
 /// What shutdown needs of a parking strategy besides `WindowParkingStrategy`: refuse new

@@ -38,8 +38,8 @@ class CenteredSymbol {
         double x = 0, y = 0;
     };
     /// The placement for a key at `scale` pixels per point; none when nothing paints.
-    std::optional<Placement> placement(const std::string& name, double pointSize, int weight, double canvas,
-                                       double scale);
+    std::optional<Placement> placement(const std::string& name, double pointSize, int weight,
+                                       double canvas, double scale);
 
     /// The centre of the covered extent of a coverage list (0...1 per pixel), counting the
     /// partly covered end pixels by their coverage; none when nothing exceeds 0.02.
@@ -62,9 +62,11 @@ class CenteredSymbol {
         int measurements = 0;
     };
     static std::optional<Placement> place(State& state, const Key& key, double scale);
-    static std::optional<std::pair<double, double>> paintedCentre(State& state, const ui::Symbol& symbol,
-                                                                  double pointSize, int weight, double x, double y,
-                                                                  double canvas, double scale);
+    static std::optional<std::pair<double, double>> paintedCentre(State& state,
+                                                                  const ui::Symbol& symbol,
+                                                                  double pointSize, int weight,
+                                                                  double x, double y, double canvas,
+                                                                  double scale);
 
     std::shared_ptr<State> state_;
 };

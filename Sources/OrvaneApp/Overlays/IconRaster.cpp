@@ -10,7 +10,8 @@ double IconRaster::screenScale(const std::vector<double>& screenScales) {
     return *std::max_element(screenScales.begin(), screenScales.end());
 }
 
-std::shared_ptr<const ui::Bitmap> IconRaster::rasterize(const ui::Image& image, double points, double scale) {
+std::shared_ptr<const ui::Bitmap> IconRaster::rasterize(const ui::Image& image, double points,
+                                                        double scale) {
     const double sideValue = std::round(points * scale);
     if (!(sideValue > 0) || sideValue > 16384) return nullptr;
     const int side = static_cast<int>(sideValue);

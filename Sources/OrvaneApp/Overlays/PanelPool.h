@@ -16,7 +16,8 @@ class PanelPool {
   public:
     using Panel = std::shared_ptr<platform::Window>;
 
-    PanelPool(std::size_t limit, std::function<Panel()> make, std::function<void(const Panel&)> reset = {})
+    PanelPool(std::size_t limit, std::function<Panel()> make,
+              std::function<void(const Panel&)> reset = {})
         : limit_(limit), make_(std::move(make)), reset_(std::move(reset)) {}
 
     /// The most recently recycled panel, passed through `reset`; a new one from `make`

@@ -20,12 +20,14 @@ void TransientOverlays::start(platform::EventMonitors& monitors) {
         });
     };
     const auto mask = platform::maskOf(platform::InputEvent::Type::leftMouseUp);
-    if (auto global = monitors.addGlobalMonitor(mask, [post](const platform::InputEvent&) { post(); }))
+    if (auto global =
+            monitors.addGlobalMonitor(mask, [post](const platform::InputEvent&) { post(); }))
         monitors_.push_back(std::move(*global));
-    if (auto local = monitors.addLocalMonitor(mask, [post](const platform::InputEvent& e) -> std::optional<platform::InputEvent> {
-            post();
-            return e;
-        }))
+    if (auto local = monitors.addLocalMonitor(
+            mask, [post](const platform::InputEvent& e) -> std::optional<platform::InputEvent> {
+                post();
+                return e;
+            }))
         monitors_.push_back(std::move(*local));
 }
 

@@ -18,7 +18,8 @@ class PlaceholderParkingStrategy final : public WindowParkingStrategy, public Pa
         : windowSystem_(std::move(windowSystem)) {}
     std::string name() const override { return "corner-park"; }
     void unpark(const std::vector<uint32_t>& windowIDs) override;
-    void park(const std::vector<uint32_t>& windowIDs, const std::map<uint32_t, Rect>& knownFrames) override;
+    void park(const std::vector<uint32_t>& windowIDs,
+              const std::map<uint32_t, Rect>& knownFrames) override;
     void forgetAllExcept(const std::set<uint32_t>& keep) override;
     void beginStopping() override;
     void restoreAll() override;

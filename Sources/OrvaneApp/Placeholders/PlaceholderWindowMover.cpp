@@ -2,10 +2,12 @@
 
 namespace orvane {
 
-void PlaceholderWindowMover::enqueue(std::vector<WindowMove> moves, const WindowTable& known, Scheduler& axQueue) {
+void PlaceholderWindowMover::enqueue(std::vector<WindowMove> moves, const WindowTable& known,
+                                     Scheduler& axQueue) {
     std::map<uint32_t, Rect> knownFrames;
     for (const auto& move : moves) {
-        if (const WindowRecord* record = known.record(move.windowID)) knownFrames[move.windowID] = record->frame;
+        if (const WindowRecord* record = known.record(move.windowID))
+            knownFrames[move.windowID] = record->frame;
     }
     axQueue.async([windowSystem = windowSystem_, parking = parking_, moves = std::move(moves),
                    knownFrames = std::move(knownFrames)] {

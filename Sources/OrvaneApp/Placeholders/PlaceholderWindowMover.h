@@ -12,9 +12,11 @@ namespace orvane {
 /// each batch on the ax queue in one pass, places first and parks after.
 class PlaceholderWindowMover final : public WindowMoveQueue {
   public:
-    PlaceholderWindowMover(std::shared_ptr<WindowSystem> windowSystem, std::shared_ptr<WindowParkingStrategy> parking)
+    PlaceholderWindowMover(std::shared_ptr<WindowSystem> windowSystem,
+                           std::shared_ptr<WindowParkingStrategy> parking)
         : windowSystem_(std::move(windowSystem)), parking_(std::move(parking)) {}
-    void enqueue(std::vector<WindowMove> moves, const WindowTable& known, Scheduler& axQueue) override;
+    void enqueue(std::vector<WindowMove> moves, const WindowTable& known,
+                 Scheduler& axQueue) override;
 
   private:
     std::shared_ptr<WindowSystem> windowSystem_;

@@ -8,7 +8,9 @@ namespace orvane {
 /// and moves none, so the daemon runs on its model alone.
 class PlaceholderWindowSystem final : public WindowSystem {
   public:
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override { return {}; }
+    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
+        return {};
+    }
     void setFrame(uint32_t, const Rect&) override {}
     void focus(uint32_t) override {}
     void raise(uint32_t) override {}

@@ -8,7 +8,8 @@ using namespace platform;
 
 namespace {
 
-bool copied(Accessibility& ax, const AXElement& element, std::string_view attribute, AXValue& value) {
+bool copied(Accessibility& ax, const AXElement& element, std::string_view attribute,
+            AXValue& value) {
     return ax.copyAttribute(element, attribute, value) == AXError::success;
 }
 
@@ -24,20 +25,23 @@ bool isTrue(Accessibility& ax, const AXElement& element, std::string_view attrib
     return flag(ax, element, attribute).value_or(false);
 }
 
-std::optional<std::string> text(Accessibility& ax, const AXElement& element, std::string_view attribute) {
+std::optional<std::string> text(Accessibility& ax, const AXElement& element,
+                                std::string_view attribute) {
     AXValue value;
     if (!copied(ax, element, attribute, value)) return std::nullopt;
     if (const auto* s = axString(value)) return *s;
     return std::nullopt;
 }
 
-std::optional<AXElement> element(Accessibility& ax, const AXElement& of, std::string_view attribute) {
+std::optional<AXElement> element(Accessibility& ax, const AXElement& of,
+                                 std::string_view attribute) {
     AXValue value;
     if (!copied(ax, of, attribute, value)) return std::nullopt;
     return axElement(value);
 }
 
-std::optional<std::vector<AXElement>> elements(Accessibility& ax, const AXElement& of, std::string_view attribute) {
+std::optional<std::vector<AXElement>> elements(Accessibility& ax, const AXElement& of,
+                                               std::string_view attribute) {
     AXValue value;
     if (!copied(ax, of, attribute, value)) return std::nullopt;
     if (auto* list = std::get_if<std::vector<AXElement>>(&value)) return std::move(*list);

@@ -10,7 +10,8 @@ namespace {
 
 template <class Map>
 void keepOnly(Map& map, const std::set<WindowNumber>& keep) {
-    for (auto it = map.begin(); it != map.end();) it = keep.count(it->first) ? std::next(it) : map.erase(it);
+    for (auto it = map.begin(); it != map.end();)
+        it = keep.count(it->first) ? std::next(it) : map.erase(it);
 }
 
 }  // namespace

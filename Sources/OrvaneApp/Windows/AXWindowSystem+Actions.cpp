@@ -29,7 +29,8 @@ std::optional<AXElement> AXWindowSystem::axWindow(WindowNumber window, Pid pid) 
     if (!windows) return std::nullopt;
     std::map<WindowNumber, AXElement> fresh;
     for (const auto& element : *windows)
-        if (auto number = AXRead::windowNumber(ax, element)) fresh.insert_or_assign(*number, element);
+        if (auto number = AXRead::windowNumber(ax, element))
+            fresh.insert_or_assign(*number, element);
     services_.windowCaches.mergeElements(fresh);
     auto it = fresh.find(window);
     if (it == fresh.end()) return std::nullopt;
@@ -66,7 +67,8 @@ void AXWindowSystem::focus(std::uint32_t windowID) {
 
 void AXWindowSystem::raise(std::uint32_t windowID) {
     if (!platform_.ax.isProcessTrusted()) return;
-    if (auto found = findWindow(windowID, raiseTries)) platform_.ax.performAction(found->element, "AXRaise");
+    if (auto found = findWindow(windowID, raiseTries))
+        platform_.ax.performAction(found->element, "AXRaise");
 }
 
 void AXWindowSystem::close(std::uint32_t windowID) {
@@ -74,7 +76,8 @@ void AXWindowSystem::close(std::uint32_t windowID) {
     if (!ax.isProcessTrusted()) return;
     const auto found = findWindow(windowID, closeTries);
     if (!found) return;
-    if (auto button = AXRead::element(ax, found->element, "AXCloseButton")) ax.performAction(*button, "AXPress");
+    if (auto button = AXRead::element(ax, found->element, "AXCloseButton"))
+        ax.performAction(*button, "AXPress");
 }
 
 bool AXWindowSystem::isMinimized(std::uint32_t windowID) {

@@ -13,7 +13,9 @@ namespace {
 /// The process whose lane the current thread runs, while a lane body runs on it.
 thread_local std::optional<Pid> laneMark;
 
-bool inLaneOf(Pid pid) { return laneMark == pid; }
+bool inLaneOf(Pid pid) {
+    return laneMark == pid;
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ std::vector<DisplayInfo> AXWindowSystem::displayFrames() {
     return displays;
 }
 
-std::optional<std::size_t> AXWindowSystem::displayIndex(const Rect& frame, const std::vector<DisplayInfo>& displays) {
+std::optional<std::size_t> AXWindowSystem::displayIndex(const Rect& frame,
+                                                        const std::vector<DisplayInfo>& displays) {
     const double cx = frame.midX();
     const double cy = frame.midY();
     for (std::size_t i = 0; i < displays.size(); ++i) {
@@ -54,21 +57,25 @@ std::optional<std::size_t> AXWindowSystem::displayIndex(const Rect& frame, const
     return std::nullopt;
 }
 
-AXWindowSystem::WriteOrder AXWindowSystem::writeOrder(const std::optional<Rect>& current, const Rect& target,
+AXWindowSystem::WriteOrder AXWindowSystem::writeOrder(const std::optional<Rect>& current,
+                                                      const Rect& target,
                                                       const std::vector<DisplayInfo>& displays) {
     if (!current) return {};
     const bool parked = ParkingGeometry::isParked(*current, displays);
     if (displayIndex(*current, displays) != displayIndex(target, displays)) {
         if (parked) return {true, std::nullopt};
-        return {false, Size{std::min(target.width, current->width), std::min(target.height, current->height)}};
+        return {false, Size{std::min(target.width, current->width),
+                            std::min(target.height, current->height)}};
     }
     const bool shrinking = target.width * target.height < current->width * current->height;
     return {parked || shrinking, std::nullopt};
 }
 
-std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const Rect& target, const WriteOrder& order) {
+std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const Rect& target,
+                                                const WriteOrder& order) {
     auto& ax = platform_.ax;
-    if (order.shrinkBeforeMoving) writeSize(window, order.shrinkBeforeMoving->width, order.shrinkBeforeMoving->height);
+    if (order.shrinkBeforeMoving)
+        writeSize(window, order.shrinkBeforeMoving->width, order.shrinkBeforeMoving->height);
     if (order.sizeFirst) {
         writeSize(window, target.width, target.height);
         writePosition(window, target.x, target.y);
@@ -96,7 +103,8 @@ std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const R
     double x = target.x;
     if (observed->width > 0 && observed->width < target.width - narrowWindowThreshold)
         x = target.x + std::round((target.width - observed->width) / 2);
-    if (std::abs(observed->x - x) > positionTolerance || std::abs(observed->y - target.y) > positionTolerance) {
+    if (std::abs(observed->x - x) > positionTolerance ||
+        std::abs(observed->y - target.y) > positionTolerance) {
         writePosition(window, x, target.y);
         return Rect{x, target.y, observed->width, observed->height};
     }
@@ -112,13 +120,15 @@ void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
     }
     const auto found = findWindow(windowID, setFrameTries);
     if (!found) return;
-    if (AXRead::isTrue(ax, found->element, "AXMinimized")) ax.setAttribute(found->element, "AXMinimized", AXValue(false));
+    if (AXRead::isTrue(ax, found->element, "AXMinimized"))
+        ax.setAttribute(found->element, "AXMinimized", AXValue(false));
     if (exitNativeFullScreen(found->element)) platform_.runtime.sleepFor(fullScreenExitWait);
 
     const auto current = AXRead::frame(ax, found->element);
     const auto order = writeOrder(current, frame, displayFrames());
     std::optional<Rect> observed;
-    withEnhancedUserInterfaceDisabled(found->pid, [&] { observed = placeWindow(found->element, frame, order); });
+    withEnhancedUserInterfaceDisabled(
+        found->pid, [&] { observed = placeWindow(found->element, frame, order); });
     if (observed && onPlacementObserved) onPlacementObserved(windowID, frame, *observed);
 }
 

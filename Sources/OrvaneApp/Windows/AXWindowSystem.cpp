@@ -39,12 +39,15 @@ AXWindowSystem::AXWindowSystem(Platform& platform, AppServices& services)
       presence_(platform.ax, platform.workspace, services.windowSpaces),
       classifier_(platform.ax, services.tabbedBrowsers) {}
 
-bool AXWindowSystem::isAccessibilityTrusted() { return platform_.ax.isProcessTrusted(); }
+bool AXWindowSystem::isAccessibilityTrusted() {
+    return platform_.ax.isProcessTrusted();
+}
 
-std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<DisplayInfo>& displays) {
+std::vector<WindowRecord> AXWindowSystem::enumerateWindows(
+    const std::vector<DisplayInfo>& displays) {
     namespace keys = WindowList;
-    const PlistArray onScreenRows =
-        services_.windowList.windowInfo(keys::optionOnScreenOnly | keys::optionExcludeDesktopElements, 0);
+    const PlistArray onScreenRows = services_.windowList.windowInfo(
+        keys::optionOnScreenOnly | keys::optionExcludeDesktopElements, 0);
     if (onScreenRows.empty()) return {};
 
     std::set<WindowNumber> onScreen;
@@ -57,7 +60,8 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<Dis
     }
     const bool fullScreenHint = services_.windowSpaces.anyOnFullScreenSpace(normalOnScreen);
 
-    const std::set<std::uint32_t> tracked = parkedWindowIDsProvider ? parkedWindowIDsProvider() : std::set<std::uint32_t>{};
+    const std::set<std::uint32_t> tracked =
+        parkedWindowIDsProvider ? parkedWindowIDsProvider() : std::set<std::uint32_t>{};
     std::set<WindowNumber> fullScreen;
     std::set<WindowNumber> minimized;
     std::map<WindowNumber, WindowNumber> predecessors;
@@ -90,7 +94,8 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<Dis
                 std::lock_guard guard(classificationLock_);
                 seenFullScreen = fullScreenSeen_.count(*number) != 0;
             }
-            const auto state = presence_.offScreenState(*number, *pid, name ? *name : std::string(), seenFullScreen);
+            const auto state = presence_.offScreenState(*number, *pid, name ? *name : std::string(),
+                                                        seenFullScreen);
             if (auto* elsewhere = std::get_if<WindowPresence::Elsewhere>(&state)) {
                 if (elsewhere->fullScreen.value_or(seenFullScreen)) fullScreen.insert(*number);
                 reported.push_back(&row);
@@ -113,7 +118,8 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<Dis
 
     const Pid ownPid = platform_.workspace.ownPid();
     std::map<Pid, RunningApplication> running;
-    for (auto& app : platform_.workspace.runningApplications()) running.emplace(app.pid, std::move(app));
+    for (auto& app : platform_.workspace.runningApplications())
+        running.emplace(app.pid, std::move(app));
 
     std::vector<WindowRecord> records;
     records.reserve(reported.size());
@@ -123,25 +129,30 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<Dis
         const Rect bounds = listed->bounds;
         if (bounds.width < minimumReportedExtent || bounds.height < minimumReportedExtent) continue;
         const auto app = running.find(listed->pid);
-        if (app == running.end() || app->second.activationPolicy != ActivationPolicy::regular) continue;
+        if (app == running.end() || app->second.activationPolicy != ActivationPolicy::regular)
+            continue;
 
         const WindowNumber number = listed->id;
         const std::string bundleID =
             app->second.bundleIdentifier.value_or("unknown." + std::to_string(listed->pid));
         const std::string* ownerName = textAt(*row, keys::ownerName);
-        const std::string appName = ownerName ? *ownerName : app->second.localizedName.value_or(bundleID);
+        const std::string appName =
+            ownerName ? *ownerName : app->second.localizedName.value_or(bundleID);
         const std::string* title = textAt(*row, keys::name);
 
-        if (fullScreenHint && onScreen.count(number) && services_.windowSpaces.isOnFullScreenSpace(number))
+        if (fullScreenHint && onScreen.count(number) &&
+            services_.windowSpaces.isOnFullScreenSpace(number))
             fullScreen.insert(number);
         const std::string displayUUID = resolveDisplayUUID(bounds, displays);
-        const bool floating = WindowClassification::shouldAutoFloat(bundleID, bounds, std::nullopt, {});
+        const bool floating =
+            WindowClassification::shouldAutoFloat(bundleID, bounds, std::nullopt, {});
         const bool isMinimized = minimized.count(number) != 0;
         const auto verdict = isMinimized ? std::nullopt : classify(number, listed->pid);
 
         WindowRecord record = WindowRecord::make(
-            number, listed->pid, bundleID, appName, title ? *title : std::string(), std::nullopt, bounds, displayUUID,
-            "1", false, floating, verdict ? std::optional(verdict->kind) : std::nullopt,
+            number, listed->pid, bundleID, appName, title ? *title : std::string(), std::nullopt,
+            bounds, displayUUID, "1", false, floating,
+            verdict ? std::optional(verdict->kind) : std::nullopt,
             verdict ? verdict->owner : std::nullopt, isMinimized, fullScreen.count(number) != 0);
         if (auto predecessor = predecessors.find(number); predecessor != predecessors.end())
             record.nativeTabPredecessor = predecessor->second;
@@ -164,7 +175,8 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(const std::vector<Dis
 std::optional<WindowClassifier::Verdict> AXWindowSystem::classify(WindowNumber window, Pid pid) {
     {
         std::lock_guard guard(classificationLock_);
-        if (auto hit = classificationCache_.find(window); hit != classificationCache_.end()) return hit->second;
+        if (auto hit = classificationCache_.find(window); hit != classificationCache_.end())
+            return hit->second;
     }
     if (!platform_.ax.isProcessTrusted()) return std::nullopt;
     auto verdict = classifier_.classify(window, pid);
@@ -184,13 +196,16 @@ void AXWindowSystem::forgetAllExcept(const std::set<std::uint32_t>& keep) {
     services_.windowCaches.forgetAllExcept(keep);
 }
 
-std::string AXWindowSystem::resolveDisplayUUID(const Rect& frame, const std::vector<DisplayInfo>& displays) {
+std::string AXWindowSystem::resolveDisplayUUID(const Rect& frame,
+                                               const std::vector<DisplayInfo>& displays) {
     if (displays.empty()) return "unknown";
     const DisplayInfo* best = nullptr;
     double bestArea = 0;
     for (const auto& display : displays) {
-        const double width = std::min(frame.maxX(), display.frame.maxX()) - std::max(frame.x, display.frame.x);
-        const double height = std::min(frame.maxY(), display.frame.maxY()) - std::max(frame.y, display.frame.y);
+        const double width =
+            std::min(frame.maxX(), display.frame.maxX()) - std::max(frame.x, display.frame.x);
+        const double height =
+            std::min(frame.maxY(), display.frame.maxY()) - std::max(frame.y, display.frame.y);
         if (!(width > 0 && height > 0)) continue;
         if (!best || width * height > bestArea) {
             best = &display;

@@ -52,7 +52,8 @@ class AXWindowSystem final : public WindowSystem {
     static constexpr double narrowWindowThreshold = 8;
 
     using TrackedWindowsProvider = std::function<std::set<std::uint32_t>()>;
-    using PlacementObserver = std::function<void(std::uint32_t window, const Rect& requested, const Rect& observed)>;
+    using PlacementObserver =
+        std::function<void(std::uint32_t window, const Rect& requested, const Rect& observed)>;
 
     AXWindowSystem(platform::Platform& platform, AppServices& services);
 
@@ -89,7 +90,8 @@ class AXWindowSystem final : public WindowSystem {
 
     /// The display of a frame: the largest overlap with a display's frame (ties to the
     /// earlier), else the display nearest to the frame's centre; "unknown" without displays.
-    static std::string resolveDisplayUUID(const Rect& frame, const std::vector<DisplayInfo>& displays);
+    static std::string resolveDisplayUUID(const Rect& frame,
+                                          const std::vector<DisplayInfo>& displays);
 
   private:
     struct Found {
@@ -107,13 +109,16 @@ class AXWindowSystem final : public WindowSystem {
     std::optional<Found> findWindow(platform::WindowNumber window, int tries);
 
     // Enumeration
-    std::optional<WindowClassifier::Verdict> classify(platform::WindowNumber window, platform::Pid pid);
+    std::optional<WindowClassifier::Verdict> classify(platform::WindowNumber window,
+                                                      platform::Pid pid);
 
     // Placement
-    std::optional<Rect> placeWindow(const platform::AXElement& window, const Rect& frame, const WriteOrder& order);
+    std::optional<Rect> placeWindow(const platform::AXElement& window, const Rect& frame,
+                                    const WriteOrder& order);
     bool exitNativeFullScreen(const platform::AXElement& window);
     std::vector<DisplayInfo> displayFrames();
-    static std::optional<std::size_t> displayIndex(const Rect& frame, const std::vector<DisplayInfo>& displays);
+    static std::optional<std::size_t> displayIndex(const Rect& frame,
+                                                   const std::vector<DisplayInfo>& displays);
     static WriteOrder writeOrder(const std::optional<Rect>& current, const Rect& target,
                                  const std::vector<DisplayInfo>& displays);
     void withEnhancedUserInterfaceDisabled(platform::Pid pid, const std::function<void()>& body);

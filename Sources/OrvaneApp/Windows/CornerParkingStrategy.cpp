@@ -8,7 +8,8 @@ namespace orvane {
 
 namespace {
 
-std::optional<std::string> displayUUID(const Rect& frame, const std::vector<DisplayInfo>& displays) {
+std::optional<std::string> displayUUID(const Rect& frame,
+                                       const std::vector<DisplayInfo>& displays) {
     const double x = frame.midX(), y = frame.midY();
     for (const auto& display : displays) {
         const auto& f = display.frame;
@@ -19,11 +20,12 @@ std::optional<std::string> displayUUID(const Rect& frame, const std::vector<Disp
 
 }  // namespace
 
-CornerParkingStrategy::CornerParkingStrategy(WindowSystem& ax, DisplayProvider& displays, WindowListRows windowList,
-                                             platform::Runtime& runtime)
+CornerParkingStrategy::CornerParkingStrategy(WindowSystem& ax, DisplayProvider& displays,
+                                             WindowListRows windowList, platform::Runtime& runtime)
     : ax_(ax), displays_(displays), windowList_(std::move(windowList)), runtime_(runtime) {}
 
-void CornerParkingStrategy::park(const std::vector<uint32_t>& windowIDs, const std::map<uint32_t, Rect>& knownFrames) {
+void CornerParkingStrategy::park(const std::vector<uint32_t>& windowIDs,
+                                 const std::map<uint32_t, Rect>& knownFrames) {
     if (windowIDs.empty() || isStopping()) return;
     const auto displays = displays_.currentDisplays();
 
@@ -46,8 +48,8 @@ void CornerParkingStrategy::park(const std::vector<uint32_t>& windowIDs, const s
             framesBeforeParking_[id] = frame;
             ++movesInFlight_;
         }
-        const auto origin = ParkingGeometry::parkOrigin({frame.width, frame.height}, displayUUID(frame, displays),
-                                                        displays);
+        const auto origin = ParkingGeometry::parkOrigin({frame.width, frame.height},
+                                                        displayUUID(frame, displays), displays);
         if (origin) ax_.setPosition(id, origin->x, origin->y);
         std::lock_guard guard(lock_);
         --movesInFlight_;
@@ -65,7 +67,8 @@ void CornerParkingStrategy::unpark(const std::vector<uint32_t>& windowIDs) {
 void CornerParkingStrategy::forgetAllExcept(const std::set<uint32_t>& keep) {
     std::lock_guard guard(lock_);
     std::erase_if(parkedIDs_, [&](uint32_t id) { return !keep.count(id); });
-    std::erase_if(framesBeforeParking_, [&](const auto& entry) { return !keep.count(entry.first); });
+    std::erase_if(framesBeforeParking_,
+                  [&](const auto& entry) { return !keep.count(entry.first); });
 }
 
 void CornerParkingStrategy::beginStopping() {
@@ -112,7 +115,8 @@ std::map<uint32_t, Rect> CornerParkingStrategy::framesBeforeParking() const {
     return framesBeforeParking_;
 }
 
-std::map<uint32_t, Rect> CornerParkingStrategy::liveFrames(const std::set<uint32_t>& windowIDs) const {
+std::map<uint32_t, Rect> CornerParkingStrategy::liveFrames(
+    const std::set<uint32_t>& windowIDs) const {
     std::map<uint32_t, Rect> frames;
     if (!windowList_) return frames;
     for (const auto& entry : WindowListEntry::all(windowList_()))

@@ -38,7 +38,8 @@ class CornerParkingStrategy final : public WindowParkingStrategy {
     /// A window without a known or listed frame is skipped. A window already parked keeps
     /// its remembered frame and is not moved; one with no corner to go to is marked but
     /// stays. Does nothing once shutdown has begun.
-    void park(const std::vector<uint32_t>& windowIDs, const std::map<uint32_t, Rect>& knownFrames) override;
+    void park(const std::vector<uint32_t>& windowIDs,
+              const std::map<uint32_t, Rect>& knownFrames) override;
     void forgetAllExcept(const std::set<uint32_t>& keep) override;
 
     /// Shutdown has begun: from now on `park` does nothing, so that no window is left in a

@@ -15,7 +15,8 @@ template <class Int>
 std::optional<Int> integer(const PlistValue* value) {
     if (!value) return std::nullopt;
     if (auto i = value->integer()) {
-        if (*i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max()) return std::nullopt;
+        if (*i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max())
+            return std::nullopt;
         return static_cast<Int>(*i);
     }
     if (auto r = value->real()) {

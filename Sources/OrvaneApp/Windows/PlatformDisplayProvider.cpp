@@ -14,7 +14,9 @@ constexpr std::string_view dockDomain = "com.apple.dock";
 constexpr std::uint32_t virtualVendor = 0x756E6B6E;
 constexpr std::uint32_t virtualModel = 0x76697274;
 
-Rect rectOf(const platform::ScreenRect& r) { return Rect{r.x, r.y, r.width, r.height}; }
+Rect rectOf(const platform::ScreenRect& r) {
+    return Rect{r.x, r.y, r.width, r.height};
+}
 
 }  // namespace
 
@@ -44,8 +46,9 @@ std::vector<DisplayInfo> PlatformDisplayProvider::currentDisplays() {
         info.uuid = std::move(*uuid);
         info.name = screen ? screen->localizedName : "Display " + std::to_string(display);
         info.frame = bounds;
-        info.visibleFrame = screen ? VisibleFrame::from(bounds, rectOf(screen->frame), rectOf(screen->visibleFrame))
-                                   : bounds;
+        info.visibleFrame =
+            screen ? VisibleFrame::from(bounds, rectOf(screen->frame), rectOf(screen->visibleFrame))
+                   : bounds;
         info.isMain = display == mainDisplay;
         result.push_back(std::move(info));
     }
@@ -57,8 +60,10 @@ std::pair<DockReservation::Edge, bool> PlatformDisplayProvider::dockSettings() {
     auto edge = DockReservation::Edge::bottom;
     if (auto orientation = preferences_.get(dockDomain, "orientation")) {
         if (auto text = orientation->string()) {
-            if (*text == "left") edge = DockReservation::Edge::left;
-            else if (*text == "right") edge = DockReservation::Edge::right;
+            if (*text == "left")
+                edge = DockReservation::Edge::left;
+            else if (*text == "right")
+                edge = DockReservation::Edge::right;
         }
     }
     bool autohide = false;

@@ -11,7 +11,9 @@ using namespace platform;
 
 namespace {
 
-bool isMissing(AXError error) { return error == AXError::noValue || error == AXError::attributeUnsupported; }
+bool isMissing(AXError error) {
+    return error == AXError::noValue || error == AXError::attributeUnsupported;
+}
 
 bool overlaps(const Rect& a, const Rect& b) {
     const double width = std::min(a.maxX(), b.maxX()) - std::max(a.x, b.x);
@@ -36,7 +38,8 @@ WindowShape WindowShape::of(Accessibility& ax, const AXElement& element) {
         }
         if (role == "AXTabGroup") shape.hasTabGroup = true;
         if (depth < maximumDepth)
-            for (const auto& child : AXRead::children(ax, current)) queue.emplace_back(child, depth + 1);
+            for (const auto& child : AXRead::children(ax, current))
+                queue.emplace_back(child, depth + 1);
     }
     return shape;
 }
@@ -49,21 +52,25 @@ std::optional<WindowClassifier::Verdict> WindowClassifier::classify(WindowNumber
     ax_.setMessagingTimeout(app, messagingTimeout);
     const auto windows = AXRead::elements(ax_, app, "AXWindows");
     if (!windows) return std::nullopt;
-    auto numberOf = [&](const AXElement& element) { return AXRead::windowNumber(ax_, element).value_or(0); };
+    auto numberOf = [&](const AXElement& element) {
+        return AXRead::windowNumber(ax_, element).value_or(0);
+    };
 
     for (const auto& element : *windows) {
         if (numberOf(element) != window) continue;
         const auto document = isDocument(element);
         if (!document) return std::nullopt;
         if (*document)
-            return Verdict{isBrowserPopup(element, pid, *windows) ? WindowKind::transient : WindowKind::document,
+            return Verdict{isBrowserPopup(element, pid, *windows) ? WindowKind::transient
+                                                                  : WindowKind::document,
                            std::nullopt, false};
         return Verdict{WindowKind::transient, std::nullopt, isDecoration(element, *windows)};
     }
     for (const auto& parent : *windows) {
         const auto children = AXRead::children(ax_, parent);
-        const bool found = std::any_of(children.begin(), children.end(),
-                                       [&](const AXElement& child) { return numberOf(child) == window; });
+        const bool found =
+            std::any_of(children.begin(), children.end(),
+                        [&](const AXElement& child) { return numberOf(child) == window; });
         if (found) return Verdict{WindowKind::transient, numberOf(parent), false};
     }
     return std::nullopt;
@@ -91,14 +98,16 @@ std::optional<bool> WindowClassifier::isDocument(const AXElement& window) {
     if (!axElement(value)) return false;
 
     bool settable = false;
-    if (auto error = ax_.isAttributeSettable(window, "AXSize", settable); error != AXError::success) {
+    if (auto error = ax_.isAttributeSettable(window, "AXSize", settable);
+        error != AXError::success) {
         if (error == AXError::attributeUnsupported) return false;
         return std::nullopt;
     }
     return settable;
 }
 
-bool WindowClassifier::isBrowserPopup(const AXElement& window, Pid pid, const std::vector<AXElement>& siblings) {
+bool WindowClassifier::isBrowserPopup(const AXElement& window, Pid pid,
+                                      const std::vector<AXElement>& siblings) {
     if (AXRead::isTrue(ax_, window, "AXFullScreen")) return false;
     const auto shape = WindowShape::of(ax_, window);
     if (shape.hasTabGroup) {
@@ -106,18 +115,20 @@ bool WindowClassifier::isBrowserPopup(const AXElement& window, Pid pid, const st
         return false;
     }
     if (!tabbedBrowsers_.contains(pid)) {
-        const bool tabbedSibling = std::any_of(siblings.begin(), siblings.end(), [&](const AXElement& sibling) {
-            if (sibling == window) return false;
-            const auto siblingShape = WindowShape::of(ax_, sibling);
-            return siblingShape.hasTabGroup && siblingShape.hasWebArea;
-        });
+        const bool tabbedSibling =
+            std::any_of(siblings.begin(), siblings.end(), [&](const AXElement& sibling) {
+                if (sibling == window) return false;
+                const auto siblingShape = WindowShape::of(ax_, sibling);
+                return siblingShape.hasTabGroup && siblingShape.hasWebArea;
+            });
         if (!tabbedSibling) return false;
     }
     tabbedBrowsers_.insert(pid);
     return true;
 }
 
-bool WindowClassifier::isDecoration(const AXElement& window, const std::vector<AXElement>& siblings) {
+bool WindowClassifier::isDecoration(const AXElement& window,
+                                    const std::vector<AXElement>& siblings) {
     if (auto title = AXRead::text(ax_, window, "AXTitle"); title && !title->empty()) return false;
     if (AXRead::element(ax_, window, "AXCloseButton")) return false;
     if (auto role = AXRead::text(ax_, window, "AXRole"); role && *role != "AXWindow") return true;
@@ -130,7 +141,8 @@ bool WindowClassifier::isDecoration(const AXElement& window, const std::vector<A
         const auto siblingFrame = AXRead::frame(ax_, sibling);
         if (!siblingFrame) continue;
         const Rect reach{siblingFrame->x - decorationReach, siblingFrame->y - decorationReach,
-                         siblingFrame->width + 2 * decorationReach, siblingFrame->height + 2 * decorationReach};
+                         siblingFrame->width + 2 * decorationReach,
+                         siblingFrame->height + 2 * decorationReach};
         if (overlaps(reach, *frame)) return true;
     }
     return false;

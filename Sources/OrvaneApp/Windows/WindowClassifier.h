@@ -62,7 +62,8 @@ class WindowClassifier {
     /// a tabbed browser when it shows one.
     bool isBrowserPopup(const platform::AXElement& window, platform::Pid pid,
                         const std::vector<platform::AXElement>& siblings);
-    bool isDecoration(const platform::AXElement& window, const std::vector<platform::AXElement>& siblings);
+    bool isDecoration(const platform::AXElement& window,
+                      const std::vector<platform::AXElement>& siblings);
 
   private:
     platform::Accessibility& ax_;

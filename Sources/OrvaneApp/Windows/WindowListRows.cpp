@@ -13,7 +13,8 @@ template <class Int>
 std::optional<Int> integerIn(const platform::PlistValue* value) {
     if (!value) return std::nullopt;
     auto i = value->integer();
-    if (!i || *i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max()) return std::nullopt;
+    if (!i || *i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max())
+        return std::nullopt;
     return static_cast<Int>(*i);
 }
 

@@ -17,7 +17,8 @@ using namespace platform;
 namespace {
 
 bool allDictionaries(const PlistArray& rows) {
-    return std::all_of(rows.begin(), rows.end(), [](const PlistValue& row) { return row.dict() != nullptr; });
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const PlistValue& row) { return row.dict() != nullptr; });
 }
 
 /// The largest piece read at once: the buffer grows with the bytes that came, not with
@@ -32,7 +33,9 @@ WindowListService::WindowListService(Processes& processes, WindowServer& windowS
 
 WindowListService::~WindowListService() = default;
 
-std::vector<ListedWindow> WindowListService::windows() { return listed(WindowList::optionExcludeDesktopElements); }
+std::vector<ListedWindow> WindowListService::windows() {
+    return listed(WindowList::optionExcludeDesktopElements);
+}
 
 std::vector<ListedWindow> WindowListService::onScreenFrontToBack() {
     return listed(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements);
@@ -55,7 +58,8 @@ PlistArray WindowListService::windowInfo(std::uint32_t option, WindowNumber rela
     return std::move(*rows);
 }
 
-std::optional<PlistArray> WindowListService::askHelper(std::uint32_t option, WindowNumber relativeTo) {
+std::optional<PlistArray> WindowListService::askHelper(std::uint32_t option,
+                                                       WindowNumber relativeTo) {
     if (!process_ || !process_->isRunning()) {
         process_.reset();
         if (!launch()) return std::nullopt;
@@ -64,7 +68,8 @@ std::optional<PlistArray> WindowListService::askHelper(std::uint32_t option, Win
 
     const auto request = WindowListPipe::encode({option, relativeTo});
     ssize_t written;
-    while ((written = ::write(process_->inputFD(), request.data(), request.size())) < 0 && errno == EINTR) {
+    while ((written = ::write(process_->inputFD(), request.data(), request.size())) < 0 &&
+           errno == EINTR) {
     }
     if (written != static_cast<ssize_t>(request.size())) {
         stop();
@@ -99,7 +104,8 @@ bool WindowListService::launch() {
     auto executable = processes_.ownExecutablePath();
     if (!executable) return false;
     const auto slash = executable->rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : executable->substr(0, slash);
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : executable->substr(0, slash);
     const std::string path = folder + "/" + helperFileName;
     if (!processes_.isExecutableFile(path)) return false;
     // A helper that has gone must make our write fail, not end the main program.
@@ -123,7 +129,8 @@ std::optional<std::vector<std::uint8_t>> WindowListService::read(int fd, std::si
     while (buffer.size() < count) {
         const auto now = Clock::now();
         if (now >= deadline) return std::nullopt;
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         pollfd descriptor{fd, POLLIN, 0};
         const int ready = ::poll(&descriptor, 1, static_cast<int>(remaining.count()) + 1);
         if (ready < 0 && errno == EINTR) continue;

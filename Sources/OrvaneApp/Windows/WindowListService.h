@@ -9,8 +9,8 @@
 
 #include "ChildProcess.h"
 #include "Processes.h"
-#include "Windows/ListedWindow.h"
 #include "WindowServer.h"
+#include "Windows/ListedWindow.h"
 
 namespace orvane {
 
@@ -51,7 +51,8 @@ class WindowListService {
   private:
     std::vector<ListedWindow> listed(std::uint32_t option);
     /// One exchange with the helper; none on any failure, after stopping it.
-    std::optional<platform::PlistArray> askHelper(std::uint32_t option, platform::WindowNumber relativeTo);
+    std::optional<platform::PlistArray> askHelper(std::uint32_t option,
+                                                  platform::WindowNumber relativeTo);
     bool launch();
     void stop();
     /// Exactly `count` bytes from `fd` within the deadline; none on a time-out, end of

@@ -40,8 +40,8 @@ struct WindowMover::RunContext {
 };
 
 WindowMover::WindowMover(WindowSystem& windowSystem, WindowParkingStrategy& parking, InLane inLane,
-                         platform::Runtime& runtime, WindowListRows windowList, platform::Workspace& workspace,
-                         InputTrace& trace)
+                         platform::Runtime& runtime, WindowListRows windowList,
+                         platform::Workspace& workspace, InputTrace& trace)
     : windowSystem_(windowSystem),
       parking_(parking),
       inLane_(std::move(inLane)),
@@ -50,7 +50,8 @@ WindowMover::WindowMover(WindowSystem& windowSystem, WindowParkingStrategy& park
       workspace_(workspace),
       trace_(trace) {}
 
-void WindowMover::enqueue(const std::vector<WindowMove>& moves, const WindowTable& known, Scheduler& queue) {
+void WindowMover::enqueue(const std::vector<WindowMove>& moves, const WindowTable& known,
+                          Scheduler& queue) {
     if (moves.empty()) return;
     bool wasEmpty;
     {
@@ -58,7 +59,8 @@ void WindowMover::enqueue(const std::vector<WindowMove>& moves, const WindowTabl
         wasEmpty = pending_.empty();
         pending_.insert(pending_.end(), moves.begin(), moves.end());
         for (const auto& move : moves)
-            if (auto record = known.record(move.windowID())) pendingKnown_.insert_or_assign(move.windowID(), *record);
+            if (auto record = known.record(move.windowID()))
+                pendingKnown_.insert_or_assign(move.windowID(), *record);
     }
     if (!wasEmpty) return;
     queue.async([this] {
@@ -91,7 +93,8 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
         if (auto pid = context->ownerOf(move.windowID())) batchOwners[move.windowID()] = *pid;
     windowSystem_.rememberOwners(batchOwners);
 
-    const auto planned = WindowMovePlan::lanes(moves, [&](uint32_t id) { return context->ownerOf(id); });
+    const auto planned =
+        WindowMovePlan::lanes(moves, [&](uint32_t id) { return context->ownerOf(id); });
     {
         std::lock_guard guard(generationLock_);
         context->generation = ++lastGeneration_;
@@ -102,8 +105,10 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
         auto lane = std::make_shared<Lane>();
         if (!plannedLane.empty()) lane->firstWindow = plannedLane.front().windowID();
         for (const auto& move : plannedLane) {
-            if (auto place = move.asPlace()) lane->places.emplace_back(place->windowID, place->frame);
-            else lane->parks.push_back(move.windowID());
+            if (auto place = move.asPlace())
+                lane->places.emplace_back(place->windowID, place->frame);
+            else
+                lane->parks.push_back(move.windowID());
         }
         notePlaced(plannedLane, context->generation);
         lanes.push_back(std::move(lane));
@@ -136,8 +141,10 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
                 name = *app->localizedName;
             const double revealedMs = (runtime_.clock().uptimeSeconds() - start) * 1000;
             char line[256];
-            std::snprintf(line, sizeof line, "moves: %zu in %zu lanes, revealed in %.0f ms, slowest %s %.0f ms",
-                          moves.size(), lanes.size(), revealedMs, name.c_str(), slowestSeconds * 1000);
+            std::snprintf(line, sizeof line,
+                          "moves: %zu in %zu lanes, revealed in %.0f ms, slowest %s %.0f ms",
+                          moves.size(), lanes.size(), revealedMs, name.c_str(),
+                          slowestSeconds * 1000);
             return std::string(line);
         });
     }
@@ -146,8 +153,10 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
     for (const auto& lane : lanes) {
         if (lane->parks.empty()) continue;
         std::lock_guard guard(lane->lock);
-        if (lane->places.empty() || lane->revealDone) hideNow.push_back(lane);
-        else lane->hidesHandedOver = true;
+        if (lane->places.empty() || lane->revealDone)
+            hideNow.push_back(lane);
+        else
+            lane->hidesHandedOver = true;
     }
     // The parks of finished lanes run side by side, the last on this thread.
     if (!hideNow.empty()) {
@@ -166,13 +175,16 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
     Perf::end("WindowMoves", interval);
 }
 
-void WindowMover::runLane(const std::shared_ptr<Lane>& lane, const std::shared_ptr<const RunContext>& context) {
+void WindowMover::runLane(const std::shared_ptr<Lane>& lane,
+                          const std::shared_ptr<const RunContext>& context) {
     const double start = runtime_.clock().uptimeSeconds();
     auto placeAll = [&] {
         for (const auto& [id, frame] : lane->places) windowSystem_.setFrame(id, frame);
     };
-    if (auto pid = context->ownerOf(lane->firstWindow)) inLane_(*pid, placeAll);
-    else placeAll();
+    if (auto pid = context->ownerOf(lane->firstWindow))
+        inLane_(*pid, placeAll);
+    else
+        placeAll();
 
     const double seconds = runtime_.clock().uptimeSeconds() - start;
     const int32_t pid = context->ownerOf(lane->places.front().first).value_or(0);
@@ -198,14 +210,17 @@ void WindowMover::hide(const Lane& lane, const RunContext& context) {
     const auto parks = parksStillWanted(lane, context.generation);
     if (parks.empty()) return;
     auto parkAll = [&] { parking_.park(parks, context.frames); };
-    if (auto pid = context.ownerOf(lane.firstWindow)) inLane_(*pid, parkAll);
-    else parkAll();
+    if (auto pid = context.ownerOf(lane.firstWindow))
+        inLane_(*pid, parkAll);
+    else
+        parkAll();
 }
 
 std::map<uint32_t, int32_t> WindowMover::ownerPIDs() const {
     std::map<uint32_t, int32_t> owners;
     if (!windowList_) return owners;
-    for (const auto& entry : WindowListEntry::all(windowList_())) owners.try_emplace(entry.windowID, entry.pid);
+    for (const auto& entry : WindowListEntry::all(windowList_()))
+        owners.try_emplace(entry.windowID, entry.pid);
     return owners;
 }
 

@@ -43,8 +43,8 @@ class WindowMover {
     /// gives owners of windows the model has no record of, `workspace` names the slowest
     /// application in the trace.
     WindowMover(WindowSystem& windowSystem, WindowParkingStrategy& parking, InLane inLane,
-                platform::Runtime& runtime, WindowListRows windowList, platform::Workspace& workspace,
-                InputTrace& trace);
+                platform::Runtime& runtime, WindowListRows windowList,
+                platform::Workspace& workspace, InputTrace& trace);
 
     /// Hands the moves to a run on `queue` and returns at once. Batches that arrive before
     /// that run has started join it, in the order they arrived. `known` holds the model's
@@ -60,7 +60,8 @@ class WindowMover {
     struct SlowestLane;
     struct RunContext;
 
-    void runLane(const std::shared_ptr<Lane>& lane, const std::shared_ptr<const RunContext>& context);
+    void runLane(const std::shared_ptr<Lane>& lane,
+                 const std::shared_ptr<const RunContext>& context);
     void hide(const Lane& lane, const RunContext& context);
     std::map<uint32_t, int32_t> ownerPIDs() const;
     /// Records that `generation` places these windows; the newest run wins.

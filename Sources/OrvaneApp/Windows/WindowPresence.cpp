@@ -16,24 +16,29 @@ std::optional<std::vector<AXElement>> WindowPresence::windowsOf(Pid pid) {
     return AXRead::elements(ax_, app, "AXWindows");
 }
 
-std::optional<AXElement> WindowPresence::find(const std::vector<AXElement>& windows, WindowNumber window) {
+std::optional<AXElement> WindowPresence::find(const std::vector<AXElement>& windows,
+                                              WindowNumber window) {
     for (const auto& element : windows)
         if (AXRead::windowNumber(ax_, element) == window) return element;
     return std::nullopt;
 }
 
-WindowPresence::OffScreenState WindowPresence::offScreenState(WindowNumber window, Pid pid, const std::string& title,
+WindowPresence::OffScreenState WindowPresence::offScreenState(WindowNumber window, Pid pid,
+                                                              const std::string& title,
                                                               bool wasFullScreen) {
-    if (auto app = workspace_.runningApplication(pid); app && app->isHidden) return Elsewhere{false};
+    if (auto app = workspace_.runningApplication(pid); app && app->isHidden)
+        return Elsewhere{false};
     if (!ax_.isProcessTrusted()) return Elsewhere{};
     const auto windows = windowsOf(pid);
     if (!windows) return Elsewhere{};
     const auto element = find(*windows, window);
     if (element && AXRead::isTrue(ax_, *element, "AXMinimized")) return Minimized{};
-    if ((element && AXRead::isTrue(ax_, *element, "AXFullScreen")) || spaces_.isOnFullScreenSpace(window))
+    if ((element && AXRead::isTrue(ax_, *element, "AXFullScreen")) ||
+        spaces_.isOnFullScreenSpace(window))
         return Elsewhere{true};
     if (!element) {
-        if (auto selected = NativeTabGroups::selectedTab(ax_, title, *windows)) return BackgroundTab{*selected};
+        if (auto selected = NativeTabGroups::selectedTab(ax_, title, *windows))
+            return BackgroundTab{*selected};
         if (wasFullScreen) return LeftFullScreen{};
     }
     if (spaces_.isOnVisibleSpace(window)) return OnVisibleSpace{};

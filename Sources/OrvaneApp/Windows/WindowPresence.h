@@ -38,18 +38,20 @@ class WindowPresence {
     struct OnVisibleSpace {
         bool operator==(const OnVisibleSpace&) const = default;
     };
-    using OffScreenState = std::variant<Elsewhere, BackgroundTab, Minimized, LeftFullScreen, OnVisibleSpace>;
+    using OffScreenState =
+        std::variant<Elsewhere, BackgroundTab, Minimized, LeftFullScreen, OnVisibleSpace>;
 
     /// The time-out for the application's answers, so an unanswering one costs at most this
     /// per message.
     static constexpr double messagingTimeout = 0.25;
 
-    WindowPresence(platform::Accessibility& ax, platform::Workspace& workspace, WindowSpaces& spaces);
+    WindowPresence(platform::Accessibility& ax, platform::Workspace& workspace,
+                   WindowSpaces& spaces);
 
     /// `title` is the window's title as the caller knows it (may be empty); `wasFullScreen`
     /// whether the caller saw the window in native full screen before.
-    OffScreenState offScreenState(platform::WindowNumber window, platform::Pid pid, const std::string& title,
-                                  bool wasFullScreen);
+    OffScreenState offScreenState(platform::WindowNumber window, platform::Pid pid,
+                                  const std::string& title, bool wasFullScreen);
     /// Whether the application reports the window as full screen; false whenever it cannot
     /// be read (trust is not asked: without it every read fails).
     bool isNativeFullScreen(platform::WindowNumber window, platform::Pid pid);

@@ -21,8 +21,10 @@ const WindowSpaces::Entries& WindowSpaces::entries() {
     return entries_;
 }
 
-std::vector<SpaceID> WindowSpaces::spacesOf(const Entries& e, const std::vector<WindowNumber>& windows) {
-    auto spaces = e.skyLight.copySpacesForWindows(e.skyLight.mainConnectionID(), spacesMask, windows);
+std::vector<SpaceID> WindowSpaces::spacesOf(const Entries& e,
+                                            const std::vector<WindowNumber>& windows) {
+    auto spaces =
+        e.skyLight.copySpacesForWindows(e.skyLight.mainConnectionID(), spacesMask, windows);
     return spaces ? std::move(*spaces) : std::vector<SpaceID>{};
 }
 
@@ -37,13 +39,16 @@ bool WindowSpaces::anyOnFullScreenSpace(const std::vector<WindowNumber>& windows
     });
 }
 
-bool WindowSpaces::isOnFullScreenSpace(WindowNumber window) { return anyOnFullScreenSpace({window}); }
+bool WindowSpaces::isOnFullScreenSpace(WindowNumber window) {
+    return anyOnFullScreenSpace({window});
+}
 
 std::vector<std::string> WindowSpaces::displayUUIDs() {
     std::vector<std::string> uuids;
     for (const auto& screen : displays_.screens()) {
         if (!screen.screenNumber) continue;
-        if (auto uuid = displays_.uuidString(*screen.screenNumber)) uuids.push_back(std::move(*uuid));
+        if (auto uuid = displays_.uuidString(*screen.screenNumber))
+            uuids.push_back(std::move(*uuid));
     }
     return uuids;
 }
@@ -55,8 +60,10 @@ bool WindowSpaces::isOnVisibleSpace(WindowNumber window) {
     if (spaces.empty()) return false;
     std::set<SpaceID> current;
     for (const auto& uuid : displayUUIDs())
-        current.insert(e.skyLight.managedDisplayGetCurrentSpace(e.skyLight.mainConnectionID(), uuid));
-    return std::any_of(spaces.begin(), spaces.end(), [&](SpaceID space) { return current.count(space) != 0; });
+        current.insert(
+            e.skyLight.managedDisplayGetCurrentSpace(e.skyLight.mainConnectionID(), uuid));
+    return std::any_of(spaces.begin(), spaces.end(),
+                       [&](SpaceID space) { return current.count(space) != 0; });
 }
 
 std::set<std::string> WindowSpaces::displaysShowingFullScreen() {
@@ -66,7 +73,8 @@ std::set<std::string> WindowSpaces::displaysShowingFullScreen() {
     for (auto& uuid : displayUUIDs()) {
         const ConnectionID connection = e.skyLight.mainConnectionID();
         const SpaceID space = e.skyLight.managedDisplayGetCurrentSpace(connection, uuid);
-        if (e.skyLight.spaceGetType(connection, space) == fullScreenSpaceType) showing.insert(std::move(uuid));
+        if (e.skyLight.spaceGetType(connection, space) == fullScreenSpaceType)
+            showing.insert(std::move(uuid));
     }
     return showing;
 }

@@ -44,7 +44,8 @@ class WindowSpaces {
         platform::SkyLight skyLight;
     };
     const Entries& entries();
-    std::vector<platform::SpaceID> spacesOf(const Entries& e, const std::vector<platform::WindowNumber>& windows);
+    std::vector<platform::SpaceID> spacesOf(const Entries& e,
+                                            const std::vector<platform::WindowNumber>& windows);
     std::vector<std::string> displayUUIDs();
 
     platform::WindowServer& windowServer_;

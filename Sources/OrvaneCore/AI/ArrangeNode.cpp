@@ -150,9 +150,9 @@ ReadNode readNode(const JSONReader& r) {
             ReadNode first = readChild(r, "first");
             ReadNode second = readChild(r, "second");
             int height = 1 + std::max(first.height, second.height);
-            result = {ArrangeNode::split(*axis, ratio, std::move(first.node),
-                                         std::move(second.node)),
-                      height};
+            result = {
+                ArrangeNode::split(*axis, ratio, std::move(first.node), std::move(second.node)),
+                height};
         }
     } else {
         ArrangeItem item = readValue<ArrangeItem>(r);

@@ -69,7 +69,8 @@ class ArrangeNode {
     /// split side that resolved to nothing, drop out and the other side takes the split's
     /// place. A number already placed earlier in the walk is dropped too, so no window ends
     /// up in two tab groups. Absent when no item has a number.
-    std::optional<ArrangedNode> resolved(const std::vector<std::optional<uint32_t>>& windowIDs) const;
+    std::optional<ArrangedNode> resolved(
+        const std::vector<std::optional<uint32_t>>& windowIDs) const;
 
     bool operator==(const ArrangeNode& other) const { return node_ == other.node_; }
 

@@ -51,8 +51,7 @@ std::string lowercasedASCII(std::string_view text) {
 bool isWebAddress(std::string_view text) {
     if (!hasOnlyURLCharacters(text)) return false;
     std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isASCIILetter(text.front()))
-        return false;
+    if (colon == std::string_view::npos || colon == 0 || !isASCIILetter(text.front())) return false;
     std::string scheme = lowercasedASCII(text.substr(0, colon));
     if (scheme != "http" && scheme != "https") return false;
     std::string_view rest = text.substr(colon + 1);

@@ -22,9 +22,9 @@ struct Arrangement {
     /// per item of `layout`, in item order): the resolved tree, focused on the first
     /// terminal item that opened, else on the tree's first window. Absent when nothing
     /// opened.
-    static std::optional<Arrangement> resolved(std::string workspaceID, std::string displayUUID,
-                                               const ArrangeNode& layout,
-                                               const std::vector<std::optional<uint32_t>>& windowIDs);
+    static std::optional<Arrangement> resolved(
+        std::string workspaceID, std::string displayUUID, const ArrangeNode& layout,
+        const std::vector<std::optional<uint32_t>>& windowIDs);
 
     bool operator==(const Arrangement&) const = default;
 

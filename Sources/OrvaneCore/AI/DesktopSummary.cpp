@@ -36,12 +36,13 @@ DesktopSummary::DesktopSummary(const OrvaneState& state)
         const DisplayLayouts& layouts =
             current == workspace.layoutsByTopology.end() ? noLayouts : current->second;
         std::set<uint32_t> seen;
-        Workspace summary{workspace.id, workspace.name, workspace.id == state.activeWorkspaceID,
-                          {}, {}};
+        Workspace summary{
+            workspace.id, workspace.name, workspace.id == state.activeWorkspaceID, {}, {}};
         for (const auto& display : state.displays) {
             auto found = layouts.find(display.uuid);
             const DisplayLayout* layout = found == layouts.end() ? nullptr : &found->second;
-            Display shown{display.uuid, display.name,
+            Display shown{display.uuid,
+                          display.name,
                           layout && layout->mode == DisplayMode::tiled ? "tiled" : "floating",
                           {},
                           layout ? layout->zoomedPaneID : std::nullopt};
@@ -49,7 +50,8 @@ DesktopSummary::DesktopSummary(const OrvaneState& state)
                 walk(*layout->rootPane, [&](const PaneNode& node) {
                     if (const auto* split = node.splitIfAny()) {
                         splits.push_back(
-                            {split->id, split->axis == SplitAxis::vertical ? "vertical" : "horizontal",
+                            {split->id,
+                             split->axis == SplitAxis::vertical ? "vertical" : "horizontal",
                              split->ratio, display.uuid, workspace.id});
                         return;
                     }

@@ -28,11 +28,10 @@ struct DesktopSummary {
 
         bool operator==(const Window&) const = default;
         static constexpr auto jsonFields() {
-            return std::tuple{jsonField("windowID", &Window::windowID),
-                              jsonField("app", &Window::app),
-                              jsonField("bundleID", &Window::bundleID),
-                              jsonField("title", &Window::title),
-                              jsonField("isMinimized", &Window::isMinimized)};
+            return std::tuple{
+                jsonField("windowID", &Window::windowID), jsonField("app", &Window::app),
+                jsonField("bundleID", &Window::bundleID), jsonField("title", &Window::title),
+                jsonField("isMinimized", &Window::isMinimized)};
         }
     };
     struct Container {
@@ -108,7 +107,8 @@ struct DesktopSummary {
     static constexpr auto jsonFields() {
         using S = DesktopSummary;
         return std::tuple{jsonField("activeWorkspaceID", &S::activeWorkspaceID),
-                          jsonField("workspaces", &S::workspaces), jsonField("splits", &S::splits),
+                          jsonField("workspaces", &S::workspaces),
+                          jsonField("splits", &S::splits),
                           jsonField("appPins", &S::appPins),
                           jsonField("voiceWords", &S::voiceWords),
                           jsonField("pinnedDisplayUUIDs", &S::pinnedDisplayUUIDs)};

@@ -32,24 +32,27 @@ void JSONCodec<JSONValue>::write(JSONWriter& w, const JSONValue& value) {
 
 JSONValue JSONCodec<JSONValue>::read(const JSONReader& r) {
     switch (r.kind()) {
-        case JSONReader::Kind::null: return JSONValue();
-        case JSONReader::Kind::boolean: return JSONValue(r.boolean());
+        case JSONReader::Kind::null:
+            return JSONValue();
+        case JSONReader::Kind::boolean:
+            return JSONValue(r.boolean());
         case JSONReader::Kind::integer:
             if (r.number() < 0) return JSONValue(r.integer(INT64_MIN, INT64_MAX));
             if (uint64_t number = r.unsignedInteger(UINT64_MAX); number > INT64_MAX)
                 return JSONValue(number);
             else
                 return JSONValue(static_cast<int64_t>(number));
-        case JSONReader::Kind::number: return JSONValue(r.number());
-        case JSONReader::Kind::string: return JSONValue(r.string());
+        case JSONReader::Kind::number:
+            return JSONValue(r.number());
+        case JSONReader::Kind::string:
+            return JSONValue(r.string());
         case JSONReader::Kind::array: {
             JSONValue::Array array;
             std::size_t count = r.size();
             array.reserve(count);
             for (std::size_t index = 0; index < count; ++index) {
                 JSONReader element = r.element(index);
-                array.push_back(
-                    withDecodePath(indexSegment(index), [&] { return read(element); }));
+                array.push_back(withDecodePath(indexSegment(index), [&] { return read(element); }));
             }
             return JSONValue(std::move(array));
         }

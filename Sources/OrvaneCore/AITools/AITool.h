@@ -5,11 +5,11 @@
 #include <tuple>
 #include <vector>
 
+#include "AI/AIToolError.h"
+#include "AI/JSONValue.h"
 #include "AITools/AIToolAction.h"
 #include "AITools/AIToolArguments.h"
-#include "AI/AIToolError.h"
 #include "AITools/AIToolParameter.h"
-#include "AI/JSONValue.h"
 #include "Codec/JSONField.h"
 #include "Support/Result.h"
 

@@ -20,8 +20,8 @@ AIToolError mustBe(std::string_view name, std::string_view what) {
 std::string decimalText(double number) {
     if (number == 0) return "0";
     char buffer[400];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number,
-                                      std::chars_format::fixed);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     if (error != std::errc()) return std::to_string(number);
     return std::string(buffer, end);
 }
@@ -165,8 +165,8 @@ AIToolError AIToolArguments::describeFailure(const DecodeError& error) {
             rest.remove_prefix(1);
         }
     }
-    return AIToolError{"invalid layout: " + (path.empty() ? error.message
-                                                          : path + ": " + error.message)};
+    return AIToolError{"invalid layout: " +
+                       (path.empty() ? error.message : path + ": " + error.message)};
 }
 
 }  // namespace orvane

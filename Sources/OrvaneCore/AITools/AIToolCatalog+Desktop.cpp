@@ -58,8 +58,7 @@ std::vector<AITool> workspaceTools() {
                  "Launch apps that are not running when the snapshot is loaded (default true)",
                  optional}},
                build([](const Reads& r) {
-                   return SaveWorkspace{r.string("name"),
-                                        r.boolean("launch_missing_apps", true)};
+                   return SaveWorkspace{r.string("name"), r.boolean("launch_missing_apps", true)};
                })},
         AITool{"load_workspace",
                "Restore a saved snapshot onto the live windows.",
@@ -107,16 +106,15 @@ std::vector<AITool> tabTools() {
                "Split the target window's container and put another window beside it.",
                {{"window_id", Kind::integer, "Window to place", required},
                 {"target_window_id", Kind::integer, "Window to split next to", required},
-                {"axis", Kind::string, "horizontal (side by side) or vertical (stacked)",
-                 optional, std::vector<std::string>{"horizontal", "vertical"}}},
+                {"axis", Kind::string, "horizontal (side by side) or vertical (stacked)", optional,
+                 std::vector<std::string>{"horizontal", "vertical"}}},
                build([](const Reads& r) {
                    // The axis is read first and never fails.
                    auto axisText = r.optionalString("axis");
                    SplitAxis axis = axisText && UnicodeText::lowercased(*axisText) == "vertical"
                                         ? SplitAxis::vertical
                                         : SplitAxis::horizontal;
-                   return TileWindow{r.windowID("window_id"), r.windowID("target_window_id"),
-                                     axis};
+                   return TileWindow{r.windowID("window_id"), r.windowID("target_window_id"), axis};
                })},
         AITool{"split_pane_with_window",
                "Split a container and put a window in a new container on one edge of it.",
@@ -135,21 +133,20 @@ std::vector<AITool> tabTools() {
         AITool{"tab_window",
                "Add a window as a tab in another window's container.",
                {{"window_id", Kind::integer, "Window to add", required},
-                {"target_window_id", Kind::integer, "Window whose container it joins",
-                 required}},
+                {"target_window_id", Kind::integer, "Window whose container it joins", required}},
                build([](const Reads& r) {
                    return TabWindow{r.windowID("window_id"), r.windowID("target_window_id")};
                })},
-        AITool{"move_tab_to_pane",
-               "Move a tab into another container.",
-               {{"window_id", Kind::integer, "Tab's window id", required},
-                {"target_pane_id", Kind::string, "Destination container (pane id)", required},
-                {"insert_index", Kind::integer, "Position among its tabs (default: end)",
-                 optional}},
-               build([](const Reads& r) {
-                   return MoveTabToPane{r.windowID("window_id"), r.string("target_pane_id"),
-                                        r.optionalInteger("insert_index")};
-               })},
+        AITool{
+            "move_tab_to_pane",
+            "Move a tab into another container.",
+            {{"window_id", Kind::integer, "Tab's window id", required},
+             {"target_pane_id", Kind::string, "Destination container (pane id)", required},
+             {"insert_index", Kind::integer, "Position among its tabs (default: end)", optional}},
+            build([](const Reads& r) {
+                return MoveTabToPane{r.windowID("window_id"), r.string("target_pane_id"),
+                                     r.optionalInteger("insert_index")};
+            })},
         AITool{"move_tab_to_display",
                "Move a tab to another display's active container.",
                {{"window_id", Kind::integer, "Tab's window id", required},

@@ -66,8 +66,8 @@ AITool::Build build(F makeAction) {
 /// A tool whose command has no payload.
 template <class Command>
 AITool plainTool(std::string name, std::string description) {
-    return AITool{std::move(name), std::move(description), {},
-                  build([](const Reads&) { return Command{}; })};
+    return AITool{
+        std::move(name), std::move(description), {}, build([](const Reads&) { return Command{}; })};
 }
 
 using Kind = AIToolParameter::Kind;

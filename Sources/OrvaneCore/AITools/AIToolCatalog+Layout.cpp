@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "AITools/AIToolCatalog+Groups.h"
 #include "AI/ArrangeSpec.h"
+#include "AITools/AIToolCatalog+Groups.h"
 #include "Model/VoiceWord.h"
 #include "Support/UnicodeText.h"
 
@@ -77,22 +77,22 @@ std::vector<AITool> layoutTools() {
 
 std::vector<AITool> appTools() {
     return {
-        AITool{"pin_app",
-               "Keep an app on a workspace: its open windows move there now and new ones open "
-               "there.",
-               {{"bundle_id", Kind::string, "App bundle id (see describe_desktop windows)",
-                 required},
-                {"workspace", Kind::string, "Workspace id or name", required},
-                {"app_name", Kind::string, "Display name (default: bundle id)", optional},
-                {"move_open_windows", Kind::boolean,
-                 "Move its open windows there now (default true)", optional}},
-               build([](const Reads& r) {
-                   std::string bundleID = r.string("bundle_id");
-                   std::string appName = r.optionalString("app_name").value_or(bundleID);
-                   std::string workspace = r.string("workspace");
-                   return PinApp{std::move(bundleID), std::move(appName), std::move(workspace),
-                                 r.boolean("move_open_windows", true)};
-               })},
+        AITool{
+            "pin_app",
+            "Keep an app on a workspace: its open windows move there now and new ones open "
+            "there.",
+            {{"bundle_id", Kind::string, "App bundle id (see describe_desktop windows)", required},
+             {"workspace", Kind::string, "Workspace id or name", required},
+             {"app_name", Kind::string, "Display name (default: bundle id)", optional},
+             {"move_open_windows", Kind::boolean, "Move its open windows there now (default true)",
+              optional}},
+            build([](const Reads& r) {
+                std::string bundleID = r.string("bundle_id");
+                std::string appName = r.optionalString("app_name").value_or(bundleID);
+                std::string workspace = r.string("workspace");
+                return PinApp{std::move(bundleID), std::move(appName), std::move(workspace),
+                              r.boolean("move_open_windows", true)};
+            })},
         AITool{"unpin_app",
                "Stop keeping an app on a workspace.",
                {{"bundle_id", Kind::string, "App bundle id", required}},
@@ -114,27 +114,26 @@ std::vector<AITool> appTools() {
         AITool{"set_floating_shown",
                "Show the Floating container, or put it away.",
                {{"shown", Kind::boolean, "true: show it; false: put it away", required}},
-               build([](const Reads& r) {
-                   return SetFloatingPutAway{!r.boolean("shown", true)};
-               })},
+               build([](const Reads& r) { return SetFloatingPutAway{!r.boolean("shown", true)}; })},
     };
 }
 
 std::vector<AITool> openingTools() {
     return {
-        AITool{"arrange",
-               R"(Build a whole layout in one step: opens the apps, pages and terminals it names (new windows when the app allows; one-window apps like Slack are moved), waits for them, then tiles them on the workspace (created if missing) beside what is already there (half each), switches to it and focuses the terminal. Splits are 50/50 unless sized ("ratio":70, or "size" per pane). Example: {"workspace":"Dev","layout":{"split":"horizontal","first":{"tabs":[{"app":"Notion"},{"app":"Slack"},{"url":"https://docs.python.org/3/"}]},"second":{"terminal":{"command":"claude"}}}}. Returns what was placed and anything that failed.)",
-               {{"workspace", Kind::string,
-                 "Workspace id or name (created if missing); default: the active one", optional},
-                {"display_uuid", Kind::string,
-                 "Display; default: the one under the mouse pointer", optional},
-                {"layout", Kind::object, "Layout node (see schema)", required, std::nullopt,
-                 std::string(arrangeLayoutSchema)}},
-               build([](const Reads& r) {
-                   auto spec = Reads::take(r.arguments().decoded<ArrangeSpec>());
-                   Reads::check(spec.validate());
-                   return Arrange{std::move(spec)};
-               })},
+        AITool{
+            "arrange",
+            R"(Build a whole layout in one step: opens the apps, pages and terminals it names (new windows when the app allows; one-window apps like Slack are moved), waits for them, then tiles them on the workspace (created if missing) beside what is already there (half each), switches to it and focuses the terminal. Splits are 50/50 unless sized ("ratio":70, or "size" per pane). Example: {"workspace":"Dev","layout":{"split":"horizontal","first":{"tabs":[{"app":"Notion"},{"app":"Slack"},{"url":"https://docs.python.org/3/"}]},"second":{"terminal":{"command":"claude"}}}}. Returns what was placed and anything that failed.)",
+            {{"workspace", Kind::string,
+              "Workspace id or name (created if missing); default: the active one", optional},
+             {"display_uuid", Kind::string, "Display; default: the one under the mouse pointer",
+              optional},
+             {"layout", Kind::object, "Layout node (see schema)", required, std::nullopt,
+              std::string(arrangeLayoutSchema)}},
+            build([](const Reads& r) {
+                auto spec = Reads::take(r.arguments().decoded<ArrangeSpec>());
+                Reads::check(spec.validate());
+                return Arrange{std::move(spec)};
+            })},
         AITool{"launch_app",
                "Open an app window (a new one when the app allows, else its existing one); it "
                "lands where Tindra puts new windows. Returns its window id.",
@@ -145,17 +144,17 @@ std::vector<AITool> openingTools() {
                    return OpenItem{
                        ArrangeItem{ArrangeApp{r.string("app"), r.boolean("new_window", true)}}};
                })},
-        AITool{"open_url",
-               "Open a web page in a new window of the default browser. Returns its window id.",
-               {{"url", Kind::string, "http(s) address", required}},
-               build([](const Reads& r) {
-                   ArrangeItem item{ArrangeURL{r.string("url")}};
-                   // Refused exactly as the arrange language refuses the same address.
-                   Reads::check(
-                       ArrangeSpec{std::nullopt, std::nullopt, ArrangeNode::tabs({item})}
-                           .validate());
-                   return OpenItem{std::move(item)};
-               })},
+        AITool{
+            "open_url",
+            "Open a web page in a new window of the default browser. Returns its window id.",
+            {{"url", Kind::string, "http(s) address", required}},
+            build([](const Reads& r) {
+                ArrangeItem item{ArrangeURL{r.string("url")}};
+                // Refused exactly as the arrange language refuses the same address.
+                Reads::check(
+                    ArrangeSpec{std::nullopt, std::nullopt, ArrangeNode::tabs({item})}.validate());
+                return OpenItem{std::move(item)};
+            })},
         AITool{"open_terminal",
                "Open a new terminal window, optionally running a command. Returns its window "
                "id.",
@@ -192,8 +191,7 @@ std::vector<AITool> voiceTools() {
                "Stop teaching voice commands a name.",
                {{"text", Kind::string, "The name", required}},
                build([](const Reads& r) { return RemoveVoiceWord{r.string("text")}; })},
-        plainTool<ShowVoiceWords>("show_voice_words",
-                                  "Open the Voice Words window for the user."),
+        plainTool<ShowVoiceWords>("show_voice_words", "Open the Voice Words window for the user."),
     };
 }
 

@@ -40,9 +40,11 @@ struct AIToolParameter {
 
     static constexpr auto jsonFields() {
         using P = AIToolParameter;
-        return std::tuple{jsonField("name", &P::name), jsonField("kind", &P::kind),
+        return std::tuple{jsonField("name", &P::name),
+                          jsonField("kind", &P::kind),
                           jsonField("description", &P::description),
-                          jsonField("required", &P::required), jsonField("choices", &P::choices),
+                          jsonField("required", &P::required),
+                          jsonField("choices", &P::choices),
                           jsonField("schemaJSON", &P::schemaJSON)};
     }
 };

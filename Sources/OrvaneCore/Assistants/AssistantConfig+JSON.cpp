@@ -94,7 +94,8 @@ class Scanner {
             if (isObject) {
                 std::size_t nameStart = index_;
                 if (!string()) return false;
-                auto decoded = AssistantJSONText::decode(bytes_.substr(nameStart, index_ - nameStart));
+                auto decoded =
+                    AssistantJSONText::decode(bytes_.substr(nameStart, index_ - nameStart));
                 if (!decoded || !names.insert(*decoded).second) return false;
                 name = std::move(*decoded);
                 spaces();
@@ -117,7 +118,8 @@ class Scanner {
                 continue;
             }
             if (bytes_[index_] == closing) {
-                if (isObject) object.members[name] = {first ? memberStart : previousComma, valueEnd};
+                if (isObject)
+                    object.members[name] = {first ? memberStart : previousComma, valueEnd};
                 ++index_;
                 record(depth, isObject, std::move(object));
                 return true;
@@ -169,10 +171,11 @@ std::string entryText(std::string_view key, std::string_view binary) {
 
 }  // namespace
 
-Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::editJSON(std::string_view bytes,
-                                                                      bool connect) const {
+Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::editJSON(
+    std::string_view bytes, bool connect) const {
     auto document = JSONDocument::parse(bytes);
-    if (!document.ok() || !document->root().isObject()) return orvane::Failure{AssistantConfig::Failure::invalid};
+    if (!document.ok() || !document->root().isObject())
+        return orvane::Failure{AssistantConfig::Failure::invalid};
     const JSONReader root = document->root();
 
     Scanner scanner(bytes);
@@ -197,10 +200,10 @@ Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::ed
     auto rootValue = topObject.values.find(key);
     if (rootValue == topObject.values.end()) {
         if (!connect) return std::optional<std::string>();
-        return insertAt(topObject.start,
-                        AssistantJSONText::literal(key, false) + ":{\"orvane\":" +
-                            entryText(key, binary) + "}",
-                        !topObject.members.empty());
+        return insertAt(
+            topObject.start,
+            AssistantJSONText::literal(key, false) + ":{\"orvane\":" + entryText(key, binary) + "}",
+            !topObject.members.empty());
     }
     auto servers = scanner.objects().find(rootValue->second);
     auto parsedServers = memberOf(root, key);
@@ -215,7 +218,8 @@ Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::ed
                         !serverObject.members.empty());
     }
     auto parsedEntry = memberOf(*parsedServers, "orvane");
-    if (!parsedEntry || !isOurEntry(*parsedEntry, key, binary)) return orvane::Failure{AssistantConfig::Failure::conflict};
+    if (!parsedEntry || !isOurEntry(*parsedEntry, key, binary))
+        return orvane::Failure{AssistantConfig::Failure::conflict};
     if (connect) return std::optional<std::string>();
     std::string out(bytes);
     out.erase(entry->second.first, entry->second.second - entry->second.first);

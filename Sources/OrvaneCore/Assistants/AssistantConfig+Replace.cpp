@@ -156,9 +156,9 @@ Result<void, AssistantConfig::Error> AssistantConfig::replace(
         hooks->beforeExchange();
     }
 
-    auto exchanged = after ? folder.rename(temporary, name,
-                                           before ? RENAME_EXCHANGE : RENAME_NOREPLACE)
-                           : folder.rename(name, temporary, RENAME_NOREPLACE);
+    auto exchanged =
+        after ? folder.rename(temporary, name, before ? RENAME_EXCHANGE : RENAME_NOREPLACE)
+              : folder.rename(name, temporary, RENAME_NOREPLACE);
     if (!exchanged.ok()) return systemError(exchanged.error());
     created = false;
     folder.sync();
@@ -232,7 +232,8 @@ Result<void, AssistantConfig::Error> AssistantConfig::rollback() const {
         restored = replace(*current, **backup);
     }
     if (!restored.ok()) return restored;
-    if (auto removed = folder.remove(receiptName); !removed.ok()) return systemError(removed.error());
+    if (auto removed = folder.remove(receiptName); !removed.ok())
+        return systemError(removed.error());
     return {};
 }
 

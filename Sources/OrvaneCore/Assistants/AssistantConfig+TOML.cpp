@@ -85,8 +85,10 @@ Result<std::string, AssistantConfig::Failure> AssistantConfig::uncomment(std::st
     for (std::size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (quote == 0) {
-            if (c == '"' || c == '\'') quote = c;
-            else if (c == '#') return std::string(line.substr(0, i));
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '#')
+                return std::string(line.substr(0, i));
         } else if (quote == '"' && c == '\\') {
             ++i;
         } else if (c == quote) {
@@ -133,8 +135,8 @@ bool AssistantConfig::bare(std::string_view text) {
     return true;
 }
 
-Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::editTOML(std::string_view bytes,
-                                                                      bool connect) const {
+Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::editTOML(
+    std::string_view bytes, bool connect) const {
     if (!isUTF8(bytes)) return orvane::Failure{AssistantConfig::Failure::invalid};
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
@@ -173,12 +175,15 @@ Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::ed
             std::string name;
             for (std::string_view part : split(line.substr(1, line.size() - 2), '.')) {
                 part = trim(part);
-                if (part.empty() || !bare(part)) return orvane::Failure{AssistantConfig::Failure::invalid};
+                if (part.empty() || !bare(part))
+                    return orvane::Failure{AssistantConfig::Failure::invalid};
                 if (!name.empty()) name += '.';
                 name += part;
             }
-            if (!tables.insert(name).second) return orvane::Failure{AssistantConfig::Failure::invalid};
-            if (name.starts_with(std::string(entryTable) + ".")) return orvane::Failure{AssistantConfig::Failure::conflict};
+            if (!tables.insert(name).second)
+                return orvane::Failure{AssistantConfig::Failure::invalid};
+            if (name.starts_with(std::string(entryTable) + "."))
+                return orvane::Failure{AssistantConfig::Failure::conflict};
             table = name;
             inEntry = name == entryTable;
             if (inEntry) {
@@ -189,12 +194,14 @@ Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::ed
         }
 
         std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return orvane::Failure{AssistantConfig::Failure::invalid};
+        if (equals == std::string_view::npos)
+            return orvane::Failure{AssistantConfig::Failure::invalid};
         std::string_view key = trim(line.substr(0, equals));
         std::string_view value = trim(line.substr(equals + 1));
         if (key.empty() || !bare(key)) return orvane::Failure{AssistantConfig::Failure::invalid};
         std::string fullName = table.empty() ? std::string(key) : table + "." + std::string(key);
-        if (!keys.insert(fullName).second) return orvane::Failure{AssistantConfig::Failure::invalid};
+        if (!keys.insert(fullName).second)
+            return orvane::Failure{AssistantConfig::Failure::invalid};
         if (!validValue(value)) return orvane::Failure{AssistantConfig::Failure::invalid};
         if (inEntry) {
             if (key == "command") {
@@ -221,13 +228,15 @@ Result<std::optional<std::string>, AssistantConfig::Failure> AssistantConfig::ed
     for (const std::string& name : checked) {
         for (std::size_t dot = 0;; ++dot) {
             dot = name.find('.', dot);
-            if (keys.count(name.substr(0, dot))) return orvane::Failure{AssistantConfig::Failure::invalid};
+            if (keys.count(name.substr(0, dot)))
+                return orvane::Failure{AssistantConfig::Failure::invalid};
             if (dot == std::string::npos) break;
         }
     }
 
     if (tables.count(std::string(entryTable))) {
-        if (!command || *command != binary || !hasArgs) return orvane::Failure{AssistantConfig::Failure::conflict};
+        if (!command || *command != binary || !hasArgs)
+            return orvane::Failure{AssistantConfig::Failure::conflict};
         if (connect) return std::optional<std::string>();
         const std::vector<std::string_view> rawLines = split(bytes, '\n');
         std::string out;

@@ -8,13 +8,17 @@ namespace orvane {
 std::string_view message(AssistantConfig::Failure failure) {
     using F = AssistantConfig::Failure;
     switch (failure) {
-        case F::invalid: return "Invalid or unsupported configuration. Review the file manually.";
+        case F::invalid:
+            return "Invalid or unsupported configuration. Review the file manually.";
         case F::conflict:
             return "The orvane entry is customized or belongs to another server. Review it "
                    "manually.";
-        case F::changed: return "Configuration changed. Review the current file before retrying.";
-        case F::unsafe: return "Expected a regular file, not a link or directory.";
-        case F::backup: return "The backup is missing, damaged or for a different file.";
+        case F::changed:
+            return "Configuration changed. Review the current file before retrying.";
+        case F::unsafe:
+            return "Expected a regular file, not a link or directory.";
+        case F::backup:
+            return "The backup is missing, damaged or for a different file.";
         case F::recovery:
             return "Concurrent edit detected. Review the .orvane- files in the configuration "
                    "folder.";
@@ -23,11 +27,10 @@ std::string_view message(AssistantConfig::Failure failure) {
 }
 
 std::string description(const AssistantConfig::Error& error) {
-    return std::visit(Overloaded{[](AssistantConfig::Failure failure) {
-                                     return std::string(message(failure));
-                                 },
-                                 [](const FileError& failure) { return failure.description(); }},
-                      error);
+    return std::visit(
+        Overloaded{[](AssistantConfig::Failure failure) { return std::string(message(failure)); },
+                   [](const FileError& failure) { return failure.description(); }},
+        error);
 }
 
 Result<bool, AssistantConfig::Error> AssistantConfig::connected() const {

@@ -104,12 +104,11 @@ Result<bool, FileError> AssistantFolder::contains(std::string_view name) const {
     return Failure{error(name, errno)};
 }
 
-Result<void, FileError> AssistantFolder::createFile(std::string_view name,
-                                                    std::string_view bytes, mode_t mode,
-                                                    bool exactMode) const {
+Result<void, FileError> AssistantFolder::createFile(std::string_view name, std::string_view bytes,
+                                                    mode_t mode, bool exactMode) const {
     const std::string file(name);
-    int fd = ::openat(fd_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      mode);
+    int fd =
+        ::openat(fd_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return Failure{error(name, errno)};
     auto fail = [&](int code) -> Result<void, FileError> {
         if (fd >= 0) ::close(fd);

@@ -38,15 +38,14 @@ class AssistantFolder {
 
     /// The file's bytes; nothing when it is missing; `unsafe` unless it is a regular file with
     /// exactly one link (links are never followed); a failing call's error otherwise.
-    Result<std::optional<std::string>, AssistantConfig::Error> examine(
-        std::string_view name) const;
+    Result<std::optional<std::string>, AssistantConfig::Error> examine(std::string_view name) const;
     /// Whether anything is at `name`, links not followed.
     Result<bool, FileError> contains(std::string_view name) const;
     /// Creates `name` exclusively and writes `bytes` to stable storage; a partly written file
     /// is removed again. The file gets `mode` as the umask narrows it, or exactly `mode` when
     /// `exactMode` is set.
-    Result<void, FileError> createFile(std::string_view name, std::string_view bytes,
-                                       mode_t mode, bool exactMode) const;
+    Result<void, FileError> createFile(std::string_view name, std::string_view bytes, mode_t mode,
+                                       bool exactMode) const;
     /// Writes `bytes` to `name` so that it holds the old or the new bytes in full, never a
     /// mixture: through a temporary file renamed over it (the file system's default mode).
     Result<void, FileError> writeAtomically(std::string_view name, std::string_view bytes) const;

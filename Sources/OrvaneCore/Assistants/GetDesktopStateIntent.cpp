@@ -9,7 +9,8 @@ Result<std::string, IntentError> GetDesktopStateIntent::perform() const {
     return perform(OrvanePaths::defaultSocketPath());
 }
 
-Result<std::string, IntentError> GetDesktopStateIntent::perform(const std::string& socketPath) const {
+Result<std::string, IntentError> GetDesktopStateIntent::perform(
+    const std::string& socketPath) const {
     auto response = ShortcutBridge::send(commands::GetState{}, fallbackFailure, socketPath);
     if (!response.ok()) return Failure{response.error()};
     if (!response->state) return Failure{ShortcutBridge::missing(*response, fallbackFailure)};

@@ -16,8 +16,7 @@ namespace orvane {
 struct ShortcutBridge {
     /// Sends `command` under a fresh random id. A failed answer becomes an
     /// `IntentBridgeError` with the answer's error text, or `fallback` when it has none.
-    static Result<IPCResponse, IntentError> send(OrvaneCommand command,
-                                                 std::string_view fallback,
+    static Result<IPCResponse, IntentError> send(OrvaneCommand command, std::string_view fallback,
                                                  const std::string& socketPath);
     /// The failure of an answer that lacks what the action needs (its state).
     static IntentError missing(const IPCResponse& response, std::string_view fallback);

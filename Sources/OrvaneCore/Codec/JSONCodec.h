@@ -317,7 +317,8 @@ struct JSONCodec<std::shared_ptr<const T>> {
 inline double readGeometryMember(const JSONReader& value, std::string_view key) {
     return withDecodePath(key, [&] {
         const double number = value.number();
-        if (!isReadableGeometry(number)) value.fail("a coordinate or length must lie within ±1000000000 points");
+        if (!isReadableGeometry(number))
+            value.fail("a coordinate or length must lie within ±1000000000 points");
         return number;
     });
 }
@@ -363,10 +364,12 @@ struct JSONCodec<T, std::void_t<decltype(T::jsonFields())>> {
             if (field.geometry) {
                 if constexpr (IsOptional<M>::value) {
                     auto value = r.member(field.name);
-                    record.*(field.pointer) = value ? std::optional<double>{readGeometryMember(*value, field.name)}
-                                                    : std::nullopt;
+                    record.*(field.pointer) =
+                        value ? std::optional<double>{readGeometryMember(*value, field.name)}
+                              : std::nullopt;
                 } else {
-                    record.*(field.pointer) = readGeometryMember(r.required(field.name), field.name);
+                    record.*(field.pointer) =
+                        readGeometryMember(r.required(field.name), field.name);
                 }
                 return;
             }

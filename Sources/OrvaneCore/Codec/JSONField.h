@@ -39,7 +39,8 @@ constexpr JSONField<Owner, Member> jsonField(std::string_view name, Member Owner
 
 /// A field holding a coordinate or a length, which must be sane to be read.
 template <class Owner, class Member>
-constexpr JSONField<Owner, Member> jsonGeometryField(std::string_view name, Member Owner::*pointer) {
+constexpr JSONField<Owner, Member> jsonGeometryField(std::string_view name,
+                                                     Member Owner::*pointer) {
     static_assert(std::is_same_v<Member, double> || std::is_same_v<Member, std::optional<double>>,
                   "geometry is a double");
     return {name, pointer, true};

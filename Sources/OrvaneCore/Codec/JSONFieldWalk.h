@@ -74,7 +74,8 @@ void walkJSONFields(Visitor& visitor, T& value) {
     } else if constexpr (IsVariant<U>::value) {
         std::visit([&](auto& alternative) { walkJSONFields(visitor, alternative); }, value);
     } else if constexpr (HasFields<U>::value) {
-        std::apply([&](const auto&... fields) { (walkField(visitor, value, fields), ...); }, U::jsonFields());
+        std::apply([&](const auto&... fields) { (walkField(visitor, value, fields), ...); },
+                   U::jsonFields());
     }
 }
 

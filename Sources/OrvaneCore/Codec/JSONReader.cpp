@@ -1,11 +1,11 @@
 #include "Codec/JSONReader.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include "Codec/DecodeFailure.h"
 
@@ -66,15 +66,16 @@ uint64_t keyPrint(std::string_view key) {
     return (head ^ (tail * 0x9E3779B97F4A7C15ull)) + key.size() * 0xFF51AFD7ED558CCDull;
 }
 
-bool objectRepeatsAKey(const Tape& tape, uint32_t object, std::vector<std::pair<uint64_t, uint32_t>>& prints) {
+bool objectRepeatsAKey(const Tape& tape, uint32_t object,
+                       std::vector<std::pair<uint64_t, uint32_t>>& prints) {
     prints.clear();
     const uint32_t end = closingEntry(tape, object);
     for (uint32_t key = object + 1; key < end; key = afterEntry(tape, key + 1)) {
         prints.emplace_back(keyPrint(tape_ref(&tape, key).get_string_view()), key);
     }
     auto same = [&](const auto& a, const auto& b) {
-        return a.first == b.first &&
-               tape_ref(&tape, a.second).get_string_view() == tape_ref(&tape, b.second).get_string_view();
+        return a.first == b.first && tape_ref(&tape, a.second).get_string_view() ==
+                                         tape_ref(&tape, b.second).get_string_view();
     };
     if (prints.size() <= 32) {
         for (std::size_t i = 1; i < prints.size(); ++i) {
@@ -105,8 +106,12 @@ bool repeatsAKey(const Tape& tape) {
                 break;
             case tape_type::INT64:
             case tape_type::UINT64:
-            case tape_type::DOUBLE: index += 2; break;
-            default: index += 1; break;
+            case tape_type::DOUBLE:
+                index += 2;
+                break;
+            default:
+                index += 1;
+                break;
         }
     }
     return false;
@@ -142,34 +147,49 @@ JSONReader::Kind JSONReader::kind() const {
     if (tape_) {
         switch (tape_ref(static_cast<const Tape*>(tape_), index_).tape_ref_type()) {
             case tape_type::TRUE_VALUE:
-            case tape_type::FALSE_VALUE: return Kind::boolean;
+            case tape_type::FALSE_VALUE:
+                return Kind::boolean;
             case tape_type::INT64:
-            case tape_type::UINT64: return Kind::integer;
-            case tape_type::DOUBLE: return Kind::number;
-            case tape_type::STRING: return Kind::string;
-            case tape_type::START_ARRAY: return Kind::array;
-            case tape_type::START_OBJECT: return Kind::object;
-            default: return Kind::null;
+            case tape_type::UINT64:
+                return Kind::integer;
+            case tape_type::DOUBLE:
+                return Kind::number;
+            case tape_type::STRING:
+                return Kind::string;
+            case tape_type::START_ARRAY:
+                return Kind::array;
+            case tape_type::START_OBJECT:
+                return Kind::object;
+            default:
+                return Kind::null;
         }
     }
     const json& value = treeNode(node_);
     switch (value.type()) {
         case json::value_t::null:
-        case json::value_t::discarded: return Kind::null;
-        case json::value_t::boolean: return Kind::boolean;
+        case json::value_t::discarded:
+            return Kind::null;
+        case json::value_t::boolean:
+            return Kind::boolean;
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return Kind::integer;
-        case json::value_t::number_float: return Kind::number;
-        case json::value_t::string: return Kind::string;
+        case json::value_t::number_unsigned:
+            return Kind::integer;
+        case json::value_t::number_float:
+            return Kind::number;
+        case json::value_t::string:
+            return Kind::string;
         case json::value_t::array:
-        case json::value_t::binary: return Kind::array;
-        case json::value_t::object: return Kind::object;
+        case json::value_t::binary:
+            return Kind::array;
+        case json::value_t::object:
+            return Kind::object;
     }
     return Kind::null;
 }
 
 inline JSONReader JSONReader::child(const void* node, uint32_t index) const {
-    if (depth_ + 1 > maxDepth) [[unlikely]] failTooDeep();
+    if (depth_ + 1 > maxDepth) [[unlikely]]
+        failTooDeep();
     return JSONReader(tape_, node, index, depth_ + 1);
 }
 
@@ -182,7 +202,8 @@ std::optional<JSONReader> JSONReader::member(std::string_view key) const {
         return child(&*found, 0);
     }
     const Tape& tape = *static_cast<const Tape*>(tape_);
-    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_OBJECT) failHere("expected an object");
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_OBJECT)
+        failHere("expected an object");
     // Keys are distinct on a tape, so the first match is the one. The search starts where the
     // last one ended, since codecs mostly ask for members in the order they are written.
     const uint32_t first = index_ + 1;
@@ -257,7 +278,8 @@ JSONReader JSONReader::element(std::size_t index) const {
         return child(&value[index], 0);
     }
     const Tape& tape = *static_cast<const Tape*>(tape_);
-    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_ARRAY) failHere("expected an array");
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_ARRAY)
+        failHere("expected an array");
     // Elements sit at no fixed stride: step from the last one read when reading onwards.
     const uint32_t end = closingEntry(tape, index_);
     std::size_t number = 0;
@@ -327,7 +349,8 @@ JSONReader::Number JSONReader::numberValue() const {
             number.type = Type::fraction;
             number.fraction = entry.next_tape_value<double>();
             break;
-        default: break;
+        default:
+            break;
     }
     return number;
 }
@@ -335,10 +358,14 @@ JSONReader::Number JSONReader::numberValue() const {
 double JSONReader::number() const {
     Number value = numberValue();
     switch (value.type) {
-        case Number::Type::fraction: return value.fraction;
-        case Number::Type::unsignedWhole: return static_cast<double>(value.unsignedWhole);
-        case Number::Type::signedWhole: return static_cast<double>(value.signedWhole);
-        case Number::Type::none: break;
+        case Number::Type::fraction:
+            return value.fraction;
+        case Number::Type::unsignedWhole:
+            return static_cast<double>(value.unsignedWhole);
+        case Number::Type::signedWhole:
+            return static_cast<double>(value.signedWhole);
+        case Number::Type::none:
+            break;
     }
     failHere("expected a number");
 }
@@ -355,22 +382,27 @@ int64_t JSONReader::integer(int64_t min, int64_t max) const {
             return signedNumber < min ? outOfRange() : signedNumber;
         }
         case Number::Type::signedWhole:
-            return value.signedWhole < min || value.signedWhole > max ? outOfRange() : value.signedWhole;
+            return value.signedWhole < min || value.signedWhole > max ? outOfRange()
+                                                                      : value.signedWhole;
         case Number::Type::fraction: {
             double number = value.fraction;
-            if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
+            if (!std::isfinite(number) || std::trunc(number) != number)
+                failHere("expected an integer");
             if (number < -twoTo63 || number >= twoTo63) return outOfRange();
             int64_t whole = static_cast<int64_t>(number);
             return whole < min || whole > max ? outOfRange() : whole;
         }
-        case Number::Type::none: break;
+        case Number::Type::none:
+            break;
     }
     failHere("expected an integer");
 }
 
 uint64_t JSONReader::unsignedInteger(uint64_t max) const {
     Number value = numberValue();
-    auto outOfRange = [&]() -> uint64_t { failHere("number is outside 0..." + std::to_string(max)); };
+    auto outOfRange = [&]() -> uint64_t {
+        failHere("number is outside 0..." + std::to_string(max));
+    };
     switch (value.type) {
         case Number::Type::unsignedWhole:
             return value.unsignedWhole > max ? outOfRange() : value.unsignedWhole;
@@ -380,12 +412,14 @@ uint64_t JSONReader::unsignedInteger(uint64_t max) const {
                        : static_cast<uint64_t>(value.signedWhole);
         case Number::Type::fraction: {
             double number = value.fraction;
-            if (!std::isfinite(number) || std::trunc(number) != number) failHere("expected an integer");
+            if (!std::isfinite(number) || std::trunc(number) != number)
+                failHere("expected an integer");
             if (number < 0 || number >= twoTo64) return outOfRange();
             uint64_t whole = static_cast<uint64_t>(number);
             return whole > max ? outOfRange() : whole;
         }
-        case Number::Type::none: break;
+        case Number::Type::none:
+            break;
     }
     failHere("expected an integer");
 }
@@ -421,8 +455,8 @@ Result<JSONDocument, DecodeError> JSONDocument::parseAsTree(std::string_view tex
     } catch (const json::exception& error) {
         std::string message = error.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto close = message.find("] "); message.rfind("[json.exception.", 0) == 0 &&
-                                             close != std::string::npos) {
+        if (auto close = message.find("] ");
+            message.rfind("[json.exception.", 0) == 0 && close != std::string::npos) {
             message.erase(0, close + 2);
         }
         return Failure{DecodeError{"", "not valid JSON: " + message}};

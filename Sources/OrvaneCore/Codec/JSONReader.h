@@ -19,7 +19,7 @@ namespace orvane {
 /// A reader remembers where its last lookup ended (reads in document order cost one step
 /// each), so a reader and its document belong to one thread at a time.
 class JSONReader {
-public:
+  public:
     enum class Kind { null, boolean, integer, number, string, array, object };
 
     /// Deepest nesting of objects and arrays that a read descends into.
@@ -55,7 +55,7 @@ public:
     [[noreturn]] void fail(std::string message) const;
     int depth() const { return depth_; }
 
-private:
+  private:
     friend class JSONDocument;
     struct Number;
     JSONReader(const void* tape, const void* node, uint32_t index, int depth)
@@ -63,9 +63,9 @@ private:
     JSONReader child(const void* node, uint32_t index) const;
     Number numberValue() const;
 
-    const void* tape_;   // the fast parser's document, or null when the tree parser read the text
-    const void* node_;   // the tree parser's node (null on a tape)
-    uint32_t index_;     // the node's place on the tape
+    const void* tape_;  // the fast parser's document, or null when the tree parser read the text
+    const void* node_;  // the tree parser's node (null on a tape)
+    uint32_t index_;    // the node's place on the tape
     int depth_;
     // Where the last member or element lookup ended: the element number after it and the
     // place of that member or element on the tape (0 before any lookup).
@@ -75,7 +75,7 @@ private:
 
 /// An owned, parsed JSON text.
 class JSONDocument {
-public:
+  public:
     /// Parses with the fast parser; a text it refuses (not JSON, a repeated key, an integer
     /// beyond 64 bits, a byte order mark, nesting beyond its depth) goes to the tree parser,
     /// which reads it as every text was read before the fast one, or says why it is not JSON.
@@ -90,7 +90,7 @@ public:
     JSONDocument& operator=(JSONDocument&&) noexcept;
     ~JSONDocument();
 
-private:
+  private:
     struct Storage;
     explicit JSONDocument(std::unique_ptr<Storage> storage);
     std::unique_ptr<Storage> storage_;

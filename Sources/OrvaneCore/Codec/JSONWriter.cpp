@@ -25,7 +25,7 @@ struct Member {
 struct Frame {
     bool isObject;
     std::size_t count = 0;
-    std::size_t bodyBegin = 0;  ///< offset just after the opening bracket
+    std::size_t bodyBegin = 0;    ///< offset just after the opening bracket
     std::vector<Member> members;  ///< kept only while keys are sorted
 };
 
@@ -55,14 +55,36 @@ bool appendQuoted(std::string& out, std::string_view text) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\b':
+                out += "\\b";
+                ++i;
+                continue;
+            case '\f':
+                out += "\\f";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c < 0x20) {
             appendHex4(out, c);
@@ -115,12 +137,23 @@ std::string prettified(std::string_view compact) {
                 }
                 break;
             case '}':
-            case ']': --depth; newline(); out += c; break;
-            case ',': out += c; newline(); break;
-            case ':': out += ": "; break;
+            case ']':
+                --depth;
+                newline();
+                out += c;
+                break;
+            case ',':
+                out += c;
+                newline();
+                break;
+            case ':':
+                out += ": ";
+                break;
             default: {  // numbers and literals
                 std::size_t end = i + 1;
-                while (end < size && std::string_view("{}[],:\"").find(compact[end]) == std::string_view::npos) ++end;
+                while (end < size &&
+                       std::string_view("{}[],:\"").find(compact[end]) == std::string_view::npos)
+                    ++end;
                 out.append(compact.data() + i, end - i);
                 i = end;
                 continue;
@@ -173,8 +206,9 @@ struct JSONWriter::Storage {
         }
         order.resize(members.size());
         for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return members[a].key < members[b].key;
+        });
         scratch.assign(out, frame.bodyBegin, std::string::npos);
         out.resize(frame.bodyBegin);
         for (std::size_t k = 0; k < order.size(); ++k) {
@@ -230,7 +264,8 @@ void JSONWriter::beginArray() {
 
 void JSONWriter::endArray() {
     Storage& s = *storage_;
-    if (s.open.empty() || s.open.back().isObject) throw EncodeFailure{"unbalanced end of a JSON array"};
+    if (s.open.empty() || s.open.back().isObject)
+        throw EncodeFailure{"unbalanced end of a JSON array"};
     s.pop();
     s.out += ']';
 }
@@ -297,7 +332,8 @@ Result<std::string, EncodeError> JSONWriter::render(const JSONStyle& style) cons
     const Storage& s = *storage_;
     if (!s.open.empty()) return Failure{EncodeError{"a JSON container was left open"}};
     if (!s.started) return Failure{EncodeError{"nothing was written"}};
-    if (s.sawIllFormedText && !style.replaceInvalidUTF8) return Failure{EncodeError{"text is not valid UTF-8"}};
+    if (s.sawIllFormedText && !style.replaceInvalidUTF8)
+        return Failure{EncodeError{"text is not valid UTF-8"}};
     return style.pretty ? prettified(s.out) : s.out;
 }
 

@@ -26,7 +26,7 @@ struct JSONStyle {
 /// Builds one JSON value through nested begin/end calls, then renders it as text.
 /// Non-finite numbers throw an `EncodeFailure`; the codec's entry points report it.
 class JSONWriter {
-public:
+  public:
     explicit JSONWriter(bool sortedKeys = false);
     ~JSONWriter();
     JSONWriter(const JSONWriter&) = delete;
@@ -50,7 +50,7 @@ public:
     /// The finished text. Fails for text that is not UTF-8 unless the style replaces it.
     Result<std::string, EncodeError> render(const JSONStyle& style) const;
 
-private:
+  private:
     struct Storage;
     std::unique_ptr<Storage> storage_;
 };

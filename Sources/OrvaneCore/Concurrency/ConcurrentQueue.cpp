@@ -28,8 +28,9 @@ void ConcurrentQueue::async(Task task) {
         tasks_.push_back(std::move(task));
         // Join the workers that timed out since the last post, so threads never pile up.
         for (auto id : ended_) {
-            auto found = std::find_if(workers_.begin(), workers_.end(),
-                                      [&](const std::thread& worker) { return worker.get_id() == id; });
+            auto found =
+                std::find_if(workers_.begin(), workers_.end(),
+                             [&](const std::thread& worker) { return worker.get_id() == id; });
             if (found == workers_.end()) continue;
             finished.push_back(std::move(*found));
             workers_.erase(found);
@@ -59,7 +60,8 @@ void ConcurrentQueue::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++waiting_;
-        bool woken = wake_.wait_for(lock, idleTimeout_, [&] { return stopping_ || !tasks_.empty(); });
+        bool woken =
+            wake_.wait_for(lock, idleTimeout_, [&] { return stopping_ || !tasks_.empty(); });
         --waiting_;
         if (tasks_.empty()) {
             if (stopping_ || !woken) {

@@ -16,7 +16,7 @@ namespace orvane {
 /// when every worker is busy a new one starts, so one slow task holds up no other. Workers
 /// that stay idle for `idleTimeout` end, down to none. Tasks must not throw.
 class ConcurrentQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     /// `threadName` names the workers (at most 15 bytes on Linux).
@@ -34,7 +34,7 @@ public:
     /// Worker threads alive now (for tests and diagnostics).
     std::size_t workerCount() const;
 
-private:
+  private:
     void work();
 
     const std::string threadName_;

@@ -53,7 +53,8 @@ std::int8_t InputTrace::decide() {
     return state_.load(std::memory_order_acquire);
 }
 
-std::string InputTrace::formatLine(std::chrono::system_clock::time_point at, std::string_view message) {
+std::string InputTrace::formatLine(std::chrono::system_clock::time_point at,
+                                   std::string_view message) {
     const double unixSeconds = std::chrono::duration<double>(at.time_since_epoch()).count();
     double stamp = std::fmod(unixSeconds - referenceEpoch, 1000.0);
     if (stamp < 0) stamp += 1000.0;
@@ -98,7 +99,8 @@ void InputTrace::openLog() {
     // ours with no other name, and only then close it to others and empty it, so that a
     // planted link or hard link cannot make our first line truncate someone's file.
     // O_NONBLOCK keeps a planted FIFO from blocking the open.
-    int fd = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd =
+        ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||

@@ -61,7 +61,8 @@ class InputTrace {
     void flush();
 
     /// The line for a message at a wall time: the stamp, a blank, the message, a line feed.
-    static std::string formatLine(std::chrono::system_clock::time_point at, std::string_view message);
+    static std::string formatLine(std::chrono::system_clock::time_point at,
+                                  std::string_view message);
 
   private:
     enum : std::int8_t { unknown = 0, on = 1, off = 2 };

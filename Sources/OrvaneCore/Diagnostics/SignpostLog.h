@@ -13,7 +13,8 @@ class SignpostLog {
     virtual ~SignpostLog() = default;
     virtual bool isEnabled() const = 0;
     virtual std::uint64_t makeSignpostID() = 0;
-    virtual void beginInterval(std::string_view name, std::uint64_t id, std::string_view message) = 0;
+    virtual void beginInterval(std::string_view name, std::uint64_t id,
+                               std::string_view message) = 0;
     virtual void endInterval(std::string_view name, std::uint64_t id, std::string_view message) = 0;
 };
 

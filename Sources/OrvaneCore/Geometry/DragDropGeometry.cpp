@@ -7,7 +7,8 @@
 namespace orvane {
 namespace {
 
-void collectDividers(const PaneNode& node, const Rect& r, double gap, std::vector<DividerHandle>& out) {
+void collectDividers(const PaneNode& node, const Rect& r, double gap,
+                     std::vector<DividerHandle>& out) {
     const PaneSplit* split = node.splitIfAny();
     if (!split) return;
     const auto division = PaneLayoutEngine::divide(r, split->axis, split->ratio, gap);
@@ -22,12 +23,14 @@ void collectDividers(const PaneNode& node, const Rect& r, double gap, std::vecto
 
 }  // namespace
 
-std::optional<DropTarget> DragDropGeometry::resolveDrop(double pointX, double pointY, uint32_t draggedWindowID,
-                                                        bool optionKeyHeld,
-                                                        const std::map<uint32_t, Rect>& visibleFrames) {
+std::optional<DropTarget> DragDropGeometry::resolveDrop(
+    double pointX, double pointY, uint32_t draggedWindowID, bool optionKeyHeld,
+    const std::map<uint32_t, Rect>& visibleFrames) {
     for (const auto& [windowID, frame] : visibleFrames) {
         if (windowID == draggedWindowID) continue;
-        if (!(frame.x <= pointX && pointX <= frame.maxX() && frame.y <= pointY && pointY <= frame.maxY())) continue;
+        if (!(frame.x <= pointX && pointX <= frame.maxX() && frame.y <= pointY &&
+              pointY <= frame.maxY()))
+            continue;
         if (optionKeyHeld) return DropTarget{windowID, DropZoneKind::tab(), frame, std::nullopt};
         const double rx = (pointX - frame.x) / std::max(frame.width, 1.0);
         const double ry = (pointY - frame.y) / std::max(frame.height, 1.0);
@@ -40,7 +43,8 @@ std::optional<DropTarget> DragDropGeometry::resolveDrop(double pointX, double po
         }
         if (rx >= farFraction) {
             return DropTarget{windowID, DropZoneKind::split(SplitAxis::horizontal),
-                              Rect{frame.x + halfWidth, frame.y, halfWidth, frame.height}, SplitEdge::right};
+                              Rect{frame.x + halfWidth, frame.y, halfWidth, frame.height},
+                              SplitEdge::right};
         }
         if (ry <= edgeFraction) {
             return DropTarget{windowID, DropZoneKind::split(SplitAxis::vertical),
@@ -48,23 +52,27 @@ std::optional<DropTarget> DragDropGeometry::resolveDrop(double pointX, double po
         }
         if (ry >= farFraction) {
             return DropTarget{windowID, DropZoneKind::split(SplitAxis::vertical),
-                              Rect{frame.x, frame.y + halfHeight, frame.width, halfHeight}, SplitEdge::bottom};
+                              Rect{frame.x, frame.y + halfHeight, frame.width, halfHeight},
+                              SplitEdge::bottom};
         }
         return DropTarget{windowID, DropZoneKind::tab(), frame, std::nullopt};
     }
     return std::nullopt;
 }
 
-std::vector<DividerHandle> DragDropGeometry::dividers(const PaneNode& in, const Rect& bounds, double gap) {
+std::vector<DividerHandle> DragDropGeometry::dividers(const PaneNode& in, const Rect& bounds,
+                                                      double gap) {
     std::vector<DividerHandle> handles;
     collectDividers(in, bounds, gap, handles);
     return handles;
 }
 
-double DragDropGeometry::ratioForDrag(double pointerX, double pointerY, const DividerHandle& handle) {
+double DragDropGeometry::ratioForDrag(double pointerX, double pointerY,
+                                      const DividerHandle& handle) {
     const Rect& parent = handle.parentBounds;
-    const double ratio = handle.axis == SplitAxis::horizontal ? (pointerX - parent.x) / std::max(parent.width, 1.0)
-                                                              : (pointerY - parent.y) / std::max(parent.height, 1.0);
+    const double ratio = handle.axis == SplitAxis::horizontal
+                             ? (pointerX - parent.x) / std::max(parent.width, 1.0)
+                             : (pointerY - parent.y) / std::max(parent.height, 1.0);
     return PaneLayoutEngine::clampedRatio(ratio);
 }
 

@@ -22,8 +22,9 @@ struct DragDropGeometry {
     static constexpr double minimumHandleThickness = 6;
 
     /// The drop under the point, over any window but the dragged one; absent over none.
-    static std::optional<DropTarget> resolveDrop(double pointX, double pointY, uint32_t draggedWindowID,
-                                                 bool optionKeyHeld, const std::map<uint32_t, Rect>& visibleFrames);
+    static std::optional<DropTarget> resolveDrop(double pointX, double pointY,
+                                                 uint32_t draggedWindowID, bool optionKeyHeld,
+                                                 const std::map<uint32_t, Rect>& visibleFrames);
     /// A handle for every split of the tree, the split's own before those of its children.
     static std::vector<DividerHandle> dividers(const PaneNode& in, const Rect& bounds, double gap);
     /// The ratio for the handle's split with the pointer at that position: its share of the

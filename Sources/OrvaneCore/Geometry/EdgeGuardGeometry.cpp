@@ -23,33 +23,41 @@ bool containsPoint(const Rect& area, double x, double y) {
 
 Rect EdgeGuardGeometry::dividerHitRect(const DividerHandle& handle) {
     const Rect& f = handle.frame;
-    if (handle.axis == SplitAxis::horizontal) return Rect{f.x - dividerReach, f.y, f.width + 2 * dividerReach, f.height};
+    if (handle.axis == SplitAxis::horizontal)
+        return Rect{f.x - dividerReach, f.y, f.width + 2 * dividerReach, f.height};
     return Rect{f.x, f.y - dividerReach, f.width, f.height + 2 * dividerReach};
 }
 
-std::vector<EdgeGuardGeometry::Band> EdgeGuardGeometry::bands(const std::map<uint32_t, Rect>& windows,
-                                                              const std::vector<Rect>& displayAreas,
-                                                              const std::vector<Rect>& dividerRects) {
+std::vector<EdgeGuardGeometry::Band> EdgeGuardGeometry::bands(
+    const std::map<uint32_t, Rect>& windows, const std::vector<Rect>& displayAreas,
+    const std::vector<Rect>& dividerRects) {
     constexpr double thickness = outsideReach + insideReach;
     std::vector<Band> result;
     for (const auto& [windowID, w] : windows) {  // ascending window number
-        auto area = std::find_if(displayAreas.begin(), displayAreas.end(),
-                                 [&](const Rect& a) { return containsPoint(a, w.midX(), w.midY()); });
+        auto area = std::find_if(displayAreas.begin(), displayAreas.end(), [&](const Rect& a) {
+            return containsPoint(a, w.midX(), w.midY());
+        });
         if (area == displayAreas.end()) continue;
         const std::array<std::pair<std::string_view, Rect>, 4> candidates{{
-            {"left", Rect{w.x - outsideReach, w.y - outsideReach, thickness, w.height + 2 * outsideReach}},
-            {"right", Rect{w.maxX() - insideReach, w.y - outsideReach, thickness, w.height + 2 * outsideReach}},
-            {"top", Rect{w.x - outsideReach, w.y - outsideReach, w.width + 2 * outsideReach, thickness}},
-            {"bottom", Rect{w.x - outsideReach, w.maxY() - insideReach, w.width + 2 * outsideReach, thickness}},
+            {"left",
+             Rect{w.x - outsideReach, w.y - outsideReach, thickness, w.height + 2 * outsideReach}},
+            {"right", Rect{w.maxX() - insideReach, w.y - outsideReach, thickness,
+                           w.height + 2 * outsideReach}},
+            {"top",
+             Rect{w.x - outsideReach, w.y - outsideReach, w.width + 2 * outsideReach, thickness}},
+            {"bottom", Rect{w.x - outsideReach, w.maxY() - insideReach, w.width + 2 * outsideReach,
+                            thickness}},
         }};
         for (const auto& [edge, candidate] : candidates) {
             const Rect cut = overlap(candidate, *area);
             if (!(cut.width >= 1) || !(cut.height >= 1)) continue;
             const double area50 = cut.width * cut.height * 0.5;
-            const bool underDivider = std::any_of(dividerRects.begin(), dividerRects.end(), [&](const Rect& divider) {
-                const Rect shared = overlap(divider, cut);
-                return shared.width > 0 && shared.height > 0 && shared.width * shared.height >= area50;
-            });
+            const bool underDivider =
+                std::any_of(dividerRects.begin(), dividerRects.end(), [&](const Rect& divider) {
+                    const Rect shared = overlap(divider, cut);
+                    return shared.width > 0 && shared.height > 0 &&
+                           shared.width * shared.height >= area50;
+                });
             if (underDivider) continue;
             result.push_back(Band{std::to_string(windowID) + "-" + std::string(edge), cut});
         }

@@ -28,7 +28,8 @@ struct EdgeGuardGeometry {
     static Rect dividerHitRect(const DividerHandle& handle);
     /// The bands of the windows in ascending window number, each window's left, right, top
     /// and bottom band in that order.
-    static std::vector<Band> bands(const std::map<uint32_t, Rect>& windows, const std::vector<Rect>& displayAreas,
+    static std::vector<Band> bands(const std::map<uint32_t, Rect>& windows,
+                                   const std::vector<Rect>& displayAreas,
                                    const std::vector<Rect>& dividerRects);
 };
 

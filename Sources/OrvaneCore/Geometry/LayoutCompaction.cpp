@@ -88,7 +88,8 @@ std::vector<Container> containers(const LayoutCompaction::Source& of) {
 }
 
 /// Horizontal splits of equal shares: the first leaf, then the chain of the rest.
-PaneNode evenRow(const std::vector<PaneNode>& leaves, std::size_t from, std::optional<double> ratio) {
+PaneNode evenRow(const std::vector<PaneNode>& leaves, std::size_t from,
+                 std::optional<double> ratio) {
     if (leaves.size() - from == 1) return leaves[from];
     const double share = ratio ? *ratio : 1.0 / static_cast<double>(leaves.size() - from);
     return PaneNode::split(makeUUID(), SplitAxis::horizontal, share, leaves[from],
@@ -113,8 +114,8 @@ int64_t LayoutCompaction::maximumColumns(const DisplayInfo& on) {
     return static_cast<int64_t>(columns);
 }
 
-std::optional<LayoutCompaction::Compacted> LayoutCompaction::compact(const std::vector<Source>& sources,
-                                                                     const DisplayInfo& onto) {
+std::optional<LayoutCompaction::Compacted> LayoutCompaction::compact(
+    const std::vector<Source>& sources, const DisplayInfo& onto) {
     if (sources.empty()) return std::nullopt;
 
     std::vector<std::vector<Container>> perSource;
@@ -123,7 +124,8 @@ std::optional<LayoutCompaction::Compacted> LayoutCompaction::compact(const std::
 
     std::set<int64_t> keys;
     for (const Container& container : perSource.front()) keys.insert(container.columnKey);
-    const int64_t count = std::min<int64_t>(static_cast<int64_t>(keys.size()), maximumColumns(onto));
+    const int64_t count =
+        std::min<int64_t>(static_cast<int64_t>(keys.size()), maximumColumns(onto));
     if (count <= 0) {
         // The first source always has a leaf; this only guards the arithmetic below.
         return std::nullopt;
@@ -133,10 +135,12 @@ std::optional<LayoutCompaction::Compacted> LayoutCompaction::compact(const std::
     std::optional<int64_t> activeColumn;
     for (std::size_t s = 0; s < perSource.size(); ++s) {
         for (const Container& container : perSource[s]) {
-            const auto index =
-                std::min<int64_t>(count - 1, static_cast<int64_t>(container.centreFraction * static_cast<double>(count)));
+            const auto index = std::min<int64_t>(
+                count - 1,
+                static_cast<int64_t>(container.centreFraction * static_cast<double>(count)));
             Column& column = columns[static_cast<std::size_t>(index)];
-            column.windowIDs.insert(column.windowIDs.end(), container.windowIDs.begin(), container.windowIDs.end());
+            column.windowIDs.insert(column.windowIDs.end(), container.windowIDs.begin(),
+                                    container.windowIDs.end());
             if (!column.activeWindowID) column.activeWindowID = container.activeWindowID;
             if (s == 0 && sources[0].activePaneID && container.paneID == *sources[0].activePaneID) {
                 activeColumn = index;
@@ -167,7 +171,8 @@ std::optional<LayoutCompaction::Compacted> LayoutCompaction::compact(const std::
 
     std::optional<double> firstRatio;
     if (leaves.size() == 2) {
-        if (const PaneSplit* split = sources[0].tree.splitIfAny(); split && split->axis == SplitAxis::horizontal) {
+        if (const PaneSplit* split = sources[0].tree.splitIfAny();
+            split && split->axis == SplitAxis::horizontal) {
             firstRatio = split->ratio;
         }
     }

@@ -39,7 +39,8 @@ struct LayoutCompaction {
     /// Every window of the sources' trees in column panes of equal width; the first source
     /// decides the number of columns and the active pane. Nothing without a window.
     /// A window listed by several sources keeps only its first place.
-    static std::optional<Compacted> compact(const std::vector<Source>& sources, const DisplayInfo& onto);
+    static std::optional<Compacted> compact(const std::vector<Source>& sources,
+                                            const DisplayInfo& onto);
 };
 
 }  // namespace orvane

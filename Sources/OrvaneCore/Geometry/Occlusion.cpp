@@ -4,7 +4,8 @@
 
 namespace orvane {
 
-double Occlusion::coveredFraction(const Rect& rect, const std::vector<Rect>& covers, int64_t samples) {
+double Occlusion::coveredFraction(const Rect& rect, const std::vector<Rect>& covers,
+                                  int64_t samples) {
     // Without a sample there is nothing measured, hence nothing covered.
     if (!(rect.width > 0) || !(rect.height > 0) || covers.empty() || samples <= 0) return 0;
     const auto n = static_cast<double>(samples);

@@ -15,7 +15,8 @@ struct Occlusion {
 
     /// The share, 0...1, of the centres of a `samples` x `samples` grid over `rect` that lie
     /// in at least one cover (left and top edges inside, right and bottom outside).
-    static double coveredFraction(const Rect& rect, const std::vector<Rect>& covers, int64_t samples);
+    static double coveredFraction(const Rect& rect, const std::vector<Rect>& covers,
+                                  int64_t samples);
 };
 
 }  // namespace orvane

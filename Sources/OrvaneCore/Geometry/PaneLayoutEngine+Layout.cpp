@@ -17,7 +17,8 @@ constexpr int64_t tiledTabBarFromTabs = 2;
 constexpr int64_t floatingTabBarFromTabs = 1;
 
 int64_t clampedActiveIndex(const PaneLeaf& leaf) {
-    return std::clamp<int64_t>(leaf.activeIndex, 0, static_cast<int64_t>(leaf.windowIDs.size()) - 1);
+    return std::clamp<int64_t>(leaf.activeIndex, 0,
+                               static_cast<int64_t>(leaf.windowIDs.size()) - 1);
 }
 
 void layOutLeaf(const PaneLeaf& leaf, const Rect& r, const Sizes& sizes, ResolvedPaneLayout& out) {
@@ -30,12 +31,15 @@ void layOutLeaf(const PaneLeaf& leaf, const Rect& r, const Sizes& sizes, Resolve
     }
     // A bar never takes more than a quarter of its pane.
     const double bar = std::min(std::max(r.height * 0.25, 0.0), sizes.tabBarHeight);
-    out.tabBars.push_back(TabBarSpec{leaf.id, Rect{r.x, r.y, r.width, bar}, r, leaf.windowIDs, active, false});
+    out.tabBars.push_back(
+        TabBarSpec{leaf.id, Rect{r.x, r.y, r.width, bar}, r, leaf.windowIDs, active, false});
     out.visibleWindowFrames.insert_or_assign(
-        shown, Rect{r.x + sizes.inset, r.y + bar + sizes.inset, std::max(r.width - 2 * sizes.inset, 0.0),
-                    std::max(r.height - bar - 2 * sizes.inset, 0.0)});
+        shown,
+        Rect{r.x + sizes.inset, r.y + bar + sizes.inset, std::max(r.width - 2 * sizes.inset, 0.0),
+             std::max(r.height - bar - 2 * sizes.inset, 0.0)});
     for (std::size_t position = 0; position < leaf.windowIDs.size(); ++position) {
-        if (static_cast<int64_t>(position) != active) out.hiddenTabWindowIDs.push_back(leaf.windowIDs[position]);
+        if (static_cast<int64_t>(position) != active)
+            out.hiddenTabWindowIDs.push_back(leaf.windowIDs[position]);
     }
 }
 
@@ -70,15 +74,16 @@ bool contains(const std::vector<uint32_t>& windowIDs, uint32_t windowID) {
 }
 
 // The zoomed leaf alone over the whole rectangle; every other window of the tree is hidden.
-ResolvedPaneLayout zoomed(const PaneNode& root, const PaneLeaf& leaf, const Rect& r, const Sizes& sizes) {
+ResolvedPaneLayout zoomed(const PaneNode& root, const PaneLeaf& leaf, const Rect& r,
+                          const Sizes& sizes) {
     ResolvedPaneLayout out;
     if (!leaf.windowIDs.empty()) {
         const int64_t active = clampedActiveIndex(leaf);
         const uint32_t shown = leaf.windowIDs[static_cast<std::size_t>(active)];
         out.visibleWindowFrames.emplace(shown, r);
         if (leaf.windowIDs.size() > 1) {
-            out.tabBars.push_back(
-                TabBarSpec{leaf.id, Rect{r.x, r.y, r.width, sizes.tabBarHeight}, r, leaf.windowIDs, active, true});
+            out.tabBars.push_back(TabBarSpec{leaf.id, Rect{r.x, r.y, r.width, sizes.tabBarHeight},
+                                             r, leaf.windowIDs, active, true});
         }
         for (uint32_t windowID : leaf.windowIDs) {
             if (windowID != shown) out.hiddenTabWindowIDs.push_back(windowID);
@@ -93,7 +98,8 @@ ResolvedPaneLayout zoomed(const PaneNode& root, const PaneLeaf& leaf, const Rect
 
 }  // namespace
 
-PaneLayoutEngine::SplitDivision PaneLayoutEngine::divide(const Rect& r, SplitAxis axis, double ratio, double gap) {
+PaneLayoutEngine::SplitDivision PaneLayoutEngine::divide(const Rect& r, SplitAxis axis,
+                                                         double ratio, double gap) {
     const double share = clampedRatio(ratio);
     if (axis == SplitAxis::horizontal) {
         const double available = std::max(r.width - gap, 0.0);
@@ -107,15 +113,17 @@ PaneLayoutEngine::SplitDivision PaneLayoutEngine::divide(const Rect& r, SplitAxi
             Rect{r.x, r.y + first + gap, r.width, std::max(available - first, 0.0)}};
 }
 
-ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const Rect& in, double tabBarHeight,
-                                                   double containerInset, double gap,
+ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const Rect& in,
+                                                   double tabBarHeight, double containerInset,
+                                                   double gap,
                                                    const std::optional<std::string>& zoomedPaneID,
                                                    const std::optional<std::string>& centeredPaneID,
                                                    const std::optional<Rect>& centeredFrame,
                                                    int64_t tabBarFromTabs) {
     const Sizes sizes{tabBarHeight, containerInset, gap, tabBarFromTabs};
     if (zoomedPaneID) {
-        if (const PaneNode* leaf = root.findLeaf(*zoomedPaneID)) return zoomed(root, leaf->asLeaf(), in, sizes);
+        if (const PaneNode* leaf = root.findLeaf(*zoomedPaneID))
+            return zoomed(root, leaf->asLeaf(), in, sizes);
     }
 
     ResolvedPaneLayout out;
@@ -129,46 +137,61 @@ ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const R
 
     const PaneNode* centred = centeredPaneID ? root.findLeaf(*centeredPaneID) : nullptr;
     if (!centred) return out;
-    const Rect stage = centeredFrame ? clamp(*centeredFrame, in) : centeredRect(in, defaultCenteredSize);
+    const Rect stage =
+        centeredFrame ? clamp(*centeredFrame, in) : centeredRect(in, defaultCenteredSize);
     ResolvedPaneLayout alone;
     walk(*centred, stage, Sizes{tabBarHeight, containerInset, gap, tiledTabBarFromTabs}, alone);
-    for (const auto& [windowID, frame] : alone.visibleWindowFrames) out.visibleWindowFrames.insert_or_assign(windowID, frame);
-    std::erase_if(out.tabBars, [&](const TabBarSpec& bar) { return bar.paneID == *centeredPaneID; });
+    for (const auto& [windowID, frame] : alone.visibleWindowFrames)
+        out.visibleWindowFrames.insert_or_assign(windowID, frame);
+    std::erase_if(out.tabBars,
+                  [&](const TabBarSpec& bar) { return bar.paneID == *centeredPaneID; });
     out.tabBars.insert(out.tabBars.end(), std::make_move_iterator(alone.tabBars.begin()),
                        std::make_move_iterator(alone.tabBars.end()));
     out.centeredPaneID = centeredPaneID;
     return out;
 }
 
-ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const Rect& in, const DisplayLayout& layout) {
-    return computeLayout(root, in, defaultTabBarHeight, defaultContainerInset, defaultGap, layout.zoomedPaneID,
-                         layout.centeredPaneID, layout.centeredFrame, tiledTabBarFromTabs);
+ResolvedPaneLayout PaneLayoutEngine::computeLayout(const PaneNode& root, const Rect& in,
+                                                   const DisplayLayout& layout) {
+    return computeLayout(root, in, defaultTabBarHeight, defaultContainerInset, defaultGap,
+                         layout.zoomedPaneID, layout.centeredPaneID, layout.centeredFrame,
+                         tiledTabBarFromTabs);
 }
 
-std::optional<ResolvedPaneLayout> PaneLayoutEngine::computeLayout(const DisplayLayout& layout, const Rect& in) {
+std::optional<ResolvedPaneLayout> PaneLayoutEngine::computeLayout(const DisplayLayout& layout,
+                                                                  const Rect& in) {
     if (!layout.rootPane && !layout.floatingPane) return std::nullopt;
-    ResolvedPaneLayout out = layout.rootPane ? computeLayout(*layout.rootPane, in, layout) : ResolvedPaneLayout::empty();
+    ResolvedPaneLayout out =
+        layout.rootPane ? computeLayout(*layout.rootPane, in, layout) : ResolvedPaneLayout::empty();
     if (!layout.floatingPane) return out;
 
     if (layout.isFloatingPutAway() || layout.centeredPaneID) {
-        for (uint32_t windowID : allWindowIDs(*layout.floatingPane)) out.hiddenTabWindowIDs.push_back(windowID);
+        for (uint32_t windowID : allWindowIDs(*layout.floatingPane))
+            out.hiddenTabWindowIDs.push_back(windowID);
     } else {
         ResolvedPaneLayout container =
-            computeLayout(*layout.floatingPane, floatingRect(in, layout), defaultTabBarHeight, defaultContainerInset,
-                          defaultGap, std::nullopt, std::nullopt, std::nullopt, floatingTabBarFromTabs);
+            computeLayout(*layout.floatingPane, floatingRect(in, layout), defaultTabBarHeight,
+                          defaultContainerInset, defaultGap, std::nullopt, std::nullopt,
+                          std::nullopt, floatingTabBarFromTabs);
         for (const auto& [windowID, slot] : container.visibleWindowFrames) {
             Rect frame = slot;
             if (layout.floatingFits) {
-                if (auto fit = layout.floatingFits->find(windowID); fit != layout.floatingFits->end()) {
-                    // The window keeps the size it asked for, at the top of its slot and centred across it.
-                    const double width = std::round(std::min(slot.width, fit->second.width.value_or(slot.width)));
-                    const double height = std::round(std::min(slot.height, fit->second.height.value_or(slot.height)));
-                    frame = Rect{std::round(slot.x + (slot.width - width) * 0.5), slot.y, width, height};
+                if (auto fit = layout.floatingFits->find(windowID);
+                    fit != layout.floatingFits->end()) {
+                    // The window keeps the size it asked for, at the top of its slot and centred
+                    // across it.
+                    const double width =
+                        std::round(std::min(slot.width, fit->second.width.value_or(slot.width)));
+                    const double height =
+                        std::round(std::min(slot.height, fit->second.height.value_or(slot.height)));
+                    frame = Rect{std::round(slot.x + (slot.width - width) * 0.5), slot.y, width,
+                                 height};
                 }
             }
             out.visibleWindowFrames.insert_or_assign(windowID, frame);
         }
-        out.hiddenTabWindowIDs.insert(out.hiddenTabWindowIDs.end(), container.hiddenTabWindowIDs.begin(),
+        out.hiddenTabWindowIDs.insert(out.hiddenTabWindowIDs.end(),
+                                      container.hiddenTabWindowIDs.begin(),
                                       container.hiddenTabWindowIDs.end());
         out.tabBars.insert(out.tabBars.end(), std::make_move_iterator(container.tabBars.begin()),
                            std::make_move_iterator(container.tabBars.end()));

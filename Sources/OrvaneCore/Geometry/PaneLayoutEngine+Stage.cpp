@@ -12,7 +12,8 @@ Rect PaneLayoutEngine::centeredRect(const Rect& in, double size) {
 
 Rect PaneLayoutEngine::centeredRect(const Rect& in, double width, double height) {
     return Rect::centered(std::round(std::min(in.width, std::max(width, minimumCenteredWidth))),
-                          std::round(std::min(in.height, std::max(height, minimumCenteredHeight))), in);
+                          std::round(std::min(in.height, std::max(height, minimumCenteredHeight))),
+                          in);
 }
 
 Rect PaneLayoutEngine::clamp(const Rect& rect, const Rect& in) {
@@ -30,7 +31,8 @@ Rect PaneLayoutEngine::floatingRect(const Rect& in, const DisplayLayout& layout)
     std::optional<uint32_t> shown = leaf ? layout.floatingPane->shownWindowID() : std::nullopt;
     const FloatingFit* fit = nullptr;
     if (shown && layout.floatingFits) {
-        if (auto found = layout.floatingFits->find(*shown); found != layout.floatingFits->end()) fit = &found->second;
+        if (auto found = layout.floatingFits->find(*shown); found != layout.floatingFits->end())
+            fit = &found->second;
     }
     if (!fit) return Rect::centered(defaultWidth, defaultHeight, in);
 
@@ -39,12 +41,14 @@ Rect PaneLayoutEngine::floatingRect(const Rect& in, const DisplayLayout& layout)
     double width = defaultWidth;
     if (fit->width) {
         const double wanted = *fit->width + floatingChromeWidth;
-        width = std::round(std::min(in.width, std::max(fit->height ? wanted : std::min(wanted, defaultWidth), 0.0)));
+        width = std::round(std::min(
+            in.width, std::max(fit->height ? wanted : std::min(wanted, defaultWidth), 0.0)));
     }
     double height = defaultHeight;
     if (fit->height) {
         const double wanted = *fit->height + floatingChromeHeight;
-        height = std::round(std::min(in.height, std::max(fit->width ? wanted : std::min(wanted, defaultHeight), 0.0)));
+        height = std::round(std::min(
+            in.height, std::max(fit->width ? wanted : std::min(wanted, defaultHeight), 0.0)));
     }
     return Rect::centered(width, height, in);
 }

@@ -43,7 +43,9 @@ Edit editLeaves(const PaneNode& node, LeafEdit& leafEdit) {
     if (!first && !second) return std::nullopt;
     NodePtr a = first ? *first : split.first;
     NodePtr b = second ? *second : split.second;
-    if (a && b) return makeNode(PaneNode(PaneSplit{split.id, split.axis, split.ratio, std::move(a), std::move(b)}));
+    if (a && b)
+        return makeNode(
+            PaneNode(PaneSplit{split.id, split.axis, split.ratio, std::move(a), std::move(b)}));
     return a ? a : b;
 }
 
@@ -93,8 +95,8 @@ NodePtr withRatio(const NodePtr& node, std::string_view splitID, double ratio, b
     const bool matches = split->id == splitID;
     if (!below && !matches) return node;
     changed = true;
-    return makeNode(PaneNode(PaneSplit{split->id, split->axis, matches ? ratio : split->ratio, std::move(first),
-                                       std::move(second)}));
+    return makeNode(PaneNode(PaneSplit{split->id, split->axis, matches ? ratio : split->ratio,
+                                       std::move(first), std::move(second)}));
 }
 
 template <class Visit>
@@ -122,8 +124,10 @@ std::optional<PaneNode> PaneLayoutEngine::removeWindow(uint32_t windowID, const 
         if (leaf.windowIDs.size() == 1) return NodePtr{};
         std::vector<uint32_t> windowIDs = leaf.windowIDs;
         windowIDs.erase(windowIDs.begin() + position);
-        const int64_t active = position < leaf.activeIndex ? leaf.activeIndex - 1 : leaf.activeIndex;
-        return makeLeaf(leaf.id, std::move(windowIDs), std::clamp<int64_t>(active, 0, lastIndex(leaf.windowIDs) - 1));
+        const int64_t active =
+            position < leaf.activeIndex ? leaf.activeIndex - 1 : leaf.activeIndex;
+        return makeLeaf(leaf.id, std::move(windowIDs),
+                        std::clamp<int64_t>(active, 0, lastIndex(leaf.windowIDs) - 1));
     });
 }
 
@@ -145,17 +149,19 @@ PaneNode PaneLayoutEngine::selectTab(const PaneNode& in, std::string_view paneID
 }
 
 PaneNode PaneLayoutEngine::cycleTab(const PaneNode& in, std::string_view paneID, int64_t delta) {
-    return nodeTransform(in, paneID, [&](const std::vector<uint32_t>& windowIDs, int64_t active) -> int64_t {
-        if (windowIDs.empty()) return 0;
-        const auto count = static_cast<int64_t>(windowIDs.size());
-        // Each term is reduced first: active + delta could overflow for a delta from outside.
-        int64_t index = (active % count + delta % count) % count;
-        return index < 0 ? index + count : index;
-    });
+    return nodeTransform(in, paneID,
+                         [&](const std::vector<uint32_t>& windowIDs, int64_t active) -> int64_t {
+                             if (windowIDs.empty()) return 0;
+                             const auto count = static_cast<int64_t>(windowIDs.size());
+                             // Each term is reduced first: active + delta could overflow for a
+                             // delta from outside.
+                             int64_t index = (active % count + delta % count) % count;
+                             return index < 0 ? index + count : index;
+                         });
 }
 
-PaneNode PaneLayoutEngine::reorderTab(const PaneNode& in, std::string_view paneID, int64_t fromIndex,
-                                      int64_t toIndex) {
+PaneNode PaneLayoutEngine::reorderTab(const PaneNode& in, std::string_view paneID,
+                                      int64_t fromIndex, int64_t toIndex) {
     return editTreeKeeping(in, [&](const PaneLeaf& leaf) -> Edit {
         if (leaf.id != paneID) return std::nullopt;
         const auto count = static_cast<int64_t>(leaf.windowIDs.size());
@@ -170,7 +176,8 @@ PaneNode PaneLayoutEngine::reorderTab(const PaneNode& in, std::string_view paneI
     });
 }
 
-std::optional<PaneNode> PaneLayoutEngine::splitPane(const PaneNode& in, std::string_view targetPaneID,
+std::optional<PaneNode> PaneLayoutEngine::splitPane(const PaneNode& in,
+                                                    std::string_view targetPaneID,
                                                     const std::string& newPaneID, uint32_t windowID,
                                                     SplitEdge edge) {
     std::optional<PaneNode> without = removeWindow(windowID, in);
@@ -180,8 +187,8 @@ std::optional<PaneNode> PaneLayoutEngine::splitPane(const PaneNode& in, std::str
         NodePtr target = makeNode(PaneNode(leaf));
         NodePtr added = makeLeaf(newPaneID, {windowID}, 0);
         const bool first = insertsFirst(edge);
-        return makeNode(PaneNode(PaneSplit{makeUUID(), axis(edge), newSplitRatio, first ? added : target,
-                                           first ? target : added}));
+        return makeNode(PaneNode(PaneSplit{makeUUID(), axis(edge), newSplitRatio,
+                                           first ? added : target, first ? target : added}));
     });
 }
 
@@ -192,12 +199,13 @@ PaneNode PaneLayoutEngine::splitLeaf(const PaneNode& in, uint32_t containing, ui
         if (!contains(leaf.windowIDs, containing)) return std::nullopt;
         std::string splitID = makeUUID();
         NodePtr added = makeLeaf(makeUUID(), {newWindowID}, 0);
-        return makeNode(PaneNode(PaneSplit{std::move(splitID), axis, newSplitRatio, makeNode(PaneNode(leaf)),
-                                           std::move(added)}));
+        return makeNode(PaneNode(PaneSplit{std::move(splitID), axis, newSplitRatio,
+                                           makeNode(PaneNode(leaf)), std::move(added)}));
     });
 }
 
-PaneNode PaneLayoutEngine::addTab(const PaneNode& in, uint32_t targetWindowID, uint32_t newWindowID) {
+PaneNode PaneLayoutEngine::addTab(const PaneNode& in, uint32_t targetWindowID,
+                                  uint32_t newWindowID) {
     if (targetWindowID == newWindowID) return in;
     std::optional<PaneNode> without = removeWindow(newWindowID, in);
     return editTreeKeeping(without ? *without : in, [&](const PaneLeaf& leaf) -> Edit {
@@ -252,15 +260,18 @@ std::vector<std::string> PaneLayoutEngine::allLeafIDs(const PaneNode& in) {
 std::set<std::string> PaneLayoutEngine::allLeafIDs(const OrvaneState& in) {
     std::set<std::string> ids;
     auto visit = [&](const PaneLeaf& leaf) { ids.insert(leaf.id); };
-    in.forEachLayout([&](const Workspace&, const std::string&, const std::string&, const DisplayLayout& layout) {
-        if (layout.rootPane) forEachLeaf(*layout.rootPane, visit);
-    });
+    in.forEachLayout(
+        [&](const Workspace&, const std::string&, const std::string&, const DisplayLayout& layout) {
+            if (layout.rootPane) forEachLeaf(*layout.rootPane, visit);
+        });
     return ids;
 }
 
 std::vector<int64_t> PaneLayoutEngine::allLeafWindowCounts(const PaneNode& in) {
     std::vector<int64_t> counts;
-    auto visit = [&](const PaneLeaf& leaf) { counts.push_back(static_cast<int64_t>(leaf.windowIDs.size())); };
+    auto visit = [&](const PaneLeaf& leaf) {
+        counts.push_back(static_cast<int64_t>(leaf.windowIDs.size()));
+    };
     forEachLeaf(in, visit);
     return counts;
 }

@@ -62,17 +62,20 @@ struct PaneLayoutEngine {
                             std::optional<int64_t> insertIndex);
     static PaneNode selectTab(const PaneNode& in, std::string_view paneID, int64_t index);
     static PaneNode cycleTab(const PaneNode& in, std::string_view paneID, int64_t delta);
-    static PaneNode reorderTab(const PaneNode& in, std::string_view paneID, int64_t fromIndex, int64_t toIndex);
+    static PaneNode reorderTab(const PaneNode& in, std::string_view paneID, int64_t fromIndex,
+                               int64_t toIndex);
     static std::optional<PaneNode> splitPane(const PaneNode& in, std::string_view targetPaneID,
-                                             const std::string& newPaneID, uint32_t windowID, SplitEdge edge);
-    static PaneNode splitLeaf(const PaneNode& in, uint32_t containing, uint32_t newWindowID, SplitAxis axis);
+                                             const std::string& newPaneID, uint32_t windowID,
+                                             SplitEdge edge);
+    static PaneNode splitLeaf(const PaneNode& in, uint32_t containing, uint32_t newWindowID,
+                              SplitAxis axis);
     static PaneNode addTab(const PaneNode& in, uint32_t targetWindowID, uint32_t newWindowID);
     static PaneNode resizeSplit(const PaneNode& in, std::string_view splitID, double ratio);
     /// Rewrites every leaf, the first child's before the second's: `edit` gives the new leaf,
     /// or nothing when the leaf goes. A split left with one child is replaced by it (its own
     /// identifier, axis and ratio are gone); absent when nothing is left.
-    static std::optional<PaneNode> rewriteLeaves(const PaneNode& in,
-                                                 const std::function<std::optional<PaneLeaf>(const PaneLeaf&)>& edit);
+    static std::optional<PaneNode> rewriteLeaves(
+        const PaneNode& in, const std::function<std::optional<PaneLeaf>(const PaneLeaf&)>& edit);
 
     /// Splits one path from the root to a leaf may hold. Each split nests the JSON that
     /// carries the tree two levels deeper, and the documents that carry trees (the
@@ -89,15 +92,18 @@ struct PaneLayoutEngine {
     static std::vector<int64_t> allLeafWindowCounts(const PaneNode& in);
 
     // Frames.
-    static ResolvedPaneLayout computeLayout(const PaneNode& root, const Rect& in, double tabBarHeight,
-                                            double containerInset, double gap,
+    static ResolvedPaneLayout computeLayout(const PaneNode& root, const Rect& in,
+                                            double tabBarHeight, double containerInset, double gap,
                                             const std::optional<std::string>& zoomedPaneID,
                                             const std::optional<std::string>& centeredPaneID,
-                                            const std::optional<Rect>& centeredFrame, int64_t tabBarFromTabs);
+                                            const std::optional<Rect>& centeredFrame,
+                                            int64_t tabBarFromTabs);
     /// The standard sizes with the zoom and centring of `layout`.
-    static ResolvedPaneLayout computeLayout(const PaneNode& root, const Rect& in, const DisplayLayout& layout);
+    static ResolvedPaneLayout computeLayout(const PaneNode& root, const Rect& in,
+                                            const DisplayLayout& layout);
     /// The tiled tree and the floating container; absent when the layout has neither.
-    static std::optional<ResolvedPaneLayout> computeLayout(const DisplayLayout& layout, const Rect& in);
+    static std::optional<ResolvedPaneLayout> computeLayout(const DisplayLayout& layout,
+                                                           const Rect& in);
 
     // Centred stage and floating container.
     static Rect centeredRect(const Rect& in, double size);
@@ -124,17 +130,18 @@ struct PaneLayoutEngine {
     /// The tree with its split ratios bent so that panes get at least their windows'
     /// minimums and at most their maximums, as far as the space and the ratio bounds allow;
     /// unchanged when both tables are empty.
-    static PaneNode enforceSizeLimits(const PaneNode& tree, const Rect& in, const MinimumSizes& minimums,
-                                      const MaximumSizes& maximums, double tabBarHeight, double containerInset,
-                                      double gap);
+    static PaneNode enforceSizeLimits(const PaneNode& tree, const Rect& in,
+                                      const MinimumSizes& minimums, const MaximumSizes& maximums,
+                                      double tabBarHeight, double containerInset, double gap);
     /// The split whose divider a hand resize of a tiled window moved, and its new ratio.
     struct SplitResize {
         std::string splitID;
         double ratio = newSplitRatio;
         bool operator==(const SplitResize&) const = default;
     };
-    static std::optional<SplitResize> inferSplitResize(const PaneNode& root, const Rect& bounds, uint32_t windowID,
-                                                       const Rect& newFrame, double gap);
+    static std::optional<SplitResize> inferSplitResize(const PaneNode& root, const Rect& bounds,
+                                                       uint32_t windowID, const Rect& newFrame,
+                                                       double gap);
 };
 
 }  // namespace orvane

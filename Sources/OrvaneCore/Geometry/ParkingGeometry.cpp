@@ -28,32 +28,38 @@ std::optional<ParkingGeometry::Point> ParkingGeometry::parkOrigin(
     std::vector<const DisplayInfo*> ordered;
     ordered.reserve(displays.size());
     for (const DisplayInfo& display : displays) {
-        if (preferredDisplayUUID && display.uuid == *preferredDisplayUUID) ordered.push_back(&display);
+        if (preferredDisplayUUID && display.uuid == *preferredDisplayUUID)
+            ordered.push_back(&display);
     }
     for (const DisplayInfo& display : displays) {
-        if (!preferredDisplayUUID || display.uuid != *preferredDisplayUUID) ordered.push_back(&display);
+        if (!preferredDisplayUUID || display.uuid != *preferredDisplayUUID)
+            ordered.push_back(&display);
     }
     for (const DisplayInfo* display : ordered) {
         const Rect& d = display->frame;
-        // The window's top-left on the bottom-right point, then its top-right on the bottom-left point.
-        for (Point candidate : {Point{d.maxX() - 1, d.maxY() - 1}, Point{d.x - width + 1, d.maxY() - 1}}) {
+        // The window's top-left on the bottom-right point, then its top-right on the bottom-left
+        // point.
+        for (Point candidate :
+             {Point{d.maxX() - 1, d.maxY() - 1}, Point{d.x - width + 1, d.maxY() - 1}}) {
             if (isParked(Rect{candidate.x, candidate.y, width, height}, displays)) return candidate;
         }
     }
     return std::nullopt;
 }
 
-Rect ParkingGeometry::shownFrame(const WindowRecord& window, const std::vector<DisplayInfo>& displays) {
+Rect ParkingGeometry::shownFrame(const WindowRecord& window,
+                                 const std::vector<DisplayInfo>& displays) {
     if (displays.empty() || !isParked(window.frame, displays)) return window.frame;
     auto display = std::find_if(displays.begin(), displays.end(),
                                 [&](const DisplayInfo& d) { return d.uuid == window.displayUUID; });
     if (display == displays.end()) {
-        display = std::find_if(displays.begin(), displays.end(), [](const DisplayInfo& d) { return d.isMain; });
+        display = std::find_if(displays.begin(), displays.end(),
+                               [](const DisplayInfo& d) { return d.isMain; });
     }
     if (display == displays.end()) display = displays.begin();
     const Rect& visible = display->visibleFrame;
-    return Rect::centered(std::min(window.frame.width, visible.width), std::min(window.frame.height, visible.height),
-                          visible);
+    return Rect::centered(std::min(window.frame.width, visible.width),
+                          std::min(window.frame.height, visible.height), visible);
 }
 
 }  // namespace orvane

@@ -33,7 +33,8 @@ struct ParkingGeometry {
     static bool isParked(const Rect& rect, const std::vector<DisplayInfo>& displays);
     /// A top-left corner that leaves a window of that size parked on every display, the
     /// preferred display's corners tried first; absent when no corner does.
-    static std::optional<Point> parkOrigin(Size windowSize, const std::optional<std::string>& preferredDisplayUUID,
+    static std::optional<Point> parkOrigin(Size windowSize,
+                                           const std::optional<std::string>& preferredDisplayUUID,
                                            const std::vector<DisplayInfo>& displays);
     /// The window's frame, or, when that is parked, the frame centred on its display's
     /// visible frame at its own size, shrunk to fit.

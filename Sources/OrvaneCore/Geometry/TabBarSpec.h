@@ -23,14 +23,15 @@ struct TabBarSpec {
     /// A bar whose container is `containerFrame`, or the bar's own frame when that is absent.
     static TabBarSpec make(std::string paneID, Rect frame, std::optional<Rect> containerFrame,
                            std::vector<uint32_t> windowIDs, int64_t activeIndex, bool autoHide) {
-        return TabBarSpec{std::move(paneID), frame, containerFrame.value_or(frame), std::move(windowIDs),
-                          activeIndex, autoHide};
+        return TabBarSpec{std::move(paneID),    frame,       containerFrame.value_or(frame),
+                          std::move(windowIDs), activeIndex, autoHide};
     }
 
     bool operator==(const TabBarSpec&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("paneID", &TabBarSpec::paneID), jsonField("frame", &TabBarSpec::frame),
+        return std::tuple{jsonField("paneID", &TabBarSpec::paneID),
+                          jsonField("frame", &TabBarSpec::frame),
                           jsonField("containerFrame", &TabBarSpec::containerFrame),
                           jsonField("windowIDs", &TabBarSpec::windowIDs),
                           jsonField("activeIndex", &TabBarSpec::activeIndex),

@@ -40,8 +40,8 @@ const std::set<std::string>& WindowClassification::defaultFloatingBundleIDs() {
 
 const std::set<std::string>& WindowClassification::nativeTabBundleIDs() {
     static const std::set<std::string> ids{
-        "com.apple.Terminal", "com.mitchellh.ghostty", "com.apple.finder", "com.apple.Preview",
-        "net.sourceforge.skim-app.skim",
+        "com.apple.Terminal", "com.mitchellh.ghostty",         "com.apple.finder",
+        "com.apple.Preview",  "net.sourceforge.skim-app.skim",
     };
     return ids;
 }
@@ -55,7 +55,8 @@ bool WindowClassification::shouldAutoFloat(const std::string& bundleID, const Re
     return frame.width < minimumTiledWidth || frame.height < minimumTiledHeight;
 }
 
-std::vector<WindowRecord> WindowClassification::collapseNativeTabGroups(const std::vector<WindowRecord>& windows) {
+std::vector<WindowRecord> WindowClassification::collapseNativeTabGroups(
+    const std::vector<WindowRecord>& windows) {
     std::vector<WindowRecord> kept;
     kept.reserve(windows.size());
     std::set<TabGroupKey> seen;

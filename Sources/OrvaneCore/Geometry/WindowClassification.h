@@ -26,7 +26,8 @@ struct WindowClassification {
                                 const std::set<std::string>& extraFloatingBundleIDs);
     /// Keeps the first window of each native tab group (same process, same whole-point
     /// frame) of the listed applications; every other window stays, in order.
-    static std::vector<WindowRecord> collapseNativeTabGroups(const std::vector<WindowRecord>& windows);
+    static std::vector<WindowRecord> collapseNativeTabGroups(
+        const std::vector<WindowRecord>& windows);
 };
 
 }  // namespace orvane

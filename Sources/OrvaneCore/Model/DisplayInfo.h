@@ -19,7 +19,8 @@ struct DisplayInfo {
     bool operator==(const DisplayInfo&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("uuid", &DisplayInfo::uuid), jsonField("name", &DisplayInfo::name),
+        return std::tuple{jsonField("uuid", &DisplayInfo::uuid),
+                          jsonField("name", &DisplayInfo::name),
                           jsonField("frame", &DisplayInfo::frame),
                           jsonField("visibleFrame", &DisplayInfo::visibleFrame),
                           jsonField("isMain", &DisplayInfo::isMain)};

@@ -18,7 +18,8 @@ const PaneNode* DisplayLayout::leaf(std::string_view id) const {
 
 std::optional<std::string> DisplayLayout::paneID(uint32_t containingWindowID) const {
     for (const PaneNode* tree : panes()) {
-        if (const PaneNode* found = tree->findLeafContaining(containingWindowID)) return found->id();
+        if (const PaneNode* found = tree->findLeafContaining(containingWindowID))
+            return found->id();
     }
     return std::nullopt;
 }

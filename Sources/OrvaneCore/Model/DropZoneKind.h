@@ -9,7 +9,7 @@ namespace orvane {
 /// What dropping a dragged window onto another would do: split the target's pane along an
 /// axis, or join it as a tab. It has no JSON form.
 class DropZoneKind {
-public:
+  public:
     static DropZoneKind split(SplitAxis axis) { return DropZoneKind(axis); }
     static DropZoneKind tab() { return DropZoneKind(std::nullopt); }
 
@@ -20,7 +20,7 @@ public:
 
     bool operator==(const DropZoneKind&) const = default;
 
-private:
+  private:
     explicit DropZoneKind(std::optional<SplitAxis> axis) : axis_(axis) {}
     std::optional<SplitAxis> axis_;
 };

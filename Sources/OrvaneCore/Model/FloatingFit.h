@@ -15,7 +15,8 @@ struct FloatingFit {
     bool operator==(const FloatingFit&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonGeometryField("width", &FloatingFit::width), jsonGeometryField("height", &FloatingFit::height)};
+        return std::tuple{jsonGeometryField("width", &FloatingFit::width),
+                          jsonGeometryField("height", &FloatingFit::height)};
     }
 };
 

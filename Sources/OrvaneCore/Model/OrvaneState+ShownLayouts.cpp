@@ -36,8 +36,10 @@ std::optional<DisplayLayouts> OrvaneState::shownLayouts() const {
         if (stored != home->layoutsByTopology.end()) {
             if (!result) result.emplace();
             auto layout = stored->second.find(display);
-            if (layout != stored->second.end()) (*result)[display] = layout->second;
-            else result->erase(display);
+            if (layout != stored->second.end())
+                (*result)[display] = layout->second;
+            else
+                result->erase(display);
         } else if (result) {
             result->erase(display);
         }
@@ -80,12 +82,15 @@ DisplayLayouts OrvaneState::activeLayouts() const {
     return shownLayouts().value_or(DisplayLayouts{});
 }
 
-void OrvaneState::setShownLayout(const std::optional<DisplayLayout>& layout, std::string_view displayUUID) {
+void OrvaneState::setShownLayout(const std::optional<DisplayLayout>& layout,
+                                 std::string_view displayUUID) {
     Workspace* shown = workspace(shownWorkspaceID(displayUUID));
     if (shown == nullptr) return;
     DisplayLayouts& stored = shown->layoutsByTopology[currentTopology().rawValue];
-    if (layout) stored[std::string(displayUUID)] = *layout;
-    else stored.erase(std::string(displayUUID));
+    if (layout)
+        stored[std::string(displayUUID)] = *layout;
+    else
+        stored.erase(std::string(displayUUID));
 }
 
 }  // namespace orvane

@@ -42,15 +42,23 @@ struct OrvaneState {
 
     // Side-table views: absent reads as empty, an empty table is stored absent.
     const std::vector<ClosedTabSlot>& closedTabSlots() const { return sideTableView(closedSlots); }
-    void setClosedTabSlots(std::vector<ClosedTabSlot> v) { storeSideTable(closedSlots, std::move(v)); }
+    void setClosedTabSlots(std::vector<ClosedTabSlot> v) {
+        storeSideTable(closedSlots, std::move(v));
+    }
     const std::vector<AppWorkspacePin>& appWorkspacePins() const { return sideTableView(appPins); }
-    void setAppWorkspacePins(std::vector<AppWorkspacePin> v) { storeSideTable(appPins, std::move(v)); }
+    void setAppWorkspacePins(std::vector<AppWorkspacePin> v) {
+        storeSideTable(appPins, std::move(v));
+    }
     const std::vector<VoiceWord>& voiceWords() const { return sideTableView(words); }
     void setVoiceWords(std::vector<VoiceWord> v) { storeSideTable(words, std::move(v)); }
     const std::vector<FloatingApp>& floatingApps() const { return sideTableView(floaters); }
     void setFloatingApps(std::vector<FloatingApp> v) { storeSideTable(floaters, std::move(v)); }
-    const std::vector<FloatExpectation>& expectedCentrings() const { return sideTableView(floatOpens); }
-    void setExpectedCentrings(std::vector<FloatExpectation> v) { storeSideTable(floatOpens, std::move(v)); }
+    const std::vector<FloatExpectation>& expectedCentrings() const {
+        return sideTableView(floatOpens);
+    }
+    void setExpectedCentrings(std::vector<FloatExpectation> v) {
+        storeSideTable(floatOpens, std::move(v));
+    }
     const std::map<std::string, std::string>& frozenHomeWorkspaceIDs() const {
         return sideTableView(frozenHomes);
     }
@@ -74,7 +82,8 @@ struct OrvaneState {
     /// The window is on screen as far as workspaces go: pinned to all workspaces, or on the
     /// workspace its display shows.
     bool isShownOnItsDisplay(const WindowRecord& window) const {
-        return window.pinnedAllWorkspaces || window.workspaceID == shownWorkspaceID(window.displayUUID);
+        return window.pinnedAllWorkspaces ||
+               window.workspaceID == shownWorkspaceID(window.displayUUID);
     }
     /// The index of that workspace; absent when no workspace has that identifier.
     std::optional<int64_t> shownWorkspaceIndex(std::string_view displayUUID) const;

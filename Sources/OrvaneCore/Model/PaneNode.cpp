@@ -9,7 +9,8 @@ namespace orvane {
 
 bool PaneSplit::operator==(const PaneSplit& other) const {
     if (id != other.id || axis != other.axis || ratio != other.ratio) return false;
-    auto same = [](const std::shared_ptr<const PaneNode>& a, const std::shared_ptr<const PaneNode>& b) {
+    auto same = [](const std::shared_ptr<const PaneNode>& a,
+                   const std::shared_ptr<const PaneNode>& b) {
         return a == b || (a && b && *a == *b);
     };
     return same(first, other.first) && same(second, other.second);
@@ -19,8 +20,10 @@ PaneNode PaneNode::leaf(std::string id, std::vector<uint32_t> windowIDs, int64_t
     return PaneNode(PaneLeaf{std::move(id), std::move(windowIDs), activeIndex});
 }
 
-PaneNode PaneNode::split(std::string id, SplitAxis axis, double ratio, PaneNode first, PaneNode second) {
-    return PaneNode(PaneSplit{std::move(id), axis, ratio, std::make_shared<const PaneNode>(std::move(first)),
+PaneNode PaneNode::split(std::string id, SplitAxis axis, double ratio, PaneNode first,
+                         PaneNode second) {
+    return PaneNode(PaneSplit{std::move(id), axis, ratio,
+                              std::make_shared<const PaneNode>(std::move(first)),
                               std::make_shared<const PaneNode>(std::move(second))});
 }
 
@@ -37,7 +40,8 @@ std::optional<uint32_t> PaneNode::shownWindowID() const {
     const auto* leaf = leafIfAny();
     if (!leaf || leaf->windowIDs.empty()) return std::nullopt;
     int64_t last = static_cast<int64_t>(leaf->windowIDs.size()) - 1;
-    return leaf->windowIDs[static_cast<std::size_t>(std::clamp<int64_t>(leaf->activeIndex, 0, last))];
+    return leaf
+        ->windowIDs[static_cast<std::size_t>(std::clamp<int64_t>(leaf->activeIndex, 0, last))];
 }
 
 const PaneNode* PaneNode::findLeaf(std::string_view id) const {
@@ -49,7 +53,8 @@ const PaneNode* PaneNode::findLeaf(std::string_view id) const {
 
 const PaneNode* PaneNode::findLeafContaining(uint32_t windowID) const {
     if (const auto* leaf = leafIfAny()) {
-        return std::find(leaf->windowIDs.begin(), leaf->windowIDs.end(), windowID) != leaf->windowIDs.end()
+        return std::find(leaf->windowIDs.begin(), leaf->windowIDs.end(), windowID) !=
+                       leaf->windowIDs.end()
                    ? this
                    : nullptr;
     }

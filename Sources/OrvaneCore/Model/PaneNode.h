@@ -41,14 +41,15 @@ struct PaneSplit {
 /// One node of the pane tree, a leaf or a split. A value: subtrees are immutable and
 /// shared between copies, so copying is cheap and a change always builds a new tree.
 class PaneNode {
-public:
+  public:
     /// An empty leaf with an empty identifier.
     PaneNode() : node_(PaneLeaf{}) {}
     PaneNode(PaneLeaf leaf) : node_(std::move(leaf)) {}
     PaneNode(PaneSplit split) : node_(std::move(split)) {}
 
     static PaneNode leaf(std::string id, std::vector<uint32_t> windowIDs, int64_t activeIndex = 0);
-    static PaneNode split(std::string id, SplitAxis axis, double ratio, PaneNode first, PaneNode second);
+    static PaneNode split(std::string id, SplitAxis axis, double ratio, PaneNode first,
+                          PaneNode second);
 
     bool isLeaf() const { return node_.index() == 0; }
     bool isSplit() const { return node_.index() == 1; }
@@ -73,7 +74,7 @@ public:
 
     bool operator==(const PaneNode& other) const;
 
-private:
+  private:
     std::variant<PaneLeaf, PaneSplit> node_;
 };
 

@@ -30,14 +30,16 @@ struct Rect {
     /// Every edge coordinate and both sizes differ from `other`'s by at most `tolerance`.
     bool isWithin(const Rect& other, double tolerance) const {
         return std::abs(x - other.x) <= tolerance && std::abs(y - other.y) <= tolerance &&
-               std::abs(width - other.width) <= tolerance && std::abs(height - other.height) <= tolerance;
+               std::abs(width - other.width) <= tolerance &&
+               std::abs(height - other.height) <= tolerance;
     }
 
     bool operator==(const Rect&) const = default;
 
     static constexpr auto jsonFields() {
         return std::tuple{jsonGeometryField("x", &Rect::x), jsonGeometryField("y", &Rect::y),
-                          jsonGeometryField("width", &Rect::width), jsonGeometryField("height", &Rect::height)};
+                          jsonGeometryField("width", &Rect::width),
+                          jsonGeometryField("height", &Rect::height)};
     }
 };
 

@@ -17,8 +17,10 @@ const Table& sideTableView(const std::optional<Table>& stored) {
 /// Stores the table, or absent when it is empty.
 template <class Table>
 void storeSideTable(std::optional<Table>& stored, Table table) {
-    if (table.empty()) stored.reset();
-    else stored = std::move(table);
+    if (table.empty())
+        stored.reset();
+    else
+        stored = std::move(table);
 }
 
 /// A flag reads true only when stored true; writing false stores absent.
@@ -26,8 +28,10 @@ inline bool flagView(const std::optional<bool>& stored) {
     return stored.value_or(false);
 }
 inline void storeFlag(std::optional<bool>& stored, bool value) {
-    if (value) stored = true;
-    else stored.reset();
+    if (value)
+        stored = true;
+    else
+        stored.reset();
 }
 
 }  // namespace orvane

@@ -10,7 +10,8 @@ namespace orvane {
 /// The edge of a pane at which a new pane is placed.
 enum class SplitEdge { left, right, top, bottom };
 
-inline constexpr std::array<std::string_view, 4> splitEdgeRawValues{"left", "right", "top", "bottom"};
+inline constexpr std::array<std::string_view, 4> splitEdgeRawValues{"left", "right", "top",
+                                                                    "bottom"};
 
 constexpr const std::array<std::string_view, 4>& jsonRawValues(SplitEdge) {
     return splitEdgeRawValues;

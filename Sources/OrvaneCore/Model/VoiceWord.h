@@ -23,7 +23,8 @@ struct VoiceWord {
     bool operator==(const VoiceWord&) const = default;
 
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("text", &VoiceWord::text), jsonField("heardAs", &VoiceWord::heardAs)};
+        return std::tuple{jsonField("text", &VoiceWord::text),
+                          jsonField("heardAs", &VoiceWord::heardAs)};
     }
 };
 

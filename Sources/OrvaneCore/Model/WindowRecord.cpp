@@ -3,9 +3,10 @@
 namespace orvane {
 
 WindowRecord WindowRecord::make(uint32_t id, int32_t pid, std::string bundleID, std::string appName,
-                                std::string title, std::optional<std::string> documentPath, Rect frame,
-                                std::string displayUUID, std::string workspaceID,
-                                bool pinnedAllWorkspaces, bool isFloating, std::optional<WindowKind> kind,
+                                std::string title, std::optional<std::string> documentPath,
+                                Rect frame, std::string displayUUID, std::string workspaceID,
+                                bool pinnedAllWorkspaces, bool isFloating,
+                                std::optional<WindowKind> kind,
                                 std::optional<uint32_t> ownerWindowID, bool isMinimized,
                                 bool isNativeFullScreen) {
     WindowRecord record;

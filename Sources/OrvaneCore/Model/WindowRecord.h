@@ -41,10 +41,10 @@ struct WindowRecord {
     /// later-set fields start absent.
     static WindowRecord make(uint32_t id, int32_t pid, std::string bundleID, std::string appName,
                              std::string title, std::optional<std::string> documentPath, Rect frame,
-                             std::string displayUUID, std::string workspaceID, bool pinnedAllWorkspaces,
-                             bool isFloating, std::optional<WindowKind> kind,
-                             std::optional<uint32_t> ownerWindowID, bool isMinimized = false,
-                             bool isNativeFullScreen = false);
+                             std::string displayUUID, std::string workspaceID,
+                             bool pinnedAllWorkspaces, bool isFloating,
+                             std::optional<WindowKind> kind, std::optional<uint32_t> ownerWindowID,
+                             bool isMinimized = false, bool isNativeFullScreen = false);
 
     bool isMinimized() const { return flagView(minimized); }
     void setMinimized(bool value) { storeFlag(minimized, value); }

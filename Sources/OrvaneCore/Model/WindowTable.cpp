@@ -60,8 +60,10 @@ WindowRecord& WindowTable::operator[](uint32_t id) {
 void WindowTable::insert_or_assign(uint32_t id, WindowRecord record) {
     auto found = lowerBound(id);
     auto stored = std::make_shared<WindowRecord>(std::move(record));
-    if (found != records_.end() && found->first == id) found->second = std::move(stored);
-    else records_.insert(found, Slot{id, std::move(stored)});
+    if (found != records_.end() && found->first == id)
+        found->second = std::move(stored);
+    else
+        records_.insert(found, Slot{id, std::move(stored)});
 }
 
 std::size_t WindowTable::erase(uint32_t id) {
@@ -84,8 +86,10 @@ WindowRecord& WindowTable::owned(std::shared_ptr<WindowRecord>& slot) {
     // A record is shared only between tables; a table that holds the only reference may
     // change it in place. The fence orders this change after everything the last other
     // owner (perhaps on another thread) did with the record before letting it go.
-    if (slot.use_count() > 1) slot = std::make_shared<WindowRecord>(*slot);
-    else std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.use_count() > 1)
+        slot = std::make_shared<WindowRecord>(*slot);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);
     return *slot;
 }
 

@@ -22,14 +22,14 @@ namespace orvane {
 /// Reading goes through the const members and iteration (`for (const auto& [id, window] :
 /// table)`); every non-const accessor hands out a record that this table alone owns.
 class WindowTable {
-public:
+  public:
     using key_type = uint32_t;
     using mapped_type = WindowRecord;
     using value_type = std::pair<const uint32_t&, const WindowRecord&>;
 
     /// Iterates in ascending window number; dereferencing gives a pair of references.
     class const_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = WindowTable::value_type;
         using difference_type = std::ptrdiff_t;
@@ -54,9 +54,10 @@ public:
         }
         bool operator==(const const_iterator&) const = default;
 
-    private:
+      private:
         friend class WindowTable;
-        using Base = std::vector<std::pair<uint32_t, std::shared_ptr<WindowRecord>>>::const_iterator;
+        using Base =
+            std::vector<std::pair<uint32_t, std::shared_ptr<WindowRecord>>>::const_iterator;
         explicit const_iterator(Base position) : position_(position) {}
         Base position_;
     };
@@ -90,7 +91,7 @@ public:
     /// Record by record; shared records compare without being looked at.
     bool operator==(const WindowTable& other) const;
 
-private:
+  private:
     using Slot = std::pair<uint32_t, std::shared_ptr<WindowRecord>>;
     std::vector<Slot>::iterator lowerBound(uint32_t id);
     std::vector<Slot>::const_iterator lowerBound(uint32_t id) const;

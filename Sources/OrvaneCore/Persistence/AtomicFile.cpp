@@ -45,10 +45,12 @@ int lockExclusively(int fd, bool wait) {
 bool AtomicFile::isTemporaryName(std::string_view name) {
     if (!name.ends_with(temporarySuffix)) return false;
     name.remove_suffix(temporarySuffix.size());
-    if (name.starts_with(temporaryPrefix) && isUUIDText(name.substr(temporaryPrefix.size()))) return true;
+    if (name.starts_with(temporaryPrefix) && isUUIDText(name.substr(temporaryPrefix.size())))
+        return true;
     // The earlier form: "." + target name + "." + UUID.
     return name.size() > uuidLength + 2 && name.front() == '.' &&
-           name[name.size() - uuidLength - 1] == '.' && isUUIDText(name.substr(name.size() - uuidLength));
+           name[name.size() - uuidLength - 1] == '.' &&
+           isUUIDText(name.substr(name.size() - uuidLength));
 }
 
 Result<void, FileError> AtomicFile::write(const std::filesystem::path& target,
@@ -58,7 +60,8 @@ Result<void, FileError> AtomicFile::write(const std::filesystem::path& target,
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = folder / (std::string(temporaryPrefix) + names.next() + std::string(temporarySuffix));
+        temporary =
+            folder / (std::string(temporaryPrefix) + names.next() + std::string(temporarySuffix));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -118,7 +121,8 @@ int AtomicFile::removeStaleTemporaries(const std::filesystem::path& folder) {
         if (fd < 0) continue;
         struct stat opened {};
         struct stat named {};
-        const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == self;
+        const bool ours =
+            ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == self;
         // A write in progress holds the lock; one that was killed released it.
         if (ours && lockExclusively(fd, false) == 0 &&
             ::fstatat(folderFD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -23,8 +23,10 @@ int nestingDepth(std::string_view json) {
     for (std::size_t index = 0; index < json.size(); ++index) {
         const char c = json[index];
         if (inString) {
-            if (c == '\\') ++index;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++index;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {

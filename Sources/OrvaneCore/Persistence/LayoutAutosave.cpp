@@ -9,14 +9,19 @@ const std::set<std::string>& LayoutAutosave::names() {
     return both;
 }
 
-std::shared_ptr<LayoutAutosave> LayoutAutosave::create(std::shared_ptr<SavedWorkspaceStore> store, double delay) {
-    return create(std::move(store), delay, std::make_shared<SerialQueue>(queueLabel, QualityOfService::utility),
+std::shared_ptr<LayoutAutosave> LayoutAutosave::create(std::shared_ptr<SavedWorkspaceStore> store,
+                                                       double delay) {
+    return create(std::move(store), delay,
+                  std::make_shared<SerialQueue>(queueLabel, QualityOfService::utility),
                   SystemClock::shared());
 }
 
-std::shared_ptr<LayoutAutosave> LayoutAutosave::create(std::shared_ptr<SavedWorkspaceStore> store, double delay,
-                                                       std::shared_ptr<Scheduler> queue, const Clock& clock) {
-    return std::make_shared<LayoutAutosave>(Token{}, std::move(store), delay, std::move(queue), clock);
+std::shared_ptr<LayoutAutosave> LayoutAutosave::create(std::shared_ptr<SavedWorkspaceStore> store,
+                                                       double delay,
+                                                       std::shared_ptr<Scheduler> queue,
+                                                       const Clock& clock) {
+    return std::make_shared<LayoutAutosave>(Token{}, std::move(store), delay, std::move(queue),
+                                            clock);
 }
 
 LayoutAutosave::LayoutAutosave(Token, std::shared_ptr<SavedWorkspaceStore> store, double delay,
@@ -33,8 +38,8 @@ void LayoutAutosave::schedule(OrvaneState state) {
 void LayoutAutosave::writePending() {
     auto state = pending_.take();
     if (!state) return;
-    auto snapshot =
-        SavedWorkspaceSnapshot::capturing(*state, name, Date::fromTimePoint(clock_.wallTime()), true);
+    auto snapshot = SavedWorkspaceSnapshot::capturing(*state, name,
+                                                      Date::fromTimePoint(clock_.wallTime()), true);
     if (snapshot.slots.empty()) return;
     if (lastWritten_ && lastWritten_->hasSameLayout(snapshot)) return;
     if (store_->save(snapshot)) lastWritten_ = std::move(snapshot);

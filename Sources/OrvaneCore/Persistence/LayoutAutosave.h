@@ -31,10 +31,12 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     static const std::set<std::string>& names();
 
     /// An autosave on its own serial queue `queueLabel`, stamping with the system clock.
-    static std::shared_ptr<LayoutAutosave> create(std::shared_ptr<SavedWorkspaceStore> store, double delay);
+    static std::shared_ptr<LayoutAutosave> create(std::shared_ptr<SavedWorkspaceStore> store,
+                                                  double delay);
     /// An autosave on the given queue and clock (tests pass a `ManualScheduler` and its clock).
-    static std::shared_ptr<LayoutAutosave> create(std::shared_ptr<SavedWorkspaceStore> store, double delay,
-                                                  std::shared_ptr<Scheduler> queue, const Clock& clock);
+    static std::shared_ptr<LayoutAutosave> create(std::shared_ptr<SavedWorkspaceStore> store,
+                                                  double delay, std::shared_ptr<Scheduler> queue,
+                                                  const Clock& clock);
 
     LayoutAutosave(const LayoutAutosave&) = delete;
     LayoutAutosave& operator=(const LayoutAutosave&) = delete;
@@ -66,7 +68,7 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     std::shared_ptr<Scheduler> queue_;
     const Clock& clock_;
     double delay_;
-    PendingValue<OrvaneState> pending_;  ///< closed once suspended
+    PendingValue<OrvaneState> pending_;                  ///< closed once suspended
     std::optional<SavedWorkspaceSnapshot> lastWritten_;  ///< only touched on the queue
 };
 

@@ -15,18 +15,20 @@ SavedWorkspaceSnapshot SavedWorkspaceSnapshot::capturing(const OrvaneState& stat
     std::vector<SavedWindowSlot> slots;
     slots.reserve(records.size());
     for (const auto& record : records) {
-        slots.push_back(SavedWindowSlot{std::move(fingerprints.at(record.id)), record.displayUUID, record.workspaceID,
-                                        record.frame, record.pinnedAllWorkspaces, std::nullopt, std::nullopt,
-                                        record.id});
+        slots.push_back(SavedWindowSlot{
+            std::move(fingerprints.at(record.id)), record.displayUUID, record.workspaceID,
+            record.frame, record.pinnedAllWorkspaces, std::nullopt, std::nullopt, record.id});
     }
-    return make(std::move(name), savedAt, launchMissingApps, state.workspaces, state.activeWorkspaceID,
-                state.pinnedDisplayUUIDs, std::move(slots), state.frozenHomeWorkspaceIDs());
+    return make(std::move(name), savedAt, launchMissingApps, state.workspaces,
+                state.activeWorkspaceID, state.pinnedDisplayUUIDs, std::move(slots),
+                state.frozenHomeWorkspaceIDs());
 }
 
 SavedWorkspaceSnapshot SavedWorkspaceSnapshot::renamed(std::string newName) const {
     SavedWorkspaceSnapshot copy = *this;
     copy.name = std::move(newName);
-    if (copy.frozenHomeWorkspaceIDs && copy.frozenHomeWorkspaceIDs->empty()) copy.frozenHomeWorkspaceIDs.reset();
+    if (copy.frozenHomeWorkspaceIDs && copy.frozenHomeWorkspaceIDs->empty())
+        copy.frozenHomeWorkspaceIDs.reset();
     return copy;
 }
 

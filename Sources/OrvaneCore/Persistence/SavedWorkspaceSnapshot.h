@@ -51,8 +51,8 @@ struct SavedWorkspaceSnapshot {
     /// The state's workspaces, active workspace and frozen displays as they are, and one slot
     /// per window record (of any kind) in ascending window number, with its fingerprint.
     /// Nothing else of the state is kept.
-    static SavedWorkspaceSnapshot capturing(const OrvaneState& state, std::string name, Date savedAt,
-                                            bool launchMissingApps);
+    static SavedWorkspaceSnapshot capturing(const OrvaneState& state, std::string name,
+                                            Date savedAt, bool launchMissingApps);
 
     /// A copy under another name; the time and the launch flag stay.
     SavedWorkspaceSnapshot renamed(std::string newName) const;

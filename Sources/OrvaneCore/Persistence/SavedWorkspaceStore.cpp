@@ -23,7 +23,8 @@ SavedWorkspaceStore::SavedWorkspaceStore(const std::filesystem::path& dataDir)
 std::string SavedWorkspaceStore::sanitized(std::string_view name) {
     std::u32string kept;
     for (char32_t scalar : UnicodeText::scalars(name)) {
-        bool allowed = UnicodeText::isAlphanumeric(scalar) || scalar == U'-' || scalar == U'_' || scalar == U' ';
+        bool allowed = UnicodeText::isAlphanumeric(scalar) || scalar == U'-' || scalar == U'_' ||
+                       scalar == U' ';
         kept.push_back(allowed ? scalar : U'_');
     }
     return UnicodeText::trimmingWhitespace(UnicodeText::utf8(kept));
@@ -33,7 +34,8 @@ std::filesystem::path SavedWorkspaceStore::fileFor(std::string_view name) const 
     return dirURL_ / (sanitized(name) + std::string(fileExtension));
 }
 
-Result<void, SavedWorkspaceSaveError> SavedWorkspaceStore::save(const SavedWorkspaceSnapshot& snapshot) const {
+Result<void, SavedWorkspaceSaveError> SavedWorkspaceStore::save(
+    const SavedWorkspaceSnapshot& snapshot) const {
     if (!hasValidWorkspaceIDs(snapshot.workspaces, snapshot.activeWorkspaceID))
         return Failure{SavedWorkspaceSaveError{SavedWorkspaceSaveError::InvalidWorkspaces{}}};
     if (auto created = FileSystem::createDirectories(dirURL_); !created)
@@ -64,8 +66,9 @@ std::vector<std::string> SavedWorkspaceStore::listNames() const {
         if (path.extension() != fileExtension) continue;
         names.push_back(path.stem().string());
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return UnicodeText::precedes(a, b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return UnicodeText::precedes(a, b);
+    });
     return names;
 }
 

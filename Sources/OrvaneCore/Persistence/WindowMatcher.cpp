@@ -22,8 +22,10 @@ struct Evidence {
 
     explicit Evidence(const WindowFingerprint& of)
         : bundleID(UnicodeText::composed(of.bundleID)),
-          documentPath(of.documentPath ? std::optional(UnicodeText::composed(*of.documentPath)) : std::nullopt),
-          title(UnicodeText::composed(UnicodeText::lowercased(UnicodeText::trimmingWhitespace(of.title)))) {}
+          documentPath(of.documentPath ? std::optional(UnicodeText::composed(*of.documentPath))
+                                       : std::nullopt),
+          title(UnicodeText::composed(
+              UnicodeText::lowercased(UnicodeText::trimmingWhitespace(of.title)))) {}
 };
 
 bool beginsWith(std::string_view text, std::string_view prefix) {
@@ -85,9 +87,12 @@ WindowMatcher::MatchResult WindowMatcher::match(const std::vector<SavedWindowSlo
         return liveWindows[window].id == *slots[slot].windowID;
     };
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        const std::optional<std::size_t> window = slots[slot].windowID ? take(slot, sameNumber) : std::nullopt;
-        if (window) result.matched.push_back(Match{slots[slot], liveWindows[*window].id});
-        else remaining.push_back(slot);
+        const std::optional<std::size_t> window =
+            slots[slot].windowID ? take(slot, sameNumber) : std::nullopt;
+        if (window)
+            result.matched.push_back(Match{slots[slot], liveWindows[*window].id});
+        else
+            remaining.push_back(slot);
     }
 
     const Test passes[] = {
@@ -120,8 +125,10 @@ WindowMatcher::MatchResult WindowMatcher::match(const std::vector<SavedWindowSlo
         }
     }
     for (std::size_t slot : remaining) {
-        if (filled[slot]) result.matched.push_back(Match{slots[slot], liveWindows[*filled[slot]].id});
-        else result.unmatchedSlots.push_back(slots[slot]);
+        if (filled[slot])
+            result.matched.push_back(Match{slots[slot], liveWindows[*filled[slot]].id});
+        else
+            result.unmatchedSlots.push_back(slots[slot]);
     }
     return result;
 }

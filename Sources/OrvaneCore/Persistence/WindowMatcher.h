@@ -34,7 +34,8 @@ struct WindowMatcher {
 
     /// One fingerprint per record, keyed by window number. The ordinal is the record's
     /// 0-based rank among the records of the same app in ascending window number.
-    static std::map<uint32_t, WindowFingerprint> fingerprints(const std::vector<WindowRecord>& windows);
+    static std::map<uint32_t, WindowFingerprint> fingerprints(
+        const std::vector<WindowRecord>& windows);
 
     /// Fills the slots from the live windows, strongest evidence first over all slots: the
     /// saved window number, the document, the exact title, a title prefix, the rank within

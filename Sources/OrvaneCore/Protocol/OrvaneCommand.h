@@ -426,7 +426,8 @@ struct PreviewTabDrop {
     static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
         return std::tuple{jsonField("sourcePaneID", &PreviewTabDrop::sourcePaneID),
-                          jsonGeometryField("x", &PreviewTabDrop::x), jsonGeometryField("y", &PreviewTabDrop::y)};
+                          jsonGeometryField("x", &PreviewTabDrop::x),
+                          jsonGeometryField("y", &PreviewTabDrop::y)};
     }
     bool operator==(const PreviewTabDrop&) const = default;
 };

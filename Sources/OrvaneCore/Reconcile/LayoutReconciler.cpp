@@ -74,7 +74,8 @@ std::map<uint32_t, Rect> LayoutReconciler::desiredVisibleFrames(const OrvaneStat
 
 std::set<uint32_t> LayoutReconciler::desiredVisibleWindowIDs(const OrvaneState& state) {
     std::set<uint32_t> result;
-    for (const auto& [windowID, frame] : placedWindows(state, nullptr)) result.insert(result.end(), windowID);
+    for (const auto& [windowID, frame] : placedWindows(state, nullptr))
+        result.insert(result.end(), windowID);
     return result;
 }
 

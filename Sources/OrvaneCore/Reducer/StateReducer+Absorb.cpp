@@ -24,16 +24,17 @@ void StateReducer::absorbUntrackedWindowsOnTiledDisplays(OrvaneState& state, Eff
         if (state.pinnedDisplayUUIDs.contains(display.uuid)) {
             const auto& homes = state.frozenHomeWorkspaceIDs();
             if (auto home = homes.find(display.uuid); home != homes.end()) {
-                const bool exists = std::any_of(state.workspaces.begin(), state.workspaces.end(),
-                                                [&](const Workspace& each) { return each.id == home->second; });
+                const bool exists =
+                    std::any_of(state.workspaces.begin(), state.workspaces.end(),
+                                [&](const Workspace& each) { return each.id == home->second; });
                 if (exists) workspaceID = home->second;
             }
         }
 
         std::vector<uint32_t> candidates;  // the table is ordered by window number
         for (const auto& [id, record] : state.windows) {
-            if (record.workspaceID == workspaceID && record.displayUUID == display.uuid && !shownTiled.contains(id) &&
-                record.kind == WindowKind::document) {
+            if (record.workspaceID == workspaceID && record.displayUUID == display.uuid &&
+                !shownTiled.contains(id) && record.kind == WindowKind::document) {
                 candidates.push_back(id);
             }
         }
@@ -57,7 +58,8 @@ void StateReducer::absorbUntrackedWindowsOnTiledDisplays(OrvaneState& state, Eff
                     active && *active != windowID) {
                     displaced.push_back(*active);
                 }
-                layout.rootPane = PaneLayoutEngine::moveTab(*layout.rootPane, windowID, *target, std::nullopt);
+                layout.rootPane =
+                    PaneLayoutEngine::moveTab(*layout.rootPane, windowID, *target, std::nullopt);
             }
             lastAbsorbed = windowID;
         }
@@ -65,7 +67,8 @@ void StateReducer::absorbUntrackedWindowsOnTiledDisplays(OrvaneState& state, Eff
     }
     if (!changed) return;
     state.setShownLayouts(shown);
-    applyTiledLayoutEffects(state, effects, LayoutPass().withFocusWindow(lastAbsorbed).withForcedFrame(lastAbsorbed));
+    applyTiledLayoutEffects(
+        state, effects, LayoutPass().withFocusWindow(lastAbsorbed).withForcedFrame(lastAbsorbed));
     if (!displaced.empty()) effects.push_back(effects::ParkWindows{displaced});
 }
 

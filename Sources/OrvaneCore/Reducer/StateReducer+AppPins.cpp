@@ -53,7 +53,8 @@ ReduceResult StateReducer::reducePinApp(const OrvaneState& state, const commands
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceUnpinApp(const OrvaneState& state, const commands::UnpinApp& command) {
+ReduceResult StateReducer::reduceUnpinApp(const OrvaneState& state,
+                                          const commands::UnpinApp& command) {
     const auto& [bundleID] = command;
     OrvaneState s = state;
     std::vector<AppWorkspacePin> pins;

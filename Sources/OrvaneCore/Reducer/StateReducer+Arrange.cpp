@@ -81,7 +81,8 @@ std::optional<PaneNode> untiledWindowsTree(const OrvaneState& state, const std::
 
 }  // namespace
 
-ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state, const commands::ApplyArrangement& command) {
+ReduceResult StateReducer::reduceApplyArrangement(OrvaneState state,
+                                                  const commands::ApplyArrangement& command) {
     const auto& [arrangement] = command;
     const std::optional<int64_t> workspaceIndex =
         resolveWorkspaceIndex(state, arrangement.workspaceID);

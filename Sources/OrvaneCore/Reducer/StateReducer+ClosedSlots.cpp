@@ -126,8 +126,11 @@ void StateReducer::recordClosedSlots(const std::set<uint32_t>& closed, OrvaneSta
     if (closed.empty()) return;
     std::vector<ClosedTabSlot> slots;
     std::as_const(in).forEachLayout([&](const Workspace& workspace, const std::string& topologyKey,
-                                        const std::string& displayUUID, const DisplayLayout& layout) {
-        if (layout.rootPane) recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane, slots);
+                                        const std::string& displayUUID,
+                                        const DisplayLayout& layout) {
+        if (layout.rootPane)
+            recordLayout(closed, in, workspace.id, topologyKey, displayUUID, *layout.rootPane,
+                         slots);
     });
     if (slots.empty()) return;
 
@@ -235,7 +238,8 @@ bool isExpectedSlotOf(const ClosedTabSlot& slot, std::string_view bundleID) {
 
 }  // namespace
 
-ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, const commands::ExpectTab& command) {
+ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state,
+                                           const commands::ExpectTab& command) {
     const auto& [bundleID, targetWindowID] = command;
     const Failure notFound{StateError{stateErrors::WindowNotFound{targetWindowID}}};
     const WindowRecord* target = state.window(targetWindowID);
@@ -277,7 +281,8 @@ ReduceResult StateReducer::reduceExpectTab(const OrvaneState& state, const comma
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state, const commands::CancelExpectedTab& command) {
+ReduceResult StateReducer::reduceCancelExpectedTab(const OrvaneState& state,
+                                                   const commands::CancelExpectedTab& command) {
     const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<ClosedTabSlot> slots = next.closedTabSlots();

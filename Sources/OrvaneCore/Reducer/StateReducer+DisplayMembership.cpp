@@ -18,7 +18,8 @@ void StateReducer::deriveDisplayMembership(OrvaneState& state) {
             for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) {
                 // Looked at through the shared record; changed (and so copied) only when it must.
                 const WindowRecord* window = std::as_const(state).window(windowID);
-                if (window != nullptr && window->workspaceID == workspace.id && window->displayUUID != uuid) {
+                if (window != nullptr && window->workspaceID == workspace.id &&
+                    window->displayUUID != uuid) {
                     state.window(windowID)->displayUUID = uuid;
                 }
             }

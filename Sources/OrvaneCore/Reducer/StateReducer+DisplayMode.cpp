@@ -36,7 +36,8 @@ void markTiled(std::vector<WindowRecord>& windows, OrvaneState& state) {
 
 }  // namespace
 
-ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state, const commands::SetDisplayMode& command) {
+ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state,
+                                                const commands::SetDisplayMode& command) {
     const auto& [displayUUID, mode] = command;
     const DisplayInfo* display = nullptr;
     for (const DisplayInfo& candidate : state.displays) {
@@ -90,7 +91,8 @@ ReduceResult StateReducer::reduceSetDisplayMode(OrvaneState state, const command
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceTidyAllDisplays(OrvaneState state, const commands::TidyAllDisplays&) {
+ReduceResult StateReducer::reduceTidyAllDisplays(OrvaneState state,
+                                                 const commands::TidyAllDisplays&) {
     OrvaneState next = state;
     std::vector<SideEffect> effects;
 

@@ -16,7 +16,9 @@ namespace {
 struct CommandInputCheck {
     bool illFormedText = false;
     bool insaneGeometry = false;
-    void text(const std::string& text) { illFormedText = illFormedText || !UnicodeText::isValidUTF8(text); }
+    void text(const std::string& text) {
+        illFormedText = illFormedText || !UnicodeText::isValidUTF8(text);
+    }
     void geometry(double value) { insaneGeometry = insaneGeometry || !isSaneGeometry(value); }
 };
 
@@ -36,14 +38,17 @@ ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand&
 }
 
 ReduceResult StateReducer::syncObserved(const OrvaneState& state, std::vector<DisplayInfo> displays,
-                                        std::vector<WindowRecord> windows, const PendingClosures& pendingClosures,
+                                        std::vector<WindowRecord> windows,
+                                        const PendingClosures& pendingClosures,
                                         const ReduceContext& context) {
-    return reduce(state, OrvaneCommand(commands::SyncLiveSnapshot{std::move(displays), std::move(windows)}),
-                  pendingClosures, context);
+    return reduce(
+        state, OrvaneCommand(commands::SyncLiveSnapshot{std::move(displays), std::move(windows)}),
+        pendingClosures, context);
 }
 
 ReduceResult StateReducer::reduce(const OrvaneState& state, const OrvaneCommand& received,
-                                  const PendingClosures& pendingClosures, const ReduceContext& context) {
+                                  const PendingClosures& pendingClosures,
+                                  const ReduceContext& context) {
     CommandInputCheck check;
     walkJSONFields(check, received);
     if (check.insaneGeometry) {
@@ -113,18 +118,21 @@ void StateReducer::appendCheckpoint(const OrvaneState& state, Effects& effects) 
 }
 
 StateReducer::Effects StateReducer::withoutCheckpoints(Effects effects) {
-    std::erase_if(effects,
-                  [](const SideEffect& effect) { return std::holds_alternative<effects::PersistCheckpoint>(effect); });
+    std::erase_if(effects, [](const SideEffect& effect) {
+        return std::holds_alternative<effects::PersistCheckpoint>(effect);
+    });
     return effects;
 }
 
-std::optional<int64_t> StateReducer::resolveWorkspaceIndex(const OrvaneState& in, std::string_view target) {
+std::optional<int64_t> StateReducer::resolveWorkspaceIndex(const OrvaneState& in,
+                                                           std::string_view target) {
     const auto& workspaces = in.workspaces;
     for (std::size_t index = 0; index < workspaces.size(); ++index) {
         if (workspaces[index].id == target) return static_cast<int64_t>(index);
     }
     for (std::size_t index = 0; index < workspaces.size(); ++index) {
-        if (UnicodeText::equalIgnoringCase(workspaces[index].name, target)) return static_cast<int64_t>(index);
+        if (UnicodeText::equalIgnoringCase(workspaces[index].name, target))
+            return static_cast<int64_t>(index);
     }
     return std::nullopt;
 }

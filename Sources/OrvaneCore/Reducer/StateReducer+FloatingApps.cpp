@@ -170,27 +170,29 @@ void StateReducer::leaveFloating(uint32_t windowID, OrvaneState& in) {
 }
 
 void StateReducer::refreshFloatingFits(OrvaneState& in) {
-    in.forEachLayout([&](Workspace&, const std::string&, const std::string&, DisplayLayout& layout) {
-        if (!layout.floatingPane && !layout.floatingFits) return;
-        std::map<uint32_t, FloatingFit> fits;
-        if (layout.floatingPane) {
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
-                const WindowRecord* window = std::as_const(in).window(windowID);
-                if (window == nullptr) continue;
-                if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
+    in.forEachLayout(
+        [&](Workspace&, const std::string&, const std::string&, DisplayLayout& layout) {
+            if (!layout.floatingPane && !layout.floatingFits) return;
+            std::map<uint32_t, FloatingFit> fits;
+            if (layout.floatingPane) {
+                for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) {
+                    const WindowRecord* window = std::as_const(in).window(windowID);
+                    if (window == nullptr) continue;
+                    if (std::optional<FloatingFit> own = fit(*window)) fits[windowID] = *own;
+                }
             }
-        }
-        std::optional<std::map<uint32_t, FloatingFit>> stored;
-        storeSideTable(stored, std::move(fits));
-        if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
-    });
+            std::optional<std::map<uint32_t, FloatingFit>> stored;
+            storeSideTable(stored, std::move(fits));
+            if (stored != layout.floatingFits) layout.floatingFits = std::move(stored);
+        });
 }
 
 }  // namespace orvane
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, const commands::SetAppFloating& command) {
+ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state,
+                                                const commands::SetAppFloating& command) {
     const auto& [bundleID, appName, floating] = command;
     OrvaneState next = state;
     std::vector<FloatingApp> apps = next.floatingApps();
@@ -215,8 +217,7 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, const 
         else
             enterFloating(id, next, std::nullopt);
         const WindowRecord* window = std::as_const(next).window(id);
-        if (window != nullptr &&
-            next.isShownOnItsDisplay(*window)) {
+        if (window != nullptr && next.isShownOnItsDisplay(*window)) {
             focus = id;
         }
     }
@@ -228,7 +229,8 @@ ReduceResult StateReducer::reduceSetAppFloating(const OrvaneState& state, const 
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, const commands::SetFloatingPutAway& command) {
+ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state,
+                                                    const commands::SetFloatingPutAway& command) {
     const auto& [putAway] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};
@@ -263,7 +265,8 @@ ReduceResult StateReducer::reduceSetFloatingPutAway(const OrvaneState& state, co
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveFloatingContainer(const OrvaneState& state, const commands::MoveFloatingContainer& command) {
+ReduceResult StateReducer::reduceMoveFloatingContainer(
+    const OrvaneState& state, const commands::MoveFloatingContainer& command) {
     const auto& [displayUUID] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!index) return Reduction{state, {}};

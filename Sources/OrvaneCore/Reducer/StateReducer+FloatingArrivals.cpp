@@ -56,7 +56,8 @@ void StateReducer::centreExpectedArrivals(const std::set<uint32_t>& arrivals, Or
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state, const commands::ExpectCentring& command) {
+ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state,
+                                                const commands::ExpectCentring& command) {
     const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();
@@ -68,7 +69,8 @@ ReduceResult StateReducer::reduceExpectCentring(const OrvaneState& state, const 
     return Reduction{std::move(next), {}};
 }
 
-ReduceResult StateReducer::reduceCancelExpectedCentring(const OrvaneState& state, const commands::CancelExpectedCentring& command) {
+ReduceResult StateReducer::reduceCancelExpectedCentring(
+    const OrvaneState& state, const commands::CancelExpectedCentring& command) {
     const auto& [bundleID] = command;
     OrvaneState next = state;
     std::vector<FloatExpectation> expectations = next.expectedCentrings();

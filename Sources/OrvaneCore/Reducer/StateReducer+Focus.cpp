@@ -3,7 +3,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, const commands::FocusChanged& command) {
+ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state,
+                                              const commands::FocusChanged& command) {
     const auto& [windowID] = command;
     const WindowRecord* record = state.window(windowID);
     if (record == nullptr) return Reduction{state, {}};
@@ -66,7 +67,8 @@ ReduceResult StateReducer::reduceFocusChanged(const OrvaneState& state, const co
     return Reduction{std::move(s), withoutFocusEffects(std::move(effects))};
 }
 
-ReduceResult StateReducer::reduceFocusWindow(const OrvaneState& state, const commands::FocusWindow& command) {
+ReduceResult StateReducer::reduceFocusWindow(const OrvaneState& state,
+                                             const commands::FocusWindow& command) {
     const auto& [windowID] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};

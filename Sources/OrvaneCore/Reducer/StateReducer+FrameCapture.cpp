@@ -9,13 +9,15 @@ void StateReducer::captureCurrentFramesIntoTopology(OrvaneState& state) {
     if (key.empty()) return;
     for (Workspace& workspace : state.workspaces) {
         DisplayLayouts layouts;
-        if (auto found = workspace.layoutsByTopology.find(key); found != workspace.layoutsByTopology.end()) {
+        if (auto found = workspace.layoutsByTopology.find(key);
+            found != workspace.layoutsByTopology.end()) {
             layouts = found->second;
         }
         std::set<uint32_t> treeWindows;
         for (const auto& [uuid, layout] : layouts) {
             if (!layout.rootPane) continue;
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) treeWindows.insert(windowID);
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane))
+                treeWindows.insert(windowID);
         }
         for (const auto& [id, record] : state.windows) {
             if (record.workspaceID != workspace.id || treeWindows.contains(id)) continue;
@@ -36,8 +38,9 @@ void StateReducer::captureCurrentFramesIntoTopology(OrvaneState& state) {
                     }
                 }
                 if (!stale) continue;
-                std::erase_if(layout.floatingFrames,
-                              [&](const auto& entry) { return !state.windows.contains(entry.first); });
+                std::erase_if(layout.floatingFrames, [&](const auto& entry) {
+                    return !state.windows.contains(entry.first);
+                });
             }
         }
     }

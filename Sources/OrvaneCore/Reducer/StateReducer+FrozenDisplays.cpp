@@ -9,13 +9,16 @@ void StateReducer::pruneFrozenDisplays(OrvaneState& in) {
     if (!in.displays.empty()) {
         std::set<std::string> present;
         for (const DisplayInfo& display : in.displays) present.insert(display.uuid);
-        std::erase_if(in.pinnedDisplayUUIDs, [&](const std::string& uuid) { return present.count(uuid) == 0; });
+        std::erase_if(in.pinnedDisplayUUIDs,
+                      [&](const std::string& uuid) { return present.count(uuid) == 0; });
     }
     std::map<std::string, std::string> homes = in.frozenHomeWorkspaceIDs();
     std::erase_if(homes, [&](const auto& entry) {
-        return in.pinnedDisplayUUIDs.count(entry.first) == 0 || in.workspace(entry.second) == nullptr;
+        return in.pinnedDisplayUUIDs.count(entry.first) == 0 ||
+               in.workspace(entry.second) == nullptr;
     });
-    for (const std::string& uuid : in.pinnedDisplayUUIDs) homes.try_emplace(uuid, in.activeWorkspaceID);
+    for (const std::string& uuid : in.pinnedDisplayUUIDs)
+        homes.try_emplace(uuid, in.activeWorkspaceID);
     in.setFrozenHomeWorkspaceIDs(std::move(homes));
 }
 
@@ -71,7 +74,8 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
         const std::string recordWorkspaceID = record->workspaceID;
         std::vector<std::string> workspaces;
         for (const WindowPlace& place : found) {
-            if (std::find(workspaces.begin(), workspaces.end(), place.workspaceID) == workspaces.end()) {
+            if (std::find(workspaces.begin(), workspaces.end(), place.workspaceID) ==
+                workspaces.end()) {
                 workspaces.push_back(place.workspaceID);
             }
         }
@@ -79,11 +83,13 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
         if (workspaces.size() > 1) {
             auto pick = found.end();
             if (isRuledFloating(*record, in)) {
-                pick = std::find_if(found.begin(), found.end(), [](const WindowPlace& p) { return p.floating; });
+                pick = std::find_if(found.begin(), found.end(),
+                                    [](const WindowPlace& p) { return p.floating; });
             }
             if (pick == found.end()) {
-                pick = std::find_if(found.begin(), found.end(),
-                                    [&](const WindowPlace& p) { return p.workspaceID == recordWorkspaceID; });
+                pick = std::find_if(found.begin(), found.end(), [&](const WindowPlace& p) {
+                    return p.workspaceID == recordWorkspaceID;
+                });
             }
             if (pick != found.end()) chosen = &*pick;
             for (const std::string& other : workspaces) {
@@ -93,7 +99,8 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
         // Only records that change are written, so that the others stay shared.
         const WindowRecord& current = std::as_const(in.windows).at(id);
         const bool moveWorkspace = current.workspaceID != chosen->workspaceID;
-        const bool moveDisplay = current.displayUUID != chosen->displayUUID && connected.count(chosen->displayUUID) > 0;
+        const bool moveDisplay =
+            current.displayUUID != chosen->displayUUID && connected.count(chosen->displayUUID) > 0;
         if (!moveWorkspace && !moveDisplay) continue;
         WindowRecord& window = in.windows.at(id);
         if (moveWorkspace) window.workspaceID = chosen->workspaceID;
@@ -105,7 +112,8 @@ void StateReducer::alignWindowsWithTheirLayouts(OrvaneState& in) {
 
 namespace orvane {
 
-StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& shownBefore, OrvaneState& in) {
+StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& shownBefore,
+                                                  OrvaneState& in) {
     const std::set<uint32_t> shown = shownWindowIDs(in);
     Effects layout;
     applyTiledLayoutEffects(in, layout, LayoutPass().withRepositionAll());
@@ -116,14 +124,16 @@ StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& show
         }
     }
     std::vector<uint32_t> hidden;
-    std::set_difference(shownBefore.begin(), shownBefore.end(), shown.begin(), shown.end(), std::back_inserter(hidden));
+    std::set_difference(shownBefore.begin(), shownBefore.end(), shown.begin(), shown.end(),
+                        std::back_inserter(hidden));
     std::vector<uint32_t> revealed;
     for (uint32_t id : shown) {
         if (shownBefore.count(id) == 0 && parkedByLayout.count(id) == 0) revealed.push_back(id);
     }
     for (uint32_t id : revealed) {
         if (!in.windows.contains(id)) continue;
-        const Rect frame = ParkingGeometry::shownFrame(std::as_const(in.windows).at(id), in.displays);
+        const Rect frame =
+            ParkingGeometry::shownFrame(std::as_const(in.windows).at(id), in.displays);
         in.windows.at(id).frame = frame;
     }
 
@@ -134,11 +144,14 @@ StateReducer::Effects StateReducer::revealEffects(const std::set<uint32_t>& show
     return result;
 }
 
-ReduceResult StateReducer::reducePinDisplay(const OrvaneState& state, const commands::PinDisplay& command) {
+ReduceResult StateReducer::reducePinDisplay(const OrvaneState& state,
+                                            const commands::PinDisplay& command) {
     const auto& [displayUUID, pinned] = command;
-    const bool connected = std::any_of(state.displays.begin(), state.displays.end(),
-                                       [&](const DisplayInfo& display) { return display.uuid == displayUUID; });
-    if (!connected) return Failure{StateError{stateErrors::DisplayNotFound{std::string(displayUUID)}}};
+    const bool connected =
+        std::any_of(state.displays.begin(), state.displays.end(),
+                    [&](const DisplayInfo& display) { return display.uuid == displayUUID; });
+    if (!connected)
+        return Failure{StateError{stateErrors::DisplayNotFound{std::string(displayUUID)}}};
     const std::string display(displayUUID);
     if (pinned == (state.pinnedDisplayUUIDs.count(display) > 0)) return Reduction{state, {}};
 

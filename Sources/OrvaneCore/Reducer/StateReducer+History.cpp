@@ -21,7 +21,9 @@ Reduction StateReducer::restoringLayouts(const OrvaneState& from, const OrvaneSt
     for (const auto& [id, archived] : from.windows) {
         const WindowRecord* record = result.windows.record(id);
         if (record == nullptr || !workspaceIDs.contains(archived.workspaceID)) continue;
-        if (record->workspaceID == archived.workspaceID && record->isFloating == archived.isFloating) continue;
+        if (record->workspaceID == archived.workspaceID &&
+            record->isFloating == archived.isFloating)
+            continue;
         WindowRecord& changed = result.windows.at(id);
         changed.workspaceID = archived.workspaceID;
         changed.isFloating = archived.isFloating;

@@ -6,7 +6,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceTileWindow(OrvaneState state, const commands::TileWindow& command) {
+ReduceResult StateReducer::reduceTileWindow(OrvaneState state,
+                                            const commands::TileWindow& command) {
     const auto& [windowID, targetWindowID, axis] = command;
     return reduceJoinTarget(state, windowID, targetWindowID, [=](const PaneNode& tree) {
         if (windowID == targetWindowID) return tree;
@@ -34,7 +35,8 @@ ReduceResult StateReducer::reduceJoinTarget(
     // joining beside it elsewhere would leave it in two leaves.
     std::string displayUUID = target->displayUUID;
     if (const Workspace* targetWorkspace = std::as_const(state).workspace(workspaceID)) {
-        const auto stored = targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
+        const auto stored =
+            targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
         if (stored != targetWorkspace->layoutsByTopology.end()) {
             for (const auto& [uuid, layout] : stored->second) {
                 if (layout.paneID(targetWindowID)) {
@@ -47,7 +49,8 @@ ReduceResult StateReducer::reduceJoinTarget(
     // A target that is free on a display with a tiled tree has no pane to join: the window
     // would leave its own place and land nowhere.
     if (const Workspace* targetWorkspace = std::as_const(state).workspace(workspaceID)) {
-        const auto stored = targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
+        const auto stored =
+            targetWorkspace->layoutsByTopology.find(state.currentTopology().rawValue);
         if (stored != targetWorkspace->layoutsByTopology.end()) {
             const auto found = stored->second.find(displayUUID);
             if (found != stored->second.end() && found->second.rootPane &&
@@ -109,7 +112,8 @@ ReduceResult StateReducer::reduceJoinTarget(
                                                   : PaneNode::leaf(makeUUID(), {targetWindowID}, 0);
             layout.rootPane = insert(base);
             if (const int64_t depth = PaneLayoutEngine::splitDepth(*layout.rootPane);
-                depth > PaneLayoutEngine::maximumSplitDepth && depth > PaneLayoutEngine::splitDepth(base)) {
+                depth > PaneLayoutEngine::maximumSplitDepth &&
+                depth > PaneLayoutEngine::splitDepth(base)) {
                 return Failure{StateError{stateErrors::InvalidArgument{
                     "Cannot split the pane: a layout can nest at most " +
                     std::to_string(PaneLayoutEngine::maximumSplitDepth) + " splits"}}};

@@ -42,7 +42,8 @@ void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
                     // A zoomed or centred pane that went with its last tab ends its zoom or
                     // centring; a stale centred pane would keep the floating container parked.
                     const auto gone = [&](const std::optional<std::string>& paneID) {
-                        return paneID && (!layout.rootPane || layout.rootPane->findLeaf(*paneID) == nullptr);
+                        return paneID &&
+                               (!layout.rootPane || layout.rootPane->findLeaf(*paneID) == nullptr);
                     };
                     if (gone(layout.zoomedPaneID)) {
                         layout.zoomedPaneID.reset();
@@ -85,7 +86,8 @@ bool isShown(const WindowRecord& record, const OrvaneState& state) {
 
 }  // namespace
 
-bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a, const std::vector<DisplayInfo>& b) {
+bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a,
+                                const std::vector<DisplayInfo>& b) {
     if (a.size() != b.size()) return false;
     std::map<std::string_view, const DisplayInfo*> byUUID;
     for (const DisplayInfo& display : a) byUUID.try_emplace(display.uuid, &display);
@@ -100,7 +102,9 @@ bool StateReducer::sameGeometry(const std::vector<DisplayInfo>& a, const std::ve
     return true;
 }
 
-ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const commands::SyncLiveSnapshot& command, const PendingClosures& pendingClosures) {
+ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state,
+                                                  const commands::SyncLiveSnapshot& command,
+                                                  const PendingClosures& pendingClosures) {
     const auto& [displays, liveWindows] = command;
     // A failed enumeration reports nothing at all; taking it at its word would close every
     // window and wipe every tree.
@@ -183,10 +187,12 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
         const bool wasNativeFullScreen = known->isNativeFullScreen();
         record.setNativeFullScreen(observed.isNativeFullScreen());
         if (observed.isNativeFullScreen()) {
-            if (!wasNativeFullScreen && known->hasSettledInContainer()) record.setInUserFullScreen(true);
+            if (!wasNativeFullScreen && known->hasSettledInContainer())
+                record.setInUserFullScreen(true);
         } else {
             if (auto frame = desired.find(observed.id);
-                frame != desired.end() && observed.frame.isWithin(frame->second, settledTolerance)) {
+                frame != desired.end() &&
+                observed.frame.isWithin(frame->second, settledTolerance)) {
                 record.setSettledInContainer(true);
             }
             if (known->isInUserFullScreen()) {
@@ -201,7 +207,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
             const bool wasTileless = !known->kind || known->kind == WindowKind::transient;
             record.kind = observed.kind;
             record.setDecoration(known->isDecoration() || observed.isDecoration());
-            if (wasTileless && observed.kind == WindowKind::document) becameDocument.insert(observed.id);
+            if (wasTileless && observed.kind == WindowKind::document)
+                becameDocument.insert(observed.id);
         }
         if (observed.ownerWindowID) record.ownerWindowID = observed.ownerWindowID;
         if (!tracked.contains(observed.id) && !state.checkpointFrozen && isShown(*known, state) &&
@@ -215,7 +222,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
     if (!state.checkpointFrozen) {
         std::set<uint32_t> examined = kindLearned;
         examined.insert(becameDocument.begin(), becameDocument.end());
-        const std::set<uint32_t> remaining = routeFloatingArrivals(examined, becameDocument, state, effects);
+        const std::set<uint32_t> remaining =
+            routeFloatingArrivals(examined, becameDocument, state, effects);
         routePinnedArrivals(remaining, state, effects);
         centreExpectedArrivals(remaining, state, effects);
 
@@ -225,9 +233,12 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
         if (!slots.placed.empty()) {
             effects.push_back(effects::UnparkWindows{{slots.placed.begin(), slots.placed.end()}});
             applyTiledLayoutEffects(state, effects,
-                                    LayoutPass().withFocusWindow(*slots.placed.rbegin()).withForcedFrames(slots.placed));
+                                    LayoutPass()
+                                        .withFocusWindow(*slots.placed.rbegin())
+                                        .withForcedFrames(slots.placed));
             if (!slots.displaced.empty()) {
-                effects.push_back(effects::ParkWindows{{slots.displaced.begin(), slots.displaced.end()}});
+                effects.push_back(
+                    effects::ParkWindows{{slots.displaced.begin(), slots.displaced.end()}});
             }
         }
 
@@ -239,12 +250,15 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
         for (uint32_t id : restored) {
             if (shownTiled.contains(id)) showTab(id, state, effects);
         }
-        if (restored.empty() && intersects(shownTiled, newlyMinimized)) applyTiledLayoutEffects(state, effects);
+        if (restored.empty() && intersects(shownTiled, newlyMinimized))
+            applyTiledLayoutEffects(state, effects);
         if (std::set<uint32_t> forced = shared(shownTiled, leftUserFullScreen); !forced.empty()) {
-            applyTiledLayoutEffects(state, effects, LayoutPass().withForcedFrames(std::move(forced)));
+            applyTiledLayoutEffects(state, effects,
+                                    LayoutPass().withForcedFrames(std::move(forced)));
         }
         if (std::set<uint32_t> forced = shared(shownTiled, handedOver); !forced.empty()) {
-            applyTiledLayoutEffects(state, effects, LayoutPass().withForcedFrames(std::move(forced)));
+            applyTiledLayoutEffects(state, effects,
+                                    LayoutPass().withForcedFrames(std::move(forced)));
         }
 
         std::vector<uint32_t> newTransients;
@@ -270,18 +284,22 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
             const WindowRecord* record = state.windows.record(id);
             if (record && isShown(*record, state)) surfacing.insert(id);
         }
-        if (!surfacing.empty()) effects.push_back(effects::SurfaceIfBuried{{surfacing.begin(), surfacing.end()}});
+        if (!surfacing.empty())
+            effects.push_back(effects::SurfaceIfBuried{{surfacing.begin(), surfacing.end()}});
 
         if (droppedTouchesShown) {
-            const std::set<uint32_t> before = LayoutReconciler::desiredVisibleWindowIDs(beforeMerge);
+            const std::set<uint32_t> before =
+                LayoutReconciler::desiredVisibleWindowIDs(beforeMerge);
             std::set<uint32_t> newlyVisible;
             for (uint32_t id : LayoutReconciler::desiredVisibleWindowIDs(state)) {
                 if (!before.contains(id)) newlyVisible.insert(id);
             }
             if (!newlyVisible.empty()) {
-                effects.push_back(effects::UnparkWindows{{newlyVisible.begin(), newlyVisible.end()}});
+                effects.push_back(
+                    effects::UnparkWindows{{newlyVisible.begin(), newlyVisible.end()}});
             }
-            applyTiledLayoutEffects(state, effects, LayoutPass().withForcedFrames(std::move(newlyVisible)));
+            applyTiledLayoutEffects(state, effects,
+                                    LayoutPass().withForcedFrames(std::move(newlyVisible)));
         }
     }
 
@@ -291,7 +309,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
         applyTiledLayoutEffects(state, effects, pass);
     }
     if (topologyChanged) {
-        effects.insert(effects.begin(), effects::ArchiveLayouts{input, std::string(beforeDisplayChange)});
+        effects.insert(effects.begin(),
+                       effects::ArchiveLayouts{input, std::string(beforeDisplayChange)});
         state.checkpointFrozen = false;
         Effects migration = migrateTopology(state, displays);
         effects.insert(effects.end(), migration.begin(), migration.end());
@@ -300,7 +319,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state, const comma
     return Reduction{std::move(state), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCompleteTopologyChange(OrvaneState state, const commands::CompleteTopologyChange& command) {
+ReduceResult StateReducer::reduceCompleteTopologyChange(
+    OrvaneState state, const commands::CompleteTopologyChange& command) {
     const auto& [newDisplays] = command;
     if (newDisplays.empty()) return Reduction{std::move(state), {}};
     Effects effects;

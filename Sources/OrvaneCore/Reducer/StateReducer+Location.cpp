@@ -14,7 +14,8 @@ std::optional<PaneLocation> StateReducer::locatePane(uint32_t containing, const 
             if (found == nullptr) continue;
             const PaneLeaf& leaf = found->asLeaf();
             const auto count = static_cast<int64_t>(leaf.windowIDs.size());
-            const auto position = std::find(leaf.windowIDs.begin(), leaf.windowIDs.end(), containing);
+            const auto position =
+                std::find(leaf.windowIDs.begin(), leaf.windowIDs.end(), containing);
             PaneLocation location;
             location.displayUUID = uuid;
             location.paneID = leaf.id;
@@ -49,16 +50,16 @@ void editShownLayout(OrvaneState& state, std::string_view displayUUID, Edit edit
 
 }  // namespace
 
-void StateReducer::setZoomedPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
-                                 OrvaneState& in) {
+void StateReducer::setZoomedPane(const std::optional<std::string>& paneID,
+                                 std::string_view displayUUID, OrvaneState& in) {
     editShownLayout(in, displayUUID, [&](DisplayLayout& layout) {
         layout.zoomedPaneID = paneID;
         return true;
     });
 }
 
-void StateReducer::setCenteredPane(const std::optional<std::string>& paneID, std::string_view displayUUID,
-                                   OrvaneState& in) {
+void StateReducer::setCenteredPane(const std::optional<std::string>& paneID,
+                                   std::string_view displayUUID, OrvaneState& in) {
     editShownLayout(in, displayUUID, [&](DisplayLayout& layout) {
         layout.centeredPaneID = paneID;
         return true;
@@ -78,7 +79,9 @@ void StateReducer::setFloatingPutAway(bool putAway, std::string_view displayUUID
 namespace orvane {
 
 StateReducer::Effects StateReducer::withoutFocusEffects(Effects effects) {
-    std::erase_if(effects, [](const SideEffect& effect) { return std::holds_alternative<effects::FocusWindow>(effect); });
+    std::erase_if(effects, [](const SideEffect& effect) {
+        return std::holds_alternative<effects::FocusWindow>(effect);
+    });
     return effects;
 }
 

@@ -27,7 +27,8 @@ double fittedOrigin(double origin, double size, double boundsOrigin, double boun
 void placeFloatingWindows(OrvaneState& state) {
     const DisplayInfo* largest = nullptr;
     for (const DisplayInfo& display : state.displays) {
-        if (!largest || display.frame.width * display.frame.height > largest->frame.width * largest->frame.height) {
+        if (!largest || display.frame.width * display.frame.height >
+                            largest->frame.width * largest->frame.height) {
             largest = &display;
         }
     }
@@ -45,10 +46,12 @@ void placeFloatingWindows(OrvaneState& state) {
         if (tracked.contains(id) || record.kind == WindowKind::transient) continue;
 
         const DisplayLayouts* layouts = nullptr;
-        auto workspace = std::find_if(state.workspaces.begin(), state.workspaces.end(),
-                                      [&](const Workspace& each) { return each.id == record.workspaceID; });
+        auto workspace =
+            std::find_if(state.workspaces.begin(), state.workspaces.end(),
+                         [&](const Workspace& each) { return each.id == record.workspaceID; });
         if (workspace != state.workspaces.end()) {
-            if (auto found = workspace->layoutsByTopology.find(key); found != workspace->layoutsByTopology.end()) {
+            if (auto found = workspace->layoutsByTopology.find(key);
+                found != workspace->layoutsByTopology.end()) {
                 layouts = &found->second;
             }
         }
@@ -118,7 +121,8 @@ StateReducer::Effects showActiveWorkspace(OrvaneState& state) {
 
 }  // namespace
 
-StateReducer::Effects StateReducer::migrateTopology(OrvaneState& state, const std::vector<DisplayInfo>& displays) {
+StateReducer::Effects StateReducer::migrateTopology(OrvaneState& state,
+                                                    const std::vector<DisplayInfo>& displays) {
     // A list naming one display twice (a hand-edited history entry) keeps its first entry.
     const std::vector<DisplayInfo> oldDisplays = withoutDuplicateUUIDs(state.displays);
     const std::vector<DisplayInfo> newDisplays = withoutDuplicateUUIDs(displays);
@@ -132,7 +136,8 @@ StateReducer::Effects StateReducer::migrateTopology(OrvaneState& state, const st
             if (record.workspaceID == workspace.id) windows.emplace(id, record);
         }
         DisplayLayouts previous;
-        if (auto found = workspace.layoutsByTopology.find(oldKey); found != workspace.layoutsByTopology.end()) {
+        if (auto found = workspace.layoutsByTopology.find(oldKey);
+            found != workspace.layoutsByTopology.end()) {
             previous = found->second;
         }
         DisplayLayouts next;

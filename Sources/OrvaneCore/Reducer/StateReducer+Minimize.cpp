@@ -51,7 +51,8 @@ void StateReducer::showTab(uint32_t windowID, OrvaneState& state,
     if (before && *before != windowID) effects.push_back(effects::ParkWindows{{*before}});
 }
 
-ReduceResult StateReducer::reduceRestoreMinimized(const OrvaneState& state, const commands::RestoreMinimized& command) {
+ReduceResult StateReducer::reduceRestoreMinimized(const OrvaneState& state,
+                                                  const commands::RestoreMinimized& command) {
     const auto& [windowID] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};

@@ -15,11 +15,14 @@ PaneNode replacing(uint32_t oldID, uint32_t newID, const PaneNode& in) {
         return PaneNode(std::move(copy));
     }
     const PaneSplit& split = in.asSplit();
-    return PaneNode::split(split.id, split.axis, split.ratio, replacing(oldID, newID, split.firstNode()),
+    return PaneNode::split(split.id, split.axis, split.ratio,
+                           replacing(oldID, newID, split.firstNode()),
                            replacing(oldID, newID, split.secondNode()));
 }
 
-bool holds(const PaneNode& tree, uint32_t windowID) { return tree.findLeafContaining(windowID) != nullptr; }
+bool holds(const PaneNode& tree, uint32_t windowID) {
+    return tree.findLeafContaining(windowID) != nullptr;
+}
 
 /// The tree with the new window in the old one's tab; where it sat already, it leaves that
 /// place first. Absent when that leaves nothing.
@@ -48,7 +51,8 @@ void replaceInEveryContainer(uint32_t oldID, uint32_t newID, OrvaneState& state)
 
 }  // namespace
 
-std::set<uint32_t> StateReducer::handOverNativeTabs(OrvaneState& state, const std::vector<WindowRecord>& liveWindows) {
+std::set<uint32_t> StateReducer::handOverNativeTabs(OrvaneState& state,
+                                                    const std::vector<WindowRecord>& liveWindows) {
     std::set<uint32_t> live;
     for (const WindowRecord& window : liveWindows) live.insert(window.id);
     std::set<uint32_t> result;

@@ -38,13 +38,14 @@ std::optional<DisplayLayout> shownLayoutOn(const OrvaneState& state, std::string
 
 /// The state with the display's shown layout replaced and every window laid out afresh,
 /// focusing the pane.
-Reduction showingLayout(const OrvaneState& state, const DisplayLayout& layout, std::string_view displayUUID,
+Reduction showingLayout(const OrvaneState& state, const DisplayLayout& layout,
+                        std::string_view displayUUID,
                         const std::optional<std::string>& focusPaneID) {
     OrvaneState next = state;
     next.setShownLayout(layout, displayUUID);
     std::vector<SideEffect> effects;
-    StateReducer::applyTiledLayoutEffects(next, effects,
-                                          withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
+    StateReducer::applyTiledLayoutEffects(
+        next, effects, withPanes(LayoutPass().withRepositionAll(), focusPaneID, std::nullopt));
     return Reduction{std::move(next), std::move(effects)};
 }
 
@@ -85,7 +86,8 @@ void StateReducer::forgetMaximums(std::string_view under, OrvaneState& in) {
     }
 }
 
-ReduceResult StateReducer::reduceResizePane(OrvaneState state, const commands::ResizePane& command) {
+ReduceResult StateReducer::reduceResizePane(OrvaneState state,
+                                            const commands::ResizePane& command) {
     const auto& [splitID, ratio] = command;
     OrvaneState next = state;
     forgetMaximums(splitID, next);
@@ -98,7 +100,8 @@ ReduceResult StateReducer::reduceResizePane(OrvaneState state, const commands::R
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, const commands::HandleNativeWindowResize& command) {
+ReduceResult StateReducer::reduceHandleNativeWindowResize(
+    OrvaneState state, const commands::HandleNativeWindowResize& command) {
     const auto& [windowID, newFrame] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return unchanged();
@@ -183,7 +186,8 @@ ReduceResult StateReducer::reduceHandleNativeWindowResize(OrvaneState state, con
     return Reduction{std::move(next), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, const commands::ToggleZoomPane& command) {
+ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state,
+                                                const commands::ToggleZoomPane& command) {
     const auto& [displayUUID, paneID] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
@@ -202,7 +206,8 @@ ReduceResult StateReducer::reduceToggleZoomPane(OrvaneState state, const command
     return zoomed;
 }
 
-ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, const commands::ToggleCenterPane& command) {
+ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state,
+                                                  const commands::ToggleCenterPane& command) {
     const auto& [displayUUID, paneID, size] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);
@@ -247,7 +252,8 @@ ReduceResult StateReducer::reduceToggleCenterPane(OrvaneState state, const comma
     return showingLayout(state, layout, displayUUID, focusPaneID);
 }
 
-ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state, const commands::ResizeCenteredPane& command) {
+ReduceResult StateReducer::reduceResizeCenteredPane(OrvaneState state,
+                                                    const commands::ResizeCenteredPane& command) {
     const auto& [displayUUID, width, height] = command;
     const auto unchanged = [&state] { return Reduction{std::move(state), {}}; };
     std::optional<DisplayLayout> shown = shownLayoutOn(state, displayUUID);

@@ -11,7 +11,8 @@ std::optional<std::string> StateReducer::findPaneID(uint32_t containing, const P
     return std::nullopt;
 }
 
-std::optional<uint32_t> StateReducer::findActiveWindow(const PaneNode& in, std::string_view paneID) {
+std::optional<uint32_t> StateReducer::findActiveWindow(const PaneNode& in,
+                                                       std::string_view paneID) {
     const PaneNode* found = in.findLeaf(paneID);
     if (found == nullptr) return std::nullopt;
     const PaneLeaf& leaf = found->asLeaf();
@@ -33,7 +34,8 @@ std::optional<std::string> StateReducer::paneID(uint32_t containing, const Orvan
     return std::nullopt;
 }
 
-std::optional<uint32_t> StateReducer::activeWindowID(const OrvaneState& in, std::string_view paneID) {
+std::optional<uint32_t> StateReducer::activeWindowID(const OrvaneState& in,
+                                                     std::string_view paneID) {
     if (!resolveWorkspaceIndex(in, in.activeWorkspaceID)) return std::nullopt;
     const std::optional<DisplayLayouts> shown = in.shownLayouts();
     if (!shown) return std::nullopt;
@@ -51,15 +53,16 @@ const std::string& StateReducer::firstLeafID(const PaneNode& in) {
     return node->id();
 }
 
-std::optional<PaneNode> StateReducer::buildBalancedInitialTree(const std::vector<WindowRecord>& windows,
-                                                               const DisplayInfo& display) {
+std::optional<PaneNode> StateReducer::buildBalancedInitialTree(
+    const std::vector<WindowRecord>& windows, const DisplayInfo& display) {
     if (windows.empty()) return std::nullopt;
     if (windows.size() == 1) return PaneNode::leaf(makeUUID(), {windows.front().id}, 0);
     const double centreLine = display.visibleFrame.x + display.visibleFrame.width * 0.5;
     std::vector<uint32_t> left;
     std::vector<uint32_t> right;
     for (const WindowRecord& window : windows) {
-        (window.frame.x + window.frame.width * 0.5 < centreLine ? left : right).push_back(window.id);
+        (window.frame.x + window.frame.width * 0.5 < centreLine ? left : right)
+            .push_back(window.id);
     }
     if (left.empty()) {
         left.push_back(right.front());
@@ -76,8 +79,8 @@ std::optional<PaneNode> StateReducer::buildBalancedInitialTree(const std::vector
                            PaneNode::leaf(std::move(secondID), std::move(right), 0));
 }
 
-void StateReducer::mutateActivePaneTrees(OrvaneState& state,
-                                         const std::function<PaneNode(const PaneNode&)>& transform) {
+void StateReducer::mutateActivePaneTrees(
+    OrvaneState& state, const std::function<PaneNode(const PaneNode&)>& transform) {
     if (!resolveWorkspaceIndex(state, state.activeWorkspaceID)) return;
     std::optional<DisplayLayouts> shown = state.shownLayouts();
     if (!shown) return;
@@ -121,8 +124,9 @@ std::optional<PaneNode> StateReducer::tidiedTree(const std::optional<PaneNode>& 
     }
     if (!tree) return buildBalancedInitialTree(windows, display);
 
-    const std::string target =
-        activePaneID && tree->findLeaf(*activePaneID) != nullptr ? *activePaneID : firstLeafID(*tree);
+    const std::string target = activePaneID && tree->findLeaf(*activePaneID) != nullptr
+                                   ? *activePaneID
+                                   : firstLeafID(*tree);
     const std::vector<uint32_t> held = PaneLayoutEngine::allWindowIDs(*tree);
     for (const WindowRecord& window : windows) {
         if (std::find(held.begin(), held.end(), window.id) != held.end()) continue;
@@ -132,11 +136,14 @@ std::optional<PaneNode> StateReducer::tidiedTree(const std::optional<PaneNode>& 
     return tree;
 }
 
-void StateReducer::removeWindow(uint32_t windowID, DisplayLayouts& from, const std::optional<std::string>& sparing) {
+void StateReducer::removeWindow(uint32_t windowID, DisplayLayouts& from,
+                                const std::optional<std::string>& sparing) {
     for (auto& [uuid, layout] : from) {
         if (sparing && uuid == *sparing) continue;
-        if (layout.rootPane) layout.rootPane = PaneLayoutEngine::removeWindow(windowID, *layout.rootPane);
-        if (layout.floatingPane) layout.floatingPane = PaneLayoutEngine::removeWindow(windowID, *layout.floatingPane);
+        if (layout.rootPane)
+            layout.rootPane = PaneLayoutEngine::removeWindow(windowID, *layout.rootPane);
+        if (layout.floatingPane)
+            layout.floatingPane = PaneLayoutEngine::removeWindow(windowID, *layout.floatingPane);
     }
 }
 

@@ -34,19 +34,20 @@ SavedToLive savedToLiveIDs(const WindowMatcher::MatchResult& result) {
 /// window it showed when that one survived, else its first tab.
 std::optional<PaneNode> remap(const std::optional<PaneNode>& tree, const NumberRule& rule) {
     if (!tree) return std::nullopt;
-    return PaneLayoutEngine::rewriteLeaves(*tree, [&](const PaneLeaf& leaf) -> std::optional<PaneLeaf> {
-        PaneLeaf rewritten{leaf.id, {}, 0};
-        for (std::size_t index = 0; index < leaf.windowIDs.size(); ++index) {
-            const std::optional<uint32_t> number = rule(leaf.windowIDs[index]);
-            if (!number) continue;
-            if (static_cast<int64_t>(index) == leaf.activeIndex) {
-                rewritten.activeIndex = static_cast<int64_t>(rewritten.windowIDs.size());
+    return PaneLayoutEngine::rewriteLeaves(
+        *tree, [&](const PaneLeaf& leaf) -> std::optional<PaneLeaf> {
+            PaneLeaf rewritten{leaf.id, {}, 0};
+            for (std::size_t index = 0; index < leaf.windowIDs.size(); ++index) {
+                const std::optional<uint32_t> number = rule(leaf.windowIDs[index]);
+                if (!number) continue;
+                if (static_cast<int64_t>(index) == leaf.activeIndex) {
+                    rewritten.activeIndex = static_cast<int64_t>(rewritten.windowIDs.size());
+                }
+                rewritten.windowIDs.push_back(*number);
             }
-            rewritten.windowIDs.push_back(*number);
-        }
-        if (rewritten.windowIDs.empty()) return std::nullopt;
-        return rewritten;
-    });
+            if (rewritten.windowIDs.empty()) return std::nullopt;
+            return rewritten;
+        });
 }
 
 bool among(const std::vector<std::string>& leafIDs, const std::string& paneID) {
@@ -83,19 +84,22 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
                 if (layout.rootPane) {
                     layout.rootPane = remap(layout.rootPane, rule);
                     const std::vector<std::string> leafIDs =
-                        layout.rootPane ? PaneLayoutEngine::allLeafIDs(*layout.rootPane) : std::vector<std::string>{};
+                        layout.rootPane ? PaneLayoutEngine::allLeafIDs(*layout.rootPane)
+                                        : std::vector<std::string>{};
                     keepIfAmong(layout.zoomedPaneID, leafIDs);
                     keepIfAmong(layout.centeredPaneID, leafIDs);
                     // The active pane moves to the first one left.
                     if (layout.activePaneID && !among(leafIDs, *layout.activePaneID)) {
-                        layout.activePaneID = leafIDs.empty() ? std::nullopt : std::optional(leafIDs.front());
+                        layout.activePaneID =
+                            leafIDs.empty() ? std::nullopt : std::optional(leafIDs.front());
                     }
                 }
                 layout.floatingPane = remap(layout.floatingPane, rule);
                 std::map<uint32_t, Rect> frames;
                 for (const auto& [saved, frame] : layout.floatingFrames) {
                     // Frames claim nothing; of two landing on one window the first stays.
-                    if (std::optional<uint32_t> number = liveNumber(saved)) frames.emplace(*number, frame);
+                    if (std::optional<uint32_t> number = liveNumber(saved))
+                        frames.emplace(*number, frame);
                 }
                 layout.floatingFrames = std::move(frames);
             }
@@ -106,7 +110,8 @@ std::vector<Workspace> remapped(std::vector<Workspace> workspaces, const SavedTo
 
 }  // namespace
 
-Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapshot, const OrvaneState& onto) {
+Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapshot,
+                                           const OrvaneState& onto) {
     std::vector<WindowRecord> liveWindows;
     liveWindows.reserve(onto.windows.size());
     std::set<uint32_t> live;
@@ -115,14 +120,17 @@ Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapsho
         live.insert(id);
     }
     const WindowMatcher::MatchResult result = WindowMatcher::match(snapshot.slots, liveWindows);
-    const bool slotsCarryNumbers = std::any_of(snapshot.slots.begin(), snapshot.slots.end(),
-                                               [](const SavedWindowSlot& slot) { return slot.windowID.has_value(); });
+    const bool slotsCarryNumbers =
+        std::any_of(snapshot.slots.begin(), snapshot.slots.end(),
+                    [](const SavedWindowSlot& slot) { return slot.windowID.has_value(); });
 
     OrvaneState state = onto;
-    state.workspaces = remapped(snapshot.workspaces, savedToLiveIDs(result), live, slotsCarryNumbers);
+    state.workspaces =
+        remapped(snapshot.workspaces, savedToLiveIDs(result), live, slotsCarryNumbers);
     state.activeWorkspaceID = snapshot.activeWorkspaceID;
     state.pinnedDisplayUUIDs = snapshot.pinnedDisplayUUIDs;
-    state.setFrozenHomeWorkspaceIDs(snapshot.frozenHomeWorkspaceIDs.value_or(std::map<std::string, std::string>{}));
+    state.setFrozenHomeWorkspaceIDs(
+        snapshot.frozenHomeWorkspaceIDs.value_or(std::map<std::string, std::string>{}));
     pruneFrozenDisplays(state);
 
     const std::set<uint32_t> tiled = tiledTrackedWindowIDs(state, true);
@@ -145,7 +153,8 @@ Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapsho
             window.displayUUID = fallback->uuid;
             window.frame = clampedFrame(slot.frame, fallback->visibleFrame);
         }
-        const bool onShownWorkspace = window.workspaceID == state.shownWorkspaceID(window.displayUUID);
+        const bool onShownWorkspace =
+            window.workspaceID == state.shownWorkspaceID(window.displayUUID);
         if (!window.pinnedAllWorkspaces && !onShownWorkspace) {
             toPark.push_back(match.windowID);
         } else if (!(onShownWorkspace && tiled.contains(match.windowID))) {
@@ -160,13 +169,16 @@ Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapsho
     for (const auto& [id, window] : state.windows) {
         if (!workspaceIDs.contains(window.workspaceID)) homeless.push_back(id);
     }
-    for (uint32_t id : homeless) state.windows.mutableRecord(id)->workspaceID = state.activeWorkspaceID;
+    for (uint32_t id : homeless)
+        state.windows.mutableRecord(id)->workspaceID = state.activeWorkspaceID;
 
     if (snapshot.launchMissingApps) {
         // Byte order of the UTF-8 identifiers.
         std::set<std::string> missing;
-        for (const SavedWindowSlot& slot : result.unmatchedSlots) missing.insert(slot.fingerprint.bundleID);
-        if (!missing.empty()) effects.push_back(effects::LaunchApps{{missing.begin(), missing.end()}});
+        for (const SavedWindowSlot& slot : result.unmatchedSlots)
+            missing.insert(slot.fingerprint.bundleID);
+        if (!missing.empty())
+            effects.push_back(effects::LaunchApps{{missing.begin(), missing.end()}});
     }
     std::sort(toPark.begin(), toPark.end());
     std::sort(toShow.begin(), toShow.end());
@@ -178,9 +190,11 @@ Reduction StateReducer::applySavedSnapshot(const SavedWorkspaceSnapshot& snapsho
     return Reduction{std::move(state), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSaveWorkspace(OrvaneState state, const commands::SaveWorkspace& command,
+ReduceResult StateReducer::reduceSaveWorkspace(OrvaneState state,
+                                               const commands::SaveWorkspace& command,
                                                const ReduceContext& context) {
-    auto snapshot = SavedWorkspaceSnapshot::capturing(state, command.name, Date::fromTimePoint(context.clock.wallTime()),
+    auto snapshot = SavedWorkspaceSnapshot::capturing(state, command.name,
+                                                      Date::fromTimePoint(context.clock.wallTime()),
                                                       command.launchMissingApps);
     return Reduction{std::move(state), {effects::SaveNamedWorkspace{std::move(snapshot)}}};
 }

@@ -9,7 +9,8 @@ PaneLayoutEngine::MinimumSizes StateReducer::minimumSizes(const OrvaneState& in)
     std::optional<Rect> largest;
     for (const DisplayInfo& display : in.displays) {
         const Rect& visible = display.visibleFrame;
-        if (!largest || visible.width * visible.height > largest->width * largest->height) largest = visible;
+        if (!largest || visible.width * visible.height > largest->width * largest->height)
+            largest = visible;
     }
     PaneLayoutEngine::MinimumSizes result;
     for (const auto& [id, window] : in.windows) {
@@ -36,7 +37,8 @@ PaneLayoutEngine::MaximumSizes StateReducer::maximumSizes(const OrvaneState& in)
     return result;
 }
 
-ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, const commands::ObserveWindowSize& command) {
+ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state,
+                                                   const commands::ObserveWindowSize& command) {
     const auto& [windowID, requested, actual] = command;
     constexpr double tolerance = 2.0;
     const WindowRecord* window = std::as_const(state).window(windowID);
@@ -52,7 +54,8 @@ ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state, const comm
     const SizeConstraints updated = current.updated(requested, actual, tolerance);
     if (updated == current) return Reduction{std::move(state), {}};
 
-    state.window(windowID)->sizeConstraints = updated.isEmpty() ? std::nullopt : std::optional(updated);
+    state.window(windowID)->sizeConstraints =
+        updated.isEmpty() ? std::nullopt : std::optional(updated);
     Effects effects;
     applyTiledLayoutEffects(state, effects);
     appendCheckpoint(state, effects);

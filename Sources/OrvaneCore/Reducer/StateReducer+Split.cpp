@@ -7,7 +7,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state, const commands::SplitPaneWithWindow& command) {
+ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state,
+                                                     const commands::SplitPaneWithWindow& command) {
     const auto& [windowID, targetPaneID, edge] = command;
     const WindowRecord* window = std::as_const(state).window(windowID);
     if (window == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
@@ -34,7 +35,8 @@ ReduceResult StateReducer::reduceSplitPaneWithWindow(OrvaneState state, const co
         PaneLayoutEngine::splitPane(*remaining, targetPaneID, newPaneID, windowID, edge);
     if (!newRoot) return unchanged();
     if (const int64_t depth = PaneLayoutEngine::splitDepth(*newRoot);
-        depth > PaneLayoutEngine::maximumSplitDepth && depth > PaneLayoutEngine::splitDepth(*targetRoot)) {
+        depth > PaneLayoutEngine::maximumSplitDepth &&
+        depth > PaneLayoutEngine::splitDepth(*targetRoot)) {
         return Failure{StateError{stateErrors::InvalidArgument{
             "Cannot split the pane: a layout can nest at most " +
             std::to_string(PaneLayoutEngine::maximumSplitDepth) + " splits"}}};

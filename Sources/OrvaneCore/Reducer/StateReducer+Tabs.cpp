@@ -37,7 +37,8 @@ std::vector<uint32_t> revealedAfterMove(const OrvaneState& s, uint32_t windowID,
 
 }  // namespace
 
-ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state, const commands::SelectTab& command) {
+ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state,
+                                           const commands::SelectTab& command) {
     const auto& [paneID, index] = command;
     const std::optional<uint32_t> before = activeWindowID(state, paneID);
     OrvaneState s = state;
@@ -47,7 +48,8 @@ ReduceResult StateReducer::reduceSelectTab(const OrvaneState& state, const comma
     return showOtherTab(std::move(s), paneID, before);
 }
 
-ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state, const commands::CycleTab& command) {
+ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state,
+                                          const commands::CycleTab& command) {
     const auto& [paneID, delta] = command;
     const std::optional<uint32_t> before = activeWindowID(state, paneID);
     OrvaneState s = state;
@@ -56,7 +58,8 @@ ReduceResult StateReducer::reduceCycleTab(const OrvaneState& state, const comman
     return showOtherTab(std::move(s), paneID, before);
 }
 
-ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const commands::ReorderTab& command) {
+ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state,
+                                            const commands::ReorderTab& command) {
     const auto& [paneID, fromIndex, toIndex] = command;
     OrvaneState s = state;
     std::vector<SideEffect> effects;
@@ -68,7 +71,8 @@ ReduceResult StateReducer::reduceReorderTab(const OrvaneState& state, const comm
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, const commands::MoveTabToPane& command) {
+ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state,
+                                               const commands::MoveTabToPane& command) {
     const auto& [windowID, targetPaneID, insertIndex] = command;
     // A number without a record would become a tab that no sync ever closes.
     const WindowRecord* moving = state.window(windowID);
@@ -94,7 +98,8 @@ ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, const c
         // The window joins the workspace of the pane it enters and leaves every container of
         // its own (also of a hidden workspace, or of one a pinned window was filed under).
         const std::string targetWorkspaceID = s.shownWorkspaceID(*targetDisplay);
-        removeFromContainers(windowID, moving->workspaceID, moving->workspaceID == targetWorkspaceID, s);
+        removeFromContainers(windowID, moving->workspaceID,
+                             moving->workspaceID == targetWorkspaceID, s);
         shown = s.shownLayouts();
         removeWindow(windowID, *shown, std::nullopt);
 
@@ -135,7 +140,8 @@ ReduceResult StateReducer::reduceMoveTabToPane(const OrvaneState& state, const c
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, const commands::MoveTabToDisplay& command) {
+ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state,
+                                                  const commands::MoveTabToDisplay& command) {
     const auto& [windowID, displayUUID] = command;
     auto display = std::find_if(state.displays.begin(), state.displays.end(),
                                 [&](const DisplayInfo& d) { return d.uuid == displayUUID; });
@@ -215,7 +221,8 @@ ReduceResult StateReducer::reduceMoveTabToDisplay(const OrvaneState& state, cons
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCloseTab(const OrvaneState& state, const commands::CloseTab& command) {
+ReduceResult StateReducer::reduceCloseTab(const OrvaneState& state,
+                                          const commands::CloseTab& command) {
     const auto& [windowID] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};

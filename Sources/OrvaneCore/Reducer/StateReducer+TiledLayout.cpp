@@ -6,11 +6,13 @@
 
 namespace orvane {
 
-void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects, const LayoutPass& pass) {
+void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects,
+                                           const LayoutPass& pass) {
     std::set<uint32_t> forced = pass.forceFrameWindowIDs;
     if (pass.forceFrameWindowID) forced.insert(*pass.forceFrameWindowID);
 
-    const std::optional<int64_t> workspaceIndex = resolveWorkspaceIndex(state, state.activeWorkspaceID);
+    const std::optional<int64_t> workspaceIndex =
+        resolveWorkspaceIndex(state, state.activeWorkspaceID);
     if (!workspaceIndex) return;
     enforceSizeLimits(state);
     refreshFloatingFits(state);
@@ -35,20 +37,26 @@ void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects,
         auto found = shown->find(display.uuid);
         if (found == shown->end() || found->second.mode != DisplayMode::tiled) continue;
         const DisplayLayout& layout = found->second;
-        const std::optional<ResolvedPaneLayout> resolved = PaneLayoutEngine::computeLayout(layout, display.visibleFrame);
+        const std::optional<ResolvedPaneLayout> resolved =
+            PaneLayoutEngine::computeLayout(layout, display.visibleFrame);
         if (!resolved) continue;
         tabBars.insert(tabBars.end(), resolved->tabBars.begin(), resolved->tabBars.end());
 
         if (pass.repositionAll) {
-            toPark.insert(toPark.end(), resolved->hiddenTabWindowIDs.begin(), resolved->hiddenTabWindowIDs.end());
-            for (const auto& [windowID, frame] : resolved->visibleWindowFrames) toUnpark.push_back(windowID);
+            toPark.insert(toPark.end(), resolved->hiddenTabWindowIDs.begin(),
+                          resolved->hiddenTabWindowIDs.end());
+            for (const auto& [windowID, frame] : resolved->visibleWindowFrames)
+                toUnpark.push_back(windowID);
         } else if (layout.floatingPane && (layout.isFloatingPutAway() || layout.centeredPaneID)) {
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) toPark.push_back(windowID);
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane))
+                toPark.push_back(windowID);
         }
 
         for (const TabBarSpec& bar : resolved->tabBars) {
             if (pass.scopePaneID && *pass.scopePaneID != bar.paneID) continue;
-            if (bar.activeIndex < 0 || bar.activeIndex >= static_cast<int64_t>(bar.windowIDs.size())) continue;
+            if (bar.activeIndex < 0 ||
+                bar.activeIndex >= static_cast<int64_t>(bar.windowIDs.size()))
+                continue;
             const uint32_t active = bar.windowIDs[static_cast<std::size_t>(bar.activeIndex)];
             auto frame = resolved->visibleWindowFrames.find(active);
             if (frame == resolved->visibleWindowFrames.end()) continue;
@@ -58,7 +66,8 @@ void StateReducer::applyTiledLayoutEffects(OrvaneState& state, Effects& effects,
 
         if (!pass.scopePaneID) {
             std::set<uint32_t> inTabBars;
-            for (const TabBarSpec& bar : resolved->tabBars) inTabBars.insert(bar.windowIDs.begin(), bar.windowIDs.end());
+            for (const TabBarSpec& bar : resolved->tabBars)
+                inTabBars.insert(bar.windowIDs.begin(), bar.windowIDs.end());
             for (const auto& [windowID, frame] : resolved->visibleWindowFrames) {
                 if (inTabBars.count(windowID) == 0) frameRule(windowID, frame);
             }
@@ -90,8 +99,9 @@ void StateReducer::enforceSizeLimits(OrvaneState& in) {
         DisplayLayout& layout = found->second;
         if (layout.mode != DisplayMode::tiled || layout.zoomedPaneID || !layout.rootPane) continue;
         PaneNode adjusted = PaneLayoutEngine::enforceSizeLimits(
-            *layout.rootPane, display.visibleFrame, minimums, maximums, PaneLayoutEngine::defaultTabBarHeight,
-            PaneLayoutEngine::defaultContainerInset, PaneLayoutEngine::defaultGap);
+            *layout.rootPane, display.visibleFrame, minimums, maximums,
+            PaneLayoutEngine::defaultTabBarHeight, PaneLayoutEngine::defaultContainerInset,
+            PaneLayoutEngine::defaultGap);
         if (adjusted == *layout.rootPane) continue;
         layout.rootPane = std::move(adjusted);
         changed = true;
@@ -106,7 +116,8 @@ Rect StateReducer::clampedFrame(const Rect& frame, const Rect& into) {
                 std::max(into.y, std::min(frame.y, into.y + into.height - height)), width, height};
 }
 
-ReduceResult StateReducer::reduceRetileActiveDisplay(OrvaneState state, const commands::RetileActiveDisplay&) {
+ReduceResult StateReducer::reduceRetileActiveDisplay(OrvaneState state,
+                                                     const commands::RetileActiveDisplay&) {
     Effects effects;
     applyTiledLayoutEffects(state, effects, LayoutPass().withRepositionAll());
     return Reduction{std::move(state), std::move(effects)};

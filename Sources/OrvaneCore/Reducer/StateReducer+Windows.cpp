@@ -6,7 +6,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, const commands::MoveWindow& command) {
+ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state,
+                                            const commands::MoveWindow& command) {
     const auto& [windowID, workspaceTarget] = command;
     const WindowRecord* found = state.window(windowID);
     if (found == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
@@ -66,7 +67,8 @@ ReduceResult StateReducer::reduceMoveWindow(const OrvaneState& state, const comm
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, const commands::PinWindow& command) {
+ReduceResult StateReducer::reducePinWindow(const OrvaneState& state,
+                                           const commands::PinWindow& command) {
     const auto& [windowID, pinned] = command;
     if (state.window(windowID) == nullptr)
         return Failure{StateError{stateErrors::WindowNotFound{windowID}}};
@@ -84,7 +86,8 @@ ReduceResult StateReducer::reducePinWindow(const OrvaneState& state, const comma
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceSetWindowFloating(const OrvaneState& state, const commands::SetWindowFloating& command) {
+ReduceResult StateReducer::reduceSetWindowFloating(const OrvaneState& state,
+                                                   const commands::SetWindowFloating& command) {
     const auto& [windowID, floating, displayUUID] = command;
     const WindowRecord* record = state.window(windowID);
     if (record == nullptr) return Failure{StateError{stateErrors::WindowNotFound{windowID}}};

@@ -5,7 +5,8 @@
 
 namespace orvane {
 
-ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state, const commands::SwitchWorkspace& command) {
+ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state,
+                                                 const commands::SwitchWorkspace& command) {
     const auto& [target] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, target);
     if (!index) return Failure{StateError{stateErrors::WorkspaceNotFound{target}}};
@@ -33,7 +34,8 @@ ReduceResult StateReducer::reduceSwitchWorkspace(const OrvaneState& state, const
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state, const commands::CreateWorkspace& command) {
+ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state,
+                                                 const commands::CreateWorkspace& command) {
     const auto& [name] = command;
     std::set<int64_t> taken;
     for (const Workspace& workspace : state.workspaces) {
@@ -50,7 +52,8 @@ ReduceResult StateReducer::reduceCreateWorkspace(const OrvaneState& state, const
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state, const commands::RenameWorkspace& command) {
+ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state,
+                                                 const commands::RenameWorkspace& command) {
     const auto& [target, newName] = command;
     const std::optional<int64_t> index = resolveWorkspaceIndex(state, target);
     if (!index) return Failure{StateError{stateErrors::WorkspaceNotFound{target}}};
@@ -61,7 +64,8 @@ ReduceResult StateReducer::reduceRenameWorkspace(const OrvaneState& state, const
     return Reduction{std::move(s), std::move(effects)};
 }
 
-ReduceResult StateReducer::reduceDeleteWorkspace(const OrvaneState& state, const commands::DeleteWorkspace& command) {
+ReduceResult StateReducer::reduceDeleteWorkspace(const OrvaneState& state,
+                                                 const commands::DeleteWorkspace& command) {
     const auto& [target] = command;
     if (state.workspaces.size() < 2)
         return Failure{StateError{stateErrors::CannotDeleteLastWorkspace{}}};

@@ -21,7 +21,9 @@ void collectLeaves(const PaneNode& node, std::vector<TopologyReconciler::Leaf>& 
     collectLeaves(split.secondNode(), into);
 }
 
-double area(const DisplayInfo& display) { return display.frame.width * display.frame.height; }
+double area(const DisplayInfo& display) {
+    return display.frame.width * display.frame.height;
+}
 
 /// Larger area first; on equal areas the smaller UUID.
 bool largerFirst(const DisplayInfo& a, const DisplayInfo& b) {
@@ -32,8 +34,8 @@ bool largerFirst(const DisplayInfo& a, const DisplayInfo& b) {
 }
 
 /// The frame moved onto the target's visible area at the same offset, shrunk to fit.
-double movedAxis(double origin, double size, double sourceOrigin, double targetOrigin, double targetSize,
-                 double& newSize) {
+double movedAxis(double origin, double size, double sourceOrigin, double targetOrigin,
+                 double targetSize, double& newSize) {
     double moved = origin - sourceOrigin + targetOrigin;
     newSize = std::min(size, targetSize);
     moved = std::min(moved, targetOrigin + targetSize - newSize);
@@ -67,7 +69,8 @@ DisplayLayout TopologyReconciler::emptyLayout(DisplayMode mode) {
     return layout;
 }
 
-DisplayLayout TopologyReconciler::pruned(const DisplayLayout& layout, const std::function<bool(uint32_t)>& keeps) {
+DisplayLayout TopologyReconciler::pruned(const DisplayLayout& layout,
+                                         const std::function<bool(uint32_t)>& keeps) {
     DisplayLayout result = layout;
     if (result.rootPane) {
         for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) {
@@ -100,7 +103,8 @@ std::optional<DisplayInfo> TopologyReconciler::mainDisplay(const std::vector<Dis
 }
 
 PaneNode TopologyReconciler::keepingActive(const Leaf& leaf, const PaneNode& in) {
-    if (leaf.activeIndex < 0 || leaf.activeIndex >= static_cast<int64_t>(leaf.windowIDs.size())) return in;
+    if (leaf.activeIndex < 0 || leaf.activeIndex >= static_cast<int64_t>(leaf.windowIDs.size()))
+        return in;
     const uint32_t shown = leaf.windowIDs[static_cast<std::size_t>(leaf.activeIndex)];
     const PaneNode* found = in.findLeaf(leaf.id);
     if (!found) return in;
@@ -110,10 +114,12 @@ PaneNode TopologyReconciler::keepingActive(const Leaf& leaf, const PaneNode& in)
     return PaneLayoutEngine::selectTab(in, leaf.id, position - windowIDs.begin());
 }
 
-DisplayLayouts TopologyReconciler::fillMissing(DisplayLayouts layouts, const std::vector<DisplayInfo>& displays,
+DisplayLayouts TopologyReconciler::fillMissing(DisplayLayouts layouts,
+                                               const std::vector<DisplayInfo>& displays,
                                                const DisplayLayouts& previous) {
-    const bool anyTiled = std::any_of(previous.begin(), previous.end(),
-                                      [](const auto& entry) { return entry.second.mode == DisplayMode::tiled; });
+    const bool anyTiled = std::any_of(previous.begin(), previous.end(), [](const auto& entry) {
+        return entry.second.mode == DisplayMode::tiled;
+    });
     const DisplayMode mode = anyTiled ? DisplayMode::tiled : DisplayMode::floating;
     for (const DisplayInfo& display : displays) {
         if (!layouts.contains(display.uuid)) layouts.emplace(display.uuid, emptyLayout(mode));
@@ -121,8 +127,8 @@ DisplayLayouts TopologyReconciler::fillMissing(DisplayLayouts layouts, const std
     return layouts;
 }
 
-bool TopologyReconciler::stillDescribes(const DisplayLayouts& stored, const DisplayLayouts& comingFrom,
-                                        const Windows& windows) {
+bool TopologyReconciler::stillDescribes(const DisplayLayouts& stored,
+                                        const DisplayLayouts& comingFrom, const Windows& windows) {
     std::set<uint32_t> live;
     for (const auto& [uuid, layout] : comingFrom) {
         if (!layout.rootPane) continue;
@@ -134,14 +140,17 @@ bool TopologyReconciler::stillDescribes(const DisplayLayouts& stored, const Disp
     std::set<uint32_t> storedIDs;
     for (const auto& [uuid, layout] : stored) {
         if (!layout.rootPane) continue;
-        for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) storedIDs.insert(windowID);
+        for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane))
+            storedIDs.insert(windowID);
     }
-    const auto shared = std::count_if(live.begin(), live.end(), [&](uint32_t id) { return storedIDs.contains(id); });
+    const auto shared = std::count_if(live.begin(), live.end(),
+                                      [&](uint32_t id) { return storedIDs.contains(id); });
     return 2 * static_cast<std::size_t>(shared) >= live.size();
 }
 
 void TopologyReconciler::insert(uint32_t windowID, const std::vector<uint32_t>& joining,
-                                const std::optional<std::string>& homeDisplay, DisplayLayouts& into) {
+                                const std::optional<std::string>& homeDisplay,
+                                DisplayLayouts& into) {
     const std::set<uint32_t> mates(joining.begin(), joining.end());
     struct Candidate {
         std::string uuid;
@@ -155,7 +164,8 @@ void TopologyReconciler::insert(uint32_t windowID, const std::vector<uint32_t>& 
         if (!layout.rootPane) continue;
         for (Leaf& leaf : leaves(*layout.rootPane)) {
             const auto shared = static_cast<int64_t>(
-                std::count_if(leaf.windowIDs.begin(), leaf.windowIDs.end(), [&](uint32_t id) { return mates.contains(id); }));
+                std::count_if(leaf.windowIDs.begin(), leaf.windowIDs.end(),
+                              [&](uint32_t id) { return mates.contains(id); }));
             if (shared <= 0) continue;
             if (!best || shared > best->shared) best = Candidate{uuid, std::move(leaf), shared};
         }
@@ -166,17 +176,22 @@ void TopologyReconciler::insert(uint32_t windowID, const std::vector<uint32_t>& 
             if (mates.contains(best->leaf.windowIDs[i])) index = static_cast<int64_t>(i) + 1;
         }
         DisplayLayout& layout = into.at(best->uuid);
-        const PaneNode tree = PaneLayoutEngine::moveTab(*layout.rootPane, windowID, best->leaf.id, index);
+        const PaneNode tree =
+            PaneLayoutEngine::moveTab(*layout.rootPane, windowID, best->leaf.id, index);
         layout.rootPane = keepingActive(best->leaf, tree);
         return;
     }
     if (!homeDisplay) return;
-    DisplayLayout layout = into.contains(*homeDisplay) ? into.at(*homeDisplay) : emptyLayout(DisplayMode::tiled);
+    DisplayLayout layout =
+        into.contains(*homeDisplay) ? into.at(*homeDisplay) : emptyLayout(DisplayMode::tiled);
     if (layout.rootPane) {
-        const PaneNode* target = layout.activePaneID ? layout.rootPane->findLeaf(*layout.activePaneID) : nullptr;
-        const Leaf remembered = target ? Leaf{target->asLeaf().id, target->asLeaf().windowIDs, target->asLeaf().activeIndex}
+        const PaneNode* target =
+            layout.activePaneID ? layout.rootPane->findLeaf(*layout.activePaneID) : nullptr;
+        const Leaf remembered = target ? Leaf{target->asLeaf().id, target->asLeaf().windowIDs,
+                                              target->asLeaf().activeIndex}
                                        : leaves(*layout.rootPane).front();
-        const PaneNode tree = PaneLayoutEngine::moveTab(*layout.rootPane, windowID, remembered.id, std::nullopt);
+        const PaneNode tree =
+            PaneLayoutEngine::moveTab(*layout.rootPane, windowID, remembered.id, std::nullopt);
         layout.rootPane = keepingActive(remembered, tree);
     } else {
         layout.mode = DisplayMode::tiled;
@@ -187,8 +202,9 @@ void TopologyReconciler::insert(uint32_t windowID, const std::vector<uint32_t>& 
     into.insert_or_assign(*homeDisplay, std::move(layout));
 }
 
-DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored, const DisplayLayouts& previous,
-                                             const Windows& windows, const std::vector<DisplayInfo>& displays) {
+DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored,
+                                             const DisplayLayouts& previous, const Windows& windows,
+                                             const std::vector<DisplayInfo>& displays) {
     const auto tileable = [&](uint32_t id) { return isTileable(id, windows); };
     DisplayLayouts result;
     for (const auto& [uuid, layout] : stored) result.emplace(uuid, pruned(layout, tileable));
@@ -197,10 +213,12 @@ DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored, const
     std::set<uint32_t> contained;
     for (const auto& [uuid, layout] : result) {
         if (layout.floatingPane) {
-            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane)) contained.insert(windowID);
+            for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.floatingPane))
+                contained.insert(windowID);
         }
         if (!layout.rootPane) continue;
-        for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) present.insert(windowID);
+        for (uint32_t windowID : PaneLayoutEngine::allWindowIDs(*layout.rootPane))
+            present.insert(windowID);
     }
     // A window the layouts being left tile has left the container these layouts remember it in:
     // one display set holds a window in one leaf.
@@ -232,15 +250,18 @@ DisplayLayouts TopologyReconciler::reconcile(const DisplayLayouts& stored, const
                 }
                 insert(windowID, mates, home, result);
                 present.insert(windowID);
-                if (contained.contains(windowID) && (home || !mates.empty())) leaveContainers(windowID);
+                if (contained.contains(windowID) && (home || !mates.empty()))
+                    leaveContainers(windowID);
             }
         }
     }
     return result;
 }
 
-DisplayLayouts TopologyReconciler::fold(const DisplayLayouts& previous, const std::vector<DisplayInfo>& from,
-                                        const std::vector<DisplayInfo>& onto, const Windows& windows) {
+DisplayLayouts TopologyReconciler::fold(const DisplayLayouts& previous,
+                                        const std::vector<DisplayInfo>& from,
+                                        const std::vector<DisplayInfo>& onto,
+                                        const Windows& windows) {
     const auto tileable = [&](uint32_t id) { return isTileable(id, windows); };
     DisplayLayouts result;
     std::set<std::string> oldUUIDs;
@@ -269,7 +290,8 @@ DisplayLayouts TopologyReconciler::fold(const DisplayLayouts& previous, const st
     const std::size_t paired = std::min(vanished.size(), added.size());
     for (std::size_t i = 0; i < paired; ++i) {
         auto found = previous.find(vanished[i].uuid);
-        if (found != previous.end()) result.insert_or_assign(added[i].uuid, pruned(found->second, tileable));
+        if (found != previous.end())
+            result.insert_or_assign(added[i].uuid, pruned(found->second, tileable));
     }
 
     if (vanished.size() > added.size() && !onto.empty()) {
@@ -280,41 +302,48 @@ DisplayLayouts TopologyReconciler::fold(const DisplayLayouts& previous, const st
         std::vector<std::pair<DisplayInfo, DisplayLayout>> leftovers;
         for (std::size_t i = added.size(); i < vanished.size(); ++i) {
             auto found = previous.find(vanished[i].uuid);
-            if (found != previous.end()) leftovers.emplace_back(vanished[i], pruned(found->second, tileable));
+            if (found != previous.end())
+                leftovers.emplace_back(vanished[i], pruned(found->second, tileable));
         }
 
         auto existing = result.find(target.uuid);
-        DisplayLayout targetLayout = existing != result.end() ? existing->second : emptyLayout(DisplayMode::floating);
+        DisplayLayout targetLayout =
+            existing != result.end() ? existing->second : emptyLayout(DisplayMode::floating);
 
         std::vector<std::pair<DisplayInfo, const DisplayLayout*>> candidates;
         for (const auto& [display, layout] : leftovers) candidates.emplace_back(display, &layout);
         candidates.emplace_back(target, &targetLayout);
         std::vector<std::pair<DisplayInfo, const DisplayLayout*>> tiledOnes;
         for (const auto& candidate : candidates) {
-            if (candidate.second->mode == DisplayMode::tiled && candidate.second->rootPane) tiledOnes.push_back(candidate);
+            if (candidate.second->mode == DisplayMode::tiled && candidate.second->rootPane)
+                tiledOnes.push_back(candidate);
         }
-        std::stable_sort(tiledOnes.begin(), tiledOnes.end(),
-                         [](const auto& a, const auto& b) { return largerFirst(a.first, b.first); });
+        std::stable_sort(tiledOnes.begin(), tiledOnes.end(), [](const auto& a, const auto& b) {
+            return largerFirst(a.first, b.first);
+        });
         std::vector<LayoutCompaction::Source> sources;
         for (const auto& [display, layout] : tiledOnes) {
             sources.push_back({*layout->rootPane, display, layout->activePaneID});
         }
 
-        if (std::optional<LayoutCompaction::Compacted> compacted = LayoutCompaction::compact(sources, target)) {
+        if (std::optional<LayoutCompaction::Compacted> compacted =
+                LayoutCompaction::compact(sources, target)) {
             targetLayout.mode = DisplayMode::tiled;
             targetLayout.rootPane = std::move(compacted->root);
             targetLayout.activePaneID = std::move(compacted->activePaneID);
             targetLayout.zoomedPaneID.reset();
             targetLayout.centeredPaneID.reset();
-        } else if (std::any_of(leftovers.begin(), leftovers.end(),
-                               [](const auto& pair) { return pair.second.mode == DisplayMode::tiled; })) {
+        } else if (std::any_of(leftovers.begin(), leftovers.end(), [](const auto& pair) {
+                       return pair.second.mode == DisplayMode::tiled;
+                   })) {
             targetLayout.mode = DisplayMode::tiled;
         }
 
         for (const auto& [display, layout] : leftovers) {
             for (const auto& [windowID, frame] : layout.floatingFrames) {
                 if (!windows.contains(windowID)) continue;
-                targetLayout.floatingFrames[windowID] = movedFrame(frame, display.visibleFrame, target.visibleFrame);
+                targetLayout.floatingFrames[windowID] =
+                    movedFrame(frame, display.visibleFrame, target.visibleFrame);
             }
         }
         result.insert_or_assign(target.uuid, std::move(targetLayout));

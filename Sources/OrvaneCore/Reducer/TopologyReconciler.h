@@ -39,7 +39,8 @@ struct TopologyReconciler {
     /// The stored layouts without windows that may no longer tile, with the tileable
     /// windows of the previous layouts that they lack put next to their former tab mates.
     static DisplayLayouts reconcile(const DisplayLayouts& stored, const DisplayLayouts& previous,
-                                    const Windows& windows, const std::vector<DisplayInfo>& displays);
+                                    const Windows& windows,
+                                    const std::vector<DisplayInfo>& displays);
     /// Maps the previous display set's layouts onto the new displays: staying displays keep
     /// theirs, vanished ones hand theirs to new ones of the same size rank, the rest merge
     /// into the largest new display as columns.
@@ -50,17 +51,19 @@ struct TopologyReconciler {
     static bool isTileable(uint32_t windowID, const Windows& windows);
     /// The layout with the windows failing the test taken out of its main tree, and its
     /// zoomed, centred and active panes repaired.
-    static DisplayLayout pruned(const DisplayLayout& layout, const std::function<bool(uint32_t)>& keeps);
+    static DisplayLayout pruned(const DisplayLayout& layout,
+                                const std::function<bool(uint32_t)>& keeps);
     /// Every display of the list without a layout gets an empty one: tiled when any
     /// previous layout was tiled, else floating.
-    static DisplayLayouts fillMissing(DisplayLayouts layouts, const std::vector<DisplayInfo>& displays,
+    static DisplayLayouts fillMissing(DisplayLayouts layouts,
+                                      const std::vector<DisplayInfo>& displays,
                                       const DisplayLayouts& previous);
     /// The first main display of the list, else its first display.
     static std::optional<DisplayInfo> mainDisplay(const std::vector<DisplayInfo>& of);
     /// An empty layout of the mode.
     static DisplayLayout emptyLayout(DisplayMode mode);
 
-private:
+  private:
     static void insert(uint32_t windowID, const std::vector<uint32_t>& joining,
                        const std::optional<std::string>& homeDisplay, DisplayLayouts& into);
     static PaneNode keepingActive(const Leaf& leaf, const PaneNode& in);

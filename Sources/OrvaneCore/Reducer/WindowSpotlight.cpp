@@ -18,7 +18,8 @@ bool eligible(uint32_t windowID, const OrvaneState& state) {
 /// The tab at the active index when that index is in range and the window may land.
 std::optional<uint32_t> activeTab(const std::vector<uint32_t>& windowIDs, int64_t activeIndex,
                                   const OrvaneState& state) {
-    if (activeIndex < 0 || activeIndex >= static_cast<int64_t>(windowIDs.size())) return std::nullopt;
+    if (activeIndex < 0 || activeIndex >= static_cast<int64_t>(windowIDs.size()))
+        return std::nullopt;
     uint32_t windowID = windowIDs[static_cast<std::size_t>(activeIndex)];
     if (!eligible(windowID, state)) return std::nullopt;
     return windowID;
@@ -26,8 +27,8 @@ std::optional<uint32_t> activeTab(const std::vector<uint32_t>& windowIDs, int64_
 
 }  // namespace
 
-std::optional<uint32_t> WindowSpotlight::landingWindow(const OrvaneState& state,
-                                                       const std::optional<std::string>& preferredDisplay) {
+std::optional<uint32_t> WindowSpotlight::landingWindow(
+    const OrvaneState& state, const std::optional<std::string>& preferredDisplay) {
     DisplayLayouts shown = state.shownLayouts().value_or(DisplayLayouts{});
     std::vector<std::string> order;
     for (const auto& display : state.displays) order.push_back(display.uuid);
@@ -43,11 +44,13 @@ std::optional<uint32_t> WindowSpotlight::landingWindow(const OrvaneState& state,
         const DisplayLayout& layout = found->second;
 
         std::optional<std::string> containerID = layout.centeredPaneID;
-        if (!containerID && layout.floatingPane && !layout.isFloatingPutAway()) containerID = layout.floatingPane->id();
+        if (!containerID && layout.floatingPane && !layout.isFloatingPutAway())
+            containerID = layout.floatingPane->id();
         if (containerID) {
             if (const PaneNode* leaf = layout.leaf(*containerID); leaf && leaf->isLeaf()) {
                 const PaneLeaf& tabs = leaf->asLeaf();
-                if (auto windowID = activeTab(tabs.windowIDs, tabs.activeIndex, state)) return windowID;
+                if (auto windowID = activeTab(tabs.windowIDs, tabs.activeIndex, state))
+                    return windowID;
             }
         }
 
@@ -56,11 +59,13 @@ std::optional<uint32_t> WindowSpotlight::landingWindow(const OrvaneState& state,
             if (leaves.empty()) continue;
             auto chosen = leaves.begin();
             if (layout.activePaneID) {
-                auto match = std::find_if(leaves.begin(), leaves.end(),
-                                          [&](const auto& leaf) { return leaf.id == *layout.activePaneID; });
+                auto match = std::find_if(leaves.begin(), leaves.end(), [&](const auto& leaf) {
+                    return leaf.id == *layout.activePaneID;
+                });
                 if (match != leaves.end()) chosen = match;
             }
-            if (auto windowID = activeTab(chosen->windowIDs, chosen->activeIndex, state)) return windowID;
+            if (auto windowID = activeTab(chosen->windowIDs, chosen->activeIndex, state))
+                return windowID;
         }
     }
     return std::nullopt;
@@ -83,7 +88,8 @@ std::optional<Rect> WindowSpotlight::visibleRect(uint32_t windowID, const Orvane
         auto resolved = PaneLayoutEngine::computeLayout(layout, display.visibleFrame);
         if (!resolved) continue;
         for (const auto& bar : resolved->tabBars) {
-            if (std::find(bar.windowIDs.begin(), bar.windowIDs.end(), windowID) != bar.windowIDs.end()) {
+            if (std::find(bar.windowIDs.begin(), bar.windowIDs.end(), windowID) !=
+                bar.windowIDs.end()) {
                 return bar.containerFrame;
             }
         }

@@ -15,8 +15,8 @@ struct WindowSpotlight {
     /// The active tab of the pane the user most likely looks at: a centred or (not put away)
     /// floating container first, else the tiled layout's active pane; the preferred display
     /// first, then the others by UUID. Minimised and full-screen windows are passed over.
-    static std::optional<uint32_t> landingWindow(const OrvaneState& state,
-                                                 const std::optional<std::string>& preferredDisplay);
+    static std::optional<uint32_t> landingWindow(
+        const OrvaneState& state, const std::optional<std::string>& preferredDisplay);
     /// The whole tab group of a tabbed window, else its computed frame, else its record's
     /// frame; none for a window without a record. Display coordinates, y downward.
     static std::optional<Rect> visibleRect(uint32_t windowID, const OrvaneState& state);

@@ -93,7 +93,8 @@ bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
                                                                  std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd polled{fd, events, 0};
-        int ready = ::poll(&polled, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+        int ready =
+            ::poll(&polled, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
         if (ready > 0) return true;
         if (ready < 0 && errno != EINTR) return false;
     }
@@ -186,7 +187,8 @@ Result<int, UnixSocketServer::StartError> UnixSocketServer::bindListener() {
     auto directory = std::filesystem::path(socketPath_).parent_path();
     if (!directory.empty()) {
         if (auto created = FileSystem::createDirectories(directory); !created) {
-            return Failure{StartError{std::error_code{created.error().code, std::system_category()}}};
+            return Failure{
+                StartError{std::error_code{created.error().code, std::system_category()}}};
         }
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -348,8 +350,9 @@ void UnixSocketServer::workerLoop() {
     while (running_) {
         // Join the threads that left since; they have nothing left to do but return.
         for (auto id : ended_) {
-            auto found = std::find_if(workers_.begin(), workers_.end(),
-                                      [&](const std::thread& worker) { return worker.get_id() == id; });
+            auto found =
+                std::find_if(workers_.begin(), workers_.end(),
+                             [&](const std::thread& worker) { return worker.get_id() == id; });
             if (found == workers_.end()) continue;
             finished.push_back(std::move(*found));
             workers_.erase(found);

@@ -117,12 +117,12 @@ class UnixSocketServer {
     std::shared_ptr<Listener> listener_;
     bool running_ = false;
     std::optional<FileIdentity> boundFile_;
-    std::condition_variable changed_;      // running_, inFlight_ or workerCount_ changed
-    std::vector<int> inFlight_;            // connections being served
-    std::size_t waiting_ = 0;              // threads waiting in accept
-    std::size_t workerCount_ = 0;          // connection threads alive
+    std::condition_variable changed_;  // running_, inFlight_ or workerCount_ changed
+    std::vector<int> inFlight_;        // connections being served
+    std::size_t waiting_ = 0;          // threads waiting in accept
+    std::size_t workerCount_ = 0;      // connection threads alive
     std::list<std::thread> workers_;
-    std::vector<std::thread::id> ended_;   // workers that left and wait to be joined
+    std::vector<std::thread::id> ended_;  // workers that left and wait to be joined
     bool workerFailureReported_ = false;
 
     std::mutex largeDecodes_;  // held while a large request is decoded

@@ -9,7 +9,7 @@ namespace orvane {
 /// (saved-at stamps, history names). Everything that waits takes one of these, so tests
 /// run on virtual time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point uptime() const = 0;
     virtual std::chrono::system_clock::time_point wallTime() const = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     std::chrono::steady_clock::time_point uptime() const override;
     std::chrono::system_clock::time_point wallTime() const override;
     static SystemClock& shared();
@@ -27,13 +27,13 @@ public:
 
 /// A clock that moves only when told to. Safe to read and advance from several threads.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(std::chrono::system_clock::time_point wallStart = {});
     std::chrono::steady_clock::time_point uptime() const override;
     std::chrono::system_clock::time_point wallTime() const override;
     void advance(std::chrono::nanoseconds by);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::chrono::steady_clock::time_point uptime_{};
     std::chrono::system_clock::time_point wall_;

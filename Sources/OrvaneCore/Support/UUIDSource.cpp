@@ -22,9 +22,7 @@ std::string formatUUIDv4(uint64_t high, uint64_t low) {
 
 std::string RandomUUIDSource::next() {
     thread_local std::random_device device;
-    auto draw = [] {
-        return (uint64_t{device()} << 32) | uint64_t{device()};
-    };
+    auto draw = [] { return (uint64_t{device()} << 32) | uint64_t{device()}; };
     uint64_t high = draw();
     uint64_t low = draw();
     return formatUUIDv4(high, low);

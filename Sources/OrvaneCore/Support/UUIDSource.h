@@ -9,7 +9,7 @@ namespace orvane {
 /// Where fresh identifiers (panes, splits, workspaces) come from. Production code calls
 /// `makeUUID()`; tests install a deterministic source for the current thread.
 class UUIDSource {
-public:
+  public:
     virtual ~UUIDSource() = default;
     /// An uppercase 36-character version-4 UUID text.
     virtual std::string next() = 0;
@@ -17,17 +17,17 @@ public:
 
 /// Random version-4 UUIDs from the operating system's generator.
 class RandomUUIDSource final : public UUIDSource {
-public:
+  public:
     std::string next() override;
 };
 
 /// "00000000-0000-4000-8000-000000000001", "...0002", ...: well-formed, predictable.
 class SequentialUUIDSource final : public UUIDSource {
-public:
+  public:
     explicit SequentialUUIDSource(uint64_t first = 1) : counter_(first) {}
     std::string next() override;
 
-private:
+  private:
     uint64_t counter_;
 };
 
@@ -38,13 +38,13 @@ UUIDSource& currentUUIDSource();
 
 /// Replaces the current thread's UUID source for its lifetime.
 class ScopedUUIDSource {
-public:
+  public:
     explicit ScopedUUIDSource(UUIDSource& source);
     ~ScopedUUIDSource();
     ScopedUUIDSource(const ScopedUUIDSource&) = delete;
     ScopedUUIDSource& operator=(const ScopedUUIDSource&) = delete;
 
-private:
+  private:
     UUIDSource* previous_;
 };
 

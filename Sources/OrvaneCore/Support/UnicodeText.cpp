@@ -32,7 +32,9 @@ bool isASCII(std::string_view text) {
 }
 
 /// White space in ASCII: tab, line feed, vertical tab, form feed, carriage return, space.
-bool isASCIIWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isASCIIWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 /// The canonical caseless form: NFD(fold(NFD(text))).
 icu::UnicodeString caselessKey(std::string_view text) {
@@ -78,7 +80,8 @@ std::string UnicodeText::trimmingWhitespace(std::string_view text) {
     icu::UnicodeString unicode = fromUTF8(text);
     int32_t begin = 0;
     int32_t end = unicode.length();
-    while (begin < end && u_isUWhiteSpace(unicode.char32At(begin))) begin = unicode.moveIndex32(begin, 1);
+    while (begin < end && u_isUWhiteSpace(unicode.char32At(begin)))
+        begin = unicode.moveIndex32(begin, 1);
     while (end > begin) {
         int32_t last = unicode.moveIndex32(end, -1);
         if (!u_isUWhiteSpace(unicode.char32At(last))) break;
@@ -137,7 +140,8 @@ std::u32string UnicodeText::scalars(std::string_view text) {
 }
 
 bool UnicodeText::isAlphanumeric(char32_t scalar) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) &
+            (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 std::string UnicodeText::utf8(std::u32string_view scalars) {
@@ -146,7 +150,8 @@ std::string UnicodeText::utf8(std::u32string_view scalars) {
         char buffer[U8_MAX_LENGTH];
         int32_t length = 0;
         UBool failed = false;
-        U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, static_cast<UChar32>(scalar), failed);
+        U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH,
+                  static_cast<UChar32>(scalar), failed);
         if (failed) {
             result += "\xEF\xBF\xBD";
         } else {

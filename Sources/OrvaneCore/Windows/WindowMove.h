@@ -23,7 +23,9 @@ struct WindowMove {
     std::variant<Park, Place> value;
 
     static WindowMove park(uint32_t windowID) { return WindowMove{Park{windowID}}; }
-    static WindowMove place(uint32_t windowID, const Rect& frame) { return WindowMove{Place{windowID, frame}}; }
+    static WindowMove place(uint32_t windowID, const Rect& frame) {
+        return WindowMove{Place{windowID, frame}};
+    }
 
     uint32_t windowID() const {
         return std::visit([](const auto& move) { return move.windowID; }, value);

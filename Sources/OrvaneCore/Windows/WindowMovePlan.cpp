@@ -7,7 +7,8 @@
 namespace orvane {
 
 std::vector<WindowMovePlan::Lane> WindowMovePlan::lanes(
-    const std::vector<WindowMove>& moves, const std::function<std::optional<int32_t>(uint32_t)>& pidOf) {
+    const std::vector<WindowMove>& moves,
+    const std::function<std::optional<int32_t>(uint32_t)>& pidOf) {
     std::unordered_map<uint32_t, std::size_t> lastMove;
     lastMove.reserve(moves.size());
     for (std::size_t i = 0; i < moves.size(); ++i) lastMove[moves[i].windowID()] = i;
@@ -27,7 +28,8 @@ std::vector<WindowMovePlan::Lane> WindowMovePlan::lanes(
         lanes[it->second].push_back(move);
     }
     for (auto& lane : lanes)
-        std::stable_partition(lane.begin(), lane.end(), [](const WindowMove& move) { return !move.isPark(); });
+        std::stable_partition(lane.begin(), lane.end(),
+                              [](const WindowMove& move) { return !move.isPark(); });
     return lanes;
 }
 

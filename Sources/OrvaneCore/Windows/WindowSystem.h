@@ -25,7 +25,8 @@ class WindowSystem {
     /// One record per manageable window of another regular application, each with its
     /// display UUID taken from `displays` and the workspace identifier "1"; minimised,
     /// hidden and full-screen windows the daemon tracks are reported with their flags.
-    virtual std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>& displays) = 0;
+    virtual std::vector<WindowRecord> enumerateWindows(
+        const std::vector<DisplayInfo>& displays) = 0;
     /// Returns after the window was placed and read back, or after giving up.
     virtual void setFrame(uint32_t windowID, const Rect& frame) = 0;
     /// Makes the window its application's main window and raises it; unhides and

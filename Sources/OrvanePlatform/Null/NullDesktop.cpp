@@ -23,7 +23,9 @@ AXError NullDesktop::isAttributeSettable(const AXElement&, std::string_view, boo
     out = false;
     return AXError::invalidUIElement;
 }
-AXError NullDesktop::performAction(const AXElement&, std::string_view) { return AXError::invalidUIElement; }
+AXError NullDesktop::performAction(const AXElement&, std::string_view) {
+    return AXError::invalidUIElement;
+}
 AXError NullDesktop::windowNumber(const AXElement&, WindowNumber& out) {
     out = 0;
     return AXError::invalidUIElement;
@@ -42,11 +44,12 @@ std::string NullDesktop::homeDirectory() {
     return home ? home : "/";
 }
 
-void NullDesktop::openApplication(std::string_view, const OpenConfiguration&, OpenCompletion completion) {
+void NullDesktop::openApplication(std::string_view, const OpenConfiguration&,
+                                  OpenCompletion completion) {
     if (completion) completion(std::string(nothingToOpen));
 }
-void NullDesktop::openURLs(const std::vector<std::string>&, std::string_view, const OpenConfiguration&,
-                           OpenCompletion completion) {
+void NullDesktop::openURLs(const std::vector<std::string>&, std::string_view,
+                           const OpenConfiguration&, OpenCompletion completion) {
     if (completion) completion(std::string(nothingToOpen));
 }
 void NullDesktop::launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) {
@@ -62,11 +65,14 @@ std::optional<PlistValue> NullDesktop::get(std::string_view domain, std::string_
     return k->second;
 }
 
-void NullDesktop::set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {
+void NullDesktop::set(std::string_view domain, std::string_view key,
+                      std::optional<PlistValue> value) {
     std::lock_guard lock(mutex_);
     auto& table = preferences_[std::string(domain)];
-    if (value) table.insert_or_assign(std::string(key), std::move(*value));
-    else if (auto it = table.find(key); it != table.end()) table.erase(it);
+    if (value)
+        table.insert_or_assign(std::string(key), std::move(*value));
+    else if (auto it = table.find(key); it != table.end())
+        table.erase(it);
 }
 
 }  // namespace orvane::platform

@@ -25,7 +25,9 @@ class NullDesktop final : public Accessibility,
     explicit NullDesktop(Pid ownPid);
 
     bool isProcessTrusted() override { return true; }
-    AXElement application(Pid pid) override { return AXElement{static_cast<std::uint64_t>(pid), pid}; }
+    AXElement application(Pid pid) override {
+        return AXElement{static_cast<std::uint64_t>(pid), pid};
+    }
     void setMessagingTimeout(const AXElement&, double) override {}
     AXError copyAttribute(const AXElement&, std::string_view, AXValue& out) override;
     AXError setAttribute(const AXElement&, std::string_view, const AXValue&) override;
@@ -35,7 +37,9 @@ class NullDesktop final : public Accessibility,
     AXError pidOf(const AXElement& element, Pid& out) override;
     std::shared_ptr<AXObserver> createObserver(Pid, ObserverCallback, AXError& error) override;
 
-    std::optional<PlistArray> copyWindowInfo(std::uint32_t, WindowNumber) override { return std::nullopt; }
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t, WindowNumber) override {
+        return std::nullopt;
+    }
     std::optional<SkyLight> loadSkyLight() override { return std::nullopt; }
 
     std::vector<DisplayID> onlineDisplays() override { return {}; }
@@ -58,13 +62,20 @@ class NullDesktop final : public Accessibility,
     bool unhide(Pid) override { return false; }
     bool activate(Pid) override { return false; }
     std::optional<std::string> applicationPath(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> applicationPathToOpen(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> bundleIdentifierOfBundle(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> applicationPathToOpen(std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> bundleIdentifierOfBundle(std::string_view) override {
+        return std::nullopt;
+    }
     std::vector<std::string> applicationFolders() override { return {}; }
     std::string bundleExtension() override { return "app"; }
-    std::optional<std::vector<std::string>> listDirectory(std::string_view) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> listDirectory(std::string_view) override {
+        return std::nullopt;
+    }
     std::string homeDirectory() override;
-    void openApplication(std::string_view, const OpenConfiguration&, OpenCompletion completion) override;
+    void openApplication(std::string_view, const OpenConfiguration&,
+                         OpenCompletion completion) override;
     void openURLs(const std::vector<std::string>&, std::string_view, const OpenConfiguration&,
                   OpenCompletion completion) override;
     void launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) override;
@@ -73,7 +84,8 @@ class NullDesktop final : public Accessibility,
     Subscription observeDistributed(std::string, NoteHandler) override { return {}; }
 
     std::optional<PlistValue> get(std::string_view domain, std::string_view key) override;
-    void set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) override;
+    void set(std::string_view domain, std::string_view key,
+             std::optional<PlistValue> value) override;
     bool synchronize(std::string_view) override { return true; }
 
   private:

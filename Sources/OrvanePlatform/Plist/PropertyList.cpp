@@ -16,7 +16,9 @@ struct NodeDeleter {
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
-PropertyListError error(std::string message) { return PropertyListError{std::move(message)}; }
+PropertyListError error(std::string message) {
+    return PropertyListError{std::move(message)};
+}
 
 /// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUTF8(std::string_view text) {
@@ -44,7 +46,9 @@ bool isValidUTF8(std::string_view text) {
             scalar = (scalar << 6) | (p[i] & 0x3F);
         }
         static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (scalar < smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
+        if (scalar < smallest[length] || scalar > 0x10FFFF ||
+            (scalar >= 0xD800 && scalar <= 0xDFFF))
+            return false;
         p += length;
     }
     return true;
@@ -53,7 +57,8 @@ bool isValidUTF8(std::string_view text) {
 Result<Node, PropertyListError> toNode(const PlistValue& value, int depth);
 
 Result<Node, PropertyListError> checkedText(const std::string& text, const char* what) {
-    if (text.find('\0') != std::string::npos) return Failure{error(std::string(what) + " holds a NUL character")};
+    if (text.find('\0') != std::string::npos)
+        return Failure{error(std::string(what) + " holds a NUL character")};
     if (!isValidUTF8(text)) return Failure{error(std::string(what) + " is not UTF-8")};
     return Node(nullptr);
 }
@@ -157,7 +162,8 @@ Result<PlistValue, PropertyListError> fromNode(plist_t node, int depth) {
             return PlistValue(std::move(dict));
         }
         default:
-            return Failure{error("a value of a type this program does not keep (date or identifier)")};
+            return Failure{
+                error("a value of a type this program does not keep (date or identifier)")};
     }
 }
 
@@ -173,7 +179,8 @@ std::uint64_t bigEndian(const std::uint8_t* p, std::size_t size) {
 /// the library to refuse.
 bool holdsUnrepresentableInteger(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t trailerSize = 32;
-    if (bytes.size() < 8 + trailerSize || std::memcmp(bytes.data(), "bplist00", 8) != 0) return false;
+    if (bytes.size() < 8 + trailerSize || std::memcmp(bytes.data(), "bplist00", 8) != 0)
+        return false;
     const auto* trailer = bytes.data() + bytes.size() - trailerSize;
     const std::size_t offsetSize = trailer[6];
     const std::uint64_t objects = bigEndian(trailer + 8, 8);
@@ -193,7 +200,8 @@ bool holdsUnrepresentableInteger(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>, PropertyListError> PropertyList::encodeBinary(const PlistValue& value) {
+Result<std::vector<std::uint8_t>, PropertyListError> PropertyList::encodeBinary(
+    const PlistValue& value) {
     auto node = toNode(value, 0);
     if (!node) return Failure{node.error()};
     char* bytes = nullptr;
@@ -211,10 +219,13 @@ Result<std::vector<std::uint8_t>, PropertyListError> PropertyList::encodeBinary(
 
 Result<PlistValue, PropertyListError> PropertyList::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return Failure{error("no bytes")};
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return Failure{error("too many bytes")};
-    if (holdsUnrepresentableInteger(bytes)) return Failure{error("an integer outside the signed 64-bit range")};
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return Failure{error("too many bytes")};
+    if (holdsUnrepresentableInteger(bytes))
+        return Failure{error("an integer outside the signed 64-bit range")};
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &root);
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) return Failure{error("the bytes are no property list")};
     Node owner(root);
     return fromNode(root, 0);

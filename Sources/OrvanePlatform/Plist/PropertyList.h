@@ -29,7 +29,8 @@ struct PropertyList {
     /// Values nested deeper than this are refused both ways, so no input can exhaust the stack.
     static constexpr int maximumDepth = 256;
 
-    static Result<std::vector<std::uint8_t>, PropertyListError> encodeBinary(const PlistValue& value);
+    static Result<std::vector<std::uint8_t>, PropertyListError> encodeBinary(
+        const PlistValue& value);
     /// Binary or XML, told apart by the bytes; empty bytes are no property list.
     static Result<PlistValue, PropertyListError> decode(std::span<const std::uint8_t> bytes);
 };

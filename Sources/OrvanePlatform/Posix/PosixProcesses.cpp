@@ -21,7 +21,9 @@ namespace orvane::platform {
 
 namespace {
 
-LaunchError launchError(int error) { return LaunchError{error, std::strerror(error)}; }
+LaunchError launchError(int error) {
+    return LaunchError{error, std::strerror(error)};
+}
 
 ExitStatus statusOf(int raw) {
     if (WIFSIGNALED(raw)) return ExitStatus{true, WTERMSIG(raw)};
@@ -105,7 +107,8 @@ class PosixChild final : public ChildProcess {
 
 }  // namespace
 
-PosixProcesses::PosixProcesses(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+PosixProcesses::PosixProcesses(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)) {}
 
 std::optional<std::string> PosixProcesses::ownExecutablePath() {
     char buffer[4096];
@@ -153,11 +156,12 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> PosixProcesses::spawnPiped(
         ::close(fromChild[0]);
         return Failure{launchError(error)};
     }
-    return std::unique_ptr<ChildProcess>(std::make_unique<PosixChild>(pid, toChild[1], fromChild[0]));
+    return std::unique_ptr<ChildProcess>(
+        std::make_unique<PosixChild>(pid, toChild[1], fromChild[0]));
 }
 
-Result<RunOutcome, LaunchError> PosixProcesses::runToExit(std::string_view path,
-                                                          const std::vector<std::string>& arguments) {
+Result<RunOutcome, LaunchError> PosixProcesses::runToExit(
+    std::string_view path, const std::vector<std::string>& arguments) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return Failure{launchError(errno)};
     posix_spawn_file_actions_t actions;
@@ -202,7 +206,9 @@ Result<Pid, LaunchError> PosixProcesses::spawnDetached(std::string_view path,
     return pid;
 }
 
-void PosixProcesses::ignoreSigpipe() { ::signal(SIGPIPE, SIG_IGN); }
+void PosixProcesses::ignoreSigpipe() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 void PosixProcesses::exit(int status) {
     std::fflush(nullptr);

@@ -39,7 +39,8 @@ extern "C" void forwardSignal(int signo) {
 
 class PosixRuntime::MainQueue final : public Scheduler {
   public:
-    MainQueue() : label_("com.apple.main-thread"), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    MainQueue()
+        : label_("com.apple.main-thread"), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~MainQueue() override { ::close(wake_); }
 
     const std::string& label() const override { return label_; }
@@ -48,8 +49,9 @@ class PosixRuntime::MainQueue final : public Scheduler {
         auto item = std::make_shared<WorkItem>(std::move(task));
         {
             std::lock_guard lock(mutex_);
-            heap_.push(Entry{std::chrono::steady_clock::now() + std::max(delay, std::chrono::nanoseconds{0}),
-                             sequence_++, item});
+            heap_.push(Entry{
+                std::chrono::steady_clock::now() + std::max(delay, std::chrono::nanoseconds{0}),
+                sequence_++, item});
         }
         wake();
         return item;
@@ -69,7 +71,9 @@ class PosixRuntime::MainQueue final : public Scheduler {
         doneSignal.wait(lock, [&] { return done; });
         return true;
     }
-    bool isCurrent() const override { return running_ && std::this_thread::get_id() == mainThread(); }
+    bool isCurrent() const override {
+        return running_ && std::this_thread::get_id() == mainThread();
+    }
 
     std::thread::id mainThread() const {
         std::lock_guard lock(mutex_);
@@ -101,7 +105,8 @@ class PosixRuntime::MainQueue final : public Scheduler {
             heap_.pop();
             return item;
         }
-        const auto until = std::chrono::ceil<std::chrono::milliseconds>(heap_.top().due - now).count();
+        const auto until =
+            std::chrono::ceil<std::chrono::milliseconds>(heap_.top().due - now).count();
         waitMilliseconds = static_cast<int>(std::min<long long>(until, 60'000));
         return nullptr;
     }
@@ -175,11 +180,17 @@ PosixRuntime::~PosixRuntime() {
     if (signalPipe_[1] >= 0) ::close(signalPipe_[1]);
 }
 
-Clock& PosixRuntime::clock() { return SystemClock::shared(); }
+Clock& PosixRuntime::clock() {
+    return SystemClock::shared();
+}
 
-Scheduler& PosixRuntime::mainQueue() { return *main_; }
+Scheduler& PosixRuntime::mainQueue() {
+    return *main_;
+}
 
-bool PosixRuntime::onMainThread() const { return std::this_thread::get_id() == main_->mainThread(); }
+bool PosixRuntime::onMainThread() const {
+    return std::this_thread::get_id() == main_->mainThread();
+}
 
 void PosixRuntime::runMainLoop() {
     main_->setMainThread(std::this_thread::get_id());
@@ -250,7 +261,9 @@ Subscription PosixRuntime::onSignal(int signo, std::function<void()> handler) {
     });
 }
 
-void PosixRuntime::sleepFor(double seconds) { std::this_thread::sleep_for(delayFromSeconds(seconds)); }
+void PosixRuntime::sleepFor(double seconds) {
+    std::this_thread::sleep_for(delayFromSeconds(seconds));
+}
 
 namespace {
 
@@ -277,6 +290,8 @@ class PosixGroup final : public TaskGroup {
 
 }  // namespace
 
-std::shared_ptr<TaskGroup> PosixRuntime::makeGroup() { return std::make_shared<PosixGroup>(); }
+std::shared_ptr<TaskGroup> PosixRuntime::makeGroup() {
+    return std::make_shared<PosixGroup>();
+}
 
 }  // namespace orvane::platform

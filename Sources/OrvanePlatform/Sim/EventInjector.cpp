@@ -11,13 +11,27 @@ std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
     using T = InputEvent::Type;
     isButton = true;
     switch (type) {
-        case T::leftMouseDown: down = true; return 1;
-        case T::leftMouseUp: down = false; return 1;
-        case T::rightMouseDown: down = true; return 2;
-        case T::rightMouseUp: down = false; return 2;
-        case T::otherMouseDown: down = true; return 4;
-        case T::otherMouseUp: down = false; return 4;
-        default: isButton = false; return 0;
+        case T::leftMouseDown:
+            down = true;
+            return 1;
+        case T::leftMouseUp:
+            down = false;
+            return 1;
+        case T::rightMouseDown:
+            down = true;
+            return 2;
+        case T::rightMouseUp:
+            down = false;
+            return 2;
+        case T::otherMouseDown:
+            down = true;
+            return 4;
+        case T::otherMouseUp:
+            down = false;
+            return 4;
+        default:
+            isButton = false;
+            return 0;
     }
 }
 
@@ -25,7 +39,9 @@ std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
 
 void EventInjector::inject(InputEvent event) {
     if (event.timestamp == 0)
-        event.timestamp = std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch()).count();
+        event.timestamp =
+            std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch())
+                .count();
     SimWindow* target = nullptr;
     if (event.isMouse()) {
         host_.desktop().setMouseLocation(event.location);
@@ -74,7 +90,8 @@ void EventInjector::inject(InputEvent event) {
     delivered_.push_back({event, target->number(), false});
     if (auto content = target->content()) {
         InputEvent local = event;
-        local.location = {event.location.x - target->frame().x, event.location.y - target->frame().y};
+        local.location = {event.location.x - target->frame().x,
+                          event.location.y - target->frame().y};
         content->handle(local);
     }
 }

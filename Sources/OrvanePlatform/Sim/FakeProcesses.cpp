@@ -103,7 +103,8 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
     std::string_view path, const std::vector<std::string>& arguments) {
     std::unique_lock lock(shared_->mutex);
     shared_->calls.push_back(Call{Kind::piped, std::string(path), arguments});
-    if (auto it = shared_->spawnFailures.find(path); it != shared_->spawnFailures.end() && !it->second.empty()) {
+    if (auto it = shared_->spawnFailures.find(path);
+        it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();
         it->second.pop_front();
         return Failure{error};
@@ -125,8 +126,8 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
         std::make_unique<FakeChild>(shared_, index, pid, toChild[1], fromChild[0]));
 }
 
-Result<RunOutcome, LaunchError> FakeProcesses::runToExit(std::string_view path,
-                                                         const std::vector<std::string>& arguments) {
+Result<RunOutcome, LaunchError> FakeProcesses::runToExit(
+    std::string_view path, const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
     shared_->calls.push_back(Call{Kind::run, std::string(path), arguments});
     if (auto it = shared_->runs.find(path); it != shared_->runs.end()) return it->second;
@@ -137,7 +138,8 @@ Result<Pid, LaunchError> FakeProcesses::spawnDetached(std::string_view path,
                                                       const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
     shared_->calls.push_back(Call{Kind::detached, std::string(path), arguments});
-    if (auto it = shared_->spawnFailures.find(path); it != shared_->spawnFailures.end() && !it->second.empty()) {
+    if (auto it = shared_->spawnFailures.find(path);
+        it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();
         it->second.pop_front();
         return Failure{error};
@@ -150,7 +152,9 @@ void FakeProcesses::ignoreSigpipe() {
     shared_->ignoresSigpipe = true;
 }
 
-void FakeProcesses::exit(int status) { throw ProcessExit{status}; }
+void FakeProcesses::exit(int status) {
+    throw ProcessExit{status};
+}
 
 void FakeProcesses::setOwnExecutablePath(std::optional<std::string> path) {
     std::lock_guard lock(shared_->mutex);
@@ -164,8 +168,10 @@ void FakeProcesses::setArguments(std::vector<std::string> arguments) {
 
 void FakeProcesses::setEnvironment(std::string name, std::optional<std::string> value) {
     std::lock_guard lock(shared_->mutex);
-    if (value) shared_->environment[std::move(name)] = std::move(*value);
-    else shared_->environment.erase(name);
+    if (value)
+        shared_->environment[std::move(name)] = std::move(*value);
+    else
+        shared_->environment.erase(name);
 }
 
 void FakeProcesses::addExecutable(std::string path) {

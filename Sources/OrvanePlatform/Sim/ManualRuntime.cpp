@@ -38,7 +38,8 @@ thread_local void* fiberOfThread = nullptr;
 
 class ManualRuntime::Queue final : public Scheduler {
   public:
-    Queue(ManualRuntime& runtime, std::string label) : runtime_(runtime), label_(std::move(label)) {}
+    Queue(ManualRuntime& runtime, std::string label)
+        : runtime_(runtime), label_(std::move(label)) {}
     ~Queue() override { alive_.reset(); }
 
     const std::string& label() const override { return label_; }
@@ -69,10 +70,14 @@ class ManualRuntime::Queue final : public Scheduler {
 class ManualRuntime::Global final : public GlobalQueue {
   public:
     Global(ManualRuntime& runtime, QualityOfService qos)
-        : runtime_(runtime), qos_(qos), label_(std::string("global.") + std::string(orvane::label(qos))) {}
+        : runtime_(runtime),
+          qos_(qos),
+          label_(std::string("global.") + std::string(orvane::label(qos))) {}
     const std::string& label() const override { return label_; }
     QualityOfService qualityOfService() const override { return qos_; }
-    void async(Task task) override { runtime_.startFiber(std::chrono::nanoseconds{0}, std::move(task)); }
+    void async(Task task) override {
+        runtime_.startFiber(std::chrono::nanoseconds{0}, std::move(task));
+    }
     std::shared_ptr<WorkItem> asyncAfter(std::chrono::nanoseconds delay, Task task) override {
         auto item = std::make_shared<WorkItem>(std::move(task));
         runtime_.startFiber(delay, [item] { item->perform(); });
@@ -133,16 +138,21 @@ ManualRuntime::~ManualRuntime() {
     // Global tasks still under way hold threads parked inside their work: let them end.
     std::unique_lock lock(handoff_);
     auto& driver = *fibers_.front();
-    while (std::any_of(std::next(fibers_.begin()), fibers_.end(), [](const auto& f) { return !f->done; }))
+    while (std::any_of(std::next(fibers_.begin()), fibers_.end(),
+                       [](const auto& f) { return !f->done; }))
         yield(driver, TimePoint::max(), lock);
     lock.unlock();
     for (auto& fiber : fibers_)
         if (fiber->thread.joinable()) fiber->thread.join();
 }
 
-Scheduler& ManualRuntime::mainQueue() { return *main_; }
+Scheduler& ManualRuntime::mainQueue() {
+    return *main_;
+}
 
-bool ManualRuntime::onMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool ManualRuntime::onMainThread() const {
+    return std::this_thread::get_id() == mainThread_;
+}
 
 // ---- Taking turns
 
@@ -154,7 +164,8 @@ ManualRuntime::Fiber& ManualRuntime::self() {
 std::optional<TimePoint> ManualRuntime::earliestFiberWake() const {
     std::optional<TimePoint> earliest;
     for (auto it = std::next(fibers_.begin()); it != fibers_.end(); ++it)
-        if ((*it)->parked && !(*it)->done && (!earliest || (*it)->wakeAt < *earliest)) earliest = (*it)->wakeAt;
+        if ((*it)->parked && !(*it)->done && (!earliest || (*it)->wakeAt < *earliest))
+            earliest = (*it)->wakeAt;
     return earliest;
 }
 
@@ -162,7 +173,8 @@ void ManualRuntime::resumeNext(std::unique_lock<std::mutex>&) {
     Fiber* next = nullptr;
     for (auto& fiber : fibers_) {
         if (!fiber->parked || fiber->done) continue;
-        if (!next || fiber->wakeAt < next->wakeAt || (fiber->wakeAt == next->wakeAt && fiber->turn < next->turn))
+        if (!next || fiber->wakeAt < next->wakeAt ||
+            (fiber->wakeAt == next->wakeAt && fiber->turn < next->turn))
             next = fiber.get();
     }
     if (!next) return;  // cannot happen while the test's thread is parked or running
@@ -269,7 +281,9 @@ void ManualRuntime::runUntil(TimePoint target, bool untilIdle) {
             // Global work is due first: let it run until it hands back.
             std::unique_lock lock(handoff_);
             driverIdle_ = true;
-            yield(*fibers_.front(), next && (untilIdle || *next <= target) ? *next : std::max(target, *fiberWake), lock);
+            yield(*fibers_.front(),
+                  next && (untilIdle || *next <= target) ? *next : std::max(target, *fiberWake),
+                  lock);
             driverIdle_ = false;
         } else {
             const auto now = clock_.uptime();
@@ -278,9 +292,13 @@ void ManualRuntime::runUntil(TimePoint target, bool untilIdle) {
     }
 }
 
-void ManualRuntime::drain() { runUntil(clock_.uptime(), false); }
+void ManualRuntime::drain() {
+    runUntil(clock_.uptime(), false);
+}
 
-void ManualRuntime::advance(double seconds) { runUntil(clock_.uptime() + delayFromSeconds(seconds), false); }
+void ManualRuntime::advance(double seconds) {
+    runUntil(clock_.uptime() + delayFromSeconds(seconds), false);
+}
 
 void ManualRuntime::runMainLoop() {
     {
@@ -314,14 +332,18 @@ GlobalQueue& ManualRuntime::globalQueue(QualityOfService qos) {
     return *slot;
 }
 
-std::shared_ptr<TaskGroup> ManualRuntime::makeGroup() { return std::make_shared<Group>(*this); }
+std::shared_ptr<TaskGroup> ManualRuntime::makeGroup() {
+    return std::make_shared<Group>(*this);
+}
 
 Subscription ManualRuntime::onSignal(int signo, std::function<void()> handler) {
     const auto id = signalHandlers_.add(signo, std::move(handler));
     return Subscription([this, signo, id] { signalHandlers_.remove(signo, id); });
 }
 
-void ManualRuntime::deliverSignal(int signo) { signalHandlers_.deliver(signo, *main_); }
+void ManualRuntime::deliverSignal(int signo) {
+    signalHandlers_.deliver(signo, *main_);
+}
 
 void ManualRuntime::sleepFor(double seconds) {
     {

@@ -91,7 +91,8 @@ class ManualRuntime final : public Runtime {
     Fiber& self();
     /// Parks `fiber` until `wakeAt`, runs whoever is due first, and returns once `fiber`'s
     /// turn comes again.
-    void yield(Fiber& fiber, std::chrono::steady_clock::time_point wakeAt, std::unique_lock<std::mutex>& lock);
+    void yield(Fiber& fiber, std::chrono::steady_clock::time_point wakeAt,
+               std::unique_lock<std::mutex>& lock);
     /// Gives the turn to the parked fiber due first (moving the clock to its time).
     void resumeNext(std::unique_lock<std::mutex>& lock);
     std::optional<std::chrono::steady_clock::time_point> earliestFiberWake() const;

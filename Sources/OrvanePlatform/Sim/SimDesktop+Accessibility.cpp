@@ -17,8 +17,8 @@ std::uint64_t menuPayload(Pid pid, std::uint32_t menu) {
 }
 
 std::uint64_t itemPayload(Pid pid, std::uint32_t menu, std::uint32_t item) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pid)) << 24) | ((menu & 0xFFF) << 12) |
-           (item & 0xFFF);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pid)) << 24) |
+           ((menu & 0xFFF) << 12) | (item & 0xFFF);
 }
 
 double roundToStep(double value, std::optional<double> step, double base) {
@@ -46,10 +46,13 @@ struct CallGate {
             latency = app->second.latency;
             if (app->second.unresponsive) {
                 timeout = SimDesktop::defaultMessagingTimeout;
-                const auto appToken =
-                    makeElement(ElementKind::application, element.pid, static_cast<std::uint32_t>(element.pid)).token;
-                if (auto t = model.timeouts.find(element.token); t != model.timeouts.end()) timeout = t->second;
-                else if (auto a = model.timeouts.find(appToken); a != model.timeouts.end()) timeout = a->second;
+                const auto appToken = makeElement(ElementKind::application, element.pid,
+                                                  static_cast<std::uint32_t>(element.pid))
+                                          .token;
+                if (auto t = model.timeouts.find(element.token); t != model.timeouts.end())
+                    timeout = t->second;
+                else if (auto a = model.timeouts.find(appToken); a != model.timeouts.end())
+                    timeout = a->second;
             }
         }
         if (latency > 0) runtime.sleepFor(latency);
@@ -62,7 +65,8 @@ struct CallGate {
 };
 
 /// Under the model lock: the injected failure for this call, if one is left.
-static std::optional<AXError> takeFailure(SimDesktop::Model& model, std::string_view name, Pid pid) {
+static std::optional<AXError> takeFailure(SimDesktop::Model& model, std::string_view name,
+                                          Pid pid) {
     for (auto& f : model.failures) {
         if (f.remaining <= 0 || f.name != name || (f.pid && *f.pid != pid)) continue;
         --f.remaining;
@@ -83,14 +87,20 @@ static std::optional<WindowNumber> windowOf(const ElementRef& ref) {
 /// model lock) trust, injected failures and the element's validity, then `body`; the call
 /// is logged with its answer. `body` may fill in the call's value.
 template <class Body>
-static AXError gatedCall(SimDesktop::Model& m, Runtime& runtime, AXCall call, const ElementRef& ref, Body&& body) {
+static AXError gatedCall(SimDesktop::Model& m, Runtime& runtime, AXCall call, const ElementRef& ref,
+                         Body&& body) {
     const bool answered = CallGate{m, runtime}.wait(call.element);
     std::lock_guard lock(m.mutex);
-    if (!answered) call.result = AXError::cannotComplete;
-    else if (!m.trusted) call.result = AXError::apiDisabled;
-    else if (auto failure = takeFailure(m, call.name, call.element.pid)) call.result = *failure;
-    else if (!m.isValid(ref)) call.result = AXError::invalidUIElement;
-    else call.result = body(call);
+    if (!answered)
+        call.result = AXError::cannotComplete;
+    else if (!m.trusted)
+        call.result = AXError::apiDisabled;
+    else if (auto failure = takeFailure(m, call.name, call.element.pid))
+        call.result = *failure;
+    else if (!m.isValid(ref))
+        call.result = AXError::invalidUIElement;
+    else
+        call.result = body(call);
     m.calls.push_back(call);
     return call.result;
 }
@@ -106,12 +116,15 @@ AXElement SimDesktop::application(Pid pid) {
 
 void SimDesktop::setMessagingTimeout(const AXElement& element, double seconds) {
     std::lock_guard lock(model_->mutex);
-    if (seconds <= 0) model_->timeouts.erase(element.token);
-    else model_->timeouts[element.token] = seconds;
+    if (seconds <= 0)
+        model_->timeouts.erase(element.token);
+    else
+        model_->timeouts[element.token] = seconds;
 }
 
 /// Reads an attribute of a valid element (model lock held).
-static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::string_view name, AXValue& out) {
+static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::string_view name,
+                             AXValue& out) {
     const auto& app = m.apps.at(ref.pid);
     const Pid pid = ref.pid;
     auto windowList = [&](const std::vector<WindowNumber>& numbers) {
@@ -121,7 +134,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
     };
     switch (ref.kind) {
         case ElementKind::application:
-            if (name == "AXWindows" || name == "AXChildren") return out = windowList(m.listedWindows(pid)), AXError::success;
+            if (name == "AXWindows" || name == "AXChildren")
+                return out = windowList(m.listedWindows(pid)), AXError::success;
             if (name == "AXFocusedWindow" || name == "AXMainWindow") {
                 auto focused = m.focusedWindow(pid);
                 if (!focused) return AXError::noValue;
@@ -140,7 +154,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             }
             if (name == "AXHidden") return out = app.hidden, AXError::success;
             if (name == "AXFrontmost") return out = (m.active == pid), AXError::success;
-            if (name == "AXEnhancedUserInterface") return out = app.enhancedUserInterface, AXError::success;
+            if (name == "AXEnhancedUserInterface")
+                return out = app.enhancedUserInterface, AXError::success;
             return AXError::attributeUnsupported;
         case ElementKind::window: {
             const auto& w = m.windows.at(ref.window);
@@ -151,26 +166,33 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             }
             if (name == "AXTitle") return out = w.title, AXError::success;
             if (name == "AXPosition") return out = Point{w.frame.x, w.frame.y}, AXError::success;
-            if (name == "AXSize") return out = Size{w.frame.width, w.frame.height}, AXError::success;
+            if (name == "AXSize")
+                return out = Size{w.frame.width, w.frame.height}, AXError::success;
             if (name == "AXMinimized") return out = w.minimized, AXError::success;
             if (name == "AXFullScreen") return out = w.fullScreen, AXError::success;
             if (name == "AXMain") return out = (app.main == w.number), AXError::success;
             if (name == "AXModal") return out = w.spec.modal, AXError::success;
-            if (name == "AXParent") return out = makeElement(ElementKind::application, pid, static_cast<std::uint32_t>(pid)), AXError::success;
+            if (name == "AXParent")
+                return out = makeElement(ElementKind::application, pid,
+                                         static_cast<std::uint32_t>(pid)),
+                       AXError::success;
             if (name == "AXCloseButton") {
                 if (!w.spec.closeButton) return AXError::noValue;
                 return out = makeElement(ElementKind::closeButton, pid, w.number), AXError::success;
             }
             if (name == "AXChildren") {
                 std::vector<AXElement> children;
-                if (w.spec.closeButton) children.push_back(makeElement(ElementKind::closeButton, pid, w.number));
+                if (w.spec.closeButton)
+                    children.push_back(makeElement(ElementKind::closeButton, pid, w.number));
                 if (w.tabGroup && m.tabGroups.at(*w.tabGroup).tabs.size() >= 2)
                     children.push_back(makeElement(ElementKind::tabGroup, pid, w.number));
                 for (auto n : m.zOrder) {
                     const auto& c = m.windows.at(n);
-                    if (c.spec.parent == w.number && c.spec.pid == pid) children.push_back(windowElementOf(c));
+                    if (c.spec.parent == w.number && c.spec.pid == pid)
+                        children.push_back(windowElementOf(c));
                 }
-                if (w.spec.webArea) children.push_back(makeElement(ElementKind::scrollArea, pid, w.number));
+                if (w.spec.webArea)
+                    children.push_back(makeElement(ElementKind::scrollArea, pid, w.number));
                 return out = children, AXError::success;
             }
             return AXError::attributeUnsupported;
@@ -186,7 +208,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
                 std::vector<AXElement> tabs;
                 const auto& g = m.tabGroups.at(*m.windows.at(ref.window).tabGroup);
                 for (std::uint32_t i = 0; i < g.tabs.size(); ++i)
-                    tabs.push_back(makeElement(ElementKind::tab, pid, (static_cast<std::uint64_t>(ref.window) << 16) | i));
+                    tabs.push_back(makeElement(ElementKind::tab, pid,
+                                               (static_cast<std::uint64_t>(ref.window) << 16) | i));
                 return out = tabs, AXError::success;
             }
             return AXError::attributeUnsupported;
@@ -195,14 +218,17 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             const auto& g = m.tabGroups.at(*m.windows.at(ref.window).tabGroup);
             if (ref.index >= g.tabs.size()) return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXRadioButton"), AXError::success;
-            if (name == "AXTitle") return out = m.windows.at(g.tabs[ref.index]).title, AXError::success;
+            if (name == "AXTitle")
+                return out = m.windows.at(g.tabs[ref.index]).title, AXError::success;
             if (name == "AXValue") return out = (g.selected == g.tabs[ref.index]), AXError::success;
             return AXError::attributeUnsupported;
         }
         case ElementKind::scrollArea:
             if (name == "AXRole") return out = std::string("AXScrollArea"), AXError::success;
             if (name == "AXChildren")
-                return out = std::vector<AXElement>{makeElement(ElementKind::webArea, pid, ref.window)}, AXError::success;
+                return out = std::vector<AXElement>{makeElement(ElementKind::webArea, pid,
+                                                                ref.window)},
+                       AXError::success;
             return AXError::attributeUnsupported;
         case ElementKind::webArea:
             if (name == "AXRole") return out = std::string("AXWebArea"), AXError::success;
@@ -213,7 +239,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             if (name == "AXChildren") {
                 std::vector<AXElement> items;
                 for (std::uint32_t i = 0; i < app.spec.menus.size(); ++i)
-                    items.push_back(makeElement(ElementKind::menuBarItem, pid, menuPayload(pid, i)));
+                    items.push_back(
+                        makeElement(ElementKind::menuBarItem, pid, menuPayload(pid, i)));
                 return out = items, AXError::success;
             }
             return AXError::attributeUnsupported;
@@ -222,7 +249,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             if (name == "AXRole") return out = std::string("AXMenuBarItem"), AXError::success;
             if (name == "AXTitle") return out = app.spec.menus[ref.index].title, AXError::success;
             if (name == "AXChildren")
-                return out = std::vector<AXElement>{makeElement(ElementKind::menu, pid, menuPayload(pid, ref.index))},
+                return out = std::vector<AXElement>{makeElement(ElementKind::menu, pid,
+                                                                menuPayload(pid, ref.index))},
                        AXError::success;
             return AXError::attributeUnsupported;
         case ElementKind::menu: {
@@ -230,7 +258,8 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             if (name == "AXChildren") {
                 std::vector<AXElement> items;
                 for (std::uint32_t i = 0; i < app.spec.menus[ref.index].items.size(); ++i)
-                    items.push_back(makeElement(ElementKind::menuItem, pid, itemPayload(pid, ref.index, i)));
+                    items.push_back(
+                        makeElement(ElementKind::menuItem, pid, itemPayload(pid, ref.index, i)));
                 return out = items, AXError::success;
             }
             return AXError::attributeUnsupported;
@@ -245,15 +274,18 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             if (name == "AXEnabled") return out = item.enabled, AXError::success;
             return AXError::attributeUnsupported;
         }
-        case ElementKind::none: break;
+        case ElementKind::none:
+            break;
     }
     return AXError::invalidUIElement;
 }
 
-AXError SimDesktop::copyAttribute(const AXElement& element, std::string_view attribute, AXValue& out) {
+AXError SimDesktop::copyAttribute(const AXElement& element, std::string_view attribute,
+                                  AXValue& out) {
     out = std::monostate{};
     const auto ref = decodeElement(element);
-    AXCall call{AXCall::Kind::copy, element, windowOf(ref), std::string(attribute), {}, AXError::success};
+    AXCall call{AXCall::Kind::copy,     element, windowOf(ref),
+                std::string(attribute), {},      AXError::success};
     return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall& c) {
         const auto result = readAttribute(*model_, ref, attribute, out);
         if (result != AXError::success) out = std::monostate{};
@@ -262,20 +294,24 @@ AXError SimDesktop::copyAttribute(const AXElement& element, std::string_view att
     });
 }
 
-AXError SimDesktop::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& out) {
+AXError SimDesktop::isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                        bool& out) {
     out = false;
     const auto ref = decodeElement(element);
-    AXCall call{AXCall::Kind::settable, element, windowOf(ref), std::string(attribute), {}, AXError::success};
+    AXCall call{AXCall::Kind::settable, element, windowOf(ref),
+                std::string(attribute), {},      AXError::success};
     return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall& c) {
         AXValue probe;
         const auto read = readAttribute(*model_, ref, attribute, probe);
         if (read != AXError::success && read != AXError::noValue) return read;
         if (ref.kind == ElementKind::window) {
             const auto& w = model_->windows.at(ref.window);
-            out = attribute == "AXPosition" || attribute == "AXMinimized" || attribute == "AXMain" ||
-                  attribute == "AXFullScreen" || (attribute == "AXSize" && w.spec.sizeSettable);
+            out = attribute == "AXPosition" || attribute == "AXMinimized" ||
+                  attribute == "AXMain" || attribute == "AXFullScreen" ||
+                  (attribute == "AXSize" && w.spec.sizeSettable);
         } else if (ref.kind == ElementKind::application) {
-            out = attribute == "AXEnhancedUserInterface" || attribute == "AXFrontmost" || attribute == "AXHidden";
+            out = attribute == "AXEnhancedUserInterface" || attribute == "AXFrontmost" ||
+                  attribute == "AXHidden";
         }
         c.value = out;
         return AXError::success;
@@ -283,7 +319,8 @@ AXError SimDesktop::isAttributeSettable(const AXElement& element, std::string_vi
 }
 
 /// Writes an attribute of a valid element (model lock held).
-static AXError writeAttribute(SimDesktop::Model& m, const ElementRef& ref, std::string_view name, const AXValue& value) {
+static AXError writeAttribute(SimDesktop::Model& m, const ElementRef& ref, std::string_view name,
+                              const AXValue& value) {
     if (ref.kind == ElementKind::application) {
         auto& app = m.apps.at(ref.pid);
         if (name == "AXEnhancedUserInterface") {
@@ -318,8 +355,11 @@ static AXError writeAttribute(SimDesktop::Model& m, const ElementRef& ref, std::
         if (!w.spec.sizeSettable) return AXError::attributeUnsupported;
         const double minW = w.spec.minSize ? w.spec.minSize->width : 0;
         const double minH = w.spec.minSize ? w.spec.minSize->height : 0;
-        double width = roundToStep(s->width, w.spec.sizeStep ? std::optional(w.spec.sizeStep->width) : std::nullopt, minW);
-        double height = roundToStep(s->height, w.spec.sizeStep ? std::optional(w.spec.sizeStep->height) : std::nullopt, minH);
+        double width = roundToStep(
+            s->width, w.spec.sizeStep ? std::optional(w.spec.sizeStep->width) : std::nullopt, minW);
+        double height = roundToStep(
+            s->height, w.spec.sizeStep ? std::optional(w.spec.sizeStep->height) : std::nullopt,
+            minH);
         width = std::max(width, minW);
         height = std::max(height, minH);
         if (w.spec.maxSize) {
@@ -360,16 +400,19 @@ static AXError writeAttribute(SimDesktop::Model& m, const ElementRef& ref, std::
     return AXError::attributeUnsupported;
 }
 
-AXError SimDesktop::setAttribute(const AXElement& element, std::string_view attribute, const AXValue& value) {
+AXError SimDesktop::setAttribute(const AXElement& element, std::string_view attribute,
+                                 const AXValue& value) {
     const auto ref = decodeElement(element);
-    AXCall call{AXCall::Kind::set, element, windowOf(ref), std::string(attribute), value, AXError::success};
+    AXCall call{AXCall::Kind::set,      element, windowOf(ref),
+                std::string(attribute), value,   AXError::success};
     return gatedCall(*model_, runtime_, std::move(call), ref,
                      [&](AXCall&) { return writeAttribute(*model_, ref, attribute, value); });
 }
 
 AXError SimDesktop::performAction(const AXElement& element, std::string_view action) {
     const auto ref = decodeElement(element);
-    AXCall call{AXCall::Kind::perform, element, windowOf(ref), std::string(action), {}, AXError::success};
+    AXCall call{AXCall::Kind::perform, element, windowOf(ref),
+                std::string(action),   {},      AXError::success};
     return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall&) {
         if (ref.kind == ElementKind::window && action == "AXRaise") {
             model_->raiseWithinApp(ref.window);
@@ -378,7 +421,8 @@ AXError SimDesktop::performAction(const AXElement& element, std::string_view act
         } else if (ref.kind == ElementKind::menuItem && action == "AXPress") {
             const auto& item = model_->apps.at(ref.pid).spec.menus[ref.index].items[ref.item];
             if (!item.enabled) return AXError::cannotComplete;
-            if (item.action) runtime_.mainQueue().asyncAfter(delayFromSeconds(item.delay), item.action);
+            if (item.action)
+                runtime_.mainQueue().asyncAfter(delayFromSeconds(item.delay), item.action);
         } else {
             return AXError::actionUnsupported;
         }
@@ -412,13 +456,18 @@ AXError SimDesktop::pidOf(const AXElement& element, Pid& out) {
     return AXError::success;
 }
 
-std::shared_ptr<AXObserver> SimDesktop::createObserver(Pid pid, ObserverCallback callback, AXError& error) {
+std::shared_ptr<AXObserver> SimDesktop::createObserver(Pid pid, ObserverCallback callback,
+                                                       AXError& error) {
     std::lock_guard lock(model_->mutex);
     auto app = model_->apps.find(pid);
-    if (!model_->trusted) error = AXError::apiDisabled;
-    else if (app == model_->apps.end()) error = AXError::invalidUIElement;
-    else if (app->second.observerError) error = *app->second.observerError;
-    else error = AXError::success;
+    if (!model_->trusted)
+        error = AXError::apiDisabled;
+    else if (app == model_->apps.end())
+        error = AXError::invalidUIElement;
+    else if (app->second.observerError)
+        error = *app->second.observerError;
+    else
+        error = AXError::success;
     if (error != AXError::success) return nullptr;
     const auto id = model_->nextObserver++;
     auto observer = std::make_shared<Observer>(*model_, pid, std::move(callback), id);

@@ -24,14 +24,16 @@ PlistValue rowOf(const SimDesktop::Model& m, const SimDesktop::Model::Window& w)
     if (!w.title.empty()) row.emplace(WindowList::name, w.title);
     row.emplace(WindowList::number, std::int64_t{w.number});
     auto app = m.apps.find(w.spec.pid);
-    if (app != m.apps.end() && app->second.spec.name) row.emplace(WindowList::ownerName, *app->second.spec.name);
+    if (app != m.apps.end() && app->second.spec.name)
+        row.emplace(WindowList::ownerName, *app->second.spec.name);
     row.emplace(WindowList::ownerPID, std::int64_t{w.spec.pid});
     return row;
 }
 
 }  // namespace
 
-std::optional<PlistArray> SimDesktop::copyWindowInfo(std::uint32_t options, WindowNumber relativeTo) {
+std::optional<PlistArray> SimDesktop::copyWindowInfo(std::uint32_t options,
+                                                     WindowNumber relativeTo) {
     std::lock_guard lock(model_->mutex);
     const auto& m = *model_;
     if (!m.windowListAvailable) return std::nullopt;
@@ -73,24 +75,28 @@ std::optional<SkyLight> SimDesktop::loadSkyLight() {
     SkyLight sky;
     if (present("SLSMainConnectionID")) sky.mainConnectionID = [] { return connection; };
     if (present("SLSRegisterConnectionNotifyProc")) {
-        sky.registerConnectionNotifyProc = [m](ConnectionID, SkyLight::NotifyProc proc, std::uint32_t type) {
+        sky.registerConnectionNotifyProc = [m](ConnectionID, SkyLight::NotifyProc proc,
+                                               std::uint32_t type) {
             std::lock_guard lock(m->mutex);
             auto scripted = m->skyLightRegistrationResults.find(type);
-            const std::int32_t result = scripted == m->skyLightRegistrationResults.end() ? 0 : scripted->second;
+            const std::int32_t result =
+                scripted == m->skyLightRegistrationResults.end() ? 0 : scripted->second;
             if (result == 0) m->notifyProcs.emplace_back(type, std::move(proc));
             return result;
         };
     }
     if (present("SLSRequestNotificationsForWindows")) {
-        sky.requestNotificationsForWindows = [m](ConnectionID, const WindowNumber* windows, std::int32_t count) {
+        sky.requestNotificationsForWindows = [m](ConnectionID, const WindowNumber* windows,
+                                                 std::int32_t count) {
             std::lock_guard lock(m->mutex);
             m->watched.assign(windows, windows + std::max(count, 0));
             return std::int32_t{0};
         };
     }
     if (present("SLSCopySpacesForWindows")) {
-        sky.copySpacesForWindows = [m](ConnectionID, std::int32_t, const std::vector<WindowNumber>& windows)
-            -> std::optional<std::vector<SpaceID>> {
+        sky.copySpacesForWindows =
+            [m](ConnectionID, std::int32_t,
+                const std::vector<WindowNumber>& windows) -> std::optional<std::vector<SpaceID>> {
             std::lock_guard lock(m->mutex);
             std::vector<SpaceID> result;
             for (auto number : windows) {
@@ -135,7 +141,9 @@ std::vector<DisplayID> SimDesktop::onlineDisplays() {
     return ids;
 }
 
-std::vector<DisplayID> SimDesktop::activeDisplays() { return onlineDisplays(); }
+std::vector<DisplayID> SimDesktop::activeDisplays() {
+    return onlineDisplays();
+}
 
 Rect SimDesktop::bounds(DisplayID id) {
     std::lock_guard lock(model_->mutex);

@@ -10,7 +10,8 @@ namespace {
 std::string bundleName(std::string_view path) {
     auto slash = path.rfind('/');
     std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) name.resize(name.size() - 4);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
+        name.resize(name.size() - 4);
     return name;
 }
 
@@ -84,7 +85,8 @@ std::optional<std::string> SimDesktop::applicationPathToOpen(std::string_view ur
     std::lock_guard lock(model_->mutex);
     const std::pair<std::string, std::string>* best = nullptr;
     for (const auto& handler : model_->urlHandlers)
-        if (url.substr(0, handler.first.size()) == handler.first && (!best || handler.first.size() > best->first.size()))
+        if (url.substr(0, handler.first.size()) == handler.first &&
+            (!best || handler.first.size() > best->first.size()))
             best = &handler;
     if (!best) return std::nullopt;
     return best->second;
@@ -127,7 +129,8 @@ std::string SimDesktop::homeDirectory() {
 void SimDesktop::openApplication(std::string_view path, const OpenConfiguration& configuration,
                                  OpenCompletion completion) {
     std::unique_lock lock(model_->mutex);
-    model_->openRequests.push_back(OpenRequest{"application", {}, std::string(path), configuration});
+    model_->openRequests.push_back(
+        OpenRequest{"application", {}, std::string(path), configuration});
     std::optional<std::string> bundleID;
     bool found = false;
     for (const auto& [folder, entries] : model_->folders)
@@ -151,7 +154,8 @@ void SimDesktop::openApplication(std::string_view path, const OpenConfiguration&
         model_->launchOrder.push_back(app.pid);
         model_->postNote(SystemEvent::didLaunchApplication, model_->running(app));
         pid = app.pid;
-        if (auto h = model_->openHooks.find(std::string(path)); h != model_->openHooks.end()) hook = h->second;
+        if (auto h = model_->openHooks.find(std::string(path)); h != model_->openHooks.end())
+            hook = h->second;
     }
     if (pid && configuration.activates) model_->activate(*pid);
     lock.unlock();
@@ -165,12 +169,14 @@ void SimDesktop::openURLs(const std::vector<std::string>& urls, std::string_view
                           const OpenConfiguration& configuration, OpenCompletion completion) {
     {
         std::lock_guard lock(model_->mutex);
-        model_->openRequests.push_back(OpenRequest{"urls", urls, std::string(applicationPath), configuration});
+        model_->openRequests.push_back(
+            OpenRequest{"urls", urls, std::string(applicationPath), configuration});
     }
     if (completion) runtime_.mainQueue().async([completion] { completion(std::nullopt); });
 }
 
-void SimDesktop::launchNewInstance(const std::vector<std::string>& arguments, OpenCompletion completion) {
+void SimDesktop::launchNewInstance(const std::vector<std::string>& arguments,
+                                   OpenCompletion completion) {
     std::optional<std::string> error;
     {
         std::lock_guard lock(model_->mutex);
@@ -220,12 +226,16 @@ std::optional<PlistValue> SimDesktop::get(std::string_view domain, std::string_v
     return k->second;
 }
 
-void SimDesktop::set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {
+void SimDesktop::set(std::string_view domain, std::string_view key,
+                     std::optional<PlistValue> value) {
     std::lock_guard lock(model_->mutex);
-    model_->preferenceWrites.push_back(PreferenceWrite{std::string(domain), std::string(key), value});
+    model_->preferenceWrites.push_back(
+        PreferenceWrite{std::string(domain), std::string(key), value});
     auto& table = model_->preferences[std::string(domain)];
-    if (value) table.insert_or_assign(std::string(key), std::move(*value));
-    else if (auto it = table.find(key); it != table.end()) table.erase(it);
+    if (value)
+        table.insert_or_assign(std::string(key), std::move(*value));
+    else if (auto it = table.find(key); it != table.end())
+        table.erase(it);
 }
 
 bool SimDesktop::synchronize(std::string_view domain) {

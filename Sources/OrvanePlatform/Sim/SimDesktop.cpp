@@ -11,7 +11,8 @@ namespace orvane::platform {
 // ---- Element tokens
 
 AXElement makeElement(ElementKind kind, Pid pid, std::uint64_t payload) {
-    return AXElement{(static_cast<std::uint64_t>(kind) << 56) | (payload & ((1ULL << 56) - 1)), pid};
+    return AXElement{(static_cast<std::uint64_t>(kind) << 56) | (payload & ((1ULL << 56) - 1)),
+                     pid};
 }
 
 ElementRef decodeElement(const AXElement& element) {
@@ -24,24 +25,30 @@ ElementRef decodeElement(const AXElement& element) {
         case ElementKind::closeButton:
         case ElementKind::tabGroup:
         case ElementKind::scrollArea:
-        case ElementKind::webArea: ref.window = static_cast<WindowNumber>(payload); break;
+        case ElementKind::webArea:
+            ref.window = static_cast<WindowNumber>(payload);
+            break;
         case ElementKind::tab:
             ref.window = static_cast<WindowNumber>(payload >> 16);
             ref.index = static_cast<std::uint32_t>(payload & 0xFFFF);
             break;
         case ElementKind::menuBarItem:
-        case ElementKind::menu: ref.index = static_cast<std::uint32_t>(payload & 0xFFF); break;
+        case ElementKind::menu:
+            ref.index = static_cast<std::uint32_t>(payload & 0xFFF);
+            break;
         case ElementKind::menuItem:
             ref.index = static_cast<std::uint32_t>((payload >> 12) & 0xFFF);
             ref.item = static_cast<std::uint32_t>(payload & 0xFFF);
             break;
-        default: break;
+        default:
+            break;
     }
     return ref;
 }
 
 std::string AXCall::describe() const {
-    static constexpr const char* kinds[] = {"copy", "set", "settable", "perform", "windowNumber", "observe"};
+    static constexpr const char* kinds[] = {"copy",    "set",          "settable",
+                                            "perform", "windowNumber", "observe"};
     std::string line = kinds[static_cast<int>(kind)];
     line += ' ';
     line += window ? std::to_string(*window) : "app " + std::to_string(element.pid);
@@ -96,8 +103,10 @@ DisplayID SimDesktop::Model::displayForFrame(const Rect& frame) const {
     DisplayID best = main;
     double bestArea = 0;
     for (const auto& d : displays) {
-        const double w = std::min(frame.maxX(), d.spec.bounds.maxX()) - std::max(frame.x, d.spec.bounds.x);
-        const double h = std::min(frame.maxY(), d.spec.bounds.maxY()) - std::max(frame.y, d.spec.bounds.y);
+        const double w =
+            std::min(frame.maxX(), d.spec.bounds.maxX()) - std::max(frame.x, d.spec.bounds.x);
+        const double h =
+            std::min(frame.maxY(), d.spec.bounds.maxY()) - std::max(frame.y, d.spec.bounds.y);
         if (w > 0 && h > 0 && w * h > bestArea) {
             bestArea = w * h;
             best = d.id;
@@ -142,7 +151,8 @@ std::optional<WindowNumber> SimDesktop::Model::focusedWindow(Pid pid) const {
     auto app = apps.find(pid);
     if (app == apps.end()) return std::nullopt;
     const auto listed = listedWindows(pid);
-    if (app->second.main && std::find(listed.begin(), listed.end(), *app->second.main) != listed.end() &&
+    if (app->second.main &&
+        std::find(listed.begin(), listed.end(), *app->second.main) != listed.end() &&
         !windows.at(*app->second.main).minimized)
         return app->second.main;
     for (auto number : listed)
@@ -162,20 +172,28 @@ bool SimDesktop::Model::isValid(const ElementRef& ref) const {
         return it != windows.end() && it->second.spec.pid == ref.pid;
     };
     switch (ref.kind) {
-        case ElementKind::application: return true;
-        case ElementKind::window: return windowOfApp(ref.window);
-        case ElementKind::closeButton: return windowOfApp(ref.window) && windows.at(ref.window).spec.closeButton;
+        case ElementKind::application:
+            return true;
+        case ElementKind::window:
+            return windowOfApp(ref.window);
+        case ElementKind::closeButton:
+            return windowOfApp(ref.window) && windows.at(ref.window).spec.closeButton;
         case ElementKind::tabGroup:
-        case ElementKind::tab: return windowOfApp(ref.window) && windows.at(ref.window).tabGroup.has_value();
+        case ElementKind::tab:
+            return windowOfApp(ref.window) && windows.at(ref.window).tabGroup.has_value();
         case ElementKind::scrollArea:
-        case ElementKind::webArea: return windowOfApp(ref.window) && windows.at(ref.window).spec.webArea;
-        case ElementKind::menuBar: return !app->second.spec.menus.empty();
+        case ElementKind::webArea:
+            return windowOfApp(ref.window) && windows.at(ref.window).spec.webArea;
+        case ElementKind::menuBar:
+            return !app->second.spec.menus.empty();
         case ElementKind::menuBarItem:
-        case ElementKind::menu: return ref.index < app->second.spec.menus.size();
+        case ElementKind::menu:
+            return ref.index < app->second.spec.menus.size();
         case ElementKind::menuItem:
             return ref.index < app->second.spec.menus.size() &&
                    ref.item < app->second.spec.menus[ref.index].items.size();
-        case ElementKind::none: return false;
+        case ElementKind::none:
+            return false;
     }
     return false;
 }
@@ -368,9 +386,11 @@ SimDesktop::Observer::~Observer() {
     model_.observers.erase(id_);
 }
 
-AXError SimDesktop::Observer::addNotification(const AXElement& element, std::string_view notification) {
+AXError SimDesktop::Observer::addNotification(const AXElement& element,
+                                              std::string_view notification) {
     std::lock_guard lock(model_.mutex);
-    AXCall call{AXCall::Kind::observe, element, std::nullopt, std::string(notification), {}, AXError::success};
+    AXCall call{AXCall::Kind::observe,     element, std::nullopt,
+                std::string(notification), {},      AXError::success};
     const auto ref = decodeElement(element);
     if (ref.kind != ElementKind::application) call.window = ref.window;
     auto app = model_.apps.find(element.pid);
@@ -390,10 +410,12 @@ AXError SimDesktop::Observer::addNotification(const AXElement& element, std::str
     return call.result;
 }
 
-AXError SimDesktop::Observer::removeNotification(const AXElement& element, std::string_view notification) {
+AXError SimDesktop::Observer::removeNotification(const AXElement& element,
+                                                 std::string_view notification) {
     std::lock_guard lock(model_.mutex);
-    return registrations_.erase({element.token, std::string(notification)}) ? AXError::success
-                                                                              : AXError::notificationNotRegistered;
+    return registrations_.erase({element.token, std::string(notification)})
+               ? AXError::success
+               : AXError::notificationNotRegistered;
 }
 
 void SimDesktop::Observer::setScheduled(bool scheduled) {
@@ -405,8 +427,10 @@ void SimDesktop::Observer::deliver(const AXElement& element, const std::string& 
     {
         std::lock_guard lock(model_.mutex);
         if (!scheduled_) return;
-        const auto appToken = makeElement(ElementKind::application, pid_, static_cast<std::uint32_t>(pid_)).token;
-        if (!registrations_.count({element.token, notification}) && !registrations_.count({appToken, notification}))
+        const auto appToken =
+            makeElement(ElementKind::application, pid_, static_cast<std::uint32_t>(pid_)).token;
+        if (!registrations_.count({element.token, notification}) &&
+            !registrations_.count({appToken, notification}))
             return;
     }
     callback_(element, notification);
@@ -445,7 +469,8 @@ void SimDesktop::removeDisplay(DisplayID id) {
     model_->displays.erase(std::remove_if(model_->displays.begin(), model_->displays.end(),
                                           [&](const Model::Display& x) { return x.id == id; }),
                            model_->displays.end());
-    if (model_->main == id) model_->main = model_->displays.empty() ? 0 : model_->displays.front().id;
+    if (model_->main == id)
+        model_->main = model_->displays.empty() ? 0 : model_->displays.front().id;
     // Windows of a display that went away land on the current space of the main display.
     const auto* mainDisplay = model_->display(model_->main);
     for (auto& [number, w] : model_->windows) {
@@ -539,8 +564,9 @@ void SimDesktop::terminateApp(Pid pid) {
     auto note = model_->running(app->second);
     note.isTerminated = true;
     model_->apps.erase(app);
-    model_->launchOrder.erase(std::remove(model_->launchOrder.begin(), model_->launchOrder.end(), pid),
-                              model_->launchOrder.end());
+    model_->launchOrder.erase(
+        std::remove(model_->launchOrder.begin(), model_->launchOrder.end(), pid),
+        model_->launchOrder.end());
     if (model_->active == pid) model_->active.reset();
     model_->postNote(SystemEvent::didTerminateApplication, note);
 }
@@ -631,7 +657,8 @@ WindowNumber SimDesktop::openWindow(const SimWindowSpec& spec) {
     model_->windows[w.number] = w;
     model_->zOrder.insert(model_->zOrder.begin(), w.number);
     if (spec.fullScreen) model_->setFullScreen(model_->windows[w.number], true);
-    model_->postAX(spec.pid, makeElement(ElementKind::window, spec.pid, w.number), "AXWindowCreated");
+    model_->postAX(spec.pid, makeElement(ElementKind::window, spec.pid, w.number),
+                   "AXWindowCreated");
     model_->postSkyLight(1325);
     return w.number;
 }
@@ -655,8 +682,8 @@ void SimDesktop::setTitle(WindowNumber window, std::string title) {
     auto it = model_->windows.find(window);
     if (it == model_->windows.end()) return;
     it->second.title = std::move(title);
-    model_->postAX(it->second.spec.pid, makeElement(ElementKind::window, it->second.spec.pid, window),
-                   "AXTitleChanged");
+    model_->postAX(it->second.spec.pid,
+                   makeElement(ElementKind::window, it->second.spec.pid, window), "AXTitleChanged");
 }
 
 void SimDesktop::setMinimized(WindowNumber window, bool minimized) {
@@ -670,7 +697,8 @@ void SimDesktop::bringToFront(WindowNumber window) {
     model_->bringToFront(window);
 }
 
-void SimDesktop::orderWindow(WindowNumber window, std::optional<WindowNumber> relativeTo, bool above) {
+void SimDesktop::orderWindow(WindowNumber window, std::optional<WindowNumber> relativeTo,
+                             bool above) {
     std::lock_guard lock(model_->mutex);
     auto& m = *model_;
     auto self = m.windows.find(window);
@@ -678,7 +706,8 @@ void SimDesktop::orderWindow(WindowNumber window, std::optional<WindowNumber> re
     self->second.orderedOut = false;
     m.zOrder.erase(std::remove(m.zOrder.begin(), m.zOrder.end(), window), m.zOrder.end());
     auto at = m.zOrder.end();
-    if (relativeTo && *relativeTo != 0) at = std::find(m.zOrder.begin(), m.zOrder.end(), *relativeTo);
+    if (relativeTo && *relativeTo != 0)
+        at = std::find(m.zOrder.begin(), m.zOrder.end(), *relativeTo);
     if (at != m.zOrder.end()) {
         m.zOrder.insert(above ? at : at + 1, window);
     } else {
@@ -751,7 +780,8 @@ void SimDesktop::failCalls(std::string name, AXError error, int times, std::opti
 
 void SimDesktop::setUnresponsive(Pid pid, bool unresponsive) {
     std::lock_guard lock(model_->mutex);
-    if (auto it = model_->apps.find(pid); it != model_->apps.end()) it->second.unresponsive = unresponsive;
+    if (auto it = model_->apps.find(pid); it != model_->apps.end())
+        it->second.unresponsive = unresponsive;
 }
 
 void SimDesktop::setLatency(Pid pid, double seconds) {
@@ -761,7 +791,8 @@ void SimDesktop::setLatency(Pid pid, double seconds) {
 
 void SimDesktop::setObserverCreationError(Pid pid, AXError error) {
     std::lock_guard lock(model_->mutex);
-    if (auto it = model_->apps.find(pid); it != model_->apps.end()) it->second.observerError = error;
+    if (auto it = model_->apps.find(pid); it != model_->apps.end())
+        it->second.observerError = error;
 }
 
 void SimDesktop::setRegistrationResult(Pid pid, std::string notification, AXError result) {
@@ -770,7 +801,8 @@ void SimDesktop::setRegistrationResult(Pid pid, std::string notification, AXErro
         it->second.registrationResults[std::move(notification)] = result;
 }
 
-void SimDesktop::setReportedWindowNumber(WindowNumber window, std::optional<WindowNumber> reported) {
+void SimDesktop::setReportedWindowNumber(WindowNumber window,
+                                         std::optional<WindowNumber> reported) {
     std::lock_guard lock(model_->mutex);
     auto it = model_->windows.find(window);
     if (it == model_->windows.end()) return;
@@ -852,7 +884,8 @@ std::optional<SpaceID> SimDesktop::spaceOf(WindowNumber window) const {
 AXElement SimDesktop::windowElement(WindowNumber window) const {
     std::lock_guard lock(model_->mutex);
     auto it = model_->windows.find(window);
-    return makeElement(ElementKind::window, it == model_->windows.end() ? 0 : it->second.spec.pid, window);
+    return makeElement(ElementKind::window, it == model_->windows.end() ? 0 : it->second.spec.pid,
+                       window);
 }
 
 std::vector<AXCall> SimDesktop::axCalls() const {

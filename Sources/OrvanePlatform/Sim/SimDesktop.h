@@ -147,16 +147,21 @@ class SimDesktop final : public Accessibility,
     bool isProcessTrusted() override;
     AXElement application(Pid pid) override;
     void setMessagingTimeout(const AXElement& element, double seconds) override;
-    AXError copyAttribute(const AXElement& element, std::string_view attribute, AXValue& out) override;
-    AXError setAttribute(const AXElement& element, std::string_view attribute, const AXValue& value) override;
-    AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& out) override;
+    AXError copyAttribute(const AXElement& element, std::string_view attribute,
+                          AXValue& out) override;
+    AXError setAttribute(const AXElement& element, std::string_view attribute,
+                         const AXValue& value) override;
+    AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
     AXError windowNumber(const AXElement& element, WindowNumber& out) override;
     AXError pidOf(const AXElement& element, Pid& out) override;
-    std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback, AXError& error) override;
+    std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback,
+                                               AXError& error) override;
 
     // WindowServer
-    std::optional<PlistArray> copyWindowInfo(std::uint32_t options, WindowNumber relativeTo) override;
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t options,
+                                             WindowNumber relativeTo) override;
     std::optional<SkyLight> loadSkyLight() override;
 
     // DisplayServer
@@ -191,14 +196,16 @@ class SimDesktop final : public Accessibility,
                          OpenCompletion completion) override;
     void openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
-    void launchNewInstance(const std::vector<std::string>& arguments, OpenCompletion completion) override;
+    void launchNewInstance(const std::vector<std::string>& arguments,
+                           OpenCompletion completion) override;
     void revealInFileViewer(const std::vector<std::string>& paths) override;
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
 
     // Preferences
     std::optional<PlistValue> get(std::string_view domain, std::string_view key) override;
-    void set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) override;
+    void set(std::string_view domain, std::string_view key,
+             std::optional<PlistValue> value) override;
     bool synchronize(std::string_view domain) override;
 
     // ---- Scripting: displays and spaces
@@ -262,7 +269,8 @@ class SimDesktop final : public Accessibility,
     void setTrusted(bool trusted);
     /// The next `times` calls naming `name` (attribute or action), on any element of `pid`
     /// (any process when none), answer `error`.
-    void failCalls(std::string name, AXError error, int times, std::optional<Pid> pid = std::nullopt);
+    void failCalls(std::string name, AXError error, int times,
+                   std::optional<Pid> pid = std::nullopt);
     /// The application stops answering: each call waits for its messaging time-out (the
     /// clock moves) and answers `cannotComplete`.
     void setUnresponsive(Pid pid, bool unresponsive);

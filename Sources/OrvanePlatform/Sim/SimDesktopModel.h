@@ -112,8 +112,8 @@ struct SimDesktop::Model {
     ScreenPoint mouse;
 
     // Applications and windows
-    std::map<Pid, App> apps;           ///< running ones
-    std::vector<Pid> launchOrder;      ///< the system's order of running applications
+    std::map<Pid, App> apps;       ///< running ones
+    std::vector<Pid> launchOrder;  ///< the system's order of running applications
     std::optional<Pid> active;
     Pid ownPid = 1000;
     Pid nextPid = 2000;
@@ -213,7 +213,7 @@ class SimDesktop::Observer final : public AXObserver {
     ObserverCallback callback_;
     std::uint64_t id_;
     std::set<std::pair<std::uint64_t, std::string>> registrations_;  ///< under model mutex
-    bool scheduled_ = false;                                          ///< under model mutex
+    bool scheduled_ = false;                                         ///< under model mutex
 };
 
 }  // namespace orvane::platform

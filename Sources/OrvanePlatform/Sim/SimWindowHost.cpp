@@ -8,16 +8,22 @@
 namespace orvane::platform {
 namespace {
 
-Rect toDesktop(const ScreenRect& r, double mainHeight) { return {r.x, mainHeight - (r.y + r.height), r.width, r.height}; }
+Rect toDesktop(const ScreenRect& r, double mainHeight) {
+    return {r.x, mainHeight - (r.y + r.height), r.width, r.height};
+}
 
 }  // namespace
 
 SimWindowHost::SimWindowHost(SimDesktop& desktop, Runtime& runtime)
     : desktop_(desktop), runtime_(runtime), alive_(std::make_shared<bool>(true)) {}
 
-SimWindowHost::~SimWindowHost() { *alive_ = false; }
+SimWindowHost::~SimWindowHost() {
+    *alive_ = false;
+}
 
-double SimWindowHost::mainHeight() const { return desktop_.bounds(desktop_.mainDisplay()).height; }
+double SimWindowHost::mainHeight() const {
+    return desktop_.bounds(desktop_.mainDisplay()).height;
+}
 
 std::shared_ptr<Window> SimWindowHost::makeWindow(const ScreenRect& frame, std::int32_t level) {
     SimWindowSpec spec;
@@ -53,8 +59,8 @@ PixelBuffer SimWindowHost::render(WindowNumber number, double scale) const {
     SimWindow* w = window(number);
     if (!w || !w->content()) return {};
     const ScreenRect f = w->frame();
-    PixelBuffer buffer(static_cast<int>(std::lround(f.width * scale)), static_cast<int>(std::lround(f.height * scale)),
-                       scale);
+    PixelBuffer buffer(static_cast<int>(std::lround(f.width * scale)),
+                       static_cast<int>(std::lround(f.height * scale)), scale);
     w->content()->render(buffer);
     return buffer;
 }
@@ -79,14 +85,22 @@ std::optional<Subscription> SimWindowHost::addLocalMonitor(EventMask mask, Local
     });
 }
 
-ScreenPoint SimWindowHost::location() { return desktop_.mouseLocation(); }
+ScreenPoint SimWindowHost::location() {
+    return desktop_.mouseLocation();
+}
 
-void SimWindowHost::set(const std::string& name) { cursorStack_.back() = name; }
-void SimWindowHost::push(const std::string& name) { cursorStack_.push_back(name); }
+void SimWindowHost::set(const std::string& name) {
+    cursorStack_.back() = name;
+}
+void SimWindowHost::push(const std::string& name) {
+    cursorStack_.push_back(name);
+}
 void SimWindowHost::pop() {
     if (cursorStack_.size() > 1) cursorStack_.pop_back();
 }
-std::string SimWindowHost::current() const { return cursorStack_.back(); }
+std::string SimWindowHost::current() const {
+    return cursorStack_.back();
+}
 
 // ---- SimWindow
 
@@ -94,7 +108,9 @@ SimWindow::SimWindow(SimWindowHost& host, WindowNumber number, ScreenRect frame,
                      std::shared_ptr<bool> hostAlive)
     : host_(host), hostAlive_(hostAlive), number_(number), frame_(frame), level_(level) {}
 
-SimWindow::~SimWindow() { close(); }
+SimWindow::~SimWindow() {
+    close();
+}
 
 bool SimWindow::usable() const {
     auto alive = hostAlive_.lock();
@@ -161,7 +177,8 @@ void SimWindow::setContent(std::shared_ptr<WindowContent> content) {
 void SimWindow::display() {
     if (!usable() || !content_ || !content_->needsDisplay()) return;
     ++host_.counters_.presents;
-    presented_ = PixelBuffer(static_cast<int>(std::lround(frame_.width)), static_cast<int>(std::lround(frame_.height)), 1);
+    presented_ = PixelBuffer(static_cast<int>(std::lround(frame_.width)),
+                             static_cast<int>(std::lround(frame_.height)), 1);
     content_->render(presented_);
 }
 

@@ -35,7 +35,10 @@ struct SimWindowCounters {
 /// Also the sim's event monitors, pointer and cursors; `EventInjector` feeds it input.
 ///
 /// The host must outlive its windows' use: a window whose host is gone does nothing.
-class SimWindowHost final : public WindowHost, public EventMonitors, public Pointer, public Cursors {
+class SimWindowHost final : public WindowHost,
+                            public EventMonitors,
+                            public Pointer,
+                            public Cursors {
   public:
     SimWindowHost(SimDesktop& desktop, Runtime& runtime);
     ~SimWindowHost() override;
@@ -83,8 +86,14 @@ class SimWindowHost final : public WindowHost, public EventMonitors, public Poin
   private:
     friend class SimWindow;
     friend class EventInjector;
-    struct GlobalEntry { EventMask mask; GlobalHandler handler; };
-    struct LocalEntry { EventMask mask; LocalHandler handler; };
+    struct GlobalEntry {
+        EventMask mask;
+        GlobalHandler handler;
+    };
+    struct LocalEntry {
+        EventMask mask;
+        LocalHandler handler;
+    };
 
     SimDesktop& desktop_;
     Runtime& runtime_;

@@ -55,10 +55,11 @@ TEST_F(CheckpointRecoveryTest, HeadlessReportsAnUnreadableCheckpointAndExits1Lea
         EXPECT_EQ(exit.status, 1);
     }
     std::string path = (directory.path() / "checkpoint.json").string();
-    EXPECT_EQ(standardError, "Tindra couldn\u2019t open your saved session\n" + expectedMessage +
-                                 " Tindra left the original untouched.\n\n" + path +
-                                 "\n\nCheck file permissions or restore a backup, then restart Tindra. To start "
-                                 "fresh, move checkpoint.json to a safe location first.\n");
+    EXPECT_EQ(standardError,
+              "Tindra couldn\u2019t open your saved session\n" + expectedMessage +
+                  " Tindra left the original untouched.\n\n" + path +
+                  "\n\nCheck file permissions or restore a backup, then restart Tindra. To start "
+                  "fresh, move checkpoint.json to a safe location first.\n");
     EXPECT_TRUE(ui.alerts().empty());
     std::ifstream file(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "{not json");
@@ -73,7 +74,8 @@ TEST_F(CheckpointRecoveryTest, RetryReadsAgainAndQuitEndsWithStatus1) {
     auto alerts = ui.alerts();
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_EQ(alerts[0].messageText, "Tindra couldn\u2019t open your saved session");
-    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"Retry", "Show in Finder and Quit", "Quit"}));
+    EXPECT_EQ(alerts[0].buttons,
+              (std::vector<std::string>{"Retry", "Show in Finder and Quit", "Quit"}));
     EXPECT_EQ(alerts[0].style, platform::AlertStyle::critical);
     EXPECT_NE(alerts[0].informativeText.find("then choose Retry."), std::string::npos);
 }
@@ -105,7 +107,8 @@ TEST_F(CheckpointRecoveryTest, RetryAfterTheFileWasFixedGoesOnWithTheFixedModel)
         void setActivationPolicy(platform::ActivationPolicy) override {}
         void activateSelf() override {}
     } mending(ui, [&] {
-        std::filesystem::copy_file(directory.path() / "other" / "checkpoint.json", directory.path() / "checkpoint.json",
+        std::filesystem::copy_file(directory.path() / "other" / "checkpoint.json",
+                                   directory.path() / "checkpoint.json",
                                    std::filesystem::copy_options::overwrite_existing);
     });
     ui.scriptAlertResponses({1000});

@@ -26,7 +26,9 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
              o.socketPath = "/tmp/a.sock";
              o.dataDir = "/tmp/d";
          })},
-        {"a value option given last is ignored", {"--headless", "--socket"}, with([](auto& o) { o.headless = true; })},
+        {"a value option given last is ignored", {"--headless", "--socket"}, with([](auto& o) {
+             o.headless = true;
+         })},
         {"data directory given last is ignored", {"--data-dir"}, {}},
         {"headless wins over paused and resume",
          {"--paused", "--headless", "--resume-management"},
@@ -37,8 +39,12 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
              o.paused = true;
              o.resumeManagement = true;
          })},
-        {"export without a value is ignored", {"--headless", "--export-showcase"}, with([](auto& o) { o.headless = true; })},
-        {"export with a folder", {"--export-showcase", "/tmp/show"}, with([](auto& o) { o.exportShowcase = "/tmp/show"; })},
+        {"export without a value is ignored",
+         {"--headless", "--export-showcase"},
+         with([](auto& o) { o.headless = true; })},
+        {"export with a folder", {"--export-showcase", "/tmp/show"}, with([](auto& o) {
+             o.exportShowcase = "/tmp/show";
+         })},
         {"the socket's value is taken even when it looks like a flag",
          {"--socket", "--headless"},
          with([](auto& o) { o.socketPath = "--headless"; })},

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "Daemon/OrvaneDaemonController.h"
-#include "Protocol/StateError.h"
 #include "Posix/PosixRuntime.h"
+#include "Protocol/StateError.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -41,7 +41,9 @@ class LoggingWindowSystem final : public WindowSystem {
   public:
     explicit LoggingWindowSystem(CallLog& log) : log_(log) {}
     std::vector<WindowRecord> live;
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override { return live; }
+    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
+        return live;
+    }
     void setFrame(uint32_t id, const Rect&) override { log_.add("setFrame " + std::to_string(id)); }
     void focus(uint32_t id) override { log_.add("focus " + std::to_string(id)); }
     void raise(uint32_t id) override { log_.add("raise " + std::to_string(id)); }
@@ -50,7 +52,9 @@ class LoggingWindowSystem final : public WindowSystem {
     bool isMinimized(uint32_t) override { return false; }
     bool isNativeFullScreen(uint32_t) override { return false; }
     void forgetAllExcept(const std::set<uint32_t>&) override {}
-    void setPosition(uint32_t id, double, double) override { log_.add("setPosition " + std::to_string(id)); }
+    void setPosition(uint32_t id, double, double) override {
+        log_.add("setPosition " + std::to_string(id));
+    }
     void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
 
   private:
@@ -70,7 +74,8 @@ class LoggingMover final : public WindowMoveQueue {
     void enqueue(std::vector<WindowMove> moves, const WindowTable&, Scheduler& axQueue) override {
         std::string line = "moves";
         for (const auto& move : moves) {
-            line += (move.kind == WindowMove::Kind::park ? " park " : " place ") + std::to_string(move.windowID);
+            line += (move.kind == WindowMove::Kind::park ? " park " : " place ") +
+                    std::to_string(move.windowID);
         }
         axQueue.async([this, line, hold = hold] {
             if (hold.valid()) hold.wait();
@@ -88,7 +93,9 @@ class LoggingParking final : public WindowParkingStrategy, public ParkingShutdow
   public:
     explicit LoggingParking(CallLog& log) : log_(log) {}
     std::string name() const override { return "corner-park"; }
-    void unpark(const std::vector<uint32_t>& ids) override { log_.add("unpark " + std::to_string(ids.size())); }
+    void unpark(const std::vector<uint32_t>& ids) override {
+        log_.add("unpark " + std::to_string(ids.size()));
+    }
     void park(const std::vector<uint32_t>&, const std::map<uint32_t, Rect>&) override {}
     void forgetAllExcept(const std::set<uint32_t>&) override {}
     void beginStopping() override {
@@ -120,7 +127,8 @@ class DaemonControllerTest : public ::testing::Test {
   protected:
     DaemonControllerTest() {
         displays->displays = startState().displays;
-        windowSystem->live = {startState().windows.at(1), startState().windows.at(2), startState().windows.at(3)};
+        windowSystem->live = {startState().windows.at(1), startState().windows.at(2),
+                              startState().windows.at(3)};
     }
 
     static OrvaneState startState() {
@@ -151,13 +159,15 @@ class DaemonControllerTest : public ::testing::Test {
         if (socketPath.empty()) socketPath = socketDirectory.path() + "/d.sock";
         auto store = std::make_shared<CheckpointStore>(dataDir());
         EXPECT_TRUE(store->read().ok());
-        auto controller = OrvaneDaemonController::start(services, {socketPath, dataDir(), headless, false}, store,
-                                                        startState());
+        auto controller = OrvaneDaemonController::start(
+            services, {socketPath, dataDir(), headless, false}, store, startState());
         log.take();
         return controller;
     }
 
-    std::filesystem::path dataDir() const { return std::filesystem::path(socketDirectory.path()) / "data"; }
+    std::filesystem::path dataDir() const {
+        return std::filesystem::path(socketDirectory.path()) / "data";
+    }
 
     IPCResponse send(OrvaneDaemonController& controller, OrvaneCommand command) {
         return controller.handle(IPCRequest{"r" + std::to_string(++requests), std::move(command)});
@@ -168,7 +178,8 @@ class DaemonControllerTest : public ::testing::Test {
     platform::SimDesktop desktop{runtime};
     platform::RecordingUI ui;
     platform::FakeProcesses processes;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    platform::Platform platform{desktop, desktop,   desktop, desktop,
+                                desktop, processes, runtime, ui};
     CallLog log;
     std::shared_ptr<LoggingWindowSystem> windowSystem = std::make_shared<LoggingWindowSystem>(log);
     std::shared_ptr<FixedDisplays> displays = std::make_shared<FixedDisplays>();
@@ -243,8 +254,9 @@ TEST_F(DaemonControllerTest, AWorkspaceSwitchWaitsOutFullScreenUnlessHeadless) {
     {
         auto controller = start(false);
         auto refused = send(*controller, commands::SwitchWorkspace{"Dev"});
-        EXPECT_EQ(refused.error,
-                  "Workspaces stay put while a window is in full screen; leave full screen to switch.");
+        EXPECT_EQ(
+            refused.error,
+            "Workspaces stay put while a window is in full screen; leave full screen to switch.");
         controller->shutdown();
     }
     auto headless = start(true);
@@ -285,7 +297,8 @@ TEST_F(DaemonControllerTest, SavedLayoutCommandsEndToEnd) {
     EXPECT_EQ(restoreMissing.error, "No layout history entry nope (see: orvane layout history)");
 
     runtime.advance(1);  // history entries are named by the second
-    auto restored = send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
+    auto restored =
+        send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
     EXPECT_TRUE(restored.ok) << restored.error.value_or("");
     EXPECT_EQ(send(*controller, commands::ListLayoutHistory{}).savedWorkspaces->size(), 3u)
         << "the restore archived its own undo point";
@@ -299,7 +312,8 @@ TEST_F(DaemonControllerTest, RestoreRefusesAHistoryEntryWhoseWindowNumbersWereRe
     OrvaneState reused = controller->lockedState();
     reused.windows.at(1).bundleID = "com.example.other";
     controller->setState(reused);
-    auto refused = send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
+    auto refused =
+        send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
     EXPECT_EQ(refused.error, "A window identifier was reused. Choose a more recent history entry.");
     EXPECT_EQ(send(*controller, commands::ListLayoutHistory{}).savedWorkspaces->size(), 1u);
     controller->shutdown();
@@ -308,10 +322,11 @@ TEST_F(DaemonControllerTest, RestoreRefusesAHistoryEntryWhoseWindowNumbersWereRe
 TEST_F(DaemonControllerTest, EffectsRunInOrderWithFocusBehindTheMovesAndCountMoveBatches) {
     auto controller = start();
     int64_t epoch = controller->moveEpoch();
-    std::vector<SideEffect> effects = {effects::ParkWindows{{1}},       effects::SetWindowFrame{2, Rect{0, 0, 5, 5}},
-                                       effects::FocusWindow{2},         effects::CloseWindow{3},
-                                       effects::UnparkWindows{{1, 2}},  effects::SetWindowFrame{2, Rect{1, 1, 5, 5}},
-                                       effects::FocusWindow{1}};
+    std::vector<SideEffect> effects = {
+        effects::ParkWindows{{1}},      effects::SetWindowFrame{2, Rect{0, 0, 5, 5}},
+        effects::FocusWindow{2},        effects::CloseWindow{3},
+        effects::UnparkWindows{{1, 2}}, effects::SetWindowFrame{2, Rect{1, 1, 5, 5}},
+        effects::FocusWindow{1}};
     EXPECT_EQ(controller->execute(effects, std::nullopt), std::nullopt);
     EXPECT_EQ(controller->moveEpoch(), epoch + 2);
     runtime.drain();
@@ -390,7 +405,8 @@ TEST_F(DaemonControllerTest, OddPayloadsAreAnsweredNeverFatal) {
         commands::SwitchWorkspace{""},
         commands::FocusWindow{std::numeric_limits<uint32_t>::max()},
         commands::DeleteWorkspace{"no such"},
-        commands::ReorderTab{"A", std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()},
+        commands::ReorderTab{"A", std::numeric_limits<int64_t>::max(),
+                             std::numeric_limits<int64_t>::min()},
         commands::RenameWorkspace{"", ""},
         commands::RecordScreen{"/tmp", 0, nan},
         commands::RecordScreen{"/tmp", -3, -5},
@@ -454,7 +470,8 @@ TEST(PreparingReasonTest, OnlyReshufflingCommandsAreCovered) {
         {commands::DeleteWorkspace{"W2"}, std::nullopt},
         {commands::DeleteWorkspace{"nowhere"}, std::nullopt},
         {commands::SetDisplayMode{"D1", DisplayMode::tiled}, std::nullopt},
-        {commands::SetDisplayMode{"D1", DisplayMode::floating}, PreparingReason::changingDisplayMode},
+        {commands::SetDisplayMode{"D1", DisplayMode::floating},
+         PreparingReason::changingDisplayMode},
         {commands::SetDisplayMode{"D9", DisplayMode::tiled}, PreparingReason::changingDisplayMode},
         {commands::LoadWorkspace{"x"}, PreparingReason::restoringLayout},
         {commands::RestoreLayoutHistory{"x"}, PreparingReason::restoringLayout},
@@ -462,21 +479,25 @@ TEST(PreparingReasonTest, OnlyReshufflingCommandsAreCovered) {
         {commands::SwitchWorkspace{"W2"}, std::nullopt},
     };
     for (const auto& [command, reason] : cases) {
-        EXPECT_EQ(OrvaneDaemonController::preparingReason(command, state), reason) << command.index();
+        EXPECT_EQ(OrvaneDaemonController::preparingReason(command, state), reason)
+            << command.index();
     }
 }
 
 TEST(MenuBarTitleTest, NamesTheActiveWorkspace) {
-    auto state = [](std::string active, std::vector<std::pair<std::string, std::string>> workspaces) {
+    auto state = [](std::string active,
+                    std::vector<std::pair<std::string, std::string>> workspaces) {
         OrvaneState s;
         s.activeWorkspaceID = std::move(active);
         for (auto& [id, name] : workspaces) s.workspaces.push_back(Workspace{id, name, {}});
         return s;
     };
-    EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("2", {{"1", "Main"}, {"2", "Dev"}})), "2 \u00B7 Dev");
+    EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("2", {{"1", "Main"}, {"2", "Dev"}})),
+              "2 \u00B7 Dev");
     EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("9", {{"1", "Main"}})), "9 \u00B7 9");
     EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("9", {})), "9 \u00B7 9");
-    EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("2", {{"2", "First"}, {"2", "Second"}})), "2 \u00B7 First");
+    EXPECT_EQ(OrvaneDaemonController::menuBarTitle(state("2", {{"2", "First"}, {"2", "Second"}})),
+              "2 \u00B7 First");
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ TEST(CenteredSymbol, ImagesAndPlacementsAreCachedPerKeyAndScale) {
 }
 
 TEST(CenteredSymbol, ExtentCentreCountsPartlyCoveredEnds) {
-    struct Case { std::vector<double> coverage; std::optional<double> centre; };
+    struct Case {
+        std::vector<double> coverage;
+        std::optional<double> centre;
+    };
     for (const Case& c : {Case{{0, 0.5, 1, 1, 0.25, 0}, 2.875}, Case{{0, 1, 1, 0}, 2.0},
                           Case{{0.01, 0.02}, std::nullopt}, Case{{}, std::nullopt}})
         EXPECT_EQ(CenteredSymbol::extentCentre(c.coverage), c.centre);

@@ -15,7 +15,8 @@ namespace WindowLevel = platform::WindowLevel;
 struct Scene {
     Scene() {
         desktop.addDisplay({});
-        other = desktop.openWindow({.pid = desktop.launchApp({.name = "Editor"}), .frame = {0, 0, 1440, 900}});
+        other = desktop.openWindow(
+            {.pid = desktop.launchApp({.name = "Editor"}), .frame = {0, 0, 1440, 900}});
         runtime.drain();
     }
     platform::ManualRuntime runtime;
@@ -53,7 +54,7 @@ TEST(PanelPool, ReusesTheLastRecycledPanelAndKeepsAtMostItsLimit) {
     auto again = pool.take();
     EXPECT_EQ(again->number(), numberB);  // most recently returned first
     EXPECT_EQ(resets, 1);
-    EXPECT_FALSE(again->isVisible());     // the pool never shows a panel
+    EXPECT_FALSE(again->isVisible());  // the pool never shows a panel
     EXPECT_EQ(makes, 3);
 }
 
@@ -71,21 +72,21 @@ TEST(TransientOverlays, EveryLeftMouseUpRunsEveryDismisserOnTheMainQueue) {
     auto panel = s.host.makeWindow({10, 10, 50, 50}, WindowLevel::floating);
     panel->orderFront();
 
-    s.input.click({700, 500});        // over another application
-    EXPECT_TRUE(ran.empty());         // asynchronously, after the event
+    s.input.click({700, 500});  // over another application
+    EXPECT_TRUE(ran.empty());   // asynchronously, after the event
     s.runtime.drain();
     EXPECT_EQ(ran, (std::vector<std::string>{"guide", "tab bar"}));
 
     ran.clear();
-    s.input.click({20, 20});          // over our own panel: the local monitor
+    s.input.click({20, 20});  // over our own panel: the local monitor
     platform::InputEvent move;
     move.type = platform::InputEvent::Type::mouseMoved;
-    s.input.inject(move);             // not a mouse-up: nothing
+    s.input.inject(move);  // not a mouse-up: nothing
     s.runtime.drain();
     EXPECT_EQ(ran, (std::vector<std::string>{"guide", "tab bar"}));
     EXPECT_FALSE(s.input.delivered().end()[-2].dropped);  // the local monitor passes the event on
 
-    overlays.dismissAll();            // the command path's direct run
+    overlays.dismissAll();  // the command path's direct run
     EXPECT_EQ(ran.size(), 4u);
 }
 

@@ -32,12 +32,13 @@ TEST_F(Actions, FocusUnhidesActivatesAndRaisesTwice) {
 
     windows.focus(window);
     const std::string w = std::to_string(window);
-    EXPECT_EQ(desktop.axLog(), (std::vector<std::string>{
-                                   "copy app " + std::to_string(app) + " AXWindows [2 elements] -> success",
-                                   "set " + w + " AXMain true -> success",
-                                   "perform " + w + " AXRaise -> success",
-                                   "perform " + w + " AXRaise -> success",
-                               }));
+    EXPECT_EQ(desktop.axLog(),
+              (std::vector<std::string>{
+                  "copy app " + std::to_string(app) + " AXWindows [2 elements] -> success",
+                  "set " + w + " AXMain true -> success",
+                  "perform " + w + " AXRaise -> success",
+                  "perform " + w + " AXRaise -> success",
+              }));
     const auto running = desktop.runningApplication(app);
     EXPECT_FALSE(running->isHidden);
     EXPECT_TRUE(running->isActive);
@@ -60,7 +61,11 @@ TEST_F(Actions, EveryActionTriesAsOftenAsItMayWith15msBetween) {
         {"raise", [&] { windows.raise(window); }, 2, 1},
         {"close", [&] { windows.close(window); }, 1, 0},
         {"isMinimized", [&] { windows.isMinimized(window); }, 1, 0},
-        {"setFrame", [&] { windows.setFrame(window, {0, 0, 500, 500}); }, 4, 3},
+        {"setFrame",
+         [&] {
+             windows.setFrame(window, {0, 0, 500, 500});
+         },
+         4, 3},
         {"setPosition", [&] { windows.setPosition(window, 5, 5); }, 2, 1},
     };
     // The owner is known; the application never gives its windows.

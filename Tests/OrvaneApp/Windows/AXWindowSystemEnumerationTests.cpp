@@ -22,7 +22,8 @@ std::vector<std::uint32_t> ids(const std::vector<WindowRecord>& records) {
 }
 
 const WindowRecord* find(const std::vector<WindowRecord>& records, std::uint32_t id) {
-    auto it = std::find_if(records.begin(), records.end(), [&](const WindowRecord& r) { return r.id == id; });
+    auto it = std::find_if(records.begin(), records.end(),
+                           [&](const WindowRecord& r) { return r.id == id; });
     return it == records.end() ? nullptr : &*it;
 }
 
@@ -54,7 +55,8 @@ TEST_F(Enumeration, OnlyOrdinaryWindowsOfOtherRegularApplicationsAreReported) {
     const auto document = open(app, {200, 150, 900, 600}, "Report");
 
     EXPECT_EQ(ids(enumerate()), (std::vector<std::uint32_t>{document, kept80}));
-    (void)narrow, (void)low, (void)accessoryWindow, (void)backgroundWindow, (void)ownWindow, (void)panelWindow;
+    (void)narrow, (void)low, (void)accessoryWindow, (void)backgroundWindow, (void)ownWindow,
+        (void)panelWindow;
 }
 
 TEST_F(Enumeration, ARecordAsTheModelTakesIt) {
@@ -65,9 +67,9 @@ TEST_F(Enumeration, ARecordAsTheModelTakesIt) {
 
     const auto records = enumerate();
     ASSERT_EQ(records.size(), 2u);
-    WindowRecord expected = WindowRecord::make(report, app, "com.example.editor", "com.example.editor app", "Report",
-                                               std::nullopt, {200, 150, 900, 600}, "MAIN", "1", false, false,
-                                               WindowKind::document, std::nullopt);
+    WindowRecord expected = WindowRecord::make(
+        report, app, "com.example.editor", "com.example.editor app", "Report", std::nullopt,
+        {200, 150, 900, 600}, "MAIN", "1", false, false, WindowKind::document, std::nullopt);
     EXPECT_EQ(*find(records, report), expected);
     // No bundle identifier, no names: "unknown." and the process; small windows float.
     const auto& other = *find(records, unnamed);
@@ -202,13 +204,11 @@ TEST(DisplayOfAFrame, LargestOverlapThenNearestCentre) {
         const char* expected;
     };
     const Case cases[] = {
-        {{100, 100, 500, 500}, "A"},
-        {{800, 100, 500, 500}, "B"},    // 300 on B beside 200 on A
+        {{100, 100, 500, 500}, "A"},   {{800, 100, 500, 500}, "B"},  // 300 on B beside 200 on A
         {{750, 100, 500, 500}, "A"},    // a tie goes to the display listed first
         {{1000, 100, 0, 500}, "A"},     // no width, no overlap: the centre lies on both edges
         {{2100, 1500, 100, 100}, "B"},  // outside all: B nearer to the centre than C
-        {{-500, 2500, 100, 100}, "C"},
-        {{-300, -300, 100, 100}, "A"},
+        {{-500, 2500, 100, 100}, "C"}, {{-300, -300, 100, 100}, "A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

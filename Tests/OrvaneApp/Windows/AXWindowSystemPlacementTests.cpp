@@ -21,7 +21,8 @@ struct Placement : ::testing::Test, SimWindowSystem {
     std::vector<std::tuple<std::uint32_t, Rect, Rect>> observed;
 
     void SetUp() override {
-        windows.onPlacementObserved = [this](std::uint32_t w, const Rect& requested, const Rect& seen) {
+        windows.onPlacementObserved = [this](std::uint32_t w, const Rect& requested,
+                                             const Rect& seen) {
             observed.emplace_back(w, requested, seen);
         };
     }
@@ -40,9 +41,12 @@ struct Placement : ::testing::Test, SimWindowSystem {
         std::vector<std::string> lines;
         for (const auto& call : desktop.axCalls()) {
             if (call.kind != AXCall::Kind::set) continue;
-            if (auto p = axPoint(call.value)) lines.push_back("position (" + text(p->x) + ", " + text(p->y) + ")");
-            else if (auto s = axSize(call.value)) lines.push_back("size " + text(s->width) + "x" + text(s->height));
-            else lines.push_back(call.name + (axBool(call.value) == true ? " true" : " false"));
+            if (auto p = axPoint(call.value))
+                lines.push_back("position (" + text(p->x) + ", " + text(p->y) + ")");
+            else if (auto s = axSize(call.value))
+                lines.push_back("size " + text(s->width) + "x" + text(s->height));
+            else
+                lines.push_back(call.name + (axBool(call.value) == true ? " true" : " false"));
         }
         return lines;
     }
@@ -58,16 +62,26 @@ TEST_F(Placement, TheOrderOfWritesFollowsTheSituation) {
         Lines expected;
     };
     const Case cases[] = {
-        {"shrinking on one display: size first", {100, 100, 800, 600}, {50, 50, 400, 300},
+        {"shrinking on one display: size first",
+         {100, 100, 800, 600},
+         {50, 50, 400, 300},
          Lines{"size 400x300", "position (50, 50)"}},
-        {"growing on one display: position first", {100, 100, 400, 300}, {50, 50, 800, 600},
+        {"growing on one display: position first",
+         {100, 100, 400, 300},
+         {50, 50, 800, 600},
          Lines{"position (50, 50)", "size 800x600"}},
-        {"to another display, shown: shrunk in place first", {100, 100, 800, 600}, {1500, 50, 1000, 400},
+        {"to another display, shown: shrunk in place first",
+         {100, 100, 800, 600},
+         {1500, 50, 1000, 400},
          Lines{"size 800x400", "position (1500, 50)", "size 1000x400"}},
         // Parked in the far corner: its centre lies on no display.
-        {"back from parking: size first", {3359, 1079, 800, 600}, {1500, 50, 1000, 900},
+        {"back from parking: size first",
+         {3359, 1079, 800, 600},
+         {1500, 50, 1000, 900},
          Lines{"size 1000x900", "position (1500, 50)"}},
-        {"parked, centres on no display either way", {3359, 1079, 800, 600}, {3359, -599, 900, 600},
+        {"parked, centres on no display either way",
+         {3359, 1079, 800, 600},
+         {3359, -599, 900, 600},
          Lines{"size 900x600", "position (3359, -599)"}},
     };
     for (const auto& c : cases) {
@@ -108,16 +122,19 @@ TEST_F(Placement, ReadBackCorrections) {
     };
     // Target (100, 50, 700, 500), growing from 400x300: position first.
     const std::vector<std::string> once{"position (100, 50)", "size 700x500"};
-    const std::vector<std::string> twice{"position (100, 50)", "size 700x500", "size 700x500", "position (100, 50)"};
+    const std::vector<std::string> twice{"position (100, 50)", "size 700x500", "size 700x500",
+                                         "position (100, 50)"};
     const Case cases[] = {
         {"fits", 0, once, 100},
         {"2 pt narrower: within tolerance", 2, once, 100},
         {"8 pt narrower: written again, not centred", 8, twice, 100},
-        {"200 pt narrower: written again and centred", 200, [&] {
+        {"200 pt narrower: written again and centred", 200,
+         [&] {
              auto lines = twice;
              lines.push_back("position (200, 50)");
              return lines;
-         }(), 200},
+         }(),
+         200},
     };
     const Rect target{100, 50, 700, 500};
     for (const auto& c : cases) {
@@ -140,7 +157,8 @@ TEST_F(Placement, AFrameUnreadableAfterPlacingIsNotReported) {
     windows.setFrame(window, {0, 30, 500, 400});
     EXPECT_TRUE(observed.empty());
     // Without a read-back the position is written once more.
-    EXPECT_EQ(writes(), (std::vector<std::string>{"position (0, 30)", "size 500x400", "position (0, 30)"}));
+    EXPECT_EQ(writes(),
+              (std::vector<std::string>{"position (0, 30)", "size 500x400", "position (0, 30)"}));
 }
 
 TEST_F(Placement, FullScreenAndMinimisedWindowsAreBroughtBackFirst) {

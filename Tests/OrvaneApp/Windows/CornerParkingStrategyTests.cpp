@@ -13,13 +13,14 @@ using Strings = std::vector<std::string>;
 namespace key = platform::WindowList;
 
 platform::PlistValue row(uint32_t id, const Rect& bounds) {
-    return platform::PlistDict{{std::string(key::number), std::int64_t{id}},
-                               {std::string(key::ownerPID), 77},
-                               {std::string(key::layer), 0},
-                               {std::string(key::bounds), platform::PlistDict{{"X", bounds.x},
-                                                                              {"Y", bounds.y},
-                                                                              {"Width", bounds.width},
-                                                                              {"Height", bounds.height}}}};
+    return platform::PlistDict{
+        {std::string(key::number), std::int64_t{id}},
+        {std::string(key::ownerPID), 77},
+        {std::string(key::layer), 0},
+        {std::string(key::bounds), platform::PlistDict{{"X", bounds.x},
+                                                       {"Y", bounds.y},
+                                                       {"Width", bounds.width},
+                                                       {"Height", bounds.height}}}};
 }
 
 const DisplayInfo laptop{"L", "Built-in", {0, 0, 1440, 900}, {0, 25, 1440, 875}, true};
@@ -66,7 +67,8 @@ TEST_F(CornerParkingStrategyTest, CornerFollowsTheDisplayHoldingTheCentre) {
     parking.park({1}, {{1, Rect{2000, 100, 800, 600}}});
     // The laptop's bottom-right corner would show on the external display: its bottom-left.
     parking.park({2}, {{2, Rect{100, 100, 800, 600}}});
-    EXPECT_EQ(ax.log(), (Strings{"position 1 (3359, 1079) lane -", "position 2 (-799, 899) lane -"}));
+    EXPECT_EQ(ax.log(),
+              (Strings{"position 1 (3359, 1079) lane -", "position 2 (-799, 899) lane -"}));
 }
 
 TEST_F(CornerParkingStrategyTest, WindowAlreadyOutOfSightIsMarkedButNotMovedNorRestored) {
@@ -80,7 +82,8 @@ TEST_F(CornerParkingStrategyTest, WindowAlreadyOutOfSightIsMarkedButNotMovedNorR
 }
 
 TEST_F(CornerParkingStrategyTest, UnknownFramesComeFromTheWindowList) {
-    listed = {row(8, Rect{10, 10, 400, 300}), row(8, Rect{20, 30, 400, 300}), row(9, Rect{0, 0, 50, 50})};
+    listed = {row(8, Rect{10, 10, 400, 300}), row(8, Rect{20, 30, 400, 300}),
+              row(9, Rect{0, 0, 50, 50})};
     parking.park({8, 4}, {});
     EXPECT_EQ(listQueries, 1);
     EXPECT_EQ(ax.log(), Strings{"position 8 (1439, 899) lane -"});  // the later row won; 4 unlisted
@@ -89,7 +92,9 @@ TEST_F(CornerParkingStrategyTest, UnknownFramesComeFromTheWindowList) {
 }
 
 TEST_F(CornerParkingStrategyTest, RestoreAllPutsBackOnceAndForgottenWindowsStay) {
-    parking.park({1, 2, 3}, {{1, Rect{0, 0, 500, 500}}, {2, Rect{10, 10, 500, 500}}, {3, Rect{20, 20, 500, 500}}});
+    parking.park(
+        {1, 2, 3},
+        {{1, Rect{0, 0, 500, 500}}, {2, Rect{10, 10, 500, 500}}, {3, Rect{20, 20, 500, 500}}});
     parking.unpark({2});
     parking.forgetAllExcept({1, 2});
     EXPECT_EQ(parking.allParkedWindowIDs(), std::set<uint32_t>{1});
@@ -122,7 +127,8 @@ TEST_F(CornerParkingStrategyTest, RestoreWaitsForAParkAlreadyMovingItsWindow) {
     runtime.advance(1);
     EXPECT_EQ(ax.frame(1), (Rect{0, 0, 500, 500}));
     EXPECT_EQ(ax.frame(2), std::nullopt);  // never parked: shutdown had begun
-    EXPECT_EQ(ax.log(), (Strings{"position 1 (1439, 899) lane -", "frame 1 (0, 0, 500, 500) lane -"}));
+    EXPECT_EQ(ax.log(),
+              (Strings{"position 1 (1439, 899) lane -", "frame 1 (0, 0, 500, 500) lane -"}));
 }
 
 }  // namespace

@@ -13,19 +13,23 @@ using platform::PlistDict;
 using platform::PlistValue;
 namespace keys = platform::WindowList;
 
-PlistDict bounds(PlistValue x = 10, PlistValue y = 20.5, PlistValue width = 800, PlistValue height = 600) {
+PlistDict bounds(PlistValue x = 10, PlistValue y = 20.5, PlistValue width = 800,
+                 PlistValue height = 600) {
     return PlistDict{{"X", x}, {"Y", y}, {"Width", width}, {"Height", height}};
 }
 
 PlistDict row() {
-    return PlistDict{{"kCGWindowNumber", 42}, {"kCGWindowOwnerPID", 501}, {"kCGWindowLayer", 0},
-                     {"kCGWindowBounds", bounds()}, {"kCGWindowIsOnscreen", true}, {"kCGWindowName", "Notes"}};
+    return PlistDict{{"kCGWindowNumber", 42},       {"kCGWindowOwnerPID", 501},
+                     {"kCGWindowLayer", 0},         {"kCGWindowBounds", bounds()},
+                     {"kCGWindowIsOnscreen", true}, {"kCGWindowName", "Notes"}};
 }
 
 PlistDict rowWith(std::string_view key, std::optional<PlistValue> value) {
     auto r = row();
-    if (value) r.insert_or_assign(key, *value);
-    else r.erase(key);
+    if (value)
+        r.insert_or_assign(key, *value);
+    else
+        r.erase(key);
     return r;
 }
 
@@ -56,10 +60,12 @@ TEST(ListedWindow, RowsAreReadOrDropped) {
         {"owner a text", rowWith(keys::ownerPID, "501"), std::nullopt},
         {"no layer", rowWith(keys::layer, std::nullopt), std::nullopt},
         {"no bounds", rowWith(keys::bounds, std::nullopt), std::nullopt},
-        {"bounds without a height", rowWith(keys::bounds, PlistDict{{"X", 1}, {"Y", 1}, {"Width", 1}}), std::nullopt},
+        {"bounds without a height",
+         rowWith(keys::bounds, PlistDict{{"X", 1}, {"Y", 1}, {"Width", 1}}), std::nullopt},
         {"bounds with a text", rowWith(keys::bounds, bounds("10")), std::nullopt},
         {"bounds not finite", rowWith(keys::bounds, bounds(10, std::nan(""))), std::nullopt},
-        {"bounds not a dictionary", rowWith(keys::bounds, platform::PlistArray{1, 2, 3, 4}), std::nullopt},
+        {"bounds not a dictionary", rowWith(keys::bounds, platform::PlistArray{1, 2, 3, 4}),
+         std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ListedWindow::fromRow(c.row), c.expected) << c.name;
     EXPECT_EQ(ListedWindow::fromRow(PlistValue("not a row")), std::nullopt);

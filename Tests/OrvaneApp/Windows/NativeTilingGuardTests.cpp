@@ -17,9 +17,15 @@ struct Guarded : ::testing::Test {
     ManualRuntime runtime;
     SimDesktop prefs{runtime};
 
-    std::optional<PlistValue> global() { return prefs.get(Preferences::anyApplication, NativeTilingGuard::globalKey); }
-    std::optional<PlistValue> saved() { return prefs.get(Preferences::ownDomain, NativeTilingGuard::savedKey); }
-    void setGlobal(std::optional<PlistValue> v) { prefs.set(Preferences::anyApplication, NativeTilingGuard::globalKey, v); }
+    std::optional<PlistValue> global() {
+        return prefs.get(Preferences::anyApplication, NativeTilingGuard::globalKey);
+    }
+    std::optional<PlistValue> saved() {
+        return prefs.get(Preferences::ownDomain, NativeTilingGuard::savedKey);
+    }
+    void setGlobal(std::optional<PlistValue> v) {
+        prefs.set(Preferences::anyApplication, NativeTilingGuard::globalKey, v);
+    }
 };
 
 TEST_F(Guarded, EngageSavesTheUsersValueAndReleasePutsItBack) {
@@ -48,7 +54,8 @@ TEST_F(Guarded, EngageSavesTheUsersValueAndReleasePutsItBack) {
         NativeTilingGuard::release(prefs);
         EXPECT_EQ(global(), c.restored);
         EXPECT_EQ(saved(), std::nullopt);
-        EXPECT_EQ(prefs.synchronizations()[std::string(Preferences::anyApplication)], syncsBefore + 2);
+        EXPECT_EQ(prefs.synchronizations()[std::string(Preferences::anyApplication)],
+                  syncsBefore + 2);
     }
 }
 

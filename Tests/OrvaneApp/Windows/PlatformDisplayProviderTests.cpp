@@ -18,7 +18,8 @@ class CountingPreferences final : public platform::Preferences {
         ++reads;
         return inner_.get(domain, key);
     }
-    void set(std::string_view domain, std::string_view key, std::optional<PlistValue> value) override {
+    void set(std::string_view domain, std::string_view key,
+             std::optional<PlistValue> value) override {
         inner_.set(domain, key, std::move(value));
     }
     bool synchronize(std::string_view domain) override { return inner_.synchronize(domain); }
@@ -36,9 +37,14 @@ class PlatformDisplayProviderTest : public ::testing::Test {
     PlatformDisplayProvider provider{sim, preferences};
 
     // A laptop with a 70 pt Dock at the bottom and an external display to its right.
-    platform::DisplayID addLaptop(double dockLeft = 0, double dockBottom = 70, double dockRight = 0) {
-        return sim.addDisplay({.bounds = {0, 0, 1440, 900}, .name = "Built-in", .uuid = "AAAA",
-                               .dockLeft = dockLeft, .dockBottom = dockBottom, .dockRight = dockRight,
+    platform::DisplayID addLaptop(double dockLeft = 0, double dockBottom = 70,
+                                  double dockRight = 0) {
+        return sim.addDisplay({.bounds = {0, 0, 1440, 900},
+                               .name = "Built-in",
+                               .uuid = "AAAA",
+                               .dockLeft = dockLeft,
+                               .dockBottom = dockBottom,
+                               .dockRight = dockRight,
                                .builtin = true});
     }
     platform::DisplayID addExternal(SimDisplaySpec spec = {}) {
@@ -77,7 +83,9 @@ TEST_F(PlatformDisplayProviderTest, LeavesOutVirtualDisplaysAndDisplaysWithoutUU
         bool kept;
     } cases[] = {
         {"virtual", {.vendor = 0x756E6B6E, .model = 0x76697274}, false},
-        {"virtual but built in", {.builtin = true, .vendor = 0x756E6B6E, .model = 0x76697274}, true},
+        {"virtual but built in",
+         {.builtin = true, .vendor = 0x756E6B6E, .model = 0x76697274},
+         true},
         {"virtual vendor only", {.vendor = 0x756E6B6E}, true},
         {"no UUID", {.uuidReadable = false}, false},
     };
@@ -115,8 +123,14 @@ TEST_F(PlatformDisplayProviderTest, DockPreferences) {
         {"any other text is bottom", PlistValue("top"), std::nullopt, {1440, 25, 1920, 1005}},
         {"no value is bottom", std::nullopt, std::nullopt, {1440, 25, 1920, 1005}},
         {"a number is bottom", PlistValue(1), std::nullopt, {1440, 25, 1920, 1005}},
-        {"autohide keeps the screen's own frames", PlistValue("left"), PlistValue(true), {1440, 25, 1920, 1055}},
-        {"autohide that is no boolean is off", PlistValue("left"), PlistValue(1), {1500, 25, 1860, 1055}},
+        {"autohide keeps the screen's own frames",
+         PlistValue("left"),
+         PlistValue(true),
+         {1440, 25, 1920, 1055}},
+        {"autohide that is no boolean is off",
+         PlistValue("left"),
+         PlistValue(1),
+         {1500, 25, 1860, 1055}},
     };
     // The laptop's Dock insets on every edge, so whichever edge the Dock is said to be on
     // has one to reserve.

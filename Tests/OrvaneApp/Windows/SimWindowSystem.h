@@ -24,7 +24,8 @@ class SubstitutingAX final : public platform::Accessibility {
   public:
     explicit SubstitutingAX(platform::SimDesktop& sim) : sim_(sim) {}
 
-    void substitute(const platform::AXElement& element, std::string attribute, platform::AXValue value) {
+    void substitute(const platform::AXElement& element, std::string attribute,
+                    platform::AXValue value) {
         substitutes_[{element.token, std::move(attribute)}] = std::move(value);
     }
     /// Calls made to substituted attributes, so tests can count walks over made-up trees.
@@ -32,10 +33,13 @@ class SubstitutingAX final : public platform::Accessibility {
 
     bool isProcessTrusted() override { return sim_.isProcessTrusted(); }
     platform::AXElement application(platform::Pid pid) override { return sim_.application(pid); }
-    void setMessagingTimeout(const platform::AXElement& e, double seconds) override { sim_.setMessagingTimeout(e, seconds); }
+    void setMessagingTimeout(const platform::AXElement& e, double seconds) override {
+        sim_.setMessagingTimeout(e, seconds);
+    }
     platform::AXError copyAttribute(const platform::AXElement& e, std::string_view attribute,
                                     platform::AXValue& out) override {
-        if (auto it = substitutes_.find({e.token, std::string(attribute)}); it != substitutes_.end()) {
+        if (auto it = substitutes_.find({e.token, std::string(attribute)});
+            it != substitutes_.end()) {
             ++substitutedReads_;
             out = it->second;
             return platform::AXError::success;
@@ -46,17 +50,23 @@ class SubstitutingAX final : public platform::Accessibility {
                                    const platform::AXValue& value) override {
         return sim_.setAttribute(e, attribute, value);
     }
-    platform::AXError isAttributeSettable(const platform::AXElement& e, std::string_view attribute, bool& out) override {
+    platform::AXError isAttributeSettable(const platform::AXElement& e, std::string_view attribute,
+                                          bool& out) override {
         return sim_.isAttributeSettable(e, attribute, out);
     }
-    platform::AXError performAction(const platform::AXElement& e, std::string_view action) override {
+    platform::AXError performAction(const platform::AXElement& e,
+                                    std::string_view action) override {
         return sim_.performAction(e, action);
     }
-    platform::AXError windowNumber(const platform::AXElement& e, platform::WindowNumber& out) override {
+    platform::AXError windowNumber(const platform::AXElement& e,
+                                   platform::WindowNumber& out) override {
         return sim_.windowNumber(e, out);
     }
-    platform::AXError pidOf(const platform::AXElement& e, platform::Pid& out) override { return sim_.pidOf(e, out); }
-    std::shared_ptr<platform::AXObserver> createObserver(platform::Pid pid, platform::ObserverCallback callback,
+    platform::AXError pidOf(const platform::AXElement& e, platform::Pid& out) override {
+        return sim_.pidOf(e, out);
+    }
+    std::shared_ptr<platform::AXObserver> createObserver(platform::Pid pid,
+                                                         platform::ObserverCallback callback,
                                                          platform::AXError& error) override {
         return sim_.createObserver(pid, std::move(callback), error);
     }
@@ -79,9 +89,11 @@ struct SimWindowSystem {
     platform::Platform platform{ax, desktop, desktop, desktop, desktop, processes, runtime, ui};
     AppServices services{platform};
     AXWindowSystem windows{platform, services};
-    platform::DisplayID mainDisplay = desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Main", "MAIN"});
+    platform::DisplayID mainDisplay =
+        desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Main", "MAIN"});
 
-    platform::Pid launch(std::string bundleID, platform::ActivationPolicy policy = platform::ActivationPolicy::regular) {
+    platform::Pid launch(std::string bundleID,
+                         platform::ActivationPolicy policy = platform::ActivationPolicy::regular) {
         platform::SimAppSpec spec;
         spec.name = bundleID + " app";
         spec.bundleID = std::move(bundleID);
@@ -100,7 +112,8 @@ struct SimWindowSystem {
         std::vector<DisplayInfo> list;
         for (auto id : desktop.activeDisplays()) {
             const Rect bounds = desktop.bounds(id);
-            list.push_back(DisplayInfo{desktop.uuidString(id).value_or(""), "", bounds, bounds, id == mainDisplay});
+            list.push_back(DisplayInfo{desktop.uuidString(id).value_or(""), "", bounds, bounds,
+                                       id == mainDisplay});
         }
         return list;
     }

@@ -168,7 +168,9 @@ TEST_F(Classify, ValuesOfTheWrongTypeCountAsUnreadable) {
 }
 
 /// Made-up elements of one process, outside anything the sim knows.
-AXElement madeUp(std::uint64_t n) { return AXElement{0x7F00'0000'0000'0000ULL | n, 4242}; }
+AXElement madeUp(std::uint64_t n) {
+    return AXElement{0x7F00'0000'0000'0000ULL | n, 4242};
+}
 
 TEST_F(Classify, TheShapeWalkStopsAtItsDepthAndCount) {
     // A chain whose element at `depth` is a tab group: found down to depth 14.
@@ -181,7 +183,8 @@ TEST_F(Classify, TheShapeWalkStopsAtItsDepthAndCount) {
                             AXValue(std::vector<AXElement>{madeUp(1000 * depth + d + 1)}));
         }
         tree.substitute(madeUp(1000 * depth + depth), "AXRole", AXValue(std::string("AXTabGroup")));
-        EXPECT_EQ(WindowShape::of(tree, madeUp(1000 * depth)).hasTabGroup, depth <= WindowShape::maximumDepth);
+        EXPECT_EQ(WindowShape::of(tree, madeUp(1000 * depth)).hasTabGroup,
+                  depth <= WindowShape::maximumDepth);
     }
     // A root with 700 children: the 600th element visited is the last one looked at.
     for (int index : {599, 600}) {
@@ -190,17 +193,20 @@ TEST_F(Classify, TheShapeWalkStopsAtItsDepthAndCount) {
         std::vector<AXElement> children;
         for (int i = 1; i <= 700; ++i) {
             children.push_back(madeUp(i));
-            tree.substitute(madeUp(i), "AXRole", AXValue(std::string(i == index ? "AXWebArea" : "AXButton")));
+            tree.substitute(madeUp(i), "AXRole",
+                            AXValue(std::string(i == index ? "AXWebArea" : "AXButton")));
             tree.substitute(madeUp(i), "AXChildren", AXValue(std::vector<AXElement>{}));
         }
         tree.substitute(madeUp(0), "AXChildren", AXValue(children));
         tree.substitute(madeUp(0), "AXRole", AXValue(std::string("AXWindow")));
         // The root is visit 1, child i is visit i + 1.
-        EXPECT_EQ(WindowShape::of(tree, madeUp(0)).hasWebArea, index + 1 <= WindowShape::maximumVisited);
+        EXPECT_EQ(WindowShape::of(tree, madeUp(0)).hasWebArea,
+                  index + 1 <= WindowShape::maximumVisited);
     }
     // Both found: the walk ends at once; a web area's own subtree is never entered.
     SubstitutingAX tree(desktop);
-    tree.substitute(madeUp(0), "AXChildren", AXValue(std::vector<AXElement>{madeUp(1), madeUp(2), madeUp(3)}));
+    tree.substitute(madeUp(0), "AXChildren",
+                    AXValue(std::vector<AXElement>{madeUp(1), madeUp(2), madeUp(3)}));
     tree.substitute(madeUp(1), "AXRole", AXValue(std::string("AXWebArea")));
     tree.substitute(madeUp(1), "AXChildren", AXValue(std::vector<AXElement>{madeUp(9)}));
     tree.substitute(madeUp(2), "AXRole", AXValue(std::string("AXTabGroup")));

@@ -35,9 +35,14 @@ namespace fs = std::filesystem;
 class OwnWindowServer final : public WindowServer {
   public:
     static PlistArray rows() {
-        return {PlistDict{{"kCGWindowNumber", 900}, {"kCGWindowOwnerPID", 9}, {"kCGWindowLayer", 0},
-                          {"kCGWindowBounds", PlistDict{{"X", 0}, {"Y", 0}, {"Width", 100}, {"Height", 50}}}},
-                PlistDict{{"kCGWindowNumber", 901}, {"kCGWindowOwnerPID", 9}, {"kCGWindowLayer", 0},
+        return {PlistDict{{"kCGWindowNumber", 900},
+                          {"kCGWindowOwnerPID", 9},
+                          {"kCGWindowLayer", 0},
+                          {"kCGWindowBounds",
+                           PlistDict{{"X", 0}, {"Y", 0}, {"Width", 100}, {"Height", 50}}}},
+                PlistDict{{"kCGWindowNumber", 901},
+                          {"kCGWindowOwnerPID", 9},
+                          {"kCGWindowLayer", 0},
                           {"kCGWindowIsOnscreen", true}}};
     }
     std::optional<PlistArray> copyWindowInfo(std::uint32_t options, WindowNumber) override {
@@ -51,12 +56,17 @@ class OwnWindowServer final : public WindowServer {
     std::atomic<std::uint32_t> lastOptions = 0;
 };
 
-constexpr std::uint32_t onScreen = WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements;
+constexpr std::uint32_t onScreen =
+    WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements;
 
-std::string fake(const std::string& mode) { return std::string(ORVANE_FAKE_WINDOWLIST_DIRECTORY) + "/fake-windowlist-" + mode; }
+std::string fake(const std::string& mode) {
+    return std::string(ORVANE_FAKE_WINDOWLIST_DIRECTORY) + "/fake-windowlist-" + mode;
+}
 
 /// True once the process is gone and reaped (so no zombie of ours is left).
-bool reaped(Pid pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool reaped(Pid pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 class WindowListServiceTest : public ::testing::Test {
   protected:
@@ -88,8 +98,8 @@ TEST_F(WindowListServiceTest, HelperRowsAreTheAnswerAndTheHelperStaysForTheNextQ
 // Every way a helper can fail gives the list of our own process; the failed helper is
 // stopped and reaped, and the next query starts a fresh one, which answers.
 TEST_F(WindowListServiceTest, AFailedExchangeFallsBackAndTheNextQueryStartsAFreshHelper) {
-    for (const char* mode : {"silent", "trickle", "shortHeader", "shortBody", "zeroLength", "notPlist", "rootDict",
-                             "rootText", "overCap"}) {
+    for (const char* mode : {"silent", "trickle", "shortHeader", "shortBody", "zeroLength",
+                             "notPlist", "rootDict", "rootText", "overCap"}) {
         SCOPED_TRACE(mode);
         const int spawnsBefore = processes.spawnAttempts();
         const int callsBefore = own.calls;
@@ -162,7 +172,8 @@ TEST_F(WindowListServiceTest, AHelperThatCannotStartLeavesEveryQueryToOurOwnList
             testing::writeFileText(here.path() / WindowListService::helperFileName, "no program\n");
             fs::permissions(here.path() / WindowListService::helperFileName, *c.file);
         }
-        for (int query = 0; query < 2; ++query) EXPECT_EQ(serviceHere.windowInfo(onScreen, 0), OwnWindowServer::rows());
+        for (int query = 0; query < 2; ++query)
+            EXPECT_EQ(serviceHere.windowInfo(onScreen, 0), OwnWindowServer::rows());
         EXPECT_EQ(processesHere.spawnAttempts(), c.spawnAttempts);
         EXPECT_TRUE(processesHere.pids().empty());
     }
@@ -174,7 +185,8 @@ TEST_F(WindowListServiceTest, AHelperKilledBetweenQueriesIsReplacedByTheNext) {
     const auto first = processes.pids().back();
     ::kill(first, SIGKILL);
     siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOWAIT), 0);  // gone, not yet reaped
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOWAIT),
+              0);  // gone, not yet reaped
 
     EXPECT_EQ(service.windows().size(), 300u);
     EXPECT_EQ(own.calls, 0);
@@ -208,7 +220,8 @@ TEST_F(WindowListServiceTest, ConcurrentQueriesRunOneAfterAnother) {
 TEST_F(WindowListServiceTest, ListedWindowsLeaveOutRowsThatAreNoWindowButTheRawRowsKeepThem) {
     // No helper: our own list, which holds a row without bounds.
     EXPECT_EQ(service.windowInfo(WindowList::optionExcludeDesktopElements, 0).size(), 2u);
-    EXPECT_EQ(service.windows(), (std::vector<ListedWindow>{{900, 9, 0, false, Rect{0, 0, 100, 50}}}));
+    EXPECT_EQ(service.windows(),
+              (std::vector<ListedWindow>{{900, 9, 0, false, Rect{0, 0, 100, 50}}}));
     EXPECT_EQ(own.lastOptions, WindowList::optionExcludeDesktopElements);
     EXPECT_EQ(service.onScreenFrontToBack().size(), 1u);
     EXPECT_EQ(own.lastOptions, onScreen);
@@ -222,9 +235,11 @@ TEST(AppServices, WindowListQueriesGoToTheHelperBesideTheProgramAndFallBackToIts
     NullUI ui;
     Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
     AppServices services(platform);
-    EXPECT_TRUE(services.windowList.windows().empty());  // no helper, and the null desktop lists nothing
+    EXPECT_TRUE(
+        services.windowList.windows().empty());  // no helper, and the null desktop lists nothing
 
-    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER, folder.path() / WindowListService::helperFileName);
+    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+                                    folder.path() / WindowListService::helperFileName);
     EXPECT_EQ(services.windowList.windows().size(), 300u);
 }
 

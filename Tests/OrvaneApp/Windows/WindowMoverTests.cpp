@@ -78,7 +78,8 @@ class WindowMoverTest : public ::testing::Test {
         return listed;
     };
     CornerParkingStrategy parking{ax, displays, rows, runtime};
-    InputTrace trace{(folder.path() / "marker").string(), (folder.path() / "trace.log").string(), runtime.clock()};
+    InputTrace trace{(folder.path() / "marker").string(), (folder.path() / "trace.log").string(),
+                     runtime.clock()};
     CountingLog signposts;
     WindowMover mover{ax,
                       parking,
@@ -87,21 +88,25 @@ class WindowMoverTest : public ::testing::Test {
                       rows,
                       sim,
                       trace};
-    std::shared_ptr<Scheduler> axQueue = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
+    std::shared_ptr<Scheduler> axQueue =
+        runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
 };
 
 TEST_F(WindowMoverTest, LanesPlaceInParallelAndParkOnlyAfterEveryPlace) {
     ax.writeLatency = 0.005;  // a frame takes 10 ms, a park 5 ms
-    WindowTable known{{1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 20)}, {4, record(4, 20)}};
-    mover.run({WindowMove::park(2), WindowMove::place(1, Rect{0, 0, 10, 10}), WindowMove::place(3, Rect{5, 5, 20, 20}),
-               WindowMove::place(4, Rect{1, 1, 30, 30})},
+    WindowTable known{
+        {1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 20)}, {4, record(4, 20)}};
+    mover.run({WindowMove::park(2), WindowMove::place(1, Rect{0, 0, 10, 10}),
+               WindowMove::place(3, Rect{5, 5, 20, 20}), WindowMove::place(4, Rect{1, 1, 30, 30})},
               known);
-    EXPECT_EQ(timeline(), (Strings{"0 frame 1 (0, 0, 10, 10) lane 10", "0 frame 3 (5, 5, 20, 20) lane 20",
-                                   "10 frame 4 (1, 1, 30, 30) lane 20",
-                                   // Lane 10 was done at 10 ms, but parks wait for lane 20.
-                                   "20 position 2 (1439, 899) lane 10"}));
+    EXPECT_EQ(timeline(),
+              (Strings{"0 frame 1 (0, 0, 10, 10) lane 10", "0 frame 3 (5, 5, 20, 20) lane 20",
+                       "10 frame 4 (1, 1, 30, 30) lane 20",
+                       // Lane 10 was done at 10 ms, but parks wait for lane 20.
+                       "20 position 2 (1439, 899) lane 10"}));
     EXPECT_EQ(nowMs(), 25);
-    EXPECT_EQ(ax.rememberedOwners(), (std::map<uint32_t, int32_t>{{1, 10}, {2, 10}, {3, 20}, {4, 20}}));
+    EXPECT_EQ(ax.rememberedOwners(),
+              (std::map<uint32_t, int32_t>{{1, 10}, {2, 10}, {3, 20}, {4, 20}}));
     EXPECT_EQ(listQueries, 0);  // every window had a record
     EXPECT_EQ(signposts.events, (Strings{"begin WindowMoves", "end WindowMoves"}));
 }
@@ -112,23 +117,29 @@ TEST_F(WindowMoverTest, ParksOnlyRunAtOnceSideBySide) {
     mover.run({WindowMove::park(1), WindowMove::park(2), WindowMove::park(3)}, known);
     auto lines = timeline();
     std::sort(lines.begin(), lines.end());  // side by side: no order among the lanes
-    EXPECT_EQ(lines, (Strings{"0 position 1 (1439, 899) lane 10", "0 position 2 (1439, 899) lane 20",
-                                   "0 position 3 (1439, 899) lane 30"}));
+    EXPECT_EQ(lines,
+              (Strings{"0 position 1 (1439, 899) lane 10", "0 position 2 (1439, 899) lane 20",
+                       "0 position 3 (1439, 899) lane 30"}));
     EXPECT_EQ(nowMs(), 5);
 }
 
 TEST_F(WindowMoverTest, OwnersOfWindowsWithoutRecordComeFromTheWindowList) {
     auto row = [](uint32_t id, int32_t pid) {
         return platform::PlistValue(platform::PlistDict{
-            {std::string(key::number), std::int64_t{id}}, {std::string(key::ownerPID), pid},
+            {std::string(key::number), std::int64_t{id}},
+            {std::string(key::ownerPID), pid},
             {std::string(key::layer), 0},
-            {std::string(key::bounds), platform::PlistDict{{"X", 0.0}, {"Y", 0.0}, {"Width", 10.0}, {"Height", 10.0}}}});
+            {std::string(key::bounds),
+             platform::PlistDict{{"X", 0.0}, {"Y", 0.0}, {"Width", 10.0}, {"Height", 10.0}}}});
     };
     listed = {row(9, 77), row(9, 78), row(1, 99)};
     WindowTable known{{1, record(1, 10)}};
-    mover.run({WindowMove::place(1, shown), WindowMove::place(9, shown), WindowMove::place(5, shown)}, known);
+    mover.run(
+        {WindowMove::place(1, shown), WindowMove::place(9, shown), WindowMove::place(5, shown)},
+        known);
     // The record wins over the list, the first row over later ones; 5 has no owner at all.
-    EXPECT_EQ(ax.log(), (Strings{"frame 1 (100, 100, 800, 600) lane 10", "frame 9 (100, 100, 800, 600) lane 77",
+    EXPECT_EQ(ax.log(), (Strings{"frame 1 (100, 100, 800, 600) lane 10",
+                                 "frame 9 (100, 100, 800, 600) lane 77",
                                  "frame 5 (100, 100, 800, 600) lane -"}));
     EXPECT_EQ(listQueries, 1);
     EXPECT_EQ(ax.rememberedOwners(), (std::map<uint32_t, int32_t>{{1, 10}, {9, 77}}));
@@ -137,7 +148,9 @@ TEST_F(WindowMoverTest, OwnersOfWindowsWithoutRecordComeFromTheWindowList) {
 TEST_F(WindowMoverTest, BatchesEnqueuedBeforeTheRunJoinItInOrder) {
     WindowTable known{{1, record(1, 10)}, {2, record(2, 10)}};
     mover.enqueue({WindowMove::place(2, Rect{0, 0, 20, 20})}, known, *axQueue);
-    mover.enqueue({WindowMove::place(1, Rect{0, 0, 10, 10}), WindowMove::place(2, Rect{0, 0, 30, 30})}, known, *axQueue);
+    mover.enqueue(
+        {WindowMove::place(1, Rect{0, 0, 10, 10}), WindowMove::place(2, Rect{0, 0, 30, 30})}, known,
+        *axQueue);
     mover.enqueue({}, known, *axQueue);
     Strings seenByLaterWork;
     axQueue->async([&] { seenByLaterWork = ax.log(); });
@@ -157,10 +170,12 @@ TEST_F(WindowMoverTest, BatchesEnqueuedBeforeTheRunJoinItInOrder) {
 TEST_F(WindowMoverTest, SlowLaneParksItsOwnWindowsAfterItsLastPlace) {
     ax.writeLatency = 0.001;
     ax.setExtraDelay(1, 0.398);  // lane 10 places for 400 ms
-    WindowTable known{{1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 20)}, {4, record(4, 20)}};
+    WindowTable known{
+        {1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 20)}, {4, record(4, 20)}};
     Strings seenAtReturn;
     double returnedAtMs = 0;
-    mover.enqueue({WindowMove::place(1, shown), WindowMove::park(2), WindowMove::place(3, shown), WindowMove::park(4)},
+    mover.enqueue({WindowMove::place(1, shown), WindowMove::park(2), WindowMove::place(3, shown),
+                   WindowMove::park(4)},
                   known, *axQueue);
     axQueue->async([&] {
         returnedAtMs = nowMs();
@@ -168,11 +183,14 @@ TEST_F(WindowMoverTest, SlowLaneParksItsOwnWindowsAfterItsLastPlace) {
     });
     runtime.drain();
     // Lane 20 placed at once but parked only when the reveal wait ran out.
-    EXPECT_EQ(seenAtReturn, (Strings{"0 frame 3 (100, 100, 800, 600) lane 20", "250 position 4 (1439, 899) lane 20"}));
+    EXPECT_EQ(seenAtReturn, (Strings{"0 frame 3 (100, 100, 800, 600) lane 20",
+                                     "250 position 4 (1439, 899) lane 20"}));
     EXPECT_EQ(returnedAtMs, 251);
     runtime.advance(1);
-    EXPECT_EQ(timeline(), (Strings{"0 frame 3 (100, 100, 800, 600) lane 20", "250 position 4 (1439, 899) lane 20",
-                                   "0 frame 1 (100, 100, 800, 600) lane 10", "400 position 2 (1439, 899) lane 10"}));
+    EXPECT_EQ(
+        timeline(),
+        (Strings{"0 frame 3 (100, 100, 800, 600) lane 20", "250 position 4 (1439, 899) lane 20",
+                 "0 frame 1 (100, 100, 800, 600) lane 10", "400 position 2 (1439, 899) lane 10"}));
 }
 
 TEST_F(WindowMoverTest, HandedOverParkSkipsAWindowALaterRunPlacedAgain) {
@@ -180,11 +198,13 @@ TEST_F(WindowMoverTest, HandedOverParkSkipsAWindowALaterRunPlacedAgain) {
     // app, run 2 shows window 2 again before that lane gets to its parks.
     ax.setExtraDelay(1, 0.4);
     WindowTable known{{1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 10)}};
-    mover.enqueue({WindowMove::place(1, shown), WindowMove::park(2), WindowMove::park(3)}, known, *axQueue);
+    mover.enqueue({WindowMove::place(1, shown), WindowMove::park(2), WindowMove::park(3)}, known,
+                  *axQueue);
     runtime.drain();  // run 1 returned at 250 ms, its parks handed over to the lane
     mover.enqueue({WindowMove::place(2, Rect{0, 0, 640, 480})}, known, *axQueue);
     runtime.advance(1);
-    EXPECT_EQ(timeline(), (Strings{"250 frame 2 (0, 0, 640, 480) lane 10", "0 frame 1 (100, 100, 800, 600) lane 10",
+    EXPECT_EQ(timeline(), (Strings{"250 frame 2 (0, 0, 640, 480) lane 10",
+                                   "0 frame 1 (100, 100, 800, 600) lane 10",
                                    "400 position 3 (1439, 899) lane 10"}));
     EXPECT_EQ(ax.frame(2), (Rect{0, 0, 640, 480}));
     EXPECT_EQ(parking.allParkedWindowIDs(), std::set<uint32_t>{3});
@@ -206,7 +226,9 @@ TEST_F(WindowMoverTest, BatchesOfEightOrMoreWriteOneTraceLine) {
     trace.flush();
     const auto text = testing::readFileText(folder.path() / "trace.log");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find(" moves: 8 in 2 lanes, revealed in 26 ms, slowest Slow 26 ms\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" moves: 8 in 2 lanes, revealed in 26 ms, slowest Slow 26 ms\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

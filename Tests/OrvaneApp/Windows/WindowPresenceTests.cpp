@@ -17,7 +17,9 @@ using State = WindowPresence::OffScreenState;
 /// Counts how often the framework is loaded.
 struct CountingServer final : WindowServer {
     explicit CountingServer(WindowServer& inner) : inner(inner) {}
-    std::optional<PlistArray> copyWindowInfo(std::uint32_t o, WindowNumber r) override { return inner.copyWindowInfo(o, r); }
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t o, WindowNumber r) override {
+        return inner.copyWindowInfo(o, r);
+    }
     std::optional<SkyLight> loadSkyLight() override {
         ++loads;
         return inner.loadSkyLight();
@@ -98,8 +100,10 @@ TEST_F(Presence, OffScreenStatesInRuleOrder) {
     const Case cases[] = {
         {"shown", plain, "Doc", false, WindowPresence::OnVisibleSpace{}},
         {"space not shown", elsewhere, "Doc", false, WindowPresence::Elsewhere{false}},
-        {"minimised before full screen", minimizedOnFullScreen, "Doc", false, WindowPresence::Minimized{}},
-        {"missing, on a full-screen space", missingOnFullScreen, "Gone", true, WindowPresence::Elsewhere{true}},
+        {"minimised before full screen", minimizedOnFullScreen, "Doc", false,
+         WindowPresence::Minimized{}},
+        {"missing, on a full-screen space", missingOnFullScreen, "Gone", true,
+         WindowPresence::Elsewhere{true}},
         {"background tab", background, "Back", false, WindowPresence::BackgroundTab{front}},
         {"missing, untitled, was full screen", missing, "", true, WindowPresence::LeftFullScreen{}},
         {"missing, never full screen", missing, "", false, WindowPresence::Elsewhere{false}},
@@ -111,12 +115,15 @@ TEST_F(Presence, OffScreenStatesInRuleOrder) {
 
     // Without Accessibility, or with an unreadable list, it cannot be told.
     desktop.failCalls("AXWindows", AXError::cannotComplete, 1, app);
-    EXPECT_EQ(presence.offScreenState(plain, app, "Doc", false), State(WindowPresence::Elsewhere{}));
+    EXPECT_EQ(presence.offScreenState(plain, app, "Doc", false),
+              State(WindowPresence::Elsewhere{}));
     desktop.setTrusted(false);
-    EXPECT_EQ(presence.offScreenState(plain, app, "Doc", false), State(WindowPresence::Elsewhere{}));
+    EXPECT_EQ(presence.offScreenState(plain, app, "Doc", false),
+              State(WindowPresence::Elsewhere{}));
     // A hidden application's window is elsewhere, not full screen, before anything is asked.
     desktop.hideApp(app);
-    EXPECT_EQ(presence.offScreenState(missingOnFullScreen, app, "Gone", true), State(WindowPresence::Elsewhere{false}));
+    EXPECT_EQ(presence.offScreenState(missingOnFullScreen, app, "Gone", true),
+              State(WindowPresence::Elsewhere{false}));
 }
 
 TEST_F(Presence, FullScreenAnswersOfTheApplication) {
@@ -170,7 +177,8 @@ TEST_F(Presence, SpacesWithAndWithoutTheFramework) {
     // So, without the framework, a listed window of a shown application is elsewhere.
     WindowSpaces none(desktop, desktop);
     WindowPresence blind(ax, desktop, none);
-    EXPECT_EQ(blind.offScreenState(plain, app, "Doc", false), State(WindowPresence::Elsewhere{false}));
+    EXPECT_EQ(blind.offScreenState(plain, app, "Doc", false),
+              State(WindowPresence::Elsewhere{false}));
 }
 
 }  // namespace

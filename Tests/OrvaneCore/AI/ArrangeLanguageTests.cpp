@@ -68,8 +68,7 @@ TEST(ArrangeSpecValidation, WebAddresses) {
           "https:example.com", "https://:80", "https://user@", "https://exa mple.com",
           "https://example.com/a b", "https://example.com:8o", "https://x.y/%zz",
           "https://x.y/\"q\"", "", " https://x.y", "javascript:alert(1)"}) {
-        EXPECT_EQ(validation(tabs({url(text)})), std::string("not a web address: ") + text)
-            << text;
+        EXPECT_EQ(validation(tabs({url(text)})), std::string("not a web address: ") + text) << text;
     }
 }
 
@@ -217,10 +216,9 @@ TEST(ArrangeNode, ResolutionDropsWhatDidNotOpen) {
         {{none, none, none, none, 15}, ArrangedNode::tabs({15})},
         {{none, 7, none}, ArrangedNode::tabs({7})},
         {{1, 2, 3, 4, 5, 6, 7},
-         ArrangedNode::split(
-             SplitAxis::horizontal, 0.6, ArrangedNode::tabs({1, 2, 3}),
-             ArrangedNode::split(SplitAxis::vertical, 0.5, ArrangedNode::tabs({4}),
-                                 ArrangedNode::tabs({5})))},
+         ArrangedNode::split(SplitAxis::horizontal, 0.6, ArrangedNode::tabs({1, 2, 3}),
+                             ArrangedNode::split(SplitAxis::vertical, 0.5, ArrangedNode::tabs({4}),
+                                                 ArrangedNode::tabs({5})))},
         // A window named twice keeps its first place only; a group left empty drops out.
         {{1, 1, 2, 2, 3},
          ArrangedNode::split(SplitAxis::horizontal, 0.6, ArrangedNode::tabs({1, 2}),

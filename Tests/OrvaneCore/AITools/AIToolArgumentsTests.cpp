@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "AITools/AITool.h"
 #include "AI/ArrangeSpec.h"
+#include "AITools/AITool.h"
 #include "Codec/JSONCodec.h"
 
 namespace orvane {
@@ -131,9 +131,9 @@ TEST(AIToolArguments, OptionalReadsAndBooleansNeverFail) {
         bool whenDefaultTrue, whenDefaultFalse;
     };
     const Case cases[] = {
-        {"true", true, true},      {"false", false, false},   {"0", false, false},
-        {"2", true, true},         {"0.0", false, false},     {R"("false")", true, false},
-        {R"("true")", true, false}, {"null", true, false},     {"{}", true, false},
+        {"true", true, true},       {"false", false, false}, {"0", false, false},
+        {"2", true, true},          {"0.0", false, false},   {R"("false")", true, false},
+        {R"("true")", true, false}, {"null", true, false},   {"{}", true, false},
     };
     for (const auto& [json, whenTrue, whenFalse] : cases) {
         EXPECT_EQ(argumentX(json).boolean("x", true), whenTrue) << json;
@@ -172,10 +172,11 @@ TEST(AITool, RequiredParametersAreCheckedInOrderBeforeBuilding) {
 }
 
 TEST(AIToolArguments, DecodedReadsTheLayoutGivenAsObjectOrAsText) {
-    const char* layout = R"({"split":"vertical","ratio":70,"first":{"app":"A"},"second":{"url":"https://x.y"}})";
-    auto asObject = AIToolArguments{objectOf(std::string(R"({"workspace":"Dev","layout":)") +
-                                             layout + "}")}
-                        .decoded<ArrangeSpec>();
+    const char* layout =
+        R"({"split":"vertical","ratio":70,"first":{"app":"A"},"second":{"url":"https://x.y"}})";
+    auto asObject =
+        AIToolArguments{objectOf(std::string(R"({"workspace":"Dev","layout":)") + layout + "}")}
+            .decoded<ArrangeSpec>();
     ASSERT_TRUE(asObject.ok()) << asObject.error().message;
     AIToolArguments asTextArguments{{{"workspace", "Dev"}, {"layout", layout}, {"other", 5}}};
     auto asText = asTextArguments.decoded<ArrangeSpec>();

@@ -34,20 +34,51 @@ std::string goldenForm(const AITool& tool) {
 }
 
 TEST(AIToolCatalog, FortyFiveToolsInCatalogueOrder) {
-    const std::vector<std::string> names{
-        "describe_desktop", "get_state",
-        "switch_workspace", "swipe_workspace", "create_workspace", "rename_workspace",
-        "delete_workspace", "save_workspace", "load_workspace", "list_saved_workspaces",
-        "focus_window", "move_window", "pin_window", "restore_minimized", "close_tab",
-        "tile_window", "split_pane_with_window", "tab_window", "move_tab_to_pane",
-        "move_tab_to_display", "select_tab", "cycle_tab", "reorder_tab",
-        "set_split_ratio", "toggle_zoom_pane", "pin_display", "set_display_mode",
-        "retile_active_display", "tidy_all_displays", "toggle_overview",
-        "pin_app", "unpin_app", "show_app_pins", "float_app", "open_centred",
-        "set_floating_shown",
-        "arrange", "launch_app", "open_url", "open_terminal",
-        "set_voice_word", "remove_voice_word", "show_voice_words",
-        "audit_layout", "capture_screenshot"};
+    const std::vector<std::string> names{"describe_desktop",
+                                         "get_state",
+                                         "switch_workspace",
+                                         "swipe_workspace",
+                                         "create_workspace",
+                                         "rename_workspace",
+                                         "delete_workspace",
+                                         "save_workspace",
+                                         "load_workspace",
+                                         "list_saved_workspaces",
+                                         "focus_window",
+                                         "move_window",
+                                         "pin_window",
+                                         "restore_minimized",
+                                         "close_tab",
+                                         "tile_window",
+                                         "split_pane_with_window",
+                                         "tab_window",
+                                         "move_tab_to_pane",
+                                         "move_tab_to_display",
+                                         "select_tab",
+                                         "cycle_tab",
+                                         "reorder_tab",
+                                         "set_split_ratio",
+                                         "toggle_zoom_pane",
+                                         "pin_display",
+                                         "set_display_mode",
+                                         "retile_active_display",
+                                         "tidy_all_displays",
+                                         "toggle_overview",
+                                         "pin_app",
+                                         "unpin_app",
+                                         "show_app_pins",
+                                         "float_app",
+                                         "open_centred",
+                                         "set_floating_shown",
+                                         "arrange",
+                                         "launch_app",
+                                         "open_url",
+                                         "open_terminal",
+                                         "set_voice_word",
+                                         "remove_voice_word",
+                                         "show_voice_words",
+                                         "audit_layout",
+                                         "capture_screenshot"};
     std::vector<std::string> listed;
     for (const auto& tool : AIToolCatalog::all()) {
         listed.push_back(tool.name);
@@ -60,17 +91,19 @@ TEST(AIToolCatalog, FortyFiveToolsInCatalogueOrder) {
 }
 
 TEST(AIToolCatalog, GoldenToolDescriptions) {
-    EXPECT_EQ(goldenForm(*AIToolCatalog::tool("describe_desktop")),
-              R"g({"description":"The desktop at a glance: workspaces, displays, containers and )g"
-              R"g(their tabs (window ids, pane ids, titles), split dividers, app pins. Start here )g"
-              R"g(to find ids for other tools.","name":"describe_desktop","parameters":[]})g");
-    EXPECT_EQ(goldenForm(*AIToolCatalog::tool("split_pane_with_window")),
-              R"g({"description":"Split a container and put a window in a new container on one )g"
-              R"g(edge of it.","name":"split_pane_with_window","parameters":[)g"
-              R"g({"description":"Window to place","kind":"integer","name":"window_id","required":true},)g"
-              R"g({"description":"Container (pane id) to split","kind":"string","name":"target_pane_id","required":true},)g"
-              R"g({"choices":["left","right","top","bottom"],"description":"Edge for the new container",)g"
-              R"g("kind":"string","name":"edge","required":true}]})g");
+    EXPECT_EQ(
+        goldenForm(*AIToolCatalog::tool("describe_desktop")),
+        R"g({"description":"The desktop at a glance: workspaces, displays, containers and )g"
+        R"g(their tabs (window ids, pane ids, titles), split dividers, app pins. Start here )g"
+        R"g(to find ids for other tools.","name":"describe_desktop","parameters":[]})g");
+    EXPECT_EQ(
+        goldenForm(*AIToolCatalog::tool("split_pane_with_window")),
+        R"g({"description":"Split a container and put a window in a new container on one )g"
+        R"g(edge of it.","name":"split_pane_with_window","parameters":[)g"
+        R"g({"description":"Window to place","kind":"integer","name":"window_id","required":true},)g"
+        R"g({"description":"Container (pane id) to split","kind":"string","name":"target_pane_id","required":true},)g"
+        R"g({"choices":["left","right","top","bottom"],"description":"Edge for the new container",)g"
+        R"g("kind":"string","name":"edge","required":true}]})g");
     EXPECT_EQ(
         goldenForm(*AIToolCatalog::tool("arrange")),
         R"g({"description":"Build a whole layout in one step: opens the apps, pages and terminals it )g"
@@ -177,7 +210,8 @@ TEST(AIToolCatalog, BuildsItsCommandWithDefaultsClampsAndMessages) {
         {"set_split_ratio", R"({"split_id":"S","ratio":0.5})",
          R"({"resizePane":{"ratio":0.5,"splitID":"S"}})"},
         {"set_split_ratio", R"({"split_id":"S","ratio":"0.5"})", "error: ratio must be a number"},
-        {"toggle_zoom_pane", R"({"display_uuid":"D"})", R"({"toggleZoomPane":{"displayUUID":"D"}})"},
+        {"toggle_zoom_pane", R"({"display_uuid":"D"})",
+         R"({"toggleZoomPane":{"displayUUID":"D"}})"},
         {"pin_display", R"({"display_uuid":"D","pinned":false})",
          R"({"pinDisplay":{"displayUUID":"D","pinned":false}})"},
         {"set_display_mode", R"({"display_uuid":"D","mode":"Floating"})",
@@ -188,15 +222,19 @@ TEST(AIToolCatalog, BuildsItsCommandWithDefaultsClampsAndMessages) {
          "error: mode has an unknown value"},
         {"pin_app", R"({"bundle_id":"com.x","workspace":"2"})",
          R"({"pinApp":{"appName":"com.x","bundleID":"com.x","moveOpenWindows":true,"workspaceTarget":"2"}})"},
-        {"pin_app", R"({"bundle_id":"com.x","workspace":"2","app_name":"X","move_open_windows":false})",
+        {"pin_app",
+         R"({"bundle_id":"com.x","workspace":"2","app_name":"X","move_open_windows":false})",
          R"({"pinApp":{"appName":"X","bundleID":"com.x","moveOpenWindows":false,"workspaceTarget":"2"}})"},
-        {"float_app", R"({"app":"Calculator"})", R"({"floatApp":{"floating":true,"name":"Calculator"}})"},
+        {"float_app", R"({"app":"Calculator"})",
+         R"({"floatApp":{"floating":true,"name":"Calculator"}})"},
         {"set_floating_shown", R"({"shown":false})", R"({"setFloatingPutAway":{"putAway":true}})"},
-        {"set_floating_shown", R"({"shown":"false"})", R"({"setFloatingPutAway":{"putAway":false}})"},
+        {"set_floating_shown", R"({"shown":"false"})",
+         R"({"setFloatingPutAway":{"putAway":false}})"},
         {"launch_app", R"({"app":"Notes"})", R"({"openItem":{"_0":{"app":"Notes"}}})"},
         {"launch_app", R"({"app":"Notes","new_window":false})",
          R"({"openItem":{"_0":{"app":"Notes","new_window":false}}})"},
-        {"open_url", R"({"url":"https://x.y/a"})", R"({"openItem":{"_0":{"url":"https://x.y/a"}}})"},
+        {"open_url", R"({"url":"https://x.y/a"})",
+         R"({"openItem":{"_0":{"url":"https://x.y/a"}}})"},
         {"open_url", R"({"url":"x.y"})", "error: not a web address: x.y"},
         {"open_terminal", "{}", R"({"openItem":{"_0":{"terminal":{}}}})"},
         {"open_terminal", R"({"command":"claude","cwd":"~/dev","app":7})",
@@ -206,8 +244,10 @@ TEST(AIToolCatalog, BuildsItsCommandWithDefaultsClampsAndMessages) {
          R"({"setVoiceWord":{"heardAs":["said","zedd"],"text":"Zed"}})"},
         {"capture_screenshot", R"({"path":"/tmp/Shot.PNG"})",
          R"({"captureScreenshot":{"path":"/tmp/Shot.PNG"}})"},
-        {"capture_screenshot", R"({"path":"shots/a.png"})", "error: path must be an absolute .png path"},
-        {"capture_screenshot", R"({"path":"/tmp/a.jpg"})", "error: path must be an absolute .png path"},
+        {"capture_screenshot", R"({"path":"shots/a.png"})",
+         "error: path must be an absolute .png path"},
+        {"capture_screenshot", R"({"path":"/tmp/a.jpg"})",
+         "error: path must be an absolute .png path"},
         {"capture_screenshot", R"({"path":"/tmp/a.png.txt"})",
          "error: path must be an absolute .png path"},
         {"arrange", R"({"workspace":"Dev","layout":"{\"app\":\"Notes\"}"})",

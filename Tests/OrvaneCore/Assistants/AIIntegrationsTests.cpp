@@ -68,11 +68,11 @@ class AIIntegrationsTest : public ::testing::Test {
 };
 
 TEST_F(AIIntegrationsTest, ListsTheFourteenAssistantsInOrder) {
-    EXPECT_EQ(idsOf(AIIntegrations::allClients()),
-              (std::vector<std::string>{"claude-desktop", "claude-code", "warp", "cursor", "codex",
-                                        "vscode", "vscode-insiders", "copilot-cli", "opencode",
-                                        "zed", "gemini-cli", "windsurf", "lm-studio",
-                                        "antigravity"}));
+    EXPECT_EQ(
+        idsOf(AIIntegrations::allClients()),
+        (std::vector<std::string>{"claude-desktop", "claude-code", "warp", "cursor", "codex",
+                                  "vscode", "vscode-insiders", "copilot-cli", "opencode", "zed",
+                                  "gemini-cli", "windsurf", "lm-studio", "antigravity"}));
     for (const auto& row : AIIntegrations::allClients()) {
         SCOPED_TRACE(row.id);
         AssistantConfig config = integrations.config(row);

@@ -28,8 +28,9 @@ struct SpliceCase {
 };
 
 TEST(AssistantConfigJSON, SplicesOnlyTheEntryAndKeepsEveryOtherByte) {
-    const std::string others = "{\n  \"mcpServers\": {\n    \"a\": {\"command\": \"x\"},\n"
-                               "    \"b\": {\"command\": \"y\"}\n  },\n  \"theme\": \"dark\"\n}\n";
+    const std::string others =
+        "{\n  \"mcpServers\": {\n    \"a\": {\"command\": \"x\"},\n"
+        "    \"b\": {\"command\": \"y\"}\n  },\n  \"theme\": \"dark\"\n}\n";
     const SpliceCase cases[] = {
         {"empty object", "mcpServers", true, "{}", R"({"mcpServers":{"orvane":)" + entry + "}}"},
         {"white space kept", "mcpServers", true, " \n{ \"theme\" : 1 }\t\n",
@@ -45,7 +46,8 @@ TEST(AssistantConfigJSON, SplicesOnlyTheEntryAndKeepsEveryOtherByte) {
         {"an escaped root-key name", "mcpServers", true, R"({"mcp\u0053ervers":{}})",
          R"({"mcp\u0053ervers":{"orvane":)" + entry + "}}"},
         {"identical entry written otherwise", "mcpServers", true,
-         "{\"mcpServers\":{\"orvane\": { \"args\": [ ], \"command\": \"/opt/orvane/orvane-mcp\" }}}",
+         "{\"mcpServers\":{\"orvane\": { \"args\": [ ], \"command\": \"/opt/orvane/orvane-mcp\" "
+         "}}}",
          std::nullopt},
         {"disconnect the only member", "mcpServers", false,
          "{\"mcpServers\": {\n  \"orvane\": " + entry + "\n}}", "{\"mcpServers\": {\n  \n}}"},
@@ -77,8 +79,9 @@ TEST(AssistantConfigJSON, WritesTheHelperPathEscaped) {
     AssistantConfig config{"/x.json", "/b", "mcpServers", "/Apps/My \"Tools\"\\bin/orvane-mcp"};
     auto edited = config.editJSON("{}", true);
     ASSERT_TRUE(edited.ok());
-    EXPECT_EQ(**edited,
-              R"({"mcpServers":{"orvane":{"command":"\/Apps\/My \"Tools\"\\bin\/orvane-mcp","args":[]}}})");
+    EXPECT_EQ(
+        **edited,
+        R"({"mcpServers":{"orvane":{"command":"\/Apps\/My \"Tools\"\\bin\/orvane-mcp","args":[]}}})");
     auto again = config.editJSON(**edited, true);
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(again->has_value());

@@ -41,8 +41,7 @@ toml::table withoutEntry(toml::table document, const toml::table& other) {
 
 /// The edit's result read by the independent parser: the entry exactly as registered after
 /// a connect, gone after a disconnect, and nothing else changed.
-void expectOnlyTheEntryChanged(const std::string& before, const std::string& after,
-                               bool connect) {
+void expectOnlyTheEntryChanged(const std::string& before, const std::string& after, bool connect) {
     auto parsedBefore = parseTOML(before);
     auto parsedAfter = parseTOML(after);
     ASSERT_TRUE(parsedBefore && parsedAfter) << after;
@@ -67,8 +66,9 @@ struct EditCase {
 };
 
 TEST(AssistantConfigTOML, EditsOnlyItsOwnLines) {
-    const std::string crlfEntry = "model = \"o3\"\r\n[mcp_servers.orvane]\r\ncommand = "
-                                  "\"/opt/orvane/orvane-mcp\"\r\nargs = []\r\n[other]\r\nx = 1\r\n";
+    const std::string crlfEntry =
+        "model = \"o3\"\r\n[mcp_servers.orvane]\r\ncommand = "
+        "\"/opt/orvane/orvane-mcp\"\r\nargs = []\r\n[other]\r\nx = 1\r\n";
     const EditCase cases[] = {
         {"empty file", true, "", block},
         {"last line without a line feed", true, "model = \"o3\"", "model = \"o3\"\n" + block},
@@ -83,8 +83,7 @@ TEST(AssistantConfigTOML, EditsOnlyItsOwnLines) {
         {"disconnect keeps CR on every kept line", false, crlfEntry,
          "model = \"o3\"\r\n[other]\r\nx = 1\r\n"},
         {"disconnect at the end without a line feed", false,
-         "x = 1\n[mcp_servers.orvane]\ncommand = \"/opt/orvane/orvane-mcp\"\nargs = []",
-         "x = 1\n"},
+         "x = 1\n[mcp_servers.orvane]\ncommand = \"/opt/orvane/orvane-mcp\"\nargs = []", "x = 1\n"},
         {"disconnect a spaced header", false,
          "[ mcp_servers . orvane ]\ncommand = '/opt/orvane/orvane-mcp'\nargs = [ ]\n", ""},
         {"disconnect keeps comment lines of the table", false,

@@ -15,8 +15,8 @@
 #include "Assistants/OrvaneShortcuts.h"
 #include "Assistants/SaveWorkspaceIntent.h"
 #include "Assistants/SwitchWorkspaceIntent.h"
-#include "Socket/UnixSocketServer.h"
 #include "Socket/UnixSocketAddress.h"
+#include "Socket/UnixSocketServer.h"
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/TemporaryDirectory.h"
 
@@ -162,9 +162,9 @@ TEST(ShortcutIntentsWithoutDaemon, FailWithTheSocketClientsText) {
     makeDeadSocket(path);
     auto result = ListWorkspacesIntent{}.perform(path);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(description(result.error()),
-              "Cannot connect to Tindra daemon at " + path + " (errno " +
-                  std::to_string(ECONNREFUSED) + "). Is OrvaneApp running?");
+    EXPECT_EQ(description(result.error()), "Cannot connect to Tindra daemon at " + path +
+                                               " (errno " + std::to_string(ECONNREFUSED) +
+                                               "). Is OrvaneApp running?");
 
     // Without a path of its own an action asks the default socket.
     ::setenv("ORVANE_SOCKET", path.c_str(), 1);

@@ -18,13 +18,13 @@ TEST(JSONDepth, CountsOnlyBracketsOutsideStrings) {
         {"{}", 0, false},
         {R"({"a":[1,{"b":[]}]})", 4, true},
         {R"({"a":[1,{"b":[]}]})", 3, false},
-        {"[[]][[]][[]]", 2, true},                // siblings do not add up
-        {R"(["[[[[", "{{{{"])", 1, true},         // brackets inside strings
-        {R"(["a\"[[[["])", 1, true},              // an escaped quote does not end the string
-        {R"(["a\\"[[[["])", 1, false},            // an escaped backslash does
+        {"[[]][[]][[]]", 2, true},         // siblings do not add up
+        {R"(["[[[[", "{{{{"])", 1, true},  // brackets inside strings
+        {R"(["a\"[[[["])", 1, true},       // an escaped quote does not end the string
+        {R"(["a\\"[[[["])", 1, false},     // an escaped backslash does
         {R"(["a\\\"[[[[", "]"])", 1, true},
         {R"([")" + std::string(1000, '['), 1, true},  // an unterminated string
-        {"]]]]" + std::string(3, '['), 3, true},  // stray closers do not lend depth
+        {"]]]]" + std::string(3, '['), 3, true},      // stray closers do not lend depth
         {"]]]]" + std::string(4, '['), 3, false},
     };
     for (const auto& c : cases) {

@@ -34,7 +34,7 @@ const std::string rawMarker = "\x01raw:";
 /// ranges, members dropped, unknown and repeated members, shuffled member order, escaped or
 /// raw UTF-8, compact or indented.
 class TextMutator {
-public:
+  public:
     explicit TextMutator(uint32_t seed) : random_(seed) {}
 
     std::string mutated(const std::string& encoded) {
@@ -49,27 +49,51 @@ public:
         return text;
     }
 
-private:
+  private:
     int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
     bool chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
 
     json interestingValue() {
-        static const std::vector<std::string> numbers = {
-            "0", "-0", "-0.0", "42.0", "12.5", "-1", "1e2", "1E+2", "2147483647", "2147483648",
-            "-2147483649", "4294967295", "4294967296", "9223372036854775807", "-9223372036854775808",
-            "18446744073709551615", "18446744073709551616", "100000000000000000000",
-            "-9223372036854775809", "1.7976931348623157e308", "5e-324", "0.1", "-391.25"};
+        static const std::vector<std::string> numbers = {"0",
+                                                         "-0",
+                                                         "-0.0",
+                                                         "42.0",
+                                                         "12.5",
+                                                         "-1",
+                                                         "1e2",
+                                                         "1E+2",
+                                                         "2147483647",
+                                                         "2147483648",
+                                                         "-2147483649",
+                                                         "4294967295",
+                                                         "4294967296",
+                                                         "9223372036854775807",
+                                                         "-9223372036854775808",
+                                                         "18446744073709551615",
+                                                         "18446744073709551616",
+                                                         "100000000000000000000",
+                                                         "-9223372036854775809",
+                                                         "1.7976931348623157e308",
+                                                         "5e-324",
+                                                         "0.1",
+                                                         "-391.25"};
         static const std::vector<std::string> strings = {
-            "", "W", "WS-1", "tiled", "floating", "vertical", "document", "transient", "left",
-            "é", "日本語", "😀 smile", "tab\there", "quote\"d", "back\\slash", std::string("nul\0in", 6),
-            "\x7f", "line\nbreak"};
+            "",          "W",          "WS-1",        "tiled",
+            "floating",  "vertical",   "document",    "transient",
+            "left",      "é",          "日本語",      "😀 smile",
+            "tab\there", "quote\"d",   "back\\slash", std::string("nul\0in", 6),
+            "\x7f",      "line\nbreak"};
         switch (pick(6)) {
             case 0:
-            case 1: return rawMarker + numbers[pick(static_cast<int>(numbers.size()))];
+            case 1:
+                return rawMarker + numbers[pick(static_cast<int>(numbers.size()))];
             case 2:
-            case 3: return strings[pick(static_cast<int>(strings.size()))];
-            case 4: return chance(0.5);
-            default: return nullptr;
+            case 3:
+                return strings[pick(static_cast<int>(strings.size()))];
+            case 4:
+                return chance(0.5);
+            default:
+                return nullptr;
         }
     }
 
@@ -87,7 +111,8 @@ private:
                 node->erase(it);
             } else {
                 (*node)["futureMember" + std::to_string(pick(3))] =
-                    chance(0.5) ? interestingValue() : json{{"deep", json::array({interestingValue()})}};
+                    chance(0.5) ? interestingValue()
+                                : json{{"deep", json::array({interestingValue()})}};
             }
         } else if (node->is_array() && !node->empty() && chance(0.6)) {
             std::size_t index = static_cast<std::size_t>(pick(static_cast<int>(node->size())));
@@ -117,12 +142,14 @@ private:
     void write(const json& value, std::string& text, int level) {
         if (value.is_object()) {
             std::vector<std::pair<std::string, const json*>> members;
-            for (auto it = value.begin(); it != value.end(); ++it) members.emplace_back(it.key(), &it.value());
+            for (auto it = value.begin(); it != value.end(); ++it)
+                members.emplace_back(it.key(), &it.value());
             if (shuffle_) std::shuffle(members.begin(), members.end(), random_);
             // Now and then a member appears twice: the later value must win.
             if (repeats_ && !members.empty() && chance(0.2)) {
                 repeats_ = false;
-                const auto& repeated = members[static_cast<std::size_t>(pick(static_cast<int>(members.size())))];
+                const auto& repeated =
+                    members[static_cast<std::size_t>(pick(static_cast<int>(members.size())))];
                 members.insert(members.begin(), {repeated.first, nullptr});
             }
             text += '{';
@@ -187,11 +214,13 @@ void expectSameReading(const std::string& text, Tally& tally) {
 
 TEST(JSONReader, DecodesGeneratedStatesAndCommandsAsTheTreeReferenceDoes) {
     OrvaneState withTables = testing::largeState(2, 12);
-    withTables.setClosedTabSlots({ClosedTabSlot{"b", "t", "WS-0", "K", "D", "P", 2, "N", SplitEdge::top, 0.3, true}});
+    withTables.setClosedTabSlots(
+        {ClosedTabSlot{"b", "t", "WS-0", "K", "D", "P", 2, "N", SplitEdge::top, 0.3, true}});
     withTables.setAppWorkspacePins({AppWorkspacePin{"b", "App", "WS-1"}});
     withTables.setVoiceWords({VoiceWord{"Zed", {"said", "zet"}}});
     withTables.setFrozenHomeWorkspaceIDs({{"D", "WS-1"}});
-    withTables.windows.at(withTables.windows.begin()->first).sizeConstraints = SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
+    withTables.windows.at(withTables.windows.begin()->first).sizeConstraints =
+        SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
     const std::vector<std::string> states = {*encodeJSON(testing::singleWindowState()),
                                              *encodeJSON(testing::largeState(3, 30)),
                                              *encodeJSON(withTables)};
@@ -207,7 +236,8 @@ TEST(JSONReader, DecodesGeneratedStatesAndCommandsAsTheTreeReferenceDoes) {
     Tally commandTally;
     for (int round = 0; round < 4; ++round) {
         for (const auto& base : commands) {
-            ASSERT_NO_FATAL_FAILURE(expectSameReading<OrvaneCommand>(mutator.mutated(base), commandTally));
+            ASSERT_NO_FATAL_FAILURE(
+                expectSameReading<OrvaneCommand>(mutator.mutated(base), commandTally));
         }
     }
     // Both readers and both outcomes are exercised, or the comparison proves little.
@@ -251,7 +281,8 @@ TEST(JSONReader, KeepsTheTreeRulesForTextsTheFastParserRefuses) {
     }
     // The later of two equal keys is the one checked.
     std::string window = *encodeJSON(testing::sampleWindow(42, "U", "W"));
-    auto tooLarge = decodeJSON<WindowRecord>(window.insert(window.size() - 1, R"(,"pid":100000000000000000000)"));
+    auto tooLarge = decodeJSON<WindowRecord>(
+        window.insert(window.size() - 1, R"(,"pid":100000000000000000000)"));
     ASSERT_FALSE(tooLarge.ok());
     EXPECT_EQ(tooLarge.error().path, "pid");
     EXPECT_EQ(tooLarge.error().message, "number is outside -2147483648...2147483647");
@@ -265,17 +296,29 @@ TEST(JSONReader, IntegersAreCheckedAtTheirBounds) {
         std::optional<int64_t> value;  // absent: the text does not read
     };
     const Case int32Cases[] = {
-        {"2147483647", 2147483647}, {"-2147483648", -2147483648LL}, {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt}, {"42.0", 42}, {"1e2", 100}, {"-0", 0}, {"-0.0", 0},
-        {"12.5", std::nullopt}, {"\"12\"", std::nullopt}, {"true", std::nullopt}, {"1e400", std::nullopt},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483648LL},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"42.0", 42},
+        {"1e2", 100},
+        {"-0", 0},
+        {"-0.0", 0},
+        {"12.5", std::nullopt},
+        {"\"12\"", std::nullopt},
+        {"true", std::nullopt},
+        {"1e400", std::nullopt},
     };
     const Case uint32Cases[] = {
-        {"4294967295", 4294967295LL}, {"4294967296", std::nullopt}, {"-1", std::nullopt},
-        {"-0.0", 0}, {"4294967295.0", 4294967295LL}, {"0.5", std::nullopt},
+        {"4294967295", 4294967295LL},   {"4294967296", std::nullopt},
+        {"-1", std::nullopt},           {"-0.0", 0},
+        {"4294967295.0", 4294967295LL}, {"0.5", std::nullopt},
     };
     const Case int64Cases[] = {
-        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", std::nullopt}, {"18446744073709551615", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
         {"9.3e18", std::nullopt},
     };
     auto check = [](const auto& cases, auto type) {
@@ -292,7 +335,8 @@ TEST(JSONReader, IntegersAreCheckedAtTheirBounds) {
     check(int32Cases, int32_t{});
     check(uint32Cases, uint32_t{});
     check(int64Cases, int64_t{});
-    for (auto decoded : {decodeJSON<uint64_t>("18446744073709551615"), decodeAsTree<uint64_t>("18446744073709551615")}) {
+    for (auto decoded : {decodeJSON<uint64_t>("18446744073709551615"),
+                         decodeAsTree<uint64_t>("18446744073709551615")}) {
         ASSERT_TRUE(decoded.ok());
         EXPECT_EQ(*decoded, UINT64_MAX);
     }

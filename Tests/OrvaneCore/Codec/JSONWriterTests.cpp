@@ -37,7 +37,8 @@ TEST(JSONWriter, SortsNestedObjectsAndPrintsPretty) {
 }
 
 TEST(JSONWriter, EscapesAndNumbersReadBackExactly) {
-    const std::string text = std::string("tab\t nl\n quote\" back\\ bell\x07 nul") + '\0' + " é ☃ 𝄞";
+    const std::string text =
+        std::string("tab\t nl\n quote\" back\\ bell\x07 nul") + '\0' + " é ☃ 𝄞";
     auto encoded = encodeJSON(text);
     ASSERT_TRUE(encoded.ok());
     EXPECT_NE(encoded->find("\\u0007"), std::string::npos);

@@ -18,8 +18,9 @@ using testing::writeFileText;
 
 /// 2001-01-01 plus `seconds`, as a wall time.
 std::chrono::system_clock::time_point since2001(double seconds) {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(978307200.0 + seconds)));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(978307200.0 + seconds)));
 }
 
 class InputTraceTest : public ::testing::Test {
@@ -66,7 +67,8 @@ TEST_F(InputTraceTest, LinesAreStampedAndTheFirstLineOfARunEmptiesTheLog) {
         trace.log([] { return std::string("wrapped"); });
         trace.flush();
     }
-    EXPECT_EQ(readFileText(log()), "0.250 moves: 3 in 2 lanes\n999.998 two\nlines\n0.004 wrapped\n");
+    EXPECT_EQ(readFileText(log()),
+              "0.250 moves: 3 in 2 lanes\n999.998 two\nlines\n0.004 wrapped\n");
     struct stat info {};
     ASSERT_EQ(::stat(log().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -80,7 +82,8 @@ TEST_F(InputTraceTest, LinesOfSeveralThreadsKeepEachThreadsOrder) {
         std::vector<std::thread> writers;
         for (int t = 0; t < threads; ++t)
             writers.emplace_back([&, t] {
-                for (int i = 0; i < lines; ++i) trace.log([&] { return std::to_string(t) + " " + std::to_string(i); });
+                for (int i = 0; i < lines; ++i)
+                    trace.log([&] { return std::to_string(t) + " " + std::to_string(i); });
             });
         for (auto& w : writers) w.join();
     }  // the trace writes everything handed over before it goes

@@ -18,14 +18,37 @@ TEST(DropTargets, NoTargetOutsideOrOverTheDraggedWindow) {
 
 TEST(DropTargets, BandsAndTabs) {
     const Rect f = frames.at(1);
-    struct Case { double x; double y; bool option; DropTarget expected; };
+    struct Case {
+        double x;
+        double y;
+        bool option;
+        DropTarget expected;
+    };
     const Case cases[] = {
-        {10, 20, false, {1, DropZoneKind::split(SplitAxis::horizontal), {0, 0, 50, 200}, SplitEdge::left}},
-        {22, 100, false, {1, DropZoneKind::split(SplitAxis::horizontal), {0, 0, 50, 200}, SplitEdge::left}},
-        {78, 100, false, {1, DropZoneKind::split(SplitAxis::horizontal), {50, 0, 50, 200}, SplitEdge::right}},
-        {100, 200, false, {1, DropZoneKind::split(SplitAxis::horizontal), {50, 0, 50, 200}, SplitEdge::right}},
-        {50, 44, false, {1, DropZoneKind::split(SplitAxis::vertical), {0, 0, 100, 100}, SplitEdge::top}},
-        {50, 156, false, {1, DropZoneKind::split(SplitAxis::vertical), {0, 100, 100, 100}, SplitEdge::bottom}},
+        {10,
+         20,
+         false,
+         {1, DropZoneKind::split(SplitAxis::horizontal), {0, 0, 50, 200}, SplitEdge::left}},
+        {22,
+         100,
+         false,
+         {1, DropZoneKind::split(SplitAxis::horizontal), {0, 0, 50, 200}, SplitEdge::left}},
+        {78,
+         100,
+         false,
+         {1, DropZoneKind::split(SplitAxis::horizontal), {50, 0, 50, 200}, SplitEdge::right}},
+        {100,
+         200,
+         false,
+         {1, DropZoneKind::split(SplitAxis::horizontal), {50, 0, 50, 200}, SplitEdge::right}},
+        {50,
+         44,
+         false,
+         {1, DropZoneKind::split(SplitAxis::vertical), {0, 0, 100, 100}, SplitEdge::top}},
+        {50,
+         156,
+         false,
+         {1, DropZoneKind::split(SplitAxis::vertical), {0, 100, 100, 100}, SplitEdge::bottom}},
         {50, 100, false, {1, DropZoneKind::tab(), f, std::nullopt}},
         {0, 0, true, {1, DropZoneKind::tab(), f, std::nullopt}},
         {50, 100, true, {1, DropZoneKind::tab(), f, std::nullopt}},
@@ -56,13 +79,17 @@ TEST(DividerHandles, PreOrderHandlesInTheGaps) {
     const Rect bounds{0, 0, 1010, 800};
     auto handles = D::dividers(root, bounds, 10);
     ASSERT_EQ(handles.size(), 3u);
-    EXPECT_EQ(handles[0], (DividerHandle{"S", SplitAxis::horizontal, Rect{500, 0, 10, 800}, bounds}));
-    EXPECT_EQ(handles[1], (DividerHandle{"L", SplitAxis::vertical, Rect{0, 672, 500, 10}, Rect{0, 0, 500, 800}}));
-    EXPECT_EQ(handles[2], (DividerHandle{"R", SplitAxis::horizontal, Rect{755, 0, 10, 800}, Rect{510, 0, 500, 800}}));
+    EXPECT_EQ(handles[0],
+              (DividerHandle{"S", SplitAxis::horizontal, Rect{500, 0, 10, 800}, bounds}));
+    EXPECT_EQ(handles[1], (DividerHandle{"L", SplitAxis::vertical, Rect{0, 672, 500, 10},
+                                         Rect{0, 0, 500, 800}}));
+    EXPECT_EQ(handles[2], (DividerHandle{"R", SplitAxis::horizontal, Rect{755, 0, 10, 800},
+                                         Rect{510, 0, 500, 800}}));
 
     // Each handle starts where the layout puts the first child's far edge.
-    auto frames = PaneLayoutEngine::computeLayout(root, bounds, 30, 4, 10, std::nullopt, std::nullopt,
-                                                  std::nullopt, 2).visibleWindowFrames;
+    auto frames = PaneLayoutEngine::computeLayout(root, bounds, 30, 4, 10, std::nullopt,
+                                                  std::nullopt, std::nullopt, 2)
+                      .visibleWindowFrames;
     EXPECT_EQ(handles[0].frame.x, frames.at(1).maxX());
     EXPECT_EQ(handles[1].frame.y, frames.at(1).maxY());
     EXPECT_EQ(handles[2].frame.x, frames.at(3).maxX());
@@ -71,8 +98,10 @@ TEST(DividerHandles, PreOrderHandlesInTheGaps) {
 }
 
 TEST(DividerHandles, RatioForDrag) {
-    const DividerHandle across{"S", SplitAxis::horizontal, Rect{500, 0, 10, 800}, Rect{100, 0, 1000, 800}};
-    const DividerHandle down{"S", SplitAxis::vertical, Rect{0, 400, 1000, 10}, Rect{0, 100, 1000, 800}};
+    const DividerHandle across{"S", SplitAxis::horizontal, Rect{500, 0, 10, 800},
+                               Rect{100, 0, 1000, 800}};
+    const DividerHandle down{"S", SplitAxis::vertical, Rect{0, 400, 1000, 10},
+                             Rect{0, 100, 1000, 800}};
     EXPECT_DOUBLE_EQ(D::ratioForDrag(400, 9999, across), 0.3);
     EXPECT_DOUBLE_EQ(D::ratioForDrag(1100, 0, across), 0.85);
     EXPECT_DOUBLE_EQ(D::ratioForDrag(100, 0, across), 0.15);

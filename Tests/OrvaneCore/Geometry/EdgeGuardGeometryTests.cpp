@@ -33,7 +33,8 @@ TEST(EdgeGuards, CutToTheWindowsDisplayArea) {
     EXPECT_EQ(onEdge[0], (Band{"1-right", {1197, 495, 8, 210}}));
     EXPECT_EQ(onEdge[1].frame, (Rect{1000, 495, 205, 8}));
 
-    EXPECT_TRUE(G::bands({{1, Rect{1800, 1100, 400, 400}}}, {display}, {}).empty());  // centre outside
+    EXPECT_TRUE(
+        G::bands({{1, Rect{1800, 1100, 400, 400}}}, {display}, {}).empty());  // centre outside
     EXPECT_TRUE(G::bands({}, {display}, {}).empty());
     EXPECT_TRUE(G::bands({{1, Rect{100, 100, 400, 300}}}, {}, {}).empty());
 }
@@ -42,7 +43,8 @@ TEST(EdgeGuards, DividersKeepTheirGapFree) {
     const PaneNode tree = PaneNode::split("S", SplitAxis::horizontal, 0.5, PaneNode::leaf("A", {1}),
                                           PaneNode::leaf("B", {2}));
     const Rect bounds{0, 0, 1010, 800};
-    auto frames = PaneLayoutEngine::computeLayout(tree, bounds, 30, 4, 10, std::nullopt, std::nullopt, std::nullopt, 2)
+    auto frames = PaneLayoutEngine::computeLayout(tree, bounds, 30, 4, 10, std::nullopt,
+                                                  std::nullopt, std::nullopt, 2)
                       .visibleWindowFrames;
     auto handles = DragDropGeometry::dividers(tree, bounds, 10);
     ASSERT_EQ(handles.size(), 1u);
@@ -50,21 +52,25 @@ TEST(EdgeGuards, DividersKeepTheirGapFree) {
     EXPECT_EQ(hit, (Rect{493, 0, 24, 800}));
     std::vector<std::string> keys;
     for (const Band& band : G::bands(frames, {bounds}, {hit})) keys.push_back(band.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"1-left", "1-top", "1-bottom", "2-right", "2-top", "2-bottom"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1-left", "1-top", "1-bottom", "2-right", "2-top",
+                                              "2-bottom"}));
 
-    EXPECT_EQ(G::dividerHitRect(DividerHandle{"V", SplitAxis::vertical, Rect{0, 100, 500, 10}, bounds}),
-              (Rect{0, 93, 500, 24}));
+    EXPECT_EQ(
+        G::dividerHitRect(DividerHandle{"V", SplitAxis::vertical, Rect{0, 100, 500, 10}, bounds}),
+        (Rect{0, 93, 500, 24}));
 }
 
 TEST(EdgeGuards, SmallDividerOverlapKeepsTheBandAndOrderIsByNumber) {
     // Covers 3 of the right band's 8 points across: less than half.
-    auto bands = G::bands({{30, Rect{100, 100, 400, 300}}, {7, Rect{600, 100, 100, 100}},
+    auto bands = G::bands({{30, Rect{100, 100, 400, 300}},
+                           {7, Rect{600, 100, 100, 100}},
                            {12, Rect{800, 100, 100, 100}}},
                           {display}, {Rect{502, 0, 10, 2000}});
     std::vector<std::string> keys;
     for (const Band& band : bands) keys.push_back(band.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"7-left", "7-right", "7-top", "7-bottom", "12-left", "12-right",
-                                              "12-top", "12-bottom", "30-left", "30-right", "30-top", "30-bottom"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"7-left", "7-right", "7-top", "7-bottom", "12-left",
+                                              "12-right", "12-top", "12-bottom", "30-left",
+                                              "30-right", "30-top", "30-bottom"}));
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ std::vector<std::vector<uint32_t>> columnsOf(const PaneNode& root) {
 }
 
 TEST(LayoutCompaction, OneColumnPerThousandPointsOfVisibleWidth) {
-    const std::vector<std::pair<double, int64_t>> cases{{2560, 2}, {1999, 1}, {3440, 3}, {800, 1}, {0, 1}, {-5, 1}};
-    for (const auto& [width, columns] : cases) EXPECT_EQ(LayoutCompaction::maximumColumns(wide(width)), columns) << width;
+    const std::vector<std::pair<double, int64_t>> cases{{2560, 2}, {1999, 1}, {3440, 3},
+                                                        {800, 1},  {0, 1},    {-5, 1}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(LayoutCompaction::maximumColumns(wide(width)), columns) << width;
 }
 
 TEST(LayoutCompaction, ColumnsFollowTheFirstSourceAndTheTargetWidth) {
@@ -56,7 +58,8 @@ TEST(LayoutCompaction, ColumnsFollowTheFirstSourceAndTheTargetWidth) {
 
 TEST(LayoutCompaction, ThreeSideBySideLeavesGiveEqualColumns) {
     DeterministicIDs ids;
-    const PaneNode tree = hsplit("S", 1.0 / 3, leaf("A", {1}), hsplit("T", 0.5, leaf("B", {2}), leaf("C", {3})));
+    const PaneNode tree =
+        hsplit("S", 1.0 / 3, leaf("A", {1}), hsplit("T", 0.5, leaf("B", {2}), leaf("C", {3})));
     auto result = LayoutCompaction::compact({{tree, wide(3440), std::nullopt}}, wide(3440));
     ASSERT_TRUE(result);
     EXPECT_EQ(columnsOf(result->root), (std::vector<std::vector<uint32_t>>{{1}, {2}, {3}}));
@@ -67,10 +70,12 @@ TEST(LayoutCompaction, ThreeSideBySideLeavesGiveEqualColumns) {
 
 TEST(LayoutCompaction, StackedLeavesShareAColumnAndLaterSourcesGoByTheirCentre) {
     DeterministicIDs ids;
-    const PaneNode first = hsplit("S", 0.5, vsplit("V", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
+    const PaneNode first =
+        hsplit("S", 0.5, vsplit("V", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
     // The second source's leaves are centred at 10 % and 80 % of its width.
     const PaneNode second = hsplit("X", 0.2, leaf("D", {4}), leaf("E", {5}));
-    auto result = LayoutCompaction::compact({{first, wide(2560), "B"}, {second, wide(1000), std::nullopt}}, wide(2560));
+    auto result = LayoutCompaction::compact(
+        {{first, wide(2560), "B"}, {second, wide(1000), std::nullopt}}, wide(2560));
     ASSERT_TRUE(result);
     EXPECT_EQ(columnsOf(result->root), (std::vector<std::vector<uint32_t>>{{1, 2, 4}, {3, 5}}));
     EXPECT_EQ(result->activePaneID, TopologyReconciler::leaves(result->root)[0].id);
@@ -80,13 +85,14 @@ TEST(LayoutCompaction, AWindowListedTwiceKeepsOnlyItsFirstPlace) {
     DeterministicIDs ids;
     const PaneNode first = hsplit("S", 0.5, leaf("A", {1, 2}), leaf("B", {3}));
     const PaneNode second = hsplit("X", 0.5, leaf("D", {2}), leaf("E", {1, 4}));
-    auto result = LayoutCompaction::compact({{first, wide(2560), std::nullopt}, {second, wide(2560), std::nullopt}},
-                                            wide(2560));
+    auto result = LayoutCompaction::compact(
+        {{first, wide(2560), std::nullopt}, {second, wide(2560), std::nullopt}}, wide(2560));
     ASSERT_TRUE(result);
     EXPECT_EQ(columnsOf(result->root), (std::vector<std::vector<uint32_t>>{{1, 2}, {3, 4}}));
     // A later source repeating a window adds nothing.
     auto repeated = LayoutCompaction::compact(
-        {{first, wide(2560), std::nullopt}, {leaf("Z", {3}), wide(2560), std::nullopt}}, wide(1500));
+        {{first, wide(2560), std::nullopt}, {leaf("Z", {3}), wide(2560), std::nullopt}},
+        wide(1500));
     ASSERT_TRUE(repeated);
     EXPECT_EQ(columnsOf(repeated->root), (std::vector<std::vector<uint32_t>>{{1, 2, 3}}));
 }

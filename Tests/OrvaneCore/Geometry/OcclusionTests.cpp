@@ -7,11 +7,19 @@ namespace {
 
 TEST(Occlusion, CoveredFraction) {
     const Rect window{0, 0, 160, 160};
-    struct Case { Rect rect; std::vector<Rect> covers; int64_t samples; double expected; };
+    struct Case {
+        Rect rect;
+        std::vector<Rect> covers;
+        int64_t samples;
+        double expected;
+    };
     const Case cases[] = {
         {window, {{-10, -10, 500, 500}}, 16, 1},
         {window, {{80, 0, 80, 160}}, 16, 0.5},
-        {window, {{80, 0, 80, 160}, {70, 0, 100, 160}}, 16, 0.5625},  // overlapping covers count once
+        {window,
+         {{80, 0, 80, 160}, {70, 0, 100, 160}},
+         16,
+         0.5625},  // overlapping covers count once
         {window, {}, 16, 0},
         {{0, 0, 0, 160}, {{-10, -10, 500, 500}}, 16, 0},
         {window, {{0, 0, 160, 160}}, 0, 0},
@@ -20,7 +28,8 @@ TEST(Occlusion, CoveredFraction) {
         {window, {{0, 0, 15, 160}}, 16, 1.0 / 16},
         {window, {{15, 0, 10, 160}}, 16, 1.0 / 16},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Occlusion::coveredFraction(c.rect, c.covers, c.samples), c.expected);
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Occlusion::coveredFraction(c.rect, c.covers, c.samples), c.expected);
 }
 
 }  // namespace

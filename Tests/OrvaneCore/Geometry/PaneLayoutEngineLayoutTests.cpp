@@ -16,7 +16,8 @@ PaneNode leaf(std::string id, std::vector<uint32_t> windows, int64_t active = 0)
     return PaneNode::leaf(std::move(id), std::move(windows), active);
 }
 
-ResolvedPaneLayout layOut(const PaneNode& root, const Rect& in, std::optional<std::string> zoomed = std::nullopt,
+ResolvedPaneLayout layOut(const PaneNode& root, const Rect& in,
+                          std::optional<std::string> zoomed = std::nullopt,
                           std::optional<std::string> centred = std::nullopt,
                           std::optional<Rect> centredFrame = std::nullopt) {
     return E::computeLayout(root, in, 30, 4, 10, zoomed, centred, centredFrame, 2);
@@ -29,7 +30,8 @@ TEST(PaneLayout, SingleAndTabbedLeaves) {
     ResolvedPaneLayout tabbed = layOut(leaf("P", {7, 8}, 1), screen);
     EXPECT_EQ(tabbed.visibleWindowFrames, (std::map<uint32_t, Rect>{{8, Rect{4, 34, 992, 762}}}));
     EXPECT_EQ(tabbed.hiddenTabWindowIDs, std::vector<uint32_t>{7});
-    EXPECT_EQ(tabbed.tabBars, (std::vector<TabBarSpec>{{"P", Rect{0, 0, 1000, 30}, screen, {7, 8}, 1, false}}));
+    EXPECT_EQ(tabbed.tabBars,
+              (std::vector<TabBarSpec>{{"P", Rect{0, 0, 1000, 30}, screen, {7, 8}, 1, false}}));
 
     // A short pane's bar takes a quarter of it.
     ResolvedPaneLayout shortPane = layOut(leaf("P", {7, 8}, 5), Rect{10, 20, 300, 100});
@@ -38,14 +40,20 @@ TEST(PaneLayout, SingleAndTabbedLeaves) {
     EXPECT_EQ(shortPane.visibleWindowFrames.at(8), (Rect{14, 49, 292, 67}));
 
     // The floating threshold of 1 gives even a single window a bar.
-    ResolvedPaneLayout one = E::computeLayout(leaf("P", {7}), screen, 30, 4, 10, std::nullopt, std::nullopt,
-                                              std::nullopt, 1);
+    ResolvedPaneLayout one = E::computeLayout(leaf("P", {7}), screen, 30, 4, 10, std::nullopt,
+                                              std::nullopt, std::nullopt, 1);
     EXPECT_EQ(one.tabBars.size(), 1u);
     EXPECT_EQ(one.visibleWindowFrames.at(7), (Rect{4, 34, 992, 762}));
 }
 
 TEST(PaneLayout, SplitArithmetic) {
-    struct Case { SplitAxis axis; double ratio; Rect in; Rect first; Rect second; };
+    struct Case {
+        SplitAxis axis;
+        double ratio;
+        Rect in;
+        Rect first;
+        Rect second;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {SplitAxis::horizontal, 0.5, {0, 0, 1001, 800}, {0, 0, 496, 800}, {506, 0, 495, 800}},
@@ -64,7 +72,8 @@ TEST(PaneLayout, SplitArithmetic) {
 }
 
 TEST(PaneLayout, HiddenWindowsAreSortedAndBarsInTreeOrder) {
-    PaneNode tree = PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {9, 5, 1}, 0), leaf("B", {8, 2}, 0));
+    PaneNode tree = PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {9, 5, 1}, 0),
+                                    leaf("B", {8, 2}, 0));
     ResolvedPaneLayout out = layOut(tree, screen);
     EXPECT_EQ(out.hiddenTabWindowIDs, (std::vector<uint32_t>{1, 2, 5}));
     ASSERT_EQ(out.tabBars.size(), 2u);
@@ -73,11 +82,13 @@ TEST(PaneLayout, HiddenWindowsAreSortedAndBarsInTreeOrder) {
 }
 
 TEST(PaneLayout, Zoom) {
-    PaneNode tree = PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {3, 1, 2}, 1), leaf("B", {4}));
+    PaneNode tree =
+        PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {3, 1, 2}, 1), leaf("B", {4}));
     ResolvedPaneLayout tabs = layOut(tree, screen, "A");
     EXPECT_EQ(tabs.visibleWindowFrames, (std::map<uint32_t, Rect>{{1, screen}}));
     EXPECT_EQ(tabs.hiddenTabWindowIDs, (std::vector<uint32_t>{2, 3, 4}));
-    EXPECT_EQ(tabs.tabBars, (std::vector<TabBarSpec>{{"A", Rect{0, 0, 1000, 30}, screen, {3, 1, 2}, 1, true}}));
+    EXPECT_EQ(tabs.tabBars,
+              (std::vector<TabBarSpec>{{"A", Rect{0, 0, 1000, 30}, screen, {3, 1, 2}, 1, true}}));
 
     ResolvedPaneLayout one = layOut(tree, screen, "B");
     EXPECT_EQ(one.visibleWindowFrames, (std::map<uint32_t, Rect>{{4, screen}}));
@@ -95,15 +106,17 @@ TEST(PaneLayout, Zoom) {
 }
 
 TEST(PaneLayout, Centring) {
-    PaneNode tree = PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {1, 2}), leaf("B", {3}));
+    PaneNode tree =
+        PaneNode::split("S", SplitAxis::horizontal, 0.5, leaf("A", {1, 2}), leaf("B", {3}));
     ResolvedPaneLayout single = layOut(tree, screen, std::nullopt, "B");
     EXPECT_EQ(single.visibleWindowFrames.at(3), (Rect{125, 100, 750, 600}));
     EXPECT_EQ(single.visibleWindowFrames.at(1), (Rect{4, 34, 487, 762}));
     EXPECT_EQ(single.centeredPaneID, "B");
 
     ResolvedPaneLayout tabbed = layOut(tree, screen, std::nullopt, "A");
-    EXPECT_EQ(tabbed.tabBars, (std::vector<TabBarSpec>{{"A", Rect{125, 100, 750, 30}, Rect{125, 100, 750, 600},
-                                                        {1, 2}, 0, false}}));
+    EXPECT_EQ(tabbed.tabBars,
+              (std::vector<TabBarSpec>{
+                  {"A", Rect{125, 100, 750, 30}, Rect{125, 100, 750, 600}, {1, 2}, 0, false}}));
     EXPECT_EQ(tabbed.visibleWindowFrames.at(1), (Rect{129, 134, 742, 562}));
     EXPECT_EQ(tabbed.hiddenTabWindowIDs, std::vector<uint32_t>{2});
 
@@ -125,7 +138,8 @@ TEST(PaneLayoutOfDisplay, TreesPresent) {
 
     ResolvedPaneLayout onlyFloating = *E::computeLayout(floatingLayout(), screen);
     // Container (200, 160, 600, 480).
-    EXPECT_EQ(onlyFloating.visibleWindowFrames, (std::map<uint32_t, Rect>{{20, Rect{204, 194, 592, 442}}}));
+    EXPECT_EQ(onlyFloating.visibleWindowFrames,
+              (std::map<uint32_t, Rect>{{20, Rect{204, 194, 592, 442}}}));
     EXPECT_EQ(onlyFloating.hiddenTabWindowIDs, std::vector<uint32_t>{21});
     ASSERT_EQ(onlyFloating.tabBars.size(), 1u);
     EXPECT_EQ(onlyFloating.tabBars[0].containerFrame, (Rect{200, 160, 600, 480}));
@@ -157,9 +171,10 @@ TEST(PaneLayoutOfDisplay, PutAwayOrCentredHidesTheContainer) {
 TEST(PaneLayoutOfDisplay, RememberedFitsShrinkWithinTheirSlot) {
     // A split container keeps its default rectangle, so the slots are known.
     DisplayLayout layout;
-    layout.floatingPane = PaneNode::split("FS", SplitAxis::horizontal, 0.5, leaf("floating-A", {20}),
-                                          leaf("floating-B", {21}));
-    layout.floatingFits = std::map<uint32_t, FloatingFit>{{20, FloatingFit{300, 200}}, {21, FloatingFit{5000, 100.4}}};
+    layout.floatingPane = PaneNode::split("FS", SplitAxis::horizontal, 0.5,
+                                          leaf("floating-A", {20}), leaf("floating-B", {21}));
+    layout.floatingFits = std::map<uint32_t, FloatingFit>{{20, FloatingFit{300, 200}},
+                                                          {21, FloatingFit{5000, 100.4}}};
     ResolvedPaneLayout out = *E::computeLayout(layout, Rect{0, 0, 1250, 900});
     // Container (250, 180, 750, 540); panes 370 wide at 250 and 630; slots 362 wide, 4 in.
     EXPECT_EQ(out.visibleWindowFrames.at(20), (Rect{285, 214, 300, 200}));
@@ -178,9 +193,10 @@ TEST(TabBarSpec, MakeDefaultsTheContainerAndJSONKeepsFieldOrder) {
     auto back = decodeJSON<TabBarSpec>(*text);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, bar);
-    EXPECT_FALSE(decodeJSON<TabBarSpec>(R"({"paneID":"P","frame":{"x":1,"y":2,"width":3,"height":4},)"
-                                        R"("windowIDs":[],"activeIndex":0,"autoHide":false})")
-                     .ok());
+    EXPECT_FALSE(
+        decodeJSON<TabBarSpec>(R"({"paneID":"P","frame":{"x":1,"y":2,"width":3,"height":4},)"
+                               R"("windowIDs":[],"activeIndex":0,"autoHide":false})")
+            .ok());
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ double ratioOf(const PaneNode& tree) {
     return tree.asSplit().ratio;
 }
 
-PaneNode enforce(const PaneNode& tree, const Rect& in, const Minimums& minimums, const Maximums& maximums = {}) {
+PaneNode enforce(const PaneNode& tree, const Rect& in, const Minimums& minimums,
+                 const Maximums& maximums = {}) {
     return PaneLayoutEngine::enforceSizeLimits(tree, in, minimums, maximums, 30, 4, 10);
 }
 
@@ -28,7 +29,9 @@ TEST(EnforceSizeLimits, HugeLimitsAreSummedWithoutOverflow) {
     const double huge = std::numeric_limits<double>::max();
     PaneNode tree = hsplit("S", 0.3, leaf("A", {1}), leaf("B", {2}));
     EXPECT_EQ(ratioOf(enforce(tree, Rect{0, 0, 1010, 500}, {{1, {huge, 0}}, {2, {huge, 0}}})), 0.5);
-    EXPECT_EQ(ratioOf(enforce(tree, Rect{0, 0, 1010, 500}, {}, {{1, {huge, huge}}, {2, {huge, huge}}})), 0.3);
+    EXPECT_EQ(
+        ratioOf(enforce(tree, Rect{0, 0, 1010, 500}, {}, {{1, {huge, huge}}, {2, {huge, huge}}})),
+        0.3);
 }
 
 TEST(EnforceSizeLimits, EmptyTablesLeaveTheTreeAlone) {
@@ -47,7 +50,10 @@ TEST(EnforceSizeLimits, RatiosFollowMinimumsAndMaximums) {
     };
     const Case cases[] = {
         {"minimum on the left", {{1, {700, 0}}}, {}, 0.7},
-        {"minimums that do not fit share in proportion", {{1, {700, 0}}, {2, {500, 0}}}, {}, 700.0 / 1200},
+        {"minimums that do not fit share in proportion",
+         {{1, {700, 0}}, {2, {500, 0}}},
+         {},
+         700.0 / 1200},
         {"a maximum on the left", {}, {{1, {300.0, std::nullopt}}}, 0.3},
         {"a maximum on the right", {}, {{2, {200.0, std::nullopt}}}, 0.8},
         {"a bound past the clamp", {{1, {950, 0}}}, {}, 0.85},
@@ -78,7 +84,8 @@ TEST(EnforceSizeLimits, TabbedPanesNeedTheirChrome) {
 }
 
 TEST(EnforceSizeLimits, NestedSplitsAreAdjustedInTheirOwnRectangles) {
-    PaneNode tree = hsplit("S", 0.5, hsplit("T", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
+    PaneNode tree =
+        hsplit("S", 0.5, hsplit("T", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
     PaneNode result = enforce(tree, Rect{0, 0, 1010, 500}, {{1, {400, 0}}, {2, {290, 0}}});
     // Left needs 400 + 10 + 290 = 700 of 1000.
     EXPECT_NEAR(ratioOf(result), 0.7, 1e-9);
@@ -88,9 +95,11 @@ TEST(EnforceSizeLimits, NestedSplitsAreAdjustedInTheirOwnRectangles) {
 
 TEST(InferSplitResize, PicksTheInnermostSplitWhoseEdgeMoved) {
     const Rect bounds{0, 0, 1010, 810};
-    PaneNode tree = vsplit("V", 0.5, hsplit("H", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
+    PaneNode tree =
+        vsplit("V", 0.5, hsplit("H", 0.5, leaf("A", {1}), leaf("B", {2})), leaf("C", {3}));
     // Window 1 lies at (0, 0, 500, 400). Its right edge moved by 11 points: nothing.
-    EXPECT_EQ(PaneLayoutEngine::inferSplitResize(tree, bounds, 1, Rect{0, 0, 511, 400}, 10), std::nullopt);
+    EXPECT_EQ(PaneLayoutEngine::inferSplitResize(tree, bounds, 1, Rect{0, 0, 511, 400}, 10),
+              std::nullopt);
     // By 12 points: the horizontal split takes (512 + 4) / 1000.
     auto right = PaneLayoutEngine::inferSplitResize(tree, bounds, 1, Rect{0, 0, 512, 400}, 10);
     ASSERT_TRUE(right);
@@ -106,7 +115,8 @@ TEST(InferSplitResize, PicksTheInnermostSplitWhoseEdgeMoved) {
     ASSERT_TRUE(top);
     EXPECT_EQ(top->splitID, "V");
     EXPECT_NEAR(top->ratio, 290.0 / 800, 1e-9);  // (300 - 10) / (810 - 10)
-    EXPECT_EQ(PaneLayoutEngine::inferSplitResize(tree, bounds, 9, Rect{0, 300, 1010, 510}, 10), std::nullopt);
+    EXPECT_EQ(PaneLayoutEngine::inferSplitResize(tree, bounds, 9, Rect{0, 300, 1010, 510}, 10),
+              std::nullopt);
 }
 
 }  // namespace

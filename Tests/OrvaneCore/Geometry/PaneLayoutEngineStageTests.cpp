@@ -16,11 +16,15 @@ TEST(CentredStage, CentredRectangles) {
     EXPECT_EQ(E::centeredRect(screen, 200, 100), (Rect{260, 240, 480, 320}));
     EXPECT_EQ(E::centeredRect(screen, 2000, 2000), screen);
     EXPECT_EQ(Rect::centered(101, 50.5, screen), (Rect{450, 375, 101, 50.5}));  // 449.5 and 374.75
-    EXPECT_EQ(Rect::centered(101, 51, Rect{-1000, -800, 1000, 800}), (Rect{-551, -426, 101, 51}));  // -550.5, -425.5
+    EXPECT_EQ(Rect::centered(101, 51, Rect{-1000, -800, 1000, 800}),
+              (Rect{-551, -426, 101, 51}));  // -550.5, -425.5
 }
 
 TEST(CentredStage, ClampKeepsTheRectangleOnTheFrame) {
-    struct Case { Rect rect; Rect expected; };
+    struct Case {
+        Rect rect;
+        Rect expected;
+    };
     const Case cases[] = {
         {{-50, 900, 300, 200}, {0, 480, 480, 320}},
         {{100, 100, 600, 400}, {100, 100, 600, 400}},
@@ -37,7 +41,10 @@ TEST(FloatingContainer, DefaultAndFittedRectangles) {
     layout.floatingPane = PaneNode::leaf("floating-F", {5, 6}, 7);  // shows 6
     EXPECT_EQ(E::floatingRect(screen, layout), (Rect{200, 160, 600, 480}));
 
-    struct Case { FloatingFit fit; Rect expected; };
+    struct Case {
+        FloatingFit fit;
+        Rect expected;
+    };
     const Case cases[] = {
         {{300, 200}, {346, 281, 308, 238}},
         {{900, std::nullopt}, {200, 160, 600, 480}},
@@ -55,8 +62,9 @@ TEST(FloatingContainer, DefaultAndFittedRectangles) {
     layout.floatingFits = std::map<uint32_t, FloatingFit>{{5, FloatingFit{300, 200}}};
     EXPECT_EQ(E::floatingRect(screen, layout), (Rect{200, 160, 600, 480}));
     layout.floatingFits = std::map<uint32_t, FloatingFit>{{6, FloatingFit{300, 200}}};
-    layout.floatingPane = PaneNode::split("S", SplitAxis::horizontal, 0.5, PaneNode::leaf("floating-F", {6}),
-                                          PaneNode::leaf("floating-G", {7}));
+    layout.floatingPane =
+        PaneNode::split("S", SplitAxis::horizontal, 0.5, PaneNode::leaf("floating-F", {6}),
+                        PaneNode::leaf("floating-G", {7}));
     EXPECT_EQ(E::floatingRect(screen, layout), (Rect{200, 160, 600, 480}));
 }
 

@@ -21,15 +21,15 @@ PaneNode hsplit(std::string id, PaneNode a, PaneNode b, double ratio = 0.5) {
 
 // S1(A[1,2], S2(B[3], C[4]))
 PaneNode sampleTree() {
-    return hsplit("S1", leaf("A", {1, 2}), PaneNode::split("S2", SplitAxis::vertical, 0.4, leaf("B", {3}), leaf("C", {4})));
+    return hsplit("S1", leaf("A", {1, 2}),
+                  PaneNode::split("S2", SplitAxis::vertical, 0.4, leaf("B", {3}), leaf("C", {4})));
 }
 
 TEST(PaneTreeRemove, CollapsesSplitsAndEmptiesTheTree) {
     EXPECT_EQ(E::removeWindow(7, leaf("P", {7})), std::nullopt);
     PaneNode two = hsplit("S", leaf("A", {1}), leaf("B", {2}));
     EXPECT_EQ(E::removeWindow(1, two), leaf("B", {2}));
-    EXPECT_EQ(E::removeWindow(3, sampleTree()),
-              hsplit("S1", leaf("A", {1, 2}), leaf("C", {4})));
+    EXPECT_EQ(E::removeWindow(3, sampleTree()), hsplit("S1", leaf("A", {1, 2}), leaf("C", {4})));
     EXPECT_EQ(E::removeWindow(99, sampleTree()), sampleTree());
 }
 
@@ -40,10 +40,20 @@ TEST(PaneTreeRemove, DuplicatesInOneLeafLoseTheFirstOnlyAndEveryLeafLosesIt) {
 }
 
 TEST(PaneTreeRemove, ActiveIndexFollowsTheShownTab) {
-    struct Case { uint32_t removed; int64_t active; std::vector<uint32_t> windows; int64_t expected; };
-    const Case cases[] = {{3, 2, {1, 2}, 1}, {1, 2, {2, 3}, 1}, {1, 0, {2, 3}, 0}, {2, 1, {1, 3}, 1}, {1, 9, {2, 3}, 1}};
+    struct Case {
+        uint32_t removed;
+        int64_t active;
+        std::vector<uint32_t> windows;
+        int64_t expected;
+    };
+    const Case cases[] = {{3, 2, {1, 2}, 1},
+                          {1, 2, {2, 3}, 1},
+                          {1, 0, {2, 3}, 0},
+                          {2, 1, {1, 3}, 1},
+                          {1, 9, {2, 3}, 1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(E::removeWindow(c.removed, leaf("P", {1, 2, 3}, c.active)), leaf("P", c.windows, c.expected))
+        EXPECT_EQ(E::removeWindow(c.removed, leaf("P", {1, 2, 3}, c.active)),
+                  leaf("P", c.windows, c.expected))
             << "removing " << c.removed << " at active " << c.active;
     }
 }
@@ -58,9 +68,12 @@ TEST(PaneTreeRemove, UntouchedSubtreesStayShared) {
 TEST(PaneTreeMoveTab, MovesWithinAndAcrossPanes) {
     PaneNode tree = hsplit("S", leaf("A", {1, 2, 3}, 1), leaf("B", {4}));
     EXPECT_EQ(E::moveTab(tree, 3, "A", 0), hsplit("S", leaf("A", {3, 1, 2}, 0), leaf("B", {4})));
-    EXPECT_EQ(E::moveTab(tree, 1, "B", std::nullopt), hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {4, 1}, 1)));
-    EXPECT_EQ(E::moveTab(tree, 1, "B", 99), hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {4, 1}, 1)));
-    EXPECT_EQ(E::moveTab(tree, 1, "B", -5), hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {1, 4}, 0)));
+    EXPECT_EQ(E::moveTab(tree, 1, "B", std::nullopt),
+              hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {4, 1}, 1)));
+    EXPECT_EQ(E::moveTab(tree, 1, "B", 99),
+              hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {4, 1}, 1)));
+    EXPECT_EQ(E::moveTab(tree, 1, "B", -5),
+              hsplit("S", leaf("A", {2, 3}, 0), leaf("B", {1, 4}, 0)));
     // The only window of B moved to B itself: B vanishes first, so the window leaves the tree.
     EXPECT_EQ(E::moveTab(tree, 4, "B", 0), leaf("A", {1, 2, 3}, 1));
     // The only window of the tree stays where it is.
@@ -77,7 +90,8 @@ TEST(PaneTreeTabs, SelectCycleAndReorder) {
     EXPECT_EQ(E::cycleTab(three, "P", -1), leaf("P", {1, 2, 3}, 2));
     EXPECT_EQ(E::cycleTab(three, "P", 4), leaf("P", {1, 2, 3}, 1));
     EXPECT_EQ(E::cycleTab(leaf("P", {}, 5), "P", 1), leaf("P", {}, 0));
-    EXPECT_EQ(E::cycleTab(leaf("P", {1, 2, 3}, 7), "P", 0), leaf("P", {1, 2, 3}, 1));  // stored index, unclamped
+    EXPECT_EQ(E::cycleTab(leaf("P", {1, 2, 3}, 7), "P", 0),
+              leaf("P", {1, 2, 3}, 1));  // stored index, unclamped
 
     EXPECT_EQ(E::reorderTab(three, "P", 0, 99), leaf("P", {2, 3, 1}, 2));
     EXPECT_EQ(E::reorderTab(leaf("P", {1, 2, 3}, 1), "P", 3, 0), leaf("P", {1, 2, 3}, 1));
@@ -119,7 +133,9 @@ TEST(PaneTreeSplitPane, PlacesTheNewPaneByEdge) {
 
 TEST(PaneTreeSplitPane, NothingLeftToSplitIsAbsent) {
     EXPECT_EQ(E::splitPane(leaf("P", {1}), "P", "N", 1, SplitEdge::right), std::nullopt);
-    EXPECT_EQ(E::splitPane(hsplit("S", leaf("P", {1}), leaf("Q", {2})), "P", "N", 1, SplitEdge::right), std::nullopt);
+    EXPECT_EQ(
+        E::splitPane(hsplit("S", leaf("P", {1}), leaf("Q", {2})), "P", "N", 1, SplitEdge::right),
+        std::nullopt);
     EXPECT_EQ(E::splitPane(leaf("P", {1}), "Z", "N", 2, SplitEdge::right), std::nullopt);
 }
 
@@ -136,7 +152,8 @@ TEST(PaneTreeSplitLeafAndAddTab, EditThePaneHoldingTheTarget) {
     EXPECT_NE(added.secondNode().id(), added.id);
     EXPECT_EQ(split.asSplit().firstNode(), leaf("A", {2}, 0));
 
-    EXPECT_EQ(E::splitLeaf(tree, 99, 1, SplitAxis::horizontal), hsplit("S", leaf("A", {2}, 0), leaf("B", {3})));
+    EXPECT_EQ(E::splitLeaf(tree, 99, 1, SplitAxis::horizontal),
+              hsplit("S", leaf("A", {2}, 0), leaf("B", {3})));
     EXPECT_EQ(E::addTab(tree, 99, 1), hsplit("S", leaf("A", {2}, 0), leaf("B", {3})));
 
     EXPECT_EQ(E::addTab(tree, 3, 1), hsplit("S", leaf("A", {2}, 0), leaf("B", {3, 1}, 1)));
@@ -146,7 +163,10 @@ TEST(PaneTreeSplitLeafAndAddTab, EditThePaneHoldingTheTarget) {
 
 TEST(PaneTreeResize, ClampsTheRatioAndTouchesOnlyTheNamedSplit) {
     const PaneNode tree = sampleTree();
-    struct Case { double ratio; double stored; };
+    struct Case {
+        double ratio;
+        double stored;
+    };
     for (Case c : {Case{0.95, 0.85}, Case{0.05, 0.15}, Case{0.3, 0.3},
                    Case{std::numeric_limits<double>::quiet_NaN(), 0.85}}) {
         PaneNode resized = E::resizeSplit(tree, "S2", c.ratio);

@@ -29,14 +29,17 @@ TEST(ParkingGeometry, ParkOriginTriesCornersInOrder) {
     const DisplayInfo right = display("R", {1920, 0, 1920, 1080}, {1920, 0, 1920, 1080});
     EXPECT_EQ(P::parkOrigin({800, 600}, std::nullopt, {mainDisplay, right}), (Point{1919, 1079}));
     const DisplayInfo belowRight = display("B", {1920, 1080, 1920, 1080}, {1920, 1080, 1920, 1080});
-    EXPECT_EQ(P::parkOrigin({800, 600}, std::nullopt, {mainDisplay, belowRight}), (Point{-799, 1079}));
+    EXPECT_EQ(P::parkOrigin({800, 600}, std::nullopt, {mainDisplay, belowRight}),
+              (Point{-799, 1079}));
     EXPECT_EQ(P::parkOrigin({800, 600}, "R", {mainDisplay, right}), (Point{3839, 1079}));
     EXPECT_EQ(P::parkOrigin({0, -5}, std::nullopt, {mainDisplay}), (Point{1919, 1079}));
     EXPECT_EQ(P::parkOrigin({800, 600}, std::nullopt, {}), std::nullopt);
     // Displays below on both sides block both corners of the main display; the next display's
     // corner is taken.
-    const DisplayInfo belowLeft = display("L", {-1920, 1080, 1920, 1080}, {-1920, 1080, 1920, 1080});
-    EXPECT_EQ(P::parkOrigin({800, 600}, "M", {belowLeft, mainDisplay, belowRight}), (Point{-1, 2159}));
+    const DisplayInfo belowLeft =
+        display("L", {-1920, 1080, 1920, 1080}, {-1920, 1080, 1920, 1080});
+    EXPECT_EQ(P::parkOrigin({800, 600}, "M", {belowLeft, mainDisplay, belowRight}),
+              (Point{-1, 2159}));
 }
 
 TEST(ParkingGeometry, ShownFrameCentresAParkedWindow) {

@@ -39,13 +39,15 @@ TEST(ModelJSON, WorkedExampleHasExactlyTheDocumentedMembers) {
     auto document = JSONDocument::parse(encoded(state, JSONStyle::prettySorted()));
     ASSERT_TRUE(document.ok());
     JSONReader root = document->root();
-    EXPECT_EQ(memberNames(root), (std::set<std::string>{"activeWorkspaceID", "workspaces", "displays",
-                                                        "pinnedDisplayUUIDs", "windows", "checkpointFrozen"}));
+    EXPECT_EQ(memberNames(root),
+              (std::set<std::string>{"activeWorkspaceID", "workspaces", "displays",
+                                     "pinnedDisplayUUIDs", "windows", "checkpointFrozen"}));
 
     JSONReader workspace = root.required("workspaces").element(0);
     EXPECT_EQ(memberNames(workspace), (std::set<std::string>{"id", "name", "layoutsByTopology"}));
     JSONReader layout = workspace.required("layoutsByTopology").required("U").required("U");
-    EXPECT_EQ(memberNames(layout), (std::set<std::string>{"mode", "rootPane", "floatingFrames", "activePaneID"}));
+    EXPECT_EQ(memberNames(layout),
+              (std::set<std::string>{"mode", "rootPane", "floatingFrames", "activePaneID"}));
     EXPECT_EQ(layout.required("mode").string(), "tiled");
     EXPECT_EQ(layout.required("floatingFrames").size(), 0u);
     JSONReader leaf = layout.required("rootPane").required("leaf");
@@ -55,9 +57,10 @@ TEST(ModelJSON, WorkedExampleHasExactlyTheDocumentedMembers) {
     JSONReader windows = root.required("windows");
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows.element(0).unsignedInteger(UINT32_MAX), 42u);
-    EXPECT_EQ(memberNames(windows.element(1)),
-              (std::set<std::string>{"id", "pid", "bundleID", "appName", "title", "frame", "displayUUID",
-                                     "workspaceID", "pinnedAllWorkspaces", "isFloating", "kind"}));
+    EXPECT_EQ(
+        memberNames(windows.element(1)),
+        (std::set<std::string>{"id", "pid", "bundleID", "appName", "title", "frame", "displayUUID",
+                               "workspaceID", "pinnedAllWorkspaces", "isFloating", "kind"}));
     EXPECT_FALSE(root.required("checkpointFrozen").boolean());
 
     EXPECT_EQ(roundTrip(state), state);
@@ -71,16 +74,18 @@ TEST(ModelJSON, WorkedExampleHasExactlyTheDocumentedMembers) {
 
 TEST(ModelJSON, EveryStyleReadsBackToTheSameState) {
     OrvaneState state = testing::largeState(3, 30);
-    state.setClosedTabSlots({ClosedTabSlot{"b", "t", "WS-0", "K", "D", "P", 2, "N", SplitEdge::top, 0.3, true}});
+    state.setClosedTabSlots(
+        {ClosedTabSlot{"b", "t", "WS-0", "K", "D", "P", 2, "N", SplitEdge::top, 0.3, true}});
     state.setAppWorkspacePins({AppWorkspacePin{"b", "App", "WS-1"}});
     state.setVoiceWords({VoiceWord{"Zed", {"said", "zet"}}});
     state.setFloatingApps({FloatingApp{"f", "Floaty"}});
     state.setExpectedCentrings({FloatExpectation{"c"}});
     state.setFrozenHomeWorkspaceIDs({{"D", "WS-2"}});
     state.pinnedDisplayUUIDs = {"D"};
-    state.windows.at(state.windows.begin()->first).sizeConstraints = SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
-    for (JSONStyle style : {JSONStyle::compact(), JSONStyle::compactSorted(), JSONStyle::prettySorted(),
-                            JSONStyle{true, false, false}}) {
+    state.windows.at(state.windows.begin()->first).sizeConstraints =
+        SizeConstraints{100, std::nullopt, 900.5, std::nullopt};
+    for (JSONStyle style : {JSONStyle::compact(), JSONStyle::compactSorted(),
+                            JSONStyle::prettySorted(), JSONStyle{true, false, false}}) {
         auto text = encodeJSON(state, style);
         ASSERT_TRUE(text.ok());
         auto back = decodeJSON<OrvaneState>(*text);
@@ -92,7 +97,8 @@ TEST(ModelJSON, EveryStyleReadsBackToTheSameState) {
 TEST(ModelJSON, SortedKeysAreInByteOrderAndPrettyIsIndented) {
     std::string text = encoded(Rect{1, 2, 3, 4}, JSONStyle::compactSorted());
     EXPECT_EQ(text, R"({"height":4.0,"width":3.0,"x":1.0,"y":2.0})");
-    EXPECT_EQ(encoded(Rect{1, 2, 3, 4}, JSONStyle::compact()), R"({"x":1.0,"y":2.0,"width":3.0,"height":4.0})");
+    EXPECT_EQ(encoded(Rect{1, 2, 3, 4}, JSONStyle::compact()),
+              R"({"x":1.0,"y":2.0,"width":3.0,"height":4.0})");
     EXPECT_NE(encoded(Rect{}, JSONStyle::prettySorted()).find("\n  \"height\""), std::string::npos);
 }
 
@@ -198,12 +204,13 @@ TEST(ModelJSON, WindowNumberMapsAreFlatAlternatingArrays) {
 
 TEST(ModelJSON, PaneTreeIsAOneMemberVariant) {
     const std::string leaf = R"("leaf":{"id":"P","windowIDs":[],"activeIndex":3})";
-    const std::string split =
-        R"("split":{"id":"S","axis":"vertical","ratio":2,"first":{)" + leaf + R"(},"second":{)" + leaf + "}}";
+    const std::string split = R"("split":{"id":"S","axis":"vertical","ratio":2,"first":{)" + leaf +
+                              R"(},"second":{)" + leaf + "}}";
     const std::string message = "Invalid number of keys found, expected one.";
-    for (const std::string& bad : {"{" + leaf + "," + split + "}", std::string("{}"),
-                                   std::string(R"({"Leaf":{"id":"P","windowIDs":[],"activeIndex":0}})"),
-                                   std::string(R"({"other":1})")}) {
+    for (const std::string& bad :
+         {"{" + leaf + "," + split + "}", std::string("{}"),
+          std::string(R"({"Leaf":{"id":"P","windowIDs":[],"activeIndex":0}})"),
+          std::string(R"({"other":1})")}) {
         auto result = decodeJSON<PaneNode>(bad);
         ASSERT_FALSE(result.ok()) << bad;
         EXPECT_EQ(result.error().message, message);
@@ -218,8 +225,10 @@ TEST(ModelJSON, PaneTreeIsAOneMemberVariant) {
     EXPECT_EQ(tree->asSplit().ratio, 2);
     EXPECT_EQ(roundTrip(*tree), *tree);
 
-    auto nested = decodeJSON<PaneNode>(R"({"split":{"id":"S","axis":"vertical","ratio":0.5,"first":{},)"
-                                       R"("second":{)" + leaf + "}}}");
+    auto nested =
+        decodeJSON<PaneNode>(R"({"split":{"id":"S","axis":"vertical","ratio":0.5,"first":{},)"
+                             R"("second":{)" +
+                             leaf + "}}}");
     ASSERT_FALSE(nested.ok());
     EXPECT_EQ(nested.error().message, message);
     EXPECT_EQ(nested.error().path, "split.first");
@@ -228,8 +237,9 @@ TEST(ModelJSON, PaneTreeIsAOneMemberVariant) {
 TEST(ModelJSON, DeeplyNestedInputFailsInsteadOfExhaustingTheStack) {
     auto nestedTree = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i) text += R"({"split":{"id":"S","axis":"vertical","ratio":0.5,"second":)"
-                                               R"({"leaf":{"id":"L","windowIDs":[],"activeIndex":0}},"first":)";
+        for (int i = 0; i < depth; ++i)
+            text += R"({"split":{"id":"S","axis":"vertical","ratio":0.5,"second":)"
+                    R"({"leaf":{"id":"L","windowIDs":[],"activeIndex":0}},"first":)";
         text += R"({"leaf":{"id":"L","windowIDs":[],"activeIndex":0}})";
         for (int i = 0; i < depth; ++i) text += "}}";
         return text;
@@ -241,16 +251,21 @@ TEST(ModelJSON, DeeplyNestedInputFailsInsteadOfExhaustingTheStack) {
 }
 
 TEST(ModelJSON, SideTableRecords) {
-    ClosedTabSlot slot{"b", "t", "W", "K", "D", "P", 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    ClosedTabSlot slot{"b", "t",          "W",          "K",          "D",         "P",
+                       1,   std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     auto document = JSONDocument::parse(encoded(slot));
     EXPECT_EQ(memberNames(document->root()).size(), 7u);
     EXPECT_EQ(roundTrip(slot), slot);
 
     std::string text = encoded(slot);
-    EXPECT_FALSE(decodeJSON<ClosedTabSlot>(text.substr(0, text.size() - 1) + R"(,"edge":"Left"})").ok());
-    EXPECT_TRUE(decodeJSON<ClosedTabSlot>(text.substr(0, text.size() - 1) + R"(,"edge":"left"})").ok());
-    EXPECT_FALSE(decodeJSON<ClosedTabSlot>(R"({"bundleID":"b","title":"t","workspaceID":"W","topologyKey":"K",)"
-                                           R"("displayUUID":"D","paneID":"P"})").ok());
+    EXPECT_FALSE(
+        decodeJSON<ClosedTabSlot>(text.substr(0, text.size() - 1) + R"(,"edge":"Left"})").ok());
+    EXPECT_TRUE(
+        decodeJSON<ClosedTabSlot>(text.substr(0, text.size() - 1) + R"(,"edge":"left"})").ok());
+    EXPECT_FALSE(decodeJSON<ClosedTabSlot>(
+                     R"({"bundleID":"b","title":"t","workspaceID":"W","topologyKey":"K",)"
+                     R"("displayUUID":"D","paneID":"P"})")
+                     .ok());
     EXPECT_FALSE(decodeJSON<AppWorkspacePin>(R"({"bundleID":"b","workspaceID":"W"})").ok());
     auto expectation = decodeJSON<FloatExpectation>(R"({"bundleID":"x","other":1})");
     ASSERT_TRUE(expectation.ok());

@@ -22,9 +22,12 @@ TEST(PaneNode, ShownWindowClampsTheActiveIndex) {
 }
 
 TEST(PaneNode, CopiesAreValuesAndEqualityIsDeep) {
-    PaneNode a = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}), PaneNode::leaf("B", {2}));
-    PaneNode b = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}), PaneNode::leaf("B", {2}));
-    PaneNode c = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}), PaneNode::leaf("B", {3}));
+    PaneNode a = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}),
+                                 PaneNode::leaf("B", {2}));
+    PaneNode b = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}),
+                                 PaneNode::leaf("B", {2}));
+    PaneNode c = PaneNode::split("S", SplitAxis::vertical, 0.4, PaneNode::leaf("A", {1}),
+                                 PaneNode::leaf("B", {3}));
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
     PaneNode copy = a;
@@ -49,7 +52,8 @@ TEST(DisplayLayout, SearchesAndStagedPane) {
     EXPECT_EQ(layout.stagedPaneID(), std::nullopt);
     layout.setFloatingPutAway(false);
     EXPECT_EQ(layout.floatingAway, std::nullopt);
-    layout.floatingPane = PaneNode::split("S", SplitAxis::vertical, 0.5, PaneNode::leaf("a", {}), PaneNode::leaf("b", {}));
+    layout.floatingPane = PaneNode::split("S", SplitAxis::vertical, 0.5, PaneNode::leaf("a", {}),
+                                          PaneNode::leaf("b", {}));
     EXPECT_EQ(layout.stagedPaneID(), std::nullopt);
     EXPECT_EQ(layout.leaf("b")->id(), "b");
 }
@@ -57,7 +61,8 @@ TEST(DisplayLayout, SearchesAndStagedPane) {
 TEST(WindowRecord, FlagViewsAndClassification) {
     WindowRecord record = testing::sampleWindow(1, "U", "W");
     EXPECT_EQ(record.sizeConstraints, std::nullopt);
-    EXPECT_FALSE(record.isInUserFullScreen() || record.hasSettledInContainer() || record.isDecoration());
+    EXPECT_FALSE(record.isInUserFullScreen() || record.hasSettledInContainer() ||
+                 record.isDecoration());
     EXPECT_EQ(record.floatHomePaneID, std::nullopt);
     EXPECT_EQ(record.nativeTabPredecessor, std::nullopt);
     record.setNativeFullScreen(true);
@@ -108,18 +113,28 @@ TEST(SizeConstraints, LearnsFromDisobeyedResizes) {
         SizeConstraints before, after;
     };
     const Case cases[] = {
-        {800, 1000, {std::nullopt, std::nullopt, 900, std::nullopt}, {1000, std::nullopt, std::nullopt, std::nullopt}},
-        {800, 600, {650, std::nullopt, std::nullopt, std::nullopt}, {std::nullopt, std::nullopt, 600, std::nullopt}},
+        {800,
+         1000,
+         {std::nullopt, std::nullopt, 900, std::nullopt},
+         {1000, std::nullopt, std::nullopt, std::nullopt}},
+        {800,
+         600,
+         {650, std::nullopt, std::nullopt, std::nullopt},
+         {std::nullopt, std::nullopt, 600, std::nullopt}},
         {800, 801, {900, std::nullopt, 700, std::nullopt}, {}},
         {800, 802, {}, {}},
         {800, 798, {}, {}},
-        {800, 1000, {500, std::nullopt, 1200, std::nullopt}, {1000, std::nullopt, 1200, std::nullopt}},
+        {800,
+         1000,
+         {500, std::nullopt, 1200, std::nullopt},
+         {1000, std::nullopt, 1200, std::nullopt}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.before.updated(width(c.requested), width(c.actual), 2), c.after)
             << c.requested << " -> " << c.actual;
     }
-    SizeConstraints heights = SizeConstraints{}.updated(Rect{9, 9, 100, 400}, Rect{0, 0, 100, 300}, 2);
+    SizeConstraints heights =
+        SizeConstraints{}.updated(Rect{9, 9, 100, 400}, Rect{0, 0, 100, 300}, 2);
     EXPECT_EQ(heights.maxHeight, 300);
     EXPECT_FALSE(heights.isEmpty());
 }

@@ -8,7 +8,8 @@ namespace orvane {
 namespace {
 
 TEST(WindowTable, CopiesAreIndependentValues) {
-    WindowTable table{{1, testing::sampleWindow(1, "U", "W")}, {2, testing::sampleWindow(2, "U", "W")}};
+    WindowTable table{{1, testing::sampleWindow(1, "U", "W")},
+                      {2, testing::sampleWindow(2, "U", "W")}};
     WindowTable copy = table;
     EXPECT_EQ(copy, table);
     EXPECT_EQ(copy.record(1), table.record(1));  // shared until changed

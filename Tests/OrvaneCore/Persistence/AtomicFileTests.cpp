@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,10 +154,13 @@ TEST(AtomicFile, StoresMakeTheirFoldersAndFilesOwnerOnly) {
     CheckpointStore checkpoint(dataDir);
     const bool saved = checkpoint.save(testing::singleWindowState()).ok();
     LayoutHistory history(dataDir);
-    const auto entry = history.archive(testing::singleWindowState(), "test", std::chrono::system_clock::now());
+    const auto entry =
+        history.archive(testing::singleWindowState(), "test", std::chrono::system_clock::now());
     SavedWorkspaceStore layouts(dataDir);
-    const bool layoutSaved =
-        layouts.save(SavedWorkspaceSnapshot::capturing(testing::singleWindowState(), "Desk", Date{}, false)).ok();
+    const bool layoutSaved = layouts
+                                 .save(SavedWorkspaceSnapshot::capturing(
+                                     testing::singleWindowState(), "Desk", Date{}, false))
+                                 .ok();
     ::umask(savedMask);
     ASSERT_TRUE(saved && entry && layoutSaved);
 
@@ -166,7 +169,8 @@ TEST(AtomicFile, StoresMakeTheirFoldersAndFilesOwnerOnly) {
         EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     };
-    for (const auto& folder : {dir.path() / "new", dataDir, dataDir / "history", dataDir / "workspaces"})
+    for (const auto& folder :
+         {dir.path() / "new", dataDir, dataDir / "history", dataDir / "workspaces"})
         EXPECT_EQ(mode(folder), 0700u) << folder;
     for (const auto& file : {dataDir / "checkpoint.json", dataDir / "history" / (*entry + ".json"),
                              dataDir / "workspaces" / "Desk.json"})
@@ -177,9 +181,11 @@ TEST(AtomicFile, StoresMakeTheirFoldersAndFilesOwnerOnly) {
 // a write still holds, nor anything else.
 TEST(AtomicFile, StoresRemoveOnlyStaleTemporariesWhenTheyOpen) {
     const std::string uuid = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
-    const std::vector<std::string> stale{".orvane-" + uuid + ".tmp", ".checkpoint.json." + uuid + ".tmp"};
-    const std::vector<std::string> kept{".orvane-" + uuid.substr(1) + ".tmp", ".orvane-" + uuid + ".tmp.json",
-                                        "orvane-" + uuid + ".tmp", ".notes.tmp", "keep.json"};
+    const std::vector<std::string> stale{".orvane-" + uuid + ".tmp",
+                                         ".checkpoint.json." + uuid + ".tmp"};
+    const std::vector<std::string> kept{".orvane-" + uuid.substr(1) + ".tmp",
+                                        ".orvane-" + uuid + ".tmp.json", "orvane-" + uuid + ".tmp",
+                                        ".notes.tmp", "keep.json"};
     const std::string held = ".orvane-" + std::string(uuid).replace(0, 1, "A") + ".tmp";
     const std::string folderLike = ".orvane-" + std::string(uuid).replace(0, 1, "B") + ".tmp";
     const std::string linkLike = ".orvane-" + std::string(uuid).replace(0, 1, "C") + ".tmp";

@@ -114,9 +114,11 @@ TEST_F(CheckpointStoreTest, DeletedFileRefusesSavesUntilReadAgain) {
 TEST_F(CheckpointStoreTest, CorruptFileBlocksAndIsNeverOverwritten) {
     std::filesystem::create_directories(dataDir);
     OrvaneState farAway = testing::singleWindowState();
-    farAway.displays.at(0).frame.x = 1.7e308;  // finite, but every frame laid out on it would not be
-    for (std::string bad : {std::string(""), std::string("{\"activeWorkspaceID\": \"W\""), std::string("not json"),
-                            std::string("[1, 2]"), *encodeJSON(farAway, JSONStyle::prettySorted())}) {
+    farAway.displays.at(0).frame.x =
+        1.7e308;  // finite, but every frame laid out on it would not be
+    for (std::string bad :
+         {std::string(""), std::string("{\"activeWorkspaceID\": \"W\""), std::string("not json"),
+          std::string("[1, 2]"), *encodeJSON(farAway, JSONStyle::prettySorted())}) {
         writeFileText(file, bad);
         CheckpointStore store(dataDir);
         auto read = store.read();

@@ -160,7 +160,8 @@ TEST(CheckpointWriter, AWriteDueRightAfterTheSealWritesNothing) {
     TemporaryDirectory dir;
     ManualClock clock;
     auto store = std::make_shared<CheckpointStore>(dir.path());
-    auto writer = CheckpointWriter::create(store, 0.3, std::make_shared<QueueRunningOnAfterSync>(clock));
+    auto writer =
+        CheckpointWriter::create(store, 0.3, std::make_shared<QueueRunningOnAfterSync>(clock));
     writer->schedule(named("older"));
     ASSERT_TRUE(writer->sealForPause(named("sealed")).ok());
     auto state = decodeJSON<OrvaneState>(readFileText(store->fileURL()));

@@ -29,7 +29,9 @@ class LayoutAutosaveTest : public ::testing::Test {
     std::shared_ptr<SavedWorkspaceStore> store = std::make_shared<SavedWorkspaceStore>(dir.path());
     std::shared_ptr<LayoutAutosave> autosave = LayoutAutosave::create(store, 1.0, scheduler, clock);
 
-    std::filesystem::path file(const std::string& name) { return store->dirURL() / (name + ".json"); }
+    std::filesystem::path file(const std::string& name) {
+        return store->dirURL() / (name + ".json");
+    }
     /// The x of the window in the autosave on disk; -1 without one.
     double savedX(const std::string& name = LayoutAutosave::name) {
         auto snapshot = store->load(name);
@@ -38,7 +40,8 @@ class LayoutAutosaveTest : public ::testing::Test {
 };
 
 TEST(LayoutAutosaveNames, BothNamesAreTheirOwnFileNames) {
-    for (const auto& name : LayoutAutosave::names()) EXPECT_EQ(SavedWorkspaceStore::sanitized(name), name);
+    for (const auto& name : LayoutAutosave::names())
+        EXPECT_EQ(SavedWorkspaceStore::sanitized(name), name);
     EXPECT_EQ(LayoutAutosave::names().size(), 2u);
 }
 

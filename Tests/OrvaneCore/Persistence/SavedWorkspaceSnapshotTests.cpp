@@ -70,10 +70,11 @@ OrvaneState threeWindowState() {
         .tree("W1", "D1", testing::leaf("A", {7, 12}))
         .window(12, "W1", "D1", [](WindowRecord& w) { w.bundleID = "com.example.mail"; })
         .windows("W1", "D1", {7})
-        .window(30, "W2", "D1", [](WindowRecord& w) {
-            w.setMinimized(true);
-            w.pinnedAllWorkspaces = true;
-        })
+        .window(30, "W2", "D1",
+                [](WindowRecord& w) {
+                    w.setMinimized(true);
+                    w.pinnedAllWorkspaces = true;
+                })
         .build();
 }
 
@@ -97,7 +98,8 @@ TEST(SavedWorkspaceSnapshotCapture, OneSlotPerWindowInAscendingNumberAndTheWhole
     EXPECT_EQ(order, (std::vector<uint32_t>{7, 12, 30}));
     // Ordinals count per app: 7 and 30 are the editor's first and second window.
     EXPECT_EQ(snapshot.slots[0].fingerprint.ordinal, 0);
-    EXPECT_EQ(snapshot.slots[1].fingerprint, (WindowFingerprint{"com.example.mail", std::nullopt, "Window 12", 0}));
+    EXPECT_EQ(snapshot.slots[1].fingerprint,
+              (WindowFingerprint{"com.example.mail", std::nullopt, "Window 12", 0}));
     EXPECT_EQ(snapshot.slots[2].fingerprint.ordinal, 1);
     EXPECT_TRUE(snapshot.slots[2].pinnedAllWorkspaces);
     EXPECT_EQ(snapshot.slots[0].frame, state.windows.at(7).frame);
@@ -110,13 +112,15 @@ TEST(SavedWorkspaceSnapshotCapture, OneSlotPerWindowInAscendingNumberAndTheWhole
 }
 
 TEST(SavedWorkspaceSnapshotCapture, FrozenHomesComeAlongAndAnEmptyTableStaysAbsent) {
-    OrvaneState state = StateBuilder().display("D1").workspace("W1", "Main").frozen("D1", "W1").build();
+    OrvaneState state =
+        StateBuilder().display("D1").workspace("W1", "Main").frozen("D1", "W1").build();
     auto snapshot = SavedWorkspaceSnapshot::capturing(state, "F", Date{}, false);
     EXPECT_EQ(snapshot.pinnedDisplayUUIDs, (std::set<std::string>{"D1"}));
     EXPECT_EQ(snapshot.frozenHomeWorkspaceIDs, (std::map<std::string, std::string>{{"D1", "W1"}}));
 
     state.frozenHomes = std::map<std::string, std::string>{};
-    EXPECT_FALSE(SavedWorkspaceSnapshot::capturing(state, "F", Date{}, false).frozenHomeWorkspaceIDs);
+    EXPECT_FALSE(
+        SavedWorkspaceSnapshot::capturing(state, "F", Date{}, false).frozenHomeWorkspaceIDs);
 }
 
 TEST(SavedWorkspaceSnapshotCapture, SameLayoutIgnoresNameTimeAndLaunchFlagOnly) {
@@ -136,7 +140,8 @@ TEST(SavedWorkspaceSnapshotCapture, SameLayoutIgnoresNameTimeAndLaunchFlagOnly) 
     for (std::size_t index = 0; index < changes.size(); ++index) {
         OrvaneState changed = state;
         changes[index](changed);
-        EXPECT_FALSE(first.hasSameLayout(SavedWorkspaceSnapshot::capturing(changed, "One", Date{1}, false)))
+        EXPECT_FALSE(
+            first.hasSameLayout(SavedWorkspaceSnapshot::capturing(changed, "One", Date{1}, false)))
             << "change " << index;
     }
 }

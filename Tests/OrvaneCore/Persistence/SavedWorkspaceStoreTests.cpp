@@ -14,7 +14,8 @@ using testing::TemporaryDirectory;
 using testing::writeFileText;
 
 SavedWorkspaceSnapshot snapshotNamed(std::string name) {
-    return SavedWorkspaceSnapshot::capturing(testing::singleWindowState(), std::move(name), Date{1000.25}, false);
+    return SavedWorkspaceSnapshot::capturing(testing::singleWindowState(), std::move(name),
+                                             Date{1000.25}, false);
 }
 
 class SavedWorkspaceStoreTest : public ::testing::Test {
@@ -22,7 +23,9 @@ class SavedWorkspaceStoreTest : public ::testing::Test {
     TemporaryDirectory dir;
     SavedWorkspaceStore store{dir.path()};
 
-    std::filesystem::path file(const std::string& stem) { return store.dirURL() / (stem + ".json"); }
+    std::filesystem::path file(const std::string& stem) {
+        return store.dirURL() / (stem + ".json");
+    }
 };
 
 TEST(SavedWorkspaceStoreNames, FileNameStems) {
@@ -95,7 +98,8 @@ TEST_F(SavedWorkspaceStoreTest, InvalidWorkspaceListsAreNeitherSavedNorLoaded) {
     for (const auto& snapshot : {duplicate, missingActive, none}) {
         auto saved = store.save(snapshot);
         ASSERT_FALSE(saved) << snapshot.name;
-        EXPECT_TRUE(std::holds_alternative<SavedWorkspaceSaveError::InvalidWorkspaces>(saved.error().cause));
+        EXPECT_TRUE(std::holds_alternative<SavedWorkspaceSaveError::InvalidWorkspaces>(
+            saved.error().cause));
     }
     EXPECT_FALSE(std::filesystem::exists(store.dirURL()));
 
@@ -126,15 +130,19 @@ TEST_F(SavedWorkspaceStoreTest, ReadingToleratesUnknownKeysAndRefusesDamage) {
     writeFileText(file("NoFrame"), noFrame);
     writeFileText(file("Truncated"), text.substr(0, text.size() / 2));
     writeFileText(file("NotJSON"), "hello");
-    for (const char* name : {"NoFrame", "Truncated", "NotJSON"}) EXPECT_FALSE(store.load(name)) << name;
-    EXPECT_EQ(store.listNames(), (std::vector<std::string>{"Desk", "Extra", "NoFrame", "NotJSON", "Truncated"}));
+    for (const char* name : {"NoFrame", "Truncated", "NotJSON"})
+        EXPECT_FALSE(store.load(name)) << name;
+    EXPECT_EQ(store.listNames(),
+              (std::vector<std::string>{"Desk", "Extra", "NoFrame", "NotJSON", "Truncated"}));
 }
 
 TEST_F(SavedWorkspaceStoreTest, ListingKeepsOnlyTheExactExtensionInTextOrder) {
     std::filesystem::create_directories(store.dirURL() / "folder.json");
-    for (const char* name : {"Notes.JSON", "notes.txt", "beta.json", "Alpha.json", "alpha.json", "Zed.json"})
+    for (const char* name :
+         {"Notes.JSON", "notes.txt", "beta.json", "Alpha.json", "alpha.json", "Zed.json"})
         writeFileText(store.dirURL() / name, "{}");
-    EXPECT_EQ(store.listNames(), (std::vector<std::string>{"Alpha", "Zed", "alpha", "beta", "folder"}));
+    EXPECT_EQ(store.listNames(),
+              (std::vector<std::string>{"Alpha", "Zed", "alpha", "beta", "folder"}));
 }
 
 TEST_F(SavedWorkspaceStoreTest, AFailedWriteKeepsTheOlderFile) {
@@ -153,7 +161,8 @@ TEST_F(SavedWorkspaceStoreTest, AFailedWriteKeepsTheOlderFile) {
     auto blocked = SavedWorkspaceStore(other.path()).save(snapshotNamed("Desk"));
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(std::holds_alternative<FileError>(blocked.error().cause));
-    EXPECT_NE(blocked.error().description().find("The layout cannot be written: "), std::string::npos);
+    EXPECT_NE(blocked.error().description().find("The layout cannot be written: "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ const std::string mail = "com.example.mail";
 const std::string notes = "com.example.notes";
 
 /// A saved slot; its workspace field carries a label that names it in the expectations.
-SavedWindowSlot slot(std::string label, const std::string& bundleID, std::string title, int64_t ordinal,
-                     std::optional<uint32_t> windowID = std::nullopt,
+SavedWindowSlot slot(std::string label, const std::string& bundleID, std::string title,
+                     int64_t ordinal, std::optional<uint32_t> windowID = std::nullopt,
                      std::optional<std::string> documentPath = std::nullopt) {
     SavedWindowSlot saved;
-    saved.fingerprint = WindowFingerprint{bundleID, std::move(documentPath), std::move(title), ordinal};
+    saved.fingerprint =
+        WindowFingerprint{bundleID, std::move(documentPath), std::move(title), ordinal};
     saved.displayUUID = "D1";
     saved.workspaceID = std::move(label);
     saved.windowID = windowID;
@@ -35,7 +36,8 @@ WindowRecord live(uint32_t id, const std::string& bundleID, std::string title,
 std::string outcome(const WindowMatcher::MatchResult& result) {
     std::string text;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
-    for (const auto& match : result.matched) add(match.slot.workspaceID + "=" + std::to_string(match.windowID));
+    for (const auto& match : result.matched)
+        add(match.slot.workspaceID + "=" + std::to_string(match.windowID));
     for (const auto& unmatched : result.unmatchedSlots) add(unmatched.workspaceID + "?");
     return text;
 }
@@ -72,8 +74,10 @@ TEST(WindowMatcher, MatchesStrongestEvidenceFirstOverAllSlots) {
          {live(50, notes, "Plan", "/docs/b.txt"), live(51, notes, "Other", "/docs/a.txt")},
          "a=51"},
         {"canonically equivalent documents and titles are equal",
-         {slot("a", notes, "Cafe\u0301", 7, std::nullopt, "/docs/Cafe\u0301.txt"), slot("b", notes, "R\u00e9sum\u00e9", 7)},
-         {live(80, notes, "Other"), live(81, notes, "Other", "/docs/Caf\u00e9.txt"), live(82, notes, "RE\u0301SUME\u0301")},
+         {slot("a", notes, "Cafe\u0301", 7, std::nullopt, "/docs/Cafe\u0301.txt"),
+          slot("b", notes, "R\u00e9sum\u00e9", 7)},
+         {live(80, notes, "Other"), live(81, notes, "Other", "/docs/Caf\u00e9.txt"),
+          live(82, notes, "RE\u0301SUME\u0301")},
          "a=81 b=82"},
         {"two absent documents are no match",
          {slot("a", notes, "Plan", 7)},
@@ -85,7 +89,8 @@ TEST(WindowMatcher, MatchesStrongestEvidenceFirstOverAllSlots) {
          "a=71"},
         {"titles are trimmed and lower-cased",
          {slot("a", notes, "  Report.pdf  ", 7), slot("b", notes, "\n\xC3\x89T\xC3\x89\t", 7)},
-         {live(20, notes, "Other"), live(21, notes, "report.PDF"), live(22, notes, "\xC3\xA9t\xC3\xA9")},
+         {live(20, notes, "Other"), live(21, notes, "report.PDF"),
+          live(22, notes, "\xC3\xA9t\xC3\xA9")},
          "a=21 b=22"},
         {"the live title begins with the saved one",
          {slot("a", mail, "Inbox", 7)},

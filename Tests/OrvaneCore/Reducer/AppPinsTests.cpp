@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "Codec/JSONCodec.h"
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
 using testing::leaf;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// Main (active) and Dev, both hidden from no display; windows of com.example.app (the
@@ -63,8 +63,8 @@ TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
     EXPECT_EQ(outline(pinned->effects), Lines{"checkpoint"});
 
     state.checkpointFrozen = true;
-    EXPECT_TRUE(
-        StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true})->effects.empty());
+    EXPECT_TRUE(StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true})
+                    ->effects.empty());
 }
 
 TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -87,7 +87,8 @@ TEST(ApplyArrangement, OnTheActiveWorkspaceTheArrangementTakesTheRightHalf) {
 TEST(ApplyArrangement, OnAnEmptyTiledDisplayTheArrangementIsTheWholeTree) {
     DeterministicIDs ids;
     const OrvaneState state = twoWorkspaces();
-    const ReduceResult result = StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", ArrangedNode::tabs({3, 1}), 1u)});
+    const ReduceResult result = StateReducer::reduceApplyArrangement(
+        state, {arrange("W1", "D2", ArrangedNode::tabs({3, 1}), 1u)});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& layout = layoutOf(result->state, "W1", "D2");
     EXPECT_EQ(layout.mode, DisplayMode::tiled);
@@ -164,7 +165,8 @@ TEST(ApplyArrangement, AWindowNamedTwiceKeepsItsFirstPlaceOnly) {
 
 TEST(ApplyArrangement, AnotherWorkspaceIsSwitchedToAndTheFocusWindowFocused) {
     const OrvaneState state = twoWorkspaces();
-    const ReduceResult result = StateReducer::reduceApplyArrangement(state, {arrange("W2", "D2", ArrangedNode::tabs({1}), 1u)});
+    const ReduceResult result = StateReducer::reduceApplyArrangement(
+        state, {arrange("W2", "D2", ArrangedNode::tabs({1}), 1u)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "W2");
     EXPECT_EQ(result->state.window(1)->workspaceID, "W2");

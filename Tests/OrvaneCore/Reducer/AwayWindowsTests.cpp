@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
-#include "TestSupport/StateBuilder.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
@@ -14,8 +14,8 @@ using testing::settled;
 using Reason = AwayPlaceholder::Reason;
 using testing::hsplit;
 using testing::leaf;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// D1: pane P with tabs 1 (shown) and 2, pane A with 3. D2: pane M with 4.

@@ -328,7 +328,8 @@ TEST(ClosedSlots, ExpectingATab) {
     OrvaneState huge = state;
     huge.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane =
         leaf("P", {1, 2, 3}, std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(StateReducer::reduceExpectTab(huge, {"a", 2})->state.closedTabSlots().front().index, 3);
+    EXPECT_EQ(StateReducer::reduceExpectTab(huge, {"a", 2})->state.closedTabSlots().front().index,
+              3);
 
     // A full list grows to 41 until the next recording.
     std::vector<ClosedTabSlot> full(40, closed);

@@ -34,8 +34,10 @@ TEST(RemoveFromContainers, TakesTheWindowOutOfEveryLayoutOfTheWorkspace) {
                             .build();
 
     OrvaneState onlyCurrent = state;
-    EXPECT_EQ(StateReducer::removeFromContainers(1, "W1", true, onlyCurrent), "D2");  // the last display found
-    EXPECT_EQ(onlyCurrent.workspace("W1")->layoutsByTopology.at("OLD").at("D1").rootPane, leaf("O", {1, 4}));
+    EXPECT_EQ(StateReducer::removeFromContainers(1, "W1", true, onlyCurrent),
+              "D2");  // the last display found
+    EXPECT_EQ(onlyCurrent.workspace("W1")->layoutsByTopology.at("OLD").at("D1").rootPane,
+              leaf("O", {1, 4}));
 
     EXPECT_EQ(StateReducer::removeFromContainers(1, "W1", false, state), "D2");
     const DisplayLayouts& layouts = current(state, "W1");
@@ -57,7 +59,8 @@ TEST(RemoveFromContainers, TakesTheWindowOutOfEveryLayoutOfTheWorkspace) {
 TEST(RemoveFromContainers, AnUnzoomedLayoutKeepsItsCentredPane) {
     DisplayLayout centred = tiledLayout(hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2})));
     centred.centeredPaneID = "A";
-    OrvaneState state = StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", centred).build();
+    OrvaneState state =
+        StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", centred).build();
     StateReducer::removeFromContainers(1, "W1", true, state);
     EXPECT_EQ(current(state, "W1").at("D1").centeredPaneID, "A");
 }
@@ -66,18 +69,20 @@ TEST(JoinContainer, AppendsToTheActivePaneOrMakesTheFirstLeaf) {
     DeterministicIDs ids;
     DisplayLayout floatingMode = tiledLayout(leaf("F", {9}));
     floatingMode.mode = DisplayMode::floating;
-    OrvaneState state = StateBuilder()
-                            .display("D1")
-                            .display("D2")
-                            .workspace("W1", "One")
-                            .workspace("W2", "Two")
-                            .tree("W1", "D1", hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3}, 0)), "B")
-                            .tree("W2", "D1", leaf("C", {4}), "STALE")
-                            .layout("W2", "D2", floatingMode)
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .display("D2")
+            .workspace("W1", "One")
+            .workspace("W2", "Two")
+            .tree("W1", "D1", hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3}, 0)), "B")
+            .tree("W2", "D1", leaf("C", {4}), "STALE")
+            .layout("W2", "D2", floatingMode)
+            .build();
 
     StateReducer::joinContainer(7, 0, "D1", state);
-    EXPECT_EQ(current(state, "W1").at("D1").rootPane, hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3, 7}, 2)));
+    EXPECT_EQ(current(state, "W1").at("D1").rootPane,
+              hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3, 7}, 2)));
     // A stale active pane: the first leaf, which becomes the active pane.
     StateReducer::joinContainer(8, 1, "D1", state);
     EXPECT_EQ(current(state, "W2").at("D1").rootPane, leaf("C", {4, 8}, 1));
@@ -117,8 +122,9 @@ TEST(PaneHelpers, TidiedTreeKeepsWhatStaysAndAddsTheRest) {
     };
     PaneNode tree = hsplit("S", 0.3, leaf("A", {1, 2}), leaf("B", {3}));
     // 2 goes, 4 and 5 join the active pane, the last added shown; ratios and ids stay.
-    EXPECT_EQ(StateReducer::tidiedTree(tree, "B", {window(1), window(3), window(4), window(5)}, display),
-              hsplit("S", 0.3, leaf("A", {1}), leaf("B", {3, 4, 5}, 2)));
+    EXPECT_EQ(
+        StateReducer::tidiedTree(tree, "B", {window(1), window(3), window(4), window(5)}, display),
+        hsplit("S", 0.3, leaf("A", {1}), leaf("B", {3, 4, 5}, 2)));
     // A stale active pane: the first leaf.
     EXPECT_EQ(StateReducer::tidiedTree(tree, "GONE", {window(3), window(4)}, display),
               leaf("B", {3, 4}, 1));
@@ -163,7 +169,11 @@ TEST(DisplayMembership, WindowsFollowTheTreesThatHoldThem) {
     EXPECT_EQ(state.windows.at(5).displayUUID, "D1");
     EXPECT_EQ(state.windows.at(6).displayUUID, "D1");
 
-    OrvaneState none = StateBuilder().workspace("W1", "One").tree("W1", "D1", leaf("A", {1})).window(1, "W1", "X").build();
+    OrvaneState none = StateBuilder()
+                           .workspace("W1", "One")
+                           .tree("W1", "D1", leaf("A", {1}))
+                           .window(1, "W1", "X")
+                           .build();
     StateReducer::deriveDisplayMembership(none);
     EXPECT_EQ(none.windows.at(1).displayUUID, "X");
 }
@@ -192,14 +202,23 @@ TEST(PaneLocation, TrackedWindowsOfTiledLayouts) {
 }
 
 TEST(SizeLimits, LearnedMinimumsAreCappedMaximumsTakenAsTheyAre) {
-    OrvaneState state = StateBuilder()
-                            .display(DisplayInfo{"D1", "Small", Rect{0, 0, 1000, 825}, Rect{0, 25, 1000, 800}, true})
-                            .display(DisplayInfo{"D2", "Same", Rect{1000, 0, 800, 1025}, Rect{1000, 25, 800, 1000}, false})
-                            .workspace("W1", "One")
-                            .window(1, "W1", "D1", [](WindowRecord& w) { w.sizeConstraints = SizeConstraints{900.0, 700.0, {}, {}}; })
-                            .window(2, "W1", "D1", [](WindowRecord& w) { w.sizeConstraints = SizeConstraints{{}, 100.0, {}, 300.0}; })
-                            .window(3, "W1", "D1", [](WindowRecord& w) { w.sizeConstraints = SizeConstraints{}; })
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display(
+                DisplayInfo{"D1", "Small", Rect{0, 0, 1000, 825}, Rect{0, 25, 1000, 800}, true})
+            .display(DisplayInfo{"D2", "Same", Rect{1000, 0, 800, 1025}, Rect{1000, 25, 800, 1000},
+                                 false})
+            .workspace("W1", "One")
+            .window(1, "W1", "D1",
+                    [](WindowRecord& w) {
+                        w.sizeConstraints = SizeConstraints{900.0, 700.0, {}, {}};
+                    })
+            .window(2, "W1", "D1",
+                    [](WindowRecord& w) {
+                        w.sizeConstraints = SizeConstraints{{}, 100.0, {}, 300.0};
+                    })
+            .window(3, "W1", "D1", [](WindowRecord& w) { w.sizeConstraints = SizeConstraints{}; })
+            .build();
     // Both visible frames have the area 800 000: the first display gives the cap 600 x 480.
     auto minimums = StateReducer::minimumSizes(state);
     ASSERT_EQ(minimums.size(), 2u);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -76,7 +76,8 @@ TEST(SetDisplayMode, TiledBuildsAFreshTreeFromTheDisplaysDocumentsOnly) {
             .windows("W2", "D1", {6})
             .windows("W1", "D2", {7})
             .build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
+    const ReduceResult result =
+        StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     const DisplayLayout& tiled = layoutOf(result->state, "W1", "D1");
     // The tab grouping is gone; the container's window 4 stays in the container only.
@@ -92,7 +93,8 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
     layout.activePaneID = "old";
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", layout).build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
+    const ReduceResult result =
+        StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W1", "D1").mode, DisplayMode::tiled);
     EXPECT_EQ(layoutOf(result->state, "W1", "D1").rootPane, std::nullopt);
@@ -102,7 +104,8 @@ TEST(SetDisplayMode, TiledWithoutWindowsKeepsTheActivePane) {
 TEST(SetDisplayMode, WithoutAnActiveWorkspaceOnlyPersists) {
     const OrvaneState state =
         StateBuilder().display("D1").workspace("W1", "One").active("gone").build();
-    const ReduceResult result = StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
+    const ReduceResult result =
+        StateReducer::reduceSetDisplayMode(state, {"D1", DisplayMode::tiled});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
     EXPECT_EQ(effectText(result->effects), (Lines{"checkpoint"}));

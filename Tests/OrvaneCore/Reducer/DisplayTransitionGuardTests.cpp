@@ -52,11 +52,9 @@ TEST(DisplayTransitionGuard, HoldTimes) {
     {
         // Two apps: 0.75 seconds, strictly.
         DisplayTransitionGuard guard;
-        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10),
-                  (std::set<uint32_t>{1, 3}));
+        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10), (std::set<uint32_t>{1, 3}));
         EXPECT_EQ(guard.pending.at(1), 10.75);
-        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10.7),
-                  (std::set<uint32_t>{1, 3}));
+        EXPECT_EQ(guard.retained(state, observed(state, {1, 3}), 10.7), (std::set<uint32_t>{1, 3}));
         EXPECT_TRUE(guard.retained(state, observed(state, {1, 3}), 10.75).empty());
         // Expired and still missing: not kept again, until the next display change.
         EXPECT_TRUE(guard.retained(state, observed(state, {1, 3}), 11).empty());

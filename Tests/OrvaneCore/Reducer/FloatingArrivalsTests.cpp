@@ -3,8 +3,8 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
-#include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {

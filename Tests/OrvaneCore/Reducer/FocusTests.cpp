@@ -1,24 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "Geometry/ParkingGeometry.h"
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
-#include "TestSupport/StateBuilder.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
 using testing::checkedReduce;
 
-using testing::settled;
 using testing::layoutOf;
+using testing::settled;
 
 using testing::hsplit;
 using testing::leaf;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// Main (active) on D1: pane A with 1, pane B with tabs 2 (shown) and 4. Dev: pane C with

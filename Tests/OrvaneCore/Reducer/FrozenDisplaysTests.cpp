@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -152,8 +152,8 @@ TEST(FrozenDisplays, FreezeSwitchElsewhereAndUnfreeze) {
 }
 
 TEST(FrozenDisplays, UnfreezingOnTheActiveWorkspaceParksAndRevealsNothing) {
-    auto result = checkedReduce(freezeBase().frozen("D2", "W1").build(),
-                                       commands::PinDisplay{"D2", false});
+    auto result =
+        checkedReduce(freezeBase().frozen("D2", "W1").build(), commands::PinDisplay{"D2", false});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(describe(result->effects),
               "unpark[1,2] frame1(0,25,1000,775) frame2(1000,25,1000,775) bars[] checkpoint");
@@ -206,8 +206,9 @@ TEST(FrozenDisplays, EveryCommandRepairsTheBookkeepingWhileADisplayIsFrozen) {
     OrvaneState following = state;
     following.pinnedDisplayUUIDs.clear();
     following.frozenHomes.reset();
-    auto plain = checkedReduce(following, commands::ExpectCentring{"com.example.app"},
-                               testing::InvariantChecks{.windowInOneLeaf = false, .recordsMatchTrees = false});
+    auto plain = checkedReduce(
+        following, commands::ExpectCentring{"com.example.app"},
+        testing::InvariantChecks{.windowInOneLeaf = false, .recordsMatchTrees = false});
     EXPECT_EQ(plain->state.workspaces[1].layoutsByTopology.at("D1+D2").at("D1").rootPane,
               leaf("B1", {3, 1}));
 }

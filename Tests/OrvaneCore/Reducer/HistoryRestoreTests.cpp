@@ -36,19 +36,20 @@ TEST(RestoringLayouts, PutsBackTheArchivedLayoutsOntoThePresentDesktop) {
 
     // Since then: W1 renamed and re-tiled as tabs, window 2 floating on W2, W3 deleted,
     // W4 created, window 4 opened, W2 active.
-    OrvaneState now = settled(StateBuilder()
-                                  .display("D1")
-                                  .workspace("W1", "Renamed")
-                                  .workspace("W2", "Side")
-                                  .workspace("W4", "New")
-                                  .active("W2")
-                                  .tree("W1", "D1", leaf("T", {1, 4}))
-                                  .tree("W2", "D1", leaf("C", {3}))
-                                  .windows("W1", "D1", {1, 4})
-                                  .window(2, "W2", "D1", [](WindowRecord& w) { w.isFloating = true; })
-                                  .windows("W2", "D1", {3})
-                                  .window(9, "W4", "D1")
-                                  .build());
+    OrvaneState now =
+        settled(StateBuilder()
+                    .display("D1")
+                    .workspace("W1", "Renamed")
+                    .workspace("W2", "Side")
+                    .workspace("W4", "New")
+                    .active("W2")
+                    .tree("W1", "D1", leaf("T", {1, 4}))
+                    .tree("W2", "D1", leaf("C", {3}))
+                    .windows("W1", "D1", {1, 4})
+                    .window(2, "W2", "D1", [](WindowRecord& w) { w.isFloating = true; })
+                    .windows("W2", "D1", {3})
+                    .window(9, "W4", "D1")
+                    .build());
     auto [result, effects] = StateReducer::restoringLayouts(archived, now);
 
     EXPECT_EQ(result.workspace("W1")->name, "Main");
@@ -92,7 +93,8 @@ TEST(RestoringLayouts, FoldsAnEntryFromOtherDisplaysOntoTheConnectedOnes) {
     const auto& folded = layoutOf(result, "W1", "D1");
     ASSERT_TRUE(folded.rootPane);
     std::set<uint32_t> held;
-    for (const auto& l : TopologyReconciler::leaves(*folded.rootPane)) held.insert(l.windowIDs.begin(), l.windowIDs.end());
+    for (const auto& l : TopologyReconciler::leaves(*folded.rootPane))
+        held.insert(l.windowIDs.begin(), l.windowIDs.end());
     EXPECT_EQ(held, (std::set<uint32_t>{1, 2}));
     EXPECT_TRUE(std::holds_alternative<effects::PersistCheckpoint>(effects.back()));
 }
@@ -115,7 +117,8 @@ TEST(RestoringLayouts, AFrozenCheckpointGetsNoCheckpointRequest) {
     auto [result, effects] = StateReducer::restoringLayouts(archivedState(), now);
     EXPECT_TRUE(result.checkpointFrozen);
     for (const auto& effect : effects)
-        EXPECT_FALSE(std::holds_alternative<effects::PersistCheckpoint>(effect)) << testing::describe(effect);
+        EXPECT_FALSE(std::holds_alternative<effects::PersistCheckpoint>(effect))
+            << testing::describe(effect);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "Reducer/TopologyReconciler.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -13,16 +13,16 @@ namespace {
 using testing::checkedReduce;
 
 using testing::builderDisplay;
-using testing::DeterministicIDs;
 using testing::describe;
+using testing::DeterministicIDs;
 using testing::hsplit;
 using testing::leaf;
 using testing::observed;
 using testing::StateBuilder;
 using testing::tiledLayout;
 
-ReduceResult sync(const OrvaneState& state, std::vector<DisplayInfo> displays, std::vector<WindowRecord> windows,
-                  StateReducer::PendingClosures pending = {}) {
+ReduceResult sync(const OrvaneState& state, std::vector<DisplayInfo> displays,
+                  std::vector<WindowRecord> windows, StateReducer::PendingClosures pending = {}) {
     return StateReducer::syncObserved(state, std::move(displays), std::move(windows), pending);
 }
 
@@ -43,7 +43,8 @@ TEST(LiveSync, TheShownTabClosesAndTheNextIsLaidOutWithItsSlotRemembered) {
     EXPECT_FALSE(result->state.windows.contains(1));
     ASSERT_EQ(result->state.closedTabSlots().size(), 1u);
     EXPECT_EQ(result->state.closedTabSlots()[0].paneID, "A");
-    const PaneNode& tree = *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
+    const PaneNode& tree =
+        *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
     EXPECT_EQ(tree.findLeaf("A")->asLeaf().windowIDs, (std::vector<uint32_t>{2}));
     const std::string text = describe(result->effects);
     EXPECT_EQ(text.rfind("unpark[2]", 0), 0u) << text;
@@ -68,7 +69,8 @@ TEST(LiveSync, PendingClosuresAndFrozenPassesKeepRecordAndPlace) {
     auto closed = sync(state, state.displays, observed(state, {3}));
     ASSERT_TRUE(closed.ok());
     EXPECT_FALSE(closed->state.windows.contains(3));
-    const PaneNode& tree = *closed->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
+    const PaneNode& tree =
+        *closed->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
     EXPECT_EQ(tree, leaf("A", {1, 2}));
 }
 
@@ -86,16 +88,22 @@ TEST(LiveSync, AnObservationWithNothingInItIsNoObservation) {
 
 TEST(LiveSync, GeometryChangesAboveHalfAPointRelayout) {
     const OrvaneState state = twoPanes();
-    for (const auto& [delta, relayout] : std::vector<std::pair<double, bool>>{{0.5, false}, {0.6, true}}) {
+    for (const auto& [delta, relayout] :
+         std::vector<std::pair<double, bool>>{{0.5, false}, {0.6, true}}) {
         for (int field = 0; field < 4; ++field) {
             std::vector<DisplayInfo> displays = state.displays;
             Rect& frame = displays[0].visibleFrame;
-            (field == 0 ? frame.x : field == 1 ? frame.y : field == 2 ? frame.width : frame.height) += delta;
-            EXPECT_EQ(StateReducer::sameGeometry(state.displays, displays), !relayout) << delta << " " << field;
+            (field == 0   ? frame.x
+             : field == 1 ? frame.y
+             : field == 2 ? frame.width
+                          : frame.height) += delta;
+            EXPECT_EQ(StateReducer::sameGeometry(state.displays, displays), !relayout)
+                << delta << " " << field;
             auto result = sync(state, displays, observed(state));
             ASSERT_TRUE(result.ok());
             EXPECT_EQ(result->state.displays, displays);
-            EXPECT_EQ(!result->effects.empty(), relayout) << delta << " " << field << describe(result->effects);
+            EXPECT_EQ(!result->effects.empty(), relayout)
+                << delta << " " << field << describe(result->effects);
         }
     }
     EXPECT_FALSE(StateReducer::sameGeometry(state.displays, {}));
@@ -106,14 +114,17 @@ TEST(LiveSync, SettlesWithinThreePointsOfTheDesiredFrame) {
     auto laidOut = checkedReduce(state, commands::RetileActiveDisplay{});
     ASSERT_TRUE(laidOut.ok());
     const Rect desired = laidOut->state.windows.at(3).frame;
-    for (const auto& [offset, settles] : std::vector<std::pair<double, bool>>{{3.0, true}, {3.5, false}}) {
+    for (const auto& [offset, settles] :
+         std::vector<std::pair<double, bool>>{{3.0, true}, {3.5, false}}) {
         std::vector<WindowRecord> windows = observed(laidOut->state);
         WindowRecord& three = windows[2];
-        three.frame = Rect{desired.x + offset, desired.y + offset, desired.width + offset, desired.height + offset};
+        three.frame = Rect{desired.x + offset, desired.y + offset, desired.width + offset,
+                           desired.height + offset};
         auto result = sync(laidOut->state, laidOut->state.displays, windows);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state.windows.at(3).hasSettledInContainer(), settles) << offset;
-        EXPECT_EQ(result->state.windows.at(3).frame, desired) << "a tiled window keeps its model frame";
+        EXPECT_EQ(result->state.windows.at(3).frame, desired)
+            << "a tiled window keeps its model frame";
     }
 }
 
@@ -121,11 +132,12 @@ TEST(LiveSync, AFreeWindowsMovedFrameIsTakenButAParkedOneNever) {
     const OrvaneState state = StateBuilder()
                                   .display("D1")
                                   .workspace("W1", "Main")
-                                  .layout("W1", "D1", [] {
-                                      DisplayLayout layout;
-                                      layout.mode = DisplayMode::floating;
-                                      return layout;
-                                  }())
+                                  .layout("W1", "D1",
+                                          [] {
+                                              DisplayLayout layout;
+                                              layout.mode = DisplayMode::floating;
+                                              return layout;
+                                          }())
                                   .windows("W1", "D1", {5})
                                   .build();
     std::vector<WindowRecord> windows = observed(state);
@@ -149,7 +161,8 @@ TEST(LiveSync, AMinimisedTabThatComesBackIsShownAgain) {
     windows[1].setMinimized(false);
     auto result = sync(state, state.displays, windows);
     ASSERT_TRUE(result.ok());
-    const PaneNode& tree = *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
+    const PaneNode& tree =
+        *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
     EXPECT_EQ(tree.findLeaf("A")->asLeaf().activeIndex, 1);
     EXPECT_FALSE(result->state.windows.at(2).isMinimized());
 }
@@ -166,7 +179,8 @@ TEST(LiveSync, ANativeTabTakesItsPredecessorsPlace) {
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result->state.windows.contains(3));
     EXPECT_FALSE(result->state.windows.at(30).nativeTabPredecessor);
-    const PaneNode& tree = *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
+    const PaneNode& tree =
+        *result->state.workspaces[0].layoutsByTopology.at("D1").at("D1").rootPane;
     EXPECT_EQ(tree.findLeaf("B")->asLeaf().windowIDs, (std::vector<uint32_t>{30}));
     EXPECT_TRUE(result->state.closedTabSlots().empty());
 }
@@ -209,12 +223,14 @@ TEST(TopologyChange, UnplugFoldsAndReplugReusesTheStoredLayouts) {
     auto unplugged = sync(state, laptop, observed(state));
     ASSERT_TRUE(unplugged.ok());
     ASSERT_GE(unplugged->effects.size(), 2u);
-    EXPECT_EQ(unplugged->effects.front(), SideEffect(effects::ArchiveLayouts{state, "before display change"}));
+    EXPECT_EQ(unplugged->effects.front(),
+              SideEffect(effects::ArchiveLayouts{state, "before display change"}));
     EXPECT_EQ(unplugged->effects.back(), SideEffect(effects::PersistCheckpoint{}));
     EXPECT_FALSE(unplugged->state.checkpointFrozen);
     EXPECT_EQ(unplugged->state.displays, laptop);
     // D2's tree (the larger display) comes first, in one column on a 1000-wide display.
-    const DisplayLayout& folded = unplugged->state.workspaces[0].layoutsByTopology.at("D1").at("D1");
+    const DisplayLayout& folded =
+        unplugged->state.workspaces[0].layoutsByTopology.at("D1").at("D1");
     ASSERT_TRUE(folded.rootPane && folded.rootPane->isLeaf());
     EXPECT_EQ(folded.rootPane->asLeaf().windowIDs, (std::vector<uint32_t>{2, 3, 1}));
     for (uint32_t id : {1u, 2u, 3u}) EXPECT_EQ(unplugged->state.windows.at(id).displayUUID, "D1");
@@ -229,9 +245,13 @@ TEST(TopologyChange, UnplugFoldsAndReplugReusesTheStoredLayouts) {
 
 TEST(TopologyChange, StoredLayoutsSharingFewerThanHalfAreFoldedAgain) {
     TopologyReconciler::Windows windows;
-    for (uint32_t id : {1u, 2u, 3u, 4u}) windows[id] = WindowRecord::make(id, 1, "b", "a", "t", std::nullopt, Rect{}, "D1", "W1", false, false, WindowKind::document, std::nullopt);
+    for (uint32_t id : {1u, 2u, 3u, 4u})
+        windows[id] = WindowRecord::make(id, 1, "b", "a", "t", std::nullopt, Rect{}, "D1", "W1",
+                                         false, false, WindowKind::document, std::nullopt);
     const DisplayLayouts previous{{"D1", tiledLayout(leaf("A", {1, 2, 3, 4}))}};
-    const auto stored = [](std::vector<uint32_t> held) { return DisplayLayouts{{"D1", tiledLayout(leaf("P", held))}}; };
+    const auto stored = [](std::vector<uint32_t> held) {
+        return DisplayLayouts{{"D1", tiledLayout(leaf("P", held))}};
+    };
     EXPECT_TRUE(TopologyReconciler::stillDescribes(stored({1, 2}), previous, windows));
     EXPECT_FALSE(TopologyReconciler::stillDescribes(stored({1}), previous, windows));
     windows[1].isFloating = true;
@@ -243,10 +263,13 @@ TEST(TopologyChange, StoredLayoutsSharingFewerThanHalfAreFoldedAgain) {
 
 TEST(TopologyChange, AMissingWindowJoinsItsFormerTabMates) {
     TopologyReconciler::Windows windows;
-    for (uint32_t id : {1u, 2u, 3u, 9u}) windows[id] = WindowRecord::make(id, 1, "b", "a", "t", std::nullopt, Rect{}, "D1", "W1", false, false, WindowKind::document, std::nullopt);
+    for (uint32_t id : {1u, 2u, 3u, 9u})
+        windows[id] = WindowRecord::make(id, 1, "b", "a", "t", std::nullopt, Rect{}, "D1", "W1",
+                                         false, false, WindowKind::document, std::nullopt);
     const DisplayLayouts previous{{"D1", tiledLayout(leaf("X", {1, 2, 3}))}};
     const DisplayLayouts stored{{"D1", tiledLayout(leaf("P", {9, 2}, 0))}};
-    const DisplayLayouts result = TopologyReconciler::reconcile(stored, previous, windows, {builderDisplay("D1", 0)});
+    const DisplayLayouts result =
+        TopologyReconciler::reconcile(stored, previous, windows, {builderDisplay("D1", 0)});
     EXPECT_EQ(*result.at("D1").rootPane, leaf("P", {9, 2, 1, 3}, 0));
 }
 
@@ -270,7 +293,8 @@ TEST(TopologyChange, CompletingWithoutDisplaysKeepsTheFreeze) {
     auto done = checkedReduce(state, commands::CompleteTopologyChange{state.displays});
     ASSERT_TRUE(done.ok());
     EXPECT_FALSE(done->state.checkpointFrozen);
-    EXPECT_EQ(done->effects.front(), SideEffect(effects::ArchiveLayouts{state, "before display change"}));
+    EXPECT_EQ(done->effects.front(),
+              SideEffect(effects::ArchiveLayouts{state, "before display change"}));
     EXPECT_EQ(done->effects.back(), SideEffect(effects::PersistCheckpoint{}));
 }
 
@@ -278,18 +302,20 @@ TEST(FrameCapture, FreeWindowsAreRememberedAndVanishedOnesForgottenEverywhere) {
     DisplayLayout old;
     old.mode = DisplayMode::floating;
     old.floatingFrames = {{5, Rect{1, 2, 3, 4}}, {99, Rect{1, 1, 1, 1}}};
-    OrvaneState state = StateBuilder()
-                            .display("D1")
-                            .workspace("W1", "Main")
-                            .workspace("W2", "Other")
-                            .tree("W1", "D1", leaf("A", {1}))
-                            .layoutUnder("D1+D2", "W1", "D1", old)
-                            .windows("W1", "D1", {1, 5})
-                            .window(6, "W1", "D1", [](WindowRecord& w) { w.kind = WindowKind::transient; })
-                            .build();
+    OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "Main")
+            .workspace("W2", "Other")
+            .tree("W1", "D1", leaf("A", {1}))
+            .layoutUnder("D1+D2", "W1", "D1", old)
+            .windows("W1", "D1", {1, 5})
+            .window(6, "W1", "D1", [](WindowRecord& w) { w.kind = WindowKind::transient; })
+            .build();
     StateReducer::captureCurrentFramesIntoTopology(state);
     const DisplayLayouts& current = state.workspaces[0].layoutsByTopology.at("D1");
-    EXPECT_EQ(current.at("D1").floatingFrames, (std::map<uint32_t, Rect>{{5, state.windows.at(5).frame}}));
+    EXPECT_EQ(current.at("D1").floatingFrames,
+              (std::map<uint32_t, Rect>{{5, state.windows.at(5).frame}}));
     const DisplayLayout& other = state.workspaces[0].layoutsByTopology.at("D1+D2").at("D1");
     EXPECT_EQ(other.floatingFrames, (std::map<uint32_t, Rect>{{5, Rect{1, 2, 3, 4}}}));
     EXPECT_TRUE(state.workspaces[1].layoutsByTopology.at("D1").empty());

@@ -15,10 +15,12 @@ using testing::StateBuilder;
 using testing::vsplit;
 
 TEST(PaneHelpers, TreeQueries) {
-    PaneNode tree = hsplit("S", 0.5, vsplit("T", 0.5, leaf("A", {1, 2}, 2), leaf("B", {3, 1})), leaf("C", {4}, 0));
+    PaneNode tree = hsplit("S", 0.5, vsplit("T", 0.5, leaf("A", {1, 2}, 2), leaf("B", {3, 1})),
+                           leaf("C", {4}, 0));
     EXPECT_EQ(StateReducer::findPaneID(1, tree), "A");  // first leaf depth first
     EXPECT_EQ(StateReducer::findPaneID(9, tree), std::nullopt);
-    EXPECT_EQ(StateReducer::findActiveWindow(tree, "A"), std::nullopt);  // index == count: no clamping
+    EXPECT_EQ(StateReducer::findActiveWindow(tree, "A"),
+              std::nullopt);  // index == count: no clamping
     EXPECT_EQ(StateReducer::findActiveWindow(tree, "B"), 3u);
     EXPECT_EQ(StateReducer::findActiveWindow(tree, "S"), std::nullopt);
     EXPECT_EQ(StateReducer::firstLeafID(tree), "A");
@@ -112,7 +114,8 @@ TEST(PaneLocation, LocatesTabsAndFloatingContainers) {
     EXPECT_EQ(StateReducer::locatePane(8, state), std::nullopt);
 
     // Floating-mode layouts hold no locations.
-    state.updateShownLayouts([](DisplayLayouts& layouts) { layouts["D1"].mode = DisplayMode::floating; });
+    state.updateShownLayouts(
+        [](DisplayLayouts& layouts) { layouts["D1"].mode = DisplayMode::floating; });
     EXPECT_EQ(StateReducer::locatePane(1, state), std::nullopt);
 }
 
@@ -155,7 +158,8 @@ TEST(PaneLocation, OnTheActiveWorkspace) {
 }
 
 TEST(ResolveWorkspaceIndex, IdsFirstThenNamesIgnoringCase) {
-    OrvaneState state = StateBuilder().workspace("1", "Main").workspace("2", "1").workspace("3", "Straße").build();
+    OrvaneState state =
+        StateBuilder().workspace("1", "Main").workspace("2", "1").workspace("3", "Straße").build();
     EXPECT_EQ(StateReducer::resolveWorkspaceIndex(state, "1"), 0);
     EXPECT_EQ(StateReducer::resolveWorkspaceIndex(state, "main"), 0);
     EXPECT_EQ(StateReducer::resolveWorkspaceIndex(state, "STRASSE"), 2);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -103,8 +103,9 @@ TEST(NativeResize, FillingTheDisplayZoomsThePane) {
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     EXPECT_EQ(layoutOf(next, "W1", "D1").zoomedPaneID, "A");
-    const Rect filled = PaneLayoutEngine::computeLayout(layoutOf(next, "W1", "D1"), wide.visibleFrame)
-                            ->visibleWindowFrames.at(1);
+    const Rect filled =
+        PaneLayoutEngine::computeLayout(layoutOf(next, "W1", "D1"), wide.visibleFrame)
+            ->visibleWindowFrames.at(1);
     EXPECT_EQ(effectText(result->effects), (Lines{"unpark[1]", frameText(1, filled), "focus1",
                                                   "park[2]", "bars[]", "checkpoint"}));
 }
@@ -168,8 +169,9 @@ TEST(NativeResize, ADividerMoveIsInferredAndAResizeNoSplitExplainsSnapsBack) {
     const ReduceResult snapped =
         StateReducer::reduceHandleNativeWindowResize(single, {1, Rect{50, 80, 700, 500}});
     ASSERT_TRUE(snapped.ok());
-    const auto slot = PaneLayoutEngine::computeLayout(layoutOf(single, "W1", "D1"), wide.visibleFrame)
-                          ->visibleWindowFrames.at(1);
+    const auto slot =
+        PaneLayoutEngine::computeLayout(layoutOf(single, "W1", "D1"), wide.visibleFrame)
+            ->visibleWindowFrames.at(1);
     EXPECT_EQ(effectText(snapped->effects), (Lines{frameText(1, slot), "focus1", "bars[]"}));
 }
 

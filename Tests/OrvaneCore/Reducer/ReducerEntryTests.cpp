@@ -8,8 +8,8 @@
 
 #include "Codec/JSONCodec.h"
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane {
@@ -90,7 +90,8 @@ TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
     std::vector<WindowRecord> nanWindows = windows;
     nanWindows[0].frame.height = std::nan("");
     std::vector<WindowRecord> limitedWindows = windows;
-    limitedWindows[0].sizeConstraints = SizeConstraints{std::nullopt, std::nullopt, 1.7e308, std::nullopt};
+    limitedWindows[0].sizeConstraints =
+        SizeConstraints{std::nullopt, std::nullopt, 1.7e308, std::nullopt};
 
     struct Case {
         const char* name;
@@ -104,15 +105,18 @@ TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
         {"a huge learned limit", commands::SyncLiveSnapshot{state.displays, limitedWindows}, true},
         {"a new display set far away", commands::CompleteTopologyChange{withDisplayX(2e7)}, true},
         {"a resize to infinity",
-         commands::HandleNativeWindowResize{1, Rect{0, 0, std::numeric_limits<double>::infinity(), 10}}, true},
+         commands::HandleNativeWindowResize{
+             1, Rect{0, 0, std::numeric_limits<double>::infinity(), 10}},
+         true},
         {"a centred stage too wide", commands::ResizeCenteredPane{"D1", 1e8, 500}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto result = StateReducer::reduce(state, c.command);
         if (c.refused) {
-            EXPECT_EQ(messageOf(result),
-                      "A coordinate or length of the command is not a number within ±10000000 points.");
+            EXPECT_EQ(
+                messageOf(result),
+                "A coordinate or length of the command is not a number within ±10000000 points.");
         } else {
             ASSERT_TRUE(result.ok()) << messageOf(result);
             auto text = encodeJSON(result->state);

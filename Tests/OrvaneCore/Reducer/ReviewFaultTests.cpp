@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
+#include "TestSupport/EffectText.h"
 #include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
 #include "TestSupport/StateBuilder.h"
@@ -17,8 +17,8 @@ using testing::hsplit;
 using testing::layoutOf;
 using testing::leaf;
 using testing::observed;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using testing::tiledLayout;
 using testing::windowPlacementFaults;
 using Lines = std::vector<std::string>;
@@ -50,15 +50,24 @@ TEST(WindowPlacement, NamesEachKindOfFault) {
     DisplayLayout withContainer = tiledLayout(leaf("A", {1}));
     withContainer.floatingPane = leaf("F", {1, 2});
     const Case cases[] = {
-        {"kept", base().tree("W1", "D1", leaf("A", {1, 2})).tree("W2", "D1", leaf("H", {7})).build(), {}},
-        {"other display sets may hold it again",
-         base().tree("W1", "D1", leaf("A", {1})).layoutUnder("D1+D2", "W1", "D2", tiledLayout(leaf("B", {1}))).build(),
+        {"kept",
+         base().tree("W1", "D1", leaf("A", {1, 2})).tree("W2", "D1", leaf("H", {7})).build(),
          {}},
-        {"twice in one set", base().layout("W1", "D1", withContainer).build(), {"window 1 is held 2 times under D1"}},
+        {"other display sets may hold it again",
+         base()
+             .tree("W1", "D1", leaf("A", {1}))
+             .layoutUnder("D1+D2", "W1", "D2", tiledLayout(leaf("B", {1})))
+             .build(),
+         {}},
+        {"twice in one set",
+         base().layout("W1", "D1", withContainer).build(),
+         {"window 1 is held 2 times under D1"}},
         {"in another workspace's tree",
          base().tree("W1", "D1", leaf("A", {1})).tree("W2", "D1", leaf("H", {1, 7})).build(),
-         {"window 1 is held 2 times under D1", "window 1 of workspace W1 is held by workspace W2 under D1"}},
-        {"a ghost", base().tree("W1", "D1", leaf("A", {1, 42})).build(),
+         {"window 1 is held 2 times under D1",
+          "window 1 of workspace W1 is held by workspace W2 under D1"}},
+        {"a ghost",
+         base().tree("W1", "D1", leaf("A", {1, 42})).build(),
          {"window 42 is held by workspace W1 under D1 without a record"}},
     };
     for (const Case& c : cases) EXPECT_EQ(windowPlacementFaults(c.state), c.faults) << c.what;
@@ -69,21 +78,22 @@ TEST(WindowPlacement, NamesEachKindOfFault) {
 /// W1 is active: pane A [1, 2] on D1, pane C [5] on D2, no layout on D3. Hidden W2 holds
 /// H [7, 8, 9] on D1; 9 is pinned to all workspaces. W3 is empty.
 OrvaneState twoWorkspaces() {
-    return testing::settled(StateBuilder()
-                                .display("D1")
-                                .display("D2")
-                                .display("D3")
-                                .workspace("W1", "One")
-                                .workspace("W2", "Two")
-                                .workspace("W3", "Three")
-                                .tree("W1", "D1", leaf("A", {1, 2}))
-                                .tree("W1", "D2", leaf("C", {5}))
-                                .tree("W2", "D1", leaf("H", {7, 8, 9}))
-                                .windows("W1", "D1", {1, 2})
-                                .windows("W1", "D2", {5})
-                                .windows("W2", "D1", {7, 8})
-                                .window(9, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
-                                .build());
+    return testing::settled(
+        StateBuilder()
+            .display("D1")
+            .display("D2")
+            .display("D3")
+            .workspace("W1", "One")
+            .workspace("W2", "Two")
+            .workspace("W3", "Three")
+            .tree("W1", "D1", leaf("A", {1, 2}))
+            .tree("W1", "D2", leaf("C", {5}))
+            .tree("W2", "D1", leaf("H", {7, 8, 9}))
+            .windows("W1", "D1", {1, 2})
+            .windows("W1", "D2", {5})
+            .windows("W2", "D1", {7, 8})
+            .window(9, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+            .build());
 }
 
 TEST(ReviewFaults, AMovedTabLeavesTheTreesOfItsOwnWorkspace) {
@@ -123,7 +133,8 @@ TEST(ReviewFaults, APinnedTabMovedToAFreeDisplayKeepsItsWorkspaceButNoTree) {
 TEST(ReviewFaults, APinnedWindowSplitIntoAPaneIsFiledWhereItLives) {
     // The split gives it the shown workspace, so a later move by its record takes it out
     // of that tree instead of leaving a second copy there.
-    const ReduceResult split = reduce(twoWorkspaces(), commands::SplitPaneWithWindow{9, "A", SplitEdge::right});
+    const ReduceResult split =
+        reduce(twoWorkspaces(), commands::SplitPaneWithWindow{9, "A", SplitEdge::right});
     ASSERT_TRUE(split.ok());
     EXPECT_EQ(split->state.window(9)->workspaceID, "W1");
     EXPECT_EQ(windowPlacementFaults(split->state), Lines{});
@@ -155,8 +166,9 @@ TEST(ReviewFaults, JoiningAFreeWindowOfATiledDisplayChangesNothing) {
         record.id = 6;
         return record;
     }());
-    for (const OrvaneCommand& command : {OrvaneCommand(commands::TabWindow{1, 6}),
-                                         OrvaneCommand(commands::TileWindow{1, 6, SplitAxis::vertical})}) {
+    for (const OrvaneCommand& command :
+         {OrvaneCommand(commands::TabWindow{1, 6}),
+          OrvaneCommand(commands::TileWindow{1, 6, SplitAxis::vertical})}) {
         const ReduceResult result = reduce(withFree, command);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result->state, withFree);
@@ -196,7 +208,8 @@ TEST(ReviewFaults, ADisplayListedTwiceIsNoNewDisplaySet) {
     std::vector<DisplayInfo> repeated = displays;
     repeated.push_back(displays[1]);
     for (int pass = 0; pass < 2; ++pass) {
-        const ReduceResult result = StateReducer::syncObserved(state, repeated, observed(state), {});
+        const ReduceResult result =
+            StateReducer::syncObserved(state, repeated, observed(state), {});
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(outline(result->effects), Lines{}) << pass;
         EXPECT_EQ(result->state.displays, displays) << pass;
@@ -227,7 +240,8 @@ TEST(ReviewFaults, AStagedPaneThatLosesItsLastWindowInASyncIsNoLongerStaged) {
                                       .layout("W1", "D1", layout)
                                       .windows("W1", "D1", {1, 2, 5})
                                       .build();
-        const ReduceResult result = StateReducer::syncObserved(state, state.displays, observed(state, {2}), {});
+        const ReduceResult result =
+            StateReducer::syncObserved(state, state.displays, observed(state, {2}), {});
         ASSERT_TRUE(result.ok()) << c.what;
         const DisplayLayout& after = layoutOf(result->state, "W1", "D1");
         EXPECT_EQ(after.zoomedPaneID, std::nullopt) << c.what;
@@ -263,15 +277,16 @@ TEST(ReviewFaults, ASplitThatWouldNestTooDeepIsRefused) {
                                   .build();
     const std::string refusal =
         "Cannot split the pane: a layout can nest at most " + std::to_string(limit) + " splits";
-    for (const OrvaneCommand& command : {OrvaneCommand(commands::SplitPaneWithWindow{999, "P0", SplitEdge::top}),
-                                         OrvaneCommand(commands::TileWindow{999, 1, SplitAxis::vertical})}) {
+    for (const OrvaneCommand& command :
+         {OrvaneCommand(commands::SplitPaneWithWindow{999, "P0", SplitEdge::top}),
+          OrvaneCommand(commands::TileWindow{999, 1, SplitAxis::vertical})}) {
         const ReduceResult result = reduce(state, command);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), StateError(stateErrors::InvalidArgument{refusal}));
     }
     // Beside the shallowest leaf the tree grows no deeper: accepted.
-    const ReduceResult shallow = reduce(state, commands::SplitPaneWithWindow{999, "P" + std::to_string(limit),
-                                                                             SplitEdge::top});
+    const ReduceResult shallow = reduce(
+        state, commands::SplitPaneWithWindow{999, "P" + std::to_string(limit), SplitEdge::top});
     ASSERT_TRUE(shallow.ok());
     EXPECT_EQ(PaneLayoutEngine::splitDepth(*layoutOf(shallow->state, "W1", "D1").rootPane), limit);
 }
@@ -293,18 +308,19 @@ bool leftParked(const std::vector<SideEffect>& effects, uint32_t windowID) {
 
 TEST(ReviewFaults, UnpinningAWindowAFrozenDisplayShowsLeavesItOnScreen) {
     // D2 is frozen on W2, which holds window 5; window 6 of W2 lives on D1, which shows W1.
-    const OrvaneState state = StateBuilder()
-                                  .display("D1")
-                                  .display("D2")
-                                  .workspace("W1", "One")
-                                  .workspace("W2", "Two")
-                                  .tree("W1", "D1", leaf("A", {1}))
-                                  .tree("W2", "D2", leaf("B", {5}))
-                                  .windows("W1", "D1", {1})
-                                  .window(5, "W2", "D2", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
-                                  .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
-                                  .frozen("D2", "W2")
-                                  .build();
+    const OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .display("D2")
+            .workspace("W1", "One")
+            .workspace("W2", "Two")
+            .tree("W1", "D1", leaf("A", {1}))
+            .tree("W2", "D2", leaf("B", {5}))
+            .windows("W1", "D1", {1})
+            .window(5, "W2", "D2", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+            .window(6, "W2", "D1", [](WindowRecord& w) { w.pinnedAllWorkspaces = true; })
+            .frozen("D2", "W2")
+            .build();
     const ReduceResult shown = reduce(state, commands::PinWindow{5, false});
     ASSERT_TRUE(shown.ok());
     EXPECT_EQ(outline(shown->effects), (Lines{"checkpoint"}));
@@ -349,14 +365,16 @@ TEST(ReviewFaults, JoiningATargetWhoseRecordNamesAnotherDisplayJoinsItWhereItIsH
                                   .windows("W1", "D1", {3})
                                   .windows("W1", "D2", {5})
                                   .build();
-    for (const OrvaneCommand& command : {OrvaneCommand(commands::TabWindow{5, 3}),
-                                         OrvaneCommand(commands::TileWindow{5, 3, SplitAxis::horizontal})}) {
+    for (const OrvaneCommand& command :
+         {OrvaneCommand(commands::TabWindow{5, 3}),
+          OrvaneCommand(commands::TileWindow{5, 3, SplitAxis::horizontal})}) {
         const ReduceResult result = reduce(state, command);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(windowPlacementFaults(result->state), Lines{}) << testing::commandText(command);
         const DisplayLayout after = layoutOf(result->state, "W1", "D2");
         ASSERT_TRUE(after.floatingPane) << testing::commandText(command);
-        EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*after.floatingPane), (std::vector<uint32_t>{3, 5}));
+        EXPECT_EQ(PaneLayoutEngine::allWindowIDs(*after.floatingPane),
+                  (std::vector<uint32_t>{3, 5}));
     }
 }
 

@@ -30,7 +30,8 @@ TEST(SaveWorkspaceRule, LeavesTheStateAsItIsAndCarriesOneSnapshot) {
         const auto& saved = std::get<effects::SaveNamedWorkspace>(result->effects[0]).snapshot;
         EXPECT_GE(saved.savedAt.secondsSinceReferenceDate, before.secondsSinceReferenceDate);
         EXPECT_LE(saved.savedAt.secondsSinceReferenceDate, after.secondsSinceReferenceDate);
-        EXPECT_EQ(saved, SavedWorkspaceSnapshot::capturing(state, "Work/Play: 2", saved.savedAt, true));
+        EXPECT_EQ(saved,
+                  SavedWorkspaceSnapshot::capturing(state, "Work/Play: 2", saved.savedAt, true));
     }
 }
 

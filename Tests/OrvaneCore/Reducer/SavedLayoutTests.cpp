@@ -21,14 +21,15 @@ using testing::vsplit;
 SavedWindowSlot slot(std::optional<uint32_t> windowID, std::string title, std::string workspaceID,
                      std::string displayUUID = "D1", Rect frame = Rect{100, 100, 400, 300},
                      std::string bundleID = "com.example.app") {
-    return SavedWindowSlot{WindowFingerprint{std::move(bundleID), std::nullopt, std::move(title), 0},
-                           std::move(displayUUID),
-                           std::move(workspaceID),
-                           frame,
-                           false,
-                           std::nullopt,
-                           std::nullopt,
-                           windowID};
+    return SavedWindowSlot{
+        WindowFingerprint{std::move(bundleID), std::nullopt, std::move(title), 0},
+        std::move(displayUUID),
+        std::move(workspaceID),
+        frame,
+        false,
+        std::nullopt,
+        std::nullopt,
+        windowID};
 }
 
 /// What saving the state a moment ago would have kept: everything, one slot per window.
@@ -39,8 +40,9 @@ SavedWorkspaceSnapshot captured(const OrvaneState& state, bool launchMissingApps
 /// A snapshot of the state's own workspaces with other slots.
 SavedWorkspaceSnapshot withSlots(const OrvaneState& saved, std::vector<SavedWindowSlot> slots,
                                  bool launchMissingApps = false) {
-    return SavedWorkspaceSnapshot::make("Desk", Date{}, launchMissingApps, saved.workspaces, saved.activeWorkspaceID,
-                                        saved.pinnedDisplayUUIDs, std::move(slots));
+    return SavedWorkspaceSnapshot::make("Desk", Date{}, launchMissingApps, saved.workspaces,
+                                        saved.activeWorkspaceID, saved.pinnedDisplayUUIDs,
+                                        std::move(slots));
 }
 
 /// The tiled tree a workspace's layout of D1 has after the load, when it has one.
@@ -65,29 +67,32 @@ TEST(SavedLayouts, LoadingWhatWasJustSavedChangesNothing) {
     const Reduction loaded = StateReducer::applySavedSnapshot(captured(state, true), state);
     EXPECT_EQ(loaded.state, state);
     EXPECT_EQ(describe(loaded.effects),
-              "unpark[1,3] park[4] frame3(509,59,487,737) frame1(0,25,495,775) park[2] bars[B:1/2] checkpoint");
+              "unpark[1,3] park[4] frame3(509,59,487,737) frame1(0,25,495,775) park[2] bars[B:1/2] "
+              "checkpoint");
 }
 
 TEST(SavedLayouts, RenumberedWindowsTakeTheirSlotsAndEmptiedPanesCollapse) {
     DisplayLayout saved = tiledLayout(
-        hsplit("S", 0.5, leaf("A", {1}), vsplit("T", 0.5, leaf("B", {2, 3}, 1), leaf("C", {4}))), "C");
+        hsplit("S", 0.5, leaf("A", {1}), vsplit("T", 0.5, leaf("B", {2, 3}, 1), leaf("C", {4}))),
+        "C");
     saved.zoomedPaneID = "C";
     saved.centeredPaneID = "C";
     const OrvaneState before =
         StateBuilder().display("D1").workspace("W1", "One").layout("W1", "D1", saved).build();
     // After a relaunch: windows 1 to 3 came back as 11 to 13, window 4 did not.
-    const OrvaneState state = StateBuilder()
-                                  .display("D1")
-                                  .workspace("W1", "One")
-                                  .tree("W1", "D1", leaf("X", {11, 12, 13}))
-                                  .windows("W1", "D1", {11, 12, 13})
-                                  .window(11, "W1", "D1", [](WindowRecord& w) { w.title = "Window 1"; })
-                                  .window(12, "W1", "D1", [](WindowRecord& w) { w.title = "Window 2"; })
-                                  .window(13, "W1", "D1", [](WindowRecord& w) { w.title = "Window 3"; })
-                                  .build();
+    const OrvaneState state =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "One")
+            .tree("W1", "D1", leaf("X", {11, 12, 13}))
+            .windows("W1", "D1", {11, 12, 13})
+            .window(11, "W1", "D1", [](WindowRecord& w) { w.title = "Window 1"; })
+            .window(12, "W1", "D1", [](WindowRecord& w) { w.title = "Window 2"; })
+            .window(13, "W1", "D1", [](WindowRecord& w) { w.title = "Window 3"; })
+            .build();
     const Reduction loaded = StateReducer::applySavedSnapshot(
-        withSlots(before, {slot(1, "Window 1", "W1"), slot(2, "Window 2", "W1"), slot(3, "Window 3", "W1"),
-                           slot(4, "Window 4", "W1")}),
+        withSlots(before, {slot(1, "Window 1", "W1"), slot(2, "Window 2", "W1"),
+                           slot(3, "Window 3", "W1"), slot(4, "Window 4", "W1")}),
         state);
     const DisplayLayout& layout = layoutOf(loaded.state, "W1", "D1");
     EXPECT_EQ(layout.rootPane, hsplit("S", 0.5, leaf("A", {11}), leaf("B", {12, 13}, 1)));
@@ -97,11 +102,16 @@ TEST(SavedLayouts, RenumberedWindowsTakeTheirSlotsAndEmptiedPanesCollapse) {
 }
 
 TEST(SavedLayouts, SavedNumbersStandForThemselvesOnlyWhenNoSlotCarriesANumber) {
-    OrvaneState before =
-        StateBuilder().display("D1").workspace("W1", "One").tree("W1", "D1", leaf("A", {5, 6, 7})).build();
-    before.workspaces[0].layoutsByTopology.begin()->second.at("D1").floatingFrames = {{7, Rect{1, 2, 300, 400}}};
+    OrvaneState before = StateBuilder()
+                             .display("D1")
+                             .workspace("W1", "One")
+                             .tree("W1", "D1", leaf("A", {5, 6, 7}))
+                             .build();
+    before.workspaces[0].layoutsByTopology.begin()->second.at("D1").floatingFrames = {
+        {7, Rect{1, 2, 300, 400}}};
     // Windows 5 and 7 are live, of another app than the one saved.
-    const OrvaneState state = StateBuilder().display("D1").workspace("W1", "One").windows("W1", "D1", {5, 7}).build();
+    const OrvaneState state =
+        StateBuilder().display("D1").workspace("W1", "One").windows("W1", "D1", {5, 7}).build();
     const std::string oldApp = "com.example.old";
 
     // Without saved numbers the live ones that the trees name stay.
@@ -109,14 +119,17 @@ TEST(SavedLayouts, SavedNumbersStandForThemselvesOnlyWhenNoSlotCarriesANumber) {
     EXPECT_EQ(treeOf(unnumberedLoad, "W1"), leaf("A", {5, 7}));
     EXPECT_EQ(layoutOf(unnumberedLoad.state, "W1", "D1").floatingFrames.size(), 1u);
     const SavedWindowSlot unnumbered = slot(std::nullopt, "Window 5", "W1", "D1", Rect{}, oldApp);
-    EXPECT_EQ(treeOf(StateReducer::applySavedSnapshot(withSlots(before, {unnumbered}), state), "W1"),
-              leaf("A", {5, 7}));
+    EXPECT_EQ(
+        treeOf(StateReducer::applySavedSnapshot(withSlots(before, {unnumbered}), state), "W1"),
+        leaf("A", {5, 7}));
 
     // Numbered slots that nothing filled: the reused numbers belong to unrelated windows.
-    const Reduction loaded = StateReducer::applySavedSnapshot(
-        withSlots(before, {slot(5, "Mail", "W1", "D1", Rect{}, oldApp), slot(6, "Mail", "W1", "D1", Rect{}, oldApp)},
-                  true),
-        state);
+    const Reduction loaded =
+        StateReducer::applySavedSnapshot(withSlots(before,
+                                                   {slot(5, "Mail", "W1", "D1", Rect{}, oldApp),
+                                                    slot(6, "Mail", "W1", "D1", Rect{}, oldApp)},
+                                                   true),
+                                         state);
     EXPECT_EQ(treeOf(loaded, "W1"), std::nullopt);
     EXPECT_TRUE(layoutOf(loaded.state, "W1", "D1").floatingFrames.empty());
     EXPECT_EQ(layoutOf(loaded.state, "W1", "D1").activePaneID, std::nullopt);
@@ -137,30 +150,39 @@ TEST(SavedLayouts, ANumberInTwoWorkspacesUnderOneDisplaySetStaysInTheFirst) {
     const Reduction loaded = StateReducer::applySavedSnapshot(captured(state), state);
     EXPECT_EQ(treeOf(loaded, "W1"), leaf("A", {1, 2}));
     EXPECT_EQ(treeOf(loaded, "W2"), leaf("C", {3}));
-    EXPECT_EQ(loaded.state.workspace("W2")->layoutsByTopology.at("elsewhere").at("D9").rootPane, leaf("E", {2}));
+    EXPECT_EQ(loaded.state.workspace("W2")->layoutsByTopology.at("elsewhere").at("D9").rootPane,
+              leaf("E", {2}));
 }
 
 TEST(SavedLayouts, ALeafKeepsShowingItsWindowWhenItSurvives) {
-    const OrvaneState before = StateBuilder()
-                                   .display("D1")
-                                   .workspace("W1", "One")
-                                   .tree("W1", "D1",
-                                         hsplit("S", 0.5, leaf("A", {1, 2}, 1),
-                                                hsplit("T", 0.5, leaf("B", {3, 4}, 1), leaf("C", {5, 6, 7}, 2))))
-                                   .build();
+    const OrvaneState before =
+        StateBuilder()
+            .display("D1")
+            .workspace("W1", "One")
+            .tree("W1", "D1",
+                  hsplit("S", 0.5, leaf("A", {1, 2}, 1),
+                         hsplit("T", 0.5, leaf("B", {3, 4}, 1), leaf("C", {5, 6, 7}, 2))))
+            .build();
     // Windows 1, 4 and 5 are gone.
-    const OrvaneState state = StateBuilder().display("D1").workspace("W1", "One").windows("W1", "D1", {2, 3, 6, 7}).build();
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .workspace("W1", "One")
+                                  .windows("W1", "D1", {2, 3, 6, 7})
+                                  .build();
     std::vector<SavedWindowSlot> slots;
-    for (uint32_t id = 1; id <= 7; ++id) slots.push_back(slot(id, "Window " + std::to_string(id), "W1"));
+    for (uint32_t id = 1; id <= 7; ++id)
+        slots.push_back(slot(id, "Window " + std::to_string(id), "W1"));
     EXPECT_EQ(treeOf(StateReducer::applySavedSnapshot(withSlots(before, slots), state), "W1"),
-              hsplit("S", 0.5, leaf("A", {2}, 0), hsplit("T", 0.5, leaf("B", {3}, 0), leaf("C", {6, 7}, 1))));
+              hsplit("S", 0.5, leaf("A", {2}, 0),
+                     hsplit("T", 0.5, leaf("B", {3}, 0), leaf("C", {6, 7}, 1))));
 }
 
 TEST(SavedLayouts, SlotsOfAGoneDisplayAreFittedIntoTheMainOne) {
     const DisplayInfo main{"Main", "Main", Rect{0, 0, 1440, 900}, Rect{0, 25, 1440, 875}, true};
     const OrvaneState before = StateBuilder().display("Main").workspace("W1", "One").build();
     const OrvaneState state = StateBuilder()
-                                  .display(DisplayInfo{"Side", "Side", Rect{1440, 0, 800, 600}, Rect{1440, 25, 800, 575}, false})
+                                  .display(DisplayInfo{"Side", "Side", Rect{1440, 0, 800, 600},
+                                                       Rect{1440, 25, 800, 575}, false})
                                   .display(main)
                                   .workspace("W1", "One")
                                   .windows("W1", "Side", {1, 2})
@@ -201,7 +223,8 @@ TEST(SavedLayouts, WindowsOfHiddenWorkspacesAreParkedAndUntiledShownOnesPlaced) 
     pinned.pinnedAllWorkspaces = true;
     const Reduction loaded = StateReducer::applySavedSnapshot(
         withSlots(before, {slot(90, "Window 90", "W2"), slot(14, "Window 14", "W2"), pinned,
-                           slot(1, "Window 1", "W1"), slot(2, "Window 2", "W1", "D1", Rect{300, 300, 200, 200})}),
+                           slot(1, "Window 1", "W1"),
+                           slot(2, "Window 2", "W1", "D1", Rect{300, 300, 200, 200})}),
         state);
     // Window 1 is tiled on the shown workspace: only the layout pass places it.
     EXPECT_EQ(describe(loaded.effects),
@@ -230,7 +253,8 @@ TEST(SavedLayouts, FrozenDisplaysAndMissingWorkspacesAreRepaired) {
     snapshot.slots = {slot(3, "Window 3", "W2", "D2", Rect{1100, 100, 400, 300})};
     const Reduction loaded = StateReducer::applySavedSnapshot(snapshot, state);
     EXPECT_EQ(loaded.state.pinnedDisplayUUIDs, (std::set<std::string>{"D2"}));
-    EXPECT_EQ(loaded.state.frozenHomeWorkspaceIDs(), (std::map<std::string, std::string>{{"D2", "W2"}}));
+    EXPECT_EQ(loaded.state.frozenHomeWorkspaceIDs(),
+              (std::map<std::string, std::string>{{"D2", "W2"}}));
     // Window 3 is on the workspace its frozen display shows; window 9 had no slot and its
     // workspace is gone.
     EXPECT_EQ(describe(loaded.effects), "frame3(1100,100,400,300) unpark[3] checkpoint");
@@ -245,9 +269,12 @@ TEST(SavedLayouts, TheAppsOfUnmatchedSlotsLaunchOnceEachInOrderWhenAsked) {
         slot(2, "Plan", "W1", "D1", Rect{}, "com.example.alpha"),
         slot(3, "Sketch", "W1", "D1", Rect{}, "com.example.zeta"),
     };
-    EXPECT_EQ(describe(StateReducer::applySavedSnapshot(withSlots(state, slots, true), state).effects),
-              "launch[com.example.alpha,com.example.zeta] checkpoint");
-    EXPECT_EQ(describe(StateReducer::applySavedSnapshot(withSlots(state, slots, false), state).effects), "checkpoint");
+    EXPECT_EQ(
+        describe(StateReducer::applySavedSnapshot(withSlots(state, slots, true), state).effects),
+        "launch[com.example.alpha,com.example.zeta] checkpoint");
+    EXPECT_EQ(
+        describe(StateReducer::applySavedSnapshot(withSlots(state, slots, false), state).effects),
+        "checkpoint");
 }
 
 TEST(SavedLayouts, AFrozenCheckpointGetsNoCheckpointEffect) {

@@ -94,18 +94,22 @@ TEST(ShownLayouts, OneDisplaysEntryIsThatOfTheWholeView) {
         for (const char* display : {"D1", "D2", "D3"}) {
             std::optional<DisplayLayout> expected;
             if (view && view->count(display) > 0) expected = view->at(display);
-            EXPECT_EQ(states[index].shownLayout(display), expected) << "state " << index << " " << display;
+            EXPECT_EQ(states[index].shownLayout(display), expected)
+                << "state " << index << " " << display;
         }
     }
 }
 
 TEST(ShownLayouts, WritesLandInTheWorkspaceEachDisplayShows) {
-    OrvaneState state = twoDisplays().frozen("D2", "W2").layoutUnder("OLD", "W1", "D1", DisplayLayout{}).build();
+    OrvaneState state =
+        twoDisplays().frozen("D2", "W2").layoutUnder("OLD", "W1", "D1", DisplayLayout{}).build();
     const std::string key = state.currentTopology().rawValue;
-    DisplayLayouts written{{"D1", tiledLayout(leaf("N1", {1}))}, {"D2", tiledLayout(leaf("N2", {4}))}};
+    DisplayLayouts written{{"D1", tiledLayout(leaf("N1", {1}))},
+                           {"D2", tiledLayout(leaf("N2", {4}))}};
     state.setShownLayouts(written);
     EXPECT_EQ(state.shownLayouts(), written);
-    EXPECT_EQ(state.workspaces[0].layoutsByTopology[key]["D2"].rootPane, leaf("A2", {2}));  // untouched
+    EXPECT_EQ(state.workspaces[0].layoutsByTopology[key]["D2"].rootPane,
+              leaf("A2", {2}));  // untouched
     EXPECT_EQ(state.workspaces[1].layoutsByTopology[key]["D2"].rootPane, leaf("N2", {4}));
     EXPECT_EQ(state.workspaces[0].layoutsByTopology["OLD"].size(), 1u);
 
@@ -124,7 +128,9 @@ TEST(ShownLayouts, WritesLandInTheWorkspaceEachDisplayShows) {
 TEST(ShownLayouts, ReadModifyWriteAndSingleDisplayWrites) {
     OrvaneState state = twoDisplays().build();
     state.updateShownLayouts([](DisplayLayouts& layouts) { layouts["D1"].zoomedPaneID = "A1"; });
-    EXPECT_EQ(state.workspaces[0].layoutsByTopology[state.currentTopology().rawValue]["D1"].zoomedPaneID, "A1");
+    EXPECT_EQ(
+        state.workspaces[0].layoutsByTopology[state.currentTopology().rawValue]["D1"].zoomedPaneID,
+        "A1");
 
     // A workspace with nothing under the key gets an empty map even when removing.
     OrvaneState bare = StateBuilder().display("D1").workspace("W1", "One").build();

@@ -3,8 +3,8 @@
 #include "Reducer/StateReducer.h"
 #include "TestSupport/DeterministicIDs.h"
 #include "TestSupport/EffectText.h"
-#include "TestSupport/StateBuilder.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
@@ -74,7 +74,8 @@ TEST(SplitPaneWithWindow, EdgesChooseTheAxisAndTheSideOfTheNewPane) {
                 .tree("W1", "D1", hsplit("S", 0.3, leaf("A", {1}), leaf("T", {2})))
                 .windows("W1", "D1", {1, 2})
                 .build();
-        const ReduceResult result = StateReducer::reduceSplitPaneWithWindow(state, {1, "T", c.edge});
+        const ReduceResult result =
+            StateReducer::reduceSplitPaneWithWindow(state, {1, "T", c.edge});
         ASSERT_TRUE(result.ok());
         const PaneNode fresh = leaf(ids.uuid(1), {1});
         const PaneNode target = leaf("T", {2});
@@ -284,7 +285,8 @@ TEST(JoinWindows, ToItselfRetilesTheDisplayWithoutZoom) {
                                   .layout("W1", "D1", layout)
                                   .windows("W1", "D1", {1, 2})
                                   .build();
-    const ReduceResult result = StateReducer::reduceTileWindow(state, {2, 2, SplitAxis::horizontal});
+    const ReduceResult result =
+        StateReducer::reduceTileWindow(state, {2, 2, SplitAxis::horizontal});
     ASSERT_TRUE(result.ok());
     const OrvaneState& next = result->state;
     EXPECT_EQ(layoutOf(next, "W1", "D1").rootPane, layout.rootPane);

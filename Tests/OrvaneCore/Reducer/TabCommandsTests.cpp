@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
-#include "TestSupport/StateBuilder.h"
+#include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
@@ -18,8 +18,8 @@ using testing::settled;
 
 using testing::hsplit;
 using testing::leaf;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// Main on D1: pane A with 1, pane B with tabs 2 (shown), 3 and 4. D2 shows nothing yet.
@@ -64,7 +64,8 @@ TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
     OrvaneState state = sample();
     auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, layoutOf(state, state.activeWorkspaceID, "D1").rootPane);
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
+              layoutOf(state, state.activeWorkspaceID, "D1").rootPane);
     EXPECT_EQ(outline(result->effects), (Lines{"bars", "checkpoint"}));
 }
 
@@ -78,7 +79,8 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
     }
     auto result = StateReducer::reduceSelectTab(state, {"floating-F", 1});
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").floatingPane, leaf("floating-F", {5, 6}, 1));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").floatingPane,
+              leaf("floating-F", {5, 6}, 1));
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").activePaneID, "A");
 }
 
@@ -212,7 +214,8 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
               leaf(testing::DeterministicIDs::uuid(1), {1}));
     // A pinned window that enters a tiled tree is filed under that tree's workspace.
     EXPECT_EQ(result->state.windows.at(1).workspaceID, "1");
-    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane, leaf("B", {2, 3, 4}));
+    EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
+              leaf("B", {2, 3, 4}));
 }
 
 TEST(MoveTabToDisplay, AnUnknownDisplayFails) {
@@ -244,11 +247,13 @@ TEST(TabSession, SelectCycleMoveAndCloseThroughTheReducer) {
     // The minimised 3 becomes the shown tab: the effects aimed at it are dropped.
     EXPECT_EQ(step(commands::SelectTab{"B", 1}), (Lines{"bars", "park[2]", "checkpoint"}));
     EXPECT_EQ(StateReducer::awayPlaceholders(state).size(), 1u);
-    EXPECT_EQ(step(commands::CycleTab{"B", 1}), (Lines{"unpark[4]", "frame4", "focus4", "bars", "checkpoint"}));
+    EXPECT_EQ(step(commands::CycleTab{"B", 1}),
+              (Lines{"unpark[4]", "frame4", "focus4", "bars", "checkpoint"}));
     EXPECT_EQ(step(commands::RestoreMinimized{3}),
               (Lines{"unpark[3]", "frame3", "focus3", "bars", "park[4]", "checkpoint"}));
-    EXPECT_EQ(step(commands::MoveTabToPane{3, "A", std::nullopt}),
-              (Lines{"unpark[3,4]", "frame3", "frame4", "focus3", "bars", "park[1]", "checkpoint"}));
+    EXPECT_EQ(
+        step(commands::MoveTabToPane{3, "A", std::nullopt}),
+        (Lines{"unpark[3,4]", "frame3", "frame4", "focus3", "bars", "park[1]", "checkpoint"}));
     EXPECT_EQ(step(commands::CloseTab{3}), Lines{"close3"});
 }
 

@@ -35,7 +35,8 @@ TEST(WindowSpotlightTest, LandingTriesThePreferredDisplayFirstThenTheOthersByUUI
     EXPECT_EQ(WindowSpotlight::landingWindow(state, std::string("B")), 2u);
     EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 1u);
     state.windows.at(2).setMinimized(true);
-    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::string("B")), 1u) << "B has nothing eligible: A next";
+    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::string("B")), 1u)
+        << "B has nothing eligible: A next";
 }
 
 TEST(WindowSpotlightTest, ContainerStageFallsThroughToTheTiledPaneOfTheSameDisplay) {
@@ -51,11 +52,13 @@ TEST(WindowSpotlightTest, ContainerStageFallsThroughToTheTiledPaneOfTheSameDispl
     layoutOf(state, "A").centeredPaneID = "L";
     EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 1u) << "the centred pane first";
     state.windows.at(1).setMinimized(true);
-    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 4u) << "then A's active pane, before B";
+    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 4u)
+        << "then A's active pane, before B";
     layoutOf(state, "A").activePaneID = "gone";
     state.windows.at(1).setMinimized(false);
     layoutOf(state, "A").centeredPaneID.reset();
-    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 1u) << "a stale active pane means the first leaf";
+    EXPECT_EQ(WindowSpotlight::landingWindow(state, std::nullopt), 1u)
+        << "a stale active pane means the first leaf";
 }
 
 TEST(WindowSpotlightTest, AnActiveIndexOutsideTheTabsYieldsNothingThere) {
@@ -78,7 +81,8 @@ TEST(WindowSpotlightTest, VisibleRectIsTheTabGroupOrTheWindowsOwnFrame) {
     auto tabbed = WindowSpotlight::visibleRect(2, state);
     auto single = WindowSpotlight::visibleRect(3, state);
     ASSERT_TRUE(tabbed && single);
-    auto resolved = PaneLayoutEngine::computeLayout(layoutOf(state, "A"), state.displays[0].visibleFrame);
+    auto resolved =
+        PaneLayoutEngine::computeLayout(layoutOf(state, "A"), state.displays[0].visibleFrame);
     ASSERT_TRUE(resolved);
     // A tab, shown or not, gets its group's rectangle, which takes in the tab bar above the
     // shown tab: it holds that window's frame and reaches above it.
@@ -92,7 +96,8 @@ TEST(WindowSpotlightTest, VisibleRectIsTheTabGroupOrTheWindowsOwnFrame) {
     EXPECT_EQ(WindowSpotlight::visibleRect(99, state), std::nullopt);
 
     layoutOf(state, "A").mode = DisplayMode::floating;
-    EXPECT_EQ(WindowSpotlight::visibleRect(3, state), state.windows.at(3).frame) << "floating: the record's frame";
+    EXPECT_EQ(WindowSpotlight::visibleRect(3, state), state.windows.at(3).frame)
+        << "floating: the record's frame";
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include "Codec/JSONCodec.h"
 #include "Geometry/ParkingGeometry.h"
-#include "TestSupport/EffectText.h"
 #include "Reducer/StateReducer.h"
-#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/DeterministicIDs.h"
-#include "TestSupport/StateBuilder.h"
+#include "TestSupport/EffectText.h"
+#include "TestSupport/ReducerInvariants.h"
 #include "TestSupport/ReducerSteps.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
@@ -17,8 +17,8 @@ using testing::checkedReduce;
 using testing::settled;
 
 using testing::leaf;
-using testing::StateBuilder;
 using testing::outline;
+using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// Lays the shown displays out once so that recorded frames match the computed ones.

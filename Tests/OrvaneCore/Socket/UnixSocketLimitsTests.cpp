@@ -33,9 +33,8 @@ using testing::pong;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
-const std::string malformed =
-    R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
-    "\n";
+const std::string malformed = R"({"id":"invalid","ok":false,"error":"Malformed IPCRequest JSON"})"
+                              "\n";
 
 std::string pingLine(const std::string& id) {
     return R"({"id":")" + id + R"(","command":{"ping":{}}})" + "\n";
@@ -117,17 +116,17 @@ TEST_F(UnixSocketLimits, ConnectionsBeyondTheCapWaitTheirTurn) {
     std::condition_variable changed;
     bool release = false;
     std::size_t inHandler = 0, peak = 0;
-    UnixSocketServer server(
-        path,
-        [&](const IPCRequest& request) {
-            std::unique_lock lock(mutex);
-            peak = std::max(peak, ++inHandler);
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            --inHandler;
-            return pong(request);
-        },
-        UnixSocketServer::defaultReceiveTimeout, std::nullopt, {.maxConnections = cap});
+    UnixSocketServer server(path,
+                            [&](const IPCRequest& request) {
+                                std::unique_lock lock(mutex);
+                                peak = std::max(peak, ++inHandler);
+                                changed.notify_all();
+                                changed.wait(lock, [&] { return release; });
+                                --inHandler;
+                                return pong(request);
+                            },
+                            UnixSocketServer::defaultReceiveTimeout, std::nullopt,
+                            {.maxConnections = cap});
     ASSERT_TRUE(server.start().ok());
 
     std::atomic<int> answered{0};
@@ -246,16 +245,17 @@ TEST(UnixSocketChild, DISABLED_ThreadsThatCannotStart) {
         connections.push_back(fd);
     }
     for (int index = 0; index < 6; ++index) {
-        EXPECT_EQ(testing::readToEnd(connections[index]),
-                  R"({"id":"n)" + std::to_string(index) + R"(","ok":true,"version":")" +
-                      ORVANE_VERSION + "\"}\n");
+        EXPECT_EQ(testing::readToEnd(connections[index]), R"({"id":"n)" + std::to_string(index) +
+                                                              R"(","ok":true,"version":")" +
+                                                              ORVANE_VERSION + "\"}\n");
         ::close(connections[index]);
     }
 
     UnixSocketServer second(directory.path() + "/second.sock", pong);
     auto started = second.start();
     ASSERT_FALSE(started.ok());
-    EXPECT_EQ(std::get<std::error_code>(started.error()), std::errc::resource_unavailable_try_again);
+    EXPECT_EQ(std::get<std::error_code>(started.error()),
+              std::errc::resource_unavailable_try_again);
     EXPECT_FALSE(std::filesystem::exists(directory.path() + "/second.sock"));
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("could not start a thread for socket connections"), std::string::npos)

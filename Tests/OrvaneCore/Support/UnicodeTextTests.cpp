@@ -15,11 +15,11 @@ TEST(UnicodeText, ValidUTF8ReplacesEveryStrayByteLikeTheSocketWriter) {
     } cases[] = {
         {"plain", "plain"},
         {"\u6F22\u5B57 \U0001F600", "\u6F22\u5B57 \U0001F600"},
-        {"caf\xE9", "caf" + fffd},                                // Latin-1
-        {"\xE2\x82", fffd + fffd},                                // cut short
-        {"\xC0\xAF", fffd + fffd},                                // overlong
-        {"\xED\xA0\x80", fffd + fffd + fffd},                     // a surrogate
-        {"\x80\xE2\x82\xAC", fffd + "\u20AC"},                   // a stray byte before a good one
+        {"caf\xE9", "caf" + fffd},              // Latin-1
+        {"\xE2\x82", fffd + fffd},              // cut short
+        {"\xC0\xAF", fffd + fffd},              // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},   // a surrogate
+        {"\x80\xE2\x82\xAC", fffd + "\u20AC"},  // a stray byte before a good one
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     JSONStyle socket = JSONStyle::compact();
@@ -27,7 +27,8 @@ TEST(UnicodeText, ValidUTF8ReplacesEveryStrayByteLikeTheSocketWriter) {
     for (const auto& c : cases) {
         EXPECT_EQ(UnicodeText::isValidUTF8(c.text), c.text == c.repaired) << c.text;
         EXPECT_EQ(UnicodeText::validUTF8(c.text), c.repaired) << c.text;
-        EXPECT_EQ(*encodeJSON(UnicodeText::validUTF8(c.text)), *encodeJSON(c.text, socket)) << c.text;
+        EXPECT_EQ(*encodeJSON(UnicodeText::validUTF8(c.text)), *encodeJSON(c.text, socket))
+            << c.text;
     }
 }
 
@@ -49,7 +50,8 @@ TEST(UnicodeText, TrimmingWhitespaceTakesOnlyTheEnds) {
 TEST(UnicodeText, PlainASCIIAndOtherTextFollowTheSameRules) {
     EXPECT_EQ(UnicodeText::lowercased("Work ABC-9"), "work abc-9");
     EXPECT_EQ(UnicodeText::lowercased("\u00c4B"), "\u00e4b");
-    EXPECT_EQ(UnicodeText::trimmingWhitespace("\v\f x \x1f"), "x \x1f");  // U+001F is no white space
+    EXPECT_EQ(UnicodeText::trimmingWhitespace("\v\f x \x1f"),
+              "x \x1f");  // U+001F is no white space
     EXPECT_EQ(UnicodeText::composed("Cafe\u0301"), "Caf\u00e9");
     EXPECT_EQ(UnicodeText::composed("plain"), "plain");
     EXPECT_EQ(UnicodeText::composed(std::string("a\xFF", 2)), "a\uFFFD");

@@ -10,8 +10,12 @@ namespace {
 const Rect A{0, 0, 100, 100};
 const Rect B{200, 0, 300, 300};
 
-WindowMove park(uint32_t id) { return WindowMove::park(id); }
-WindowMove place(uint32_t id, const Rect& frame) { return WindowMove::place(id, frame); }
+WindowMove park(uint32_t id) {
+    return WindowMove::park(id);
+}
+WindowMove place(uint32_t id, const Rect& frame) {
+    return WindowMove::place(id, frame);
+}
 
 struct PlanCase {
     const char* name;
@@ -22,10 +26,19 @@ struct PlanCase {
 
 TEST(WindowMovePlanTest, Lanes) {
     const std::vector<PlanCase> cases{
-        {"last move of a window wins", {place(7, A), park(7), place(7, B)}, {{7, 1}}, {{place(7, B)}}},
+        {"last move of a window wins",
+         {place(7, A), park(7), place(7, B)},
+         {{7, 1}},
+         {{place(7, B)}}},
         {"park then place gives the place", {park(3), place(3, A)}, {{3, 1}}, {{place(3, A)}}},
-        {"place then park of two windows", {place(5, A), park(6)}, {{5, 1}, {6, 1}}, {{place(5, A), park(6)}}},
-        {"parks go after places", {park(6), place(5, A)}, {{5, 1}, {6, 1}}, {{place(5, A), park(6)}}},
+        {"place then park of two windows",
+         {place(5, A), park(6)},
+         {{5, 1}, {6, 1}},
+         {{place(5, A), park(6)}}},
+        {"parks go after places",
+         {park(6), place(5, A)},
+         {{5, 1}, {6, 1}},
+         {{place(5, A), park(6)}}},
         {"P, Q, P gives two lanes, P's first",
          {place(1, A), place(2, A), place(3, B)},
          {{1, 10}, {2, 20}, {3, 10}},

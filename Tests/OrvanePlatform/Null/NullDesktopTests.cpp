@@ -15,9 +15,12 @@ TEST(NullDesktop, NothingOnlineTrustedAndPreferencesKeptInMemory) {
     EXPECT_TRUE(desktop.runningApplications().empty());
     EXPECT_EQ(desktop.ownPid(), 4321);
     AXValue value;
-    EXPECT_EQ(desktop.copyAttribute(desktop.application(77), "AXWindows", value), AXError::invalidUIElement);
+    EXPECT_EQ(desktop.copyAttribute(desktop.application(77), "AXWindows", value),
+              AXError::invalidUIElement);
     AXError error = AXError::success;
-    EXPECT_EQ(desktop.createObserver(77, [](const AXElement&, std::string_view) {}, error), nullptr);
+    EXPECT_EQ(desktop.createObserver(
+                  77, [](const AXElement&, std::string_view) {}, error),
+              nullptr);
     EXPECT_NE(error, AXError::success);
     std::optional<std::string> opened = std::string("not called");
     desktop.openApplication("/Applications/Safari.app", {}, [&](auto e) { opened = e; });

@@ -23,7 +23,8 @@ Bytes binaryPlist(const std::vector<Bytes>& objects) {
     }
     const std::uint64_t table = bytes.size();
     for (auto offset : offsets)
-        for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(offset >> shift));
+        for (int shift : {24, 16, 8, 0})
+            bytes.push_back(static_cast<std::uint8_t>(offset >> shift));
     Bytes trailer(32, 0);
     trailer[6] = 4;
     trailer[7] = 2;
@@ -35,13 +36,16 @@ Bytes binaryPlist(const std::vector<Bytes>& objects) {
     return bytes;
 }
 
-Bytes ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ascii(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 TEST(PropertyList, EveryKindOfValueSurvivesTheBinaryFormat) {
     PlistArray integers;
-    for (std::int64_t i : {std::int64_t{0}, std::int64_t{255}, std::int64_t{256}, std::int64_t{65535},
-                           std::int64_t{4294967295}, std::int64_t{4294967296}, std::int64_t{-1},
-                           std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()})
+    for (std::int64_t i :
+         {std::int64_t{0}, std::int64_t{255}, std::int64_t{256}, std::int64_t{65535},
+          std::int64_t{4294967295}, std::int64_t{4294967296}, std::int64_t{-1},
+          std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()})
         integers.emplace_back(i);
     PlistArray reals;
     for (double d : {0.1, 1.5, -0.0, 1e300, -std::numeric_limits<double>::infinity(),
@@ -53,7 +57,8 @@ TEST(PropertyList, EveryKindOfValueSurvivesTheBinaryFormat) {
         {"texts", PlistArray{"", "kCGWindowName", "Fenster – Ünïcödé 😀"}},
         {"flags", PlistArray{true, false}},
         {"data", PlistArray{PlistData{}, PlistData{0, 1, 0xFF}}},
-        {"nested", PlistArray{PlistDict{}, PlistArray{}, PlistDict{{"X", 1.5}, {"Ä", PlistArray{3}}}}},
+        {"nested",
+         PlistArray{PlistDict{}, PlistArray{}, PlistDict{{"X", 1.5}, {"Ä", PlistArray{3}}}}},
     });
     auto bytes = PropertyList::encodeBinary(value);
     ASSERT_TRUE(bytes.ok()) << bytes.error().message;
@@ -83,7 +88,8 @@ TEST(PropertyList, IntegersAreSignedAsOtherWritersMeanThem) {
 
     auto written = PropertyList::encodeBinary(PlistValue(std::int64_t{-2}));
     ASSERT_TRUE(written.ok());
-    EXPECT_NE(std::search(written->begin(), written->end(), minusOne.begin(), minusOne.begin() + 8), written->end());
+    EXPECT_NE(std::search(written->begin(), written->end(), minusOne.begin(), minusOne.begin() + 8),
+              written->end());
 }
 
 TEST(PropertyList, ValuesThatCannotBeWrittenFail) {
@@ -97,7 +103,8 @@ TEST(PropertyList, ValuesThatCannotBeWrittenFail) {
         {"NUL in a key", PlistDict{{std::string("a\0b", 3), 1}}},
         {"too deep", deep},
     };
-    for (const auto& [name, value] : cases) EXPECT_FALSE(PropertyList::encodeBinary(value).ok()) << name;
+    for (const auto& [name, value] : cases)
+        EXPECT_FALSE(PropertyList::encodeBinary(value).ok()) << name;
 }
 
 TEST(PropertyList, BytesThatAreNoPropertyListOfOursFail) {
@@ -105,7 +112,8 @@ TEST(PropertyList, BytesThatAreNoPropertyListOfOursFail) {
     std::vector<Bytes> chain;
     const int depth = PropertyList::maximumDepth + 2;
     for (int i = 0; i < depth - 1; ++i)
-        chain.push_back({0xA1, static_cast<std::uint8_t>((i + 1) >> 8), static_cast<std::uint8_t>(i + 1)});
+        chain.push_back(
+            {0xA1, static_cast<std::uint8_t>((i + 1) >> 8), static_cast<std::uint8_t>(i + 1)});
     chain.push_back({0xA0});
     auto valid = *PropertyList::encodeBinary(PlistArray{PlistDict{{"kCGWindowNumber", 7}}});
 
@@ -126,7 +134,8 @@ TEST(PropertyList, TheXMLFormIsReadToo) {
         "</dict></array></plist>";
     auto decoded = PropertyList::decode(ascii(xml));
     ASSERT_TRUE(decoded.ok());
-    EXPECT_EQ(*decoded, PlistValue(PlistArray{PlistDict{{"kCGWindowNumber", 42}, {"kCGWindowAlpha", 0.5}}}));
+    EXPECT_EQ(*decoded,
+              PlistValue(PlistArray{PlistDict{{"kCGWindowNumber", 42}, {"kCGWindowAlpha", 0.5}}}));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(PosixProcesses, RunToExitGivesTheStatusAndTheErrorText) {
     const std::vector<Case> cases{
         {"exit 0", {false, 0}, ""},
         {"echo quiet; exit 3", {false, 3}, ""},  // standard output goes nowhere
-        {"echo 'execution error: Not authorized (-1743)' >&2; exit 1", {false, 1},
+        {"echo 'execution error: Not authorized (-1743)' >&2; exit 1",
+         {false, 1},
          "execution error: Not authorized (-1743)\n"},
         {"kill -9 $$", {true, 9}, ""},
     };
@@ -45,7 +46,8 @@ TEST(PosixProcesses, RunToExitGivesTheStatusAndTheErrorText) {
         EXPECT_EQ(outcome->standardError, c.standardError) << c.script;
     }
     // A long error text is drained while the program runs, so it cannot stall.
-    auto long_ = processes.runToExit("/bin/sh", {"-c", "head -c 300000 /dev/zero | tr '\\0' x >&2; exit 2"});
+    auto long_ =
+        processes.runToExit("/bin/sh", {"-c", "head -c 300000 /dev/zero | tr '\\0' x >&2; exit 2"});
     ASSERT_TRUE(long_.ok());
     EXPECT_EQ(long_->standardError.size(), 300000u);
     EXPECT_EQ(long_->status, (ExitStatus{false, 2}));

@@ -31,7 +31,8 @@ TEST(PosixRuntime, MainLoopRunsTasksFromAnyThreadInOrderUntilStopped) {
     });
     main.asyncAfter(std::chrono::milliseconds(10), [&] { ran.push_back("soon"); });
     std::thread poster([&] {
-        main.async([&] { ran.push_back(runtime.onMainThread() ? "from thread, on main" : "off main"); });
+        main.async(
+            [&] { ran.push_back(runtime.onMainThread() ? "from thread, on main" : "off main"); });
         // sync from another thread waits for the loop to run the task.
         EXPECT_TRUE(main.sync([&] { ran.push_back("sync"); }));
     });

@@ -8,7 +8,8 @@ namespace {
 
 TEST(FakeProcesses, RecordsCallsScriptsOutcomesAndThrowsOnExit) {
     FakeProcesses processes;
-    processes.scriptRun("/usr/bin/osascript", RunOutcome{{false, 1}, "execution error: Not authorized (-1743)"});
+    processes.scriptRun("/usr/bin/osascript",
+                        RunOutcome{{false, 1}, "execution error: Not authorized (-1743)"});
     processes.failNextSpawn("/opt/tindra/bin/Orvane", LaunchError{2, "No such file or directory"});
 
     auto run = processes.runToExit("/usr/bin/osascript", {"-e", "beep"});

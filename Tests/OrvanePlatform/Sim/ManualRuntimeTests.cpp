@@ -13,7 +13,9 @@ TEST(ManualRuntime, TasksOfAllQueuesRunInDueOrderOnVirtualTime) {
     auto& global = runtime.globalQueue(QualityOfService::userInteractive);
     std::vector<std::string> ran;
     auto note = [&](std::string what) {
-        return [&, what] { ran.push_back(what + "@" + std::to_string(runtime.clock().uptimeSeconds())); };
+        return [&, what] {
+            ran.push_back(what + "@" + std::to_string(runtime.clock().uptimeSeconds()));
+        };
     };
     runtime.mainQueue().asyncAfter(delayFromSeconds(0.3), note("main"));
     serial->asyncAfter(delayFromSeconds(0.1), note("serial"));
@@ -25,7 +27,8 @@ TEST(ManualRuntime, TasksOfAllQueuesRunInDueOrderOnVirtualTime) {
     runtime.drain();
     EXPECT_EQ(ran, (std::vector<std::string>{"now@0.000000"}));
     runtime.advance(0.25);
-    EXPECT_EQ(ran, (std::vector<std::string>{"now@0.000000", "serial@0.100000", "global@0.200000"}));
+    EXPECT_EQ(ran,
+              (std::vector<std::string>{"now@0.000000", "serial@0.100000", "global@0.200000"}));
     EXPECT_DOUBLE_EQ(runtime.clock().uptimeSeconds(), 0.25);
     runtime.advance(1);
     EXPECT_EQ(ran.back(), "main@0.300000");
@@ -106,7 +109,9 @@ TEST(ManualRuntime, GlobalWorkTakesTurnsOnVirtualTimeWhileItsCallerWaits) {
     auto& lanes = runtime.globalQueue(QualityOfService::userInteractive);
     std::vector<std::string> story;
     auto at = [&](const std::string& what) {
-        story.push_back(what + "@" + std::to_string(static_cast<int>(runtime.clock().uptimeSeconds() * 1000 + 0.5)));
+        story.push_back(
+            what + "@" +
+            std::to_string(static_cast<int>(runtime.clock().uptimeSeconds() * 1000 + 0.5)));
     };
     axQueue->async([&] {
         auto group = runtime.makeGroup();
@@ -116,7 +121,8 @@ TEST(ManualRuntime, GlobalWorkTakesTurnsOnVirtualTimeWhileItsCallerWaits) {
                 const int steps = lane == 0 ? 4 : 1;  // lane 0 takes 400 ms, lane 1 100 ms
                 for (int i = 0; i < steps; ++i) runtime.sleepFor(0.1);
                 at("lane " + std::to_string(lane) + " placed");
-                runtime.mainQueue().async([&, lane] { at("main heard lane " + std::to_string(lane)); });
+                runtime.mainQueue().async(
+                    [&, lane] { at("main heard lane " + std::to_string(lane)); });
                 group->leave();
             });
         }
@@ -125,9 +131,9 @@ TEST(ManualRuntime, GlobalWorkTakesTurnsOnVirtualTimeWhileItsCallerWaits) {
         at(group->wait(10) ? "all placed" : "gave up waiting");
     });
     runtime.advance(1.0);
-    EXPECT_EQ(story, (std::vector<std::string>{"lane 1 placed@100", "gave up waiting@250", "lane 0 placed@400",
-                                               "all placed@400", "main heard lane 1@400",
-                                               "main heard lane 0@400"}));
+    EXPECT_EQ(story, (std::vector<std::string>{"lane 1 placed@100", "gave up waiting@250",
+                                               "lane 0 placed@400", "all placed@400",
+                                               "main heard lane 1@400", "main heard lane 0@400"}));
     EXPECT_EQ(runtime.pendingCount(), 0u);
     EXPECT_DOUBLE_EQ(runtime.clock().uptimeSeconds(), 1.0);
 }

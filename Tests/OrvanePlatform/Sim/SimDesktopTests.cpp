@@ -12,7 +12,9 @@ namespace {
 struct Scene {
     Scene() {
         display = sim.addDisplay({});
-        app = sim.launchApp({.bundleID = "com.example.editor", .name = "Editor", .bundlePath = "/Applications/Editor.app"});
+        app = sim.launchApp({.bundleID = "com.example.editor",
+                             .name = "Editor",
+                             .bundlePath = "/Applications/Editor.app"});
         runtime.drain();
     }
 
@@ -58,8 +60,13 @@ TEST(SimDesktop, OnScreenRules) {
     const std::vector<Case> cases{
         {"plain", [](Scene& t) { return t.open(); }, true},
         {"minimised", [](Scene& t) { return t.open({.minimized = true}); }, false},
-        {"parked in a corner", [](Scene& t) { return t.open({.frame = {1439, 899, 800, 600}}); }, true},
-        {"other space", [](Scene& t) { return t.open({.space = t.sim.addSpace(t.display)}); }, false},
+        {"parked in a corner",
+         [](Scene& t) {
+             return t.open({.frame = {1439, 899, 800, 600}});
+         },
+         true},
+        {"other space", [](Scene& t) { return t.open({.space = t.sim.addSpace(t.display)}); },
+         false},
         {"all spaces while another is shown",
          [](Scene& t) {
              auto w = t.open({.allSpaces = true});
@@ -74,7 +81,9 @@ TEST(SimDesktop, OnScreenRules) {
              return first;
          },
          false},
-        {"selected tab", [](Scene& t) { return t.open({.title = "two", .tabOf = t.open({.title = "one"})}); }, true},
+        {"selected tab",
+         [](Scene& t) { return t.open({.title = "two", .tabOf = t.open({.title = "one"})}); },
+         true},
         {"hidden application",
          [](Scene& t) {
              auto w = t.open();
@@ -88,7 +97,8 @@ TEST(SimDesktop, OnScreenRules) {
         const auto window = c.make(scene);
         const auto onScreenList = scene.listed(WindowList::optionOnScreenOnly);
         EXPECT_EQ(scene.sim.isOnScreen(window), c.onScreen) << c.what;
-        EXPECT_EQ(std::count(onScreenList.begin(), onScreenList.end(), window), c.onScreen ? 1 : 0) << c.what;
+        EXPECT_EQ(std::count(onScreenList.begin(), onScreenList.end(), window), c.onScreen ? 1 : 0)
+            << c.what;
         EXPECT_EQ(scene.listed(WindowList::optionAll).size(), scene.sim.zOrder().size()) << c.what;
     }
 }
@@ -100,7 +110,8 @@ TEST_F(SimDesktopTest, WindowListRowsAndOptionBits) {
     sim.setMinimized(back, true);
 
     EXPECT_EQ(listed(WindowList::optionAll), (std::vector<WindowNumber>{front, back, desktop}));
-    EXPECT_EQ(listed(WindowList::optionExcludeDesktopElements), (std::vector<WindowNumber>{front, back}));
+    EXPECT_EQ(listed(WindowList::optionExcludeDesktopElements),
+              (std::vector<WindowNumber>{front, back}));
     EXPECT_EQ(listed(WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements),
               (std::vector<WindowNumber>{front}));
     EXPECT_EQ(listed(WindowList::optionIncludingWindow, back), (std::vector<WindowNumber>{back}));
@@ -119,7 +130,10 @@ TEST_F(SimDesktopTest, WindowListRowsAndOptionBits) {
     EXPECT_EQ(bounds->find("Width")->number(), 300.0);
     EXPECT_EQ(bounds->find("Height")->number(), 400.0);
     // An untitled window's row has no name.
-    EXPECT_EQ(sim.copyWindowInfo(WindowList::optionIncludingWindow, desktop)->front().find(WindowList::name), nullptr);
+    EXPECT_EQ(sim.copyWindowInfo(WindowList::optionIncludingWindow, desktop)
+                  ->front()
+                  .find(WindowList::name),
+              nullptr);
 }
 
 TEST_F(SimDesktopTest, SizeWritesAreSteppedAndClampedPositionWritesExact) {
@@ -134,15 +148,25 @@ TEST_F(SimDesktopTest, SizeWritesAreSteppedAndClampedPositionWritesExact) {
         {"free", {}, {640.4, 480.6}, {640.4, 480.6}, AXError::success},
         {"below minimum", {.minSize = Size{500, 400}}, {300, 300}, {500, 400}, AXError::success},
         {"above maximum", {.maxSize = Size{1000, 700}}, {1200, 800}, {1000, 700}, AXError::success},
-        {"terminal steps", {.minSize = Size{100, 50}, .sizeStep = Size{7, 16}}, {640, 480}, {639, 482}, AXError::success},
-        {"not settable", {.sizeSettable = false}, {300, 300}, {800, 600}, AXError::attributeUnsupported},
+        {"terminal steps",
+         {.minSize = Size{100, 50}, .sizeStep = Size{7, 16}},
+         {640, 480},
+         {639, 482},
+         AXError::success},
+        {"not settable",
+         {.sizeSettable = false},
+         {300, 300},
+         {800, 600},
+         AXError::attributeUnsupported},
     };
     for (const auto& c : cases) {
         auto w = open(c.spec);
         const auto element = sim.windowElement(w);
         EXPECT_EQ(sim.setAttribute(element, "AXSize", c.asked), c.result) << c.what;
-        EXPECT_EQ(sim.setAttribute(element, "AXPosition", Point{12.25, -7.5}), AXError::success) << c.what;
-        EXPECT_EQ(*sim.frame(w), (Rect{12.25, -7.5, c.expected.width, c.expected.height})) << c.what;
+        EXPECT_EQ(sim.setAttribute(element, "AXPosition", Point{12.25, -7.5}), AXError::success)
+            << c.what;
+        EXPECT_EQ(*sim.frame(w), (Rect{12.25, -7.5, c.expected.width, c.expected.height}))
+            << c.what;
         AXValue size;
         ASSERT_EQ(sim.copyAttribute(element, "AXSize", size), AXError::success);
         EXPECT_EQ(axSize(size), c.expected) << c.what;
@@ -150,7 +174,8 @@ TEST_F(SimDesktopTest, SizeWritesAreSteppedAndClampedPositionWritesExact) {
         EXPECT_EQ(sim.isAttributeSettable(element, "AXSize", settable), AXError::success);
         EXPECT_EQ(settable, c.spec.sizeSettable) << c.what;
     }
-    EXPECT_EQ(sim.setAttribute(sim.windowElement(open()), "AXSize", std::string("wide")), AXError::illegalArgument);
+    EXPECT_EQ(sim.setAttribute(sim.windowElement(open()), "AXSize", std::string("wide")),
+              AXError::illegalArgument);
 }
 
 TEST_F(SimDesktopTest, AXWindowsTabsChildrenAndTabGroups) {
@@ -164,7 +189,8 @@ TEST_F(SimDesktopTest, AXWindowsTabsChildrenAndTabGroups) {
     EXPECT_EQ(axWindows(app), (std::vector<WindowNumber>{other, third}));
 
     AXValue children;
-    ASSERT_EQ(sim.copyAttribute(sim.windowElement(third), "AXChildren", children), AXError::success);
+    ASSERT_EQ(sim.copyAttribute(sim.windowElement(third), "AXChildren", children),
+              AXError::success);
     std::vector<std::string> roles;
     std::optional<AXElement> group;
     bool sheetListed = false;
@@ -193,7 +219,8 @@ TEST_F(SimDesktopTest, AXWindowsTabsChildrenAndTabGroups) {
     sim.closeWindow(third);
     EXPECT_EQ(axWindows(app), (std::vector<WindowNumber>{other, sheet, second}));
     // A lone window has no tab group among its children.
-    ASSERT_EQ(sim.copyAttribute(sim.windowElement(other), "AXChildren", children), AXError::success);
+    ASSERT_EQ(sim.copyAttribute(sim.windowElement(other), "AXChildren", children),
+              AXError::success);
     EXPECT_EQ(axElements(children)->size(), 1u);
 }
 
@@ -206,7 +233,8 @@ TEST_F(SimDesktopTest, WindowAttributesAndActions) {
 
     AXValue value;
     EXPECT_EQ(sim.copyAttribute(sim.windowElement(front), "AXSubrole", value), AXError::noValue);
-    EXPECT_EQ(sim.copyAttribute(sim.windowElement(front), "AXCloseButton", value), AXError::noValue);
+    EXPECT_EQ(sim.copyAttribute(sim.windowElement(front), "AXCloseButton", value),
+              AXError::noValue);
     EXPECT_EQ(sim.copyAttribute(element, "AXNoSuchThing", value), AXError::attributeUnsupported);
     EXPECT_EQ(sim.performAction(element, "AXZoom"), AXError::actionUnsupported);
 
@@ -285,7 +313,9 @@ TEST_F(SimDesktopTest, UntrustedAnswersApiDisabled) {
     EXPECT_EQ(sim.isAttributeSettable(element, "AXSize", settable), AXError::apiDisabled);
     EXPECT_EQ(sim.performAction(element, "AXRaise"), AXError::apiDisabled);
     EXPECT_EQ(sim.windowNumber(element, number), AXError::apiDisabled);
-    EXPECT_EQ(sim.createObserver(app, [](const AXElement&, std::string_view) {}, error), nullptr);
+    EXPECT_EQ(sim.createObserver(
+                  app, [](const AXElement&, std::string_view) {}, error),
+              nullptr);
     EXPECT_EQ(error, AXError::apiDisabled);
     EXPECT_EQ(*sim.frame(w), (Rect{100, 100, 800, 600}));
 }
@@ -306,7 +336,8 @@ TEST_F(SimDesktopTest, AccessibilityNotificationsReachScheduledObserversOnTheMai
     for (auto name : {"AXWindowCreated", "AXWindowMoved", "AXWindowResized", "AXWindowMiniaturized",
                       "AXWindowDeminiaturized", "AXMainWindowChanged", "AXFocusedWindowChanged"})
         ASSERT_EQ(observer->addNotification(appElement, name), AXError::success);
-    EXPECT_EQ(observer->addNotification(appElement, "AXWindowMoved"), AXError::notificationAlreadyRegistered);
+    EXPECT_EQ(observer->addNotification(appElement, "AXWindowMoved"),
+              AXError::notificationAlreadyRegistered);
 
     auto w = open();  // before scheduling: not delivered
     runtime.drain();
@@ -323,9 +354,10 @@ TEST_F(SimDesktopTest, AccessibilityNotificationsReachScheduledObserversOnTheMai
     EXPECT_TRUE(heard.empty());  // nothing before the main queue runs
     runtime.drain();
     const auto n = std::to_string(w);
-    EXPECT_EQ(heard, (std::vector<std::string>{"AXWindowMoved " + n, "AXWindowResized " + n,
-                                               "AXWindowMiniaturized " + n, "AXWindowDeminiaturized " + n,
-                                               "AXMainWindowChanged " + n, "AXFocusedWindowChanged " + n}));
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "AXWindowMoved " + n, "AXWindowResized " + n, "AXWindowMiniaturized " + n,
+                         "AXWindowDeminiaturized " + n, "AXMainWindowChanged " + n,
+                         "AXFocusedWindowChanged " + n}));
 
     // A posted notice is dropped when the observer goes before it is delivered.
     heard.clear();
@@ -341,7 +373,9 @@ TEST_F(SimDesktopTest, WorkspaceNotesAndSkyLightChanges) {
     std::vector<Subscription> subscriptions;
     auto watch = [&](SystemEvent event, std::string name) {
         subscriptions.push_back(sim.observe(event, [&notes, name](const WorkspaceNote& note) {
-            notes.push_back(name + (note.application ? " " + note.application->localizedName.value_or("?") : ""));
+            notes.push_back(name + (note.application
+                                        ? " " + note.application->localizedName.value_or("?")
+                                        : ""));
         }));
     };
     watch(SystemEvent::didLaunchApplication, "launch");
@@ -356,7 +390,9 @@ TEST_F(SimDesktopTest, WorkspaceNotesAndSkyLightChanges) {
     ASSERT_TRUE(sky);
     std::vector<std::uint32_t> types;
     for (std::uint32_t type : {808u, 815u, 1325u, 1326u})
-        ASSERT_EQ(sky->registerConnectionNotifyProc(sky->mainConnectionID(), [&](std::uint32_t t) { types.push_back(t); }, type), 0);
+        ASSERT_EQ(sky->registerConnectionNotifyProc(
+                      sky->mainConnectionID(), [&](std::uint32_t t) { types.push_back(t); }, type),
+                  0);
 
     auto watched = open();
     auto unwatched = open();
@@ -379,8 +415,9 @@ TEST_F(SimDesktopTest, WorkspaceNotesAndSkyLightChanges) {
     sim.terminateApp(other);
     runtime.drain();
     EXPECT_EQ(types, (std::vector<std::uint32_t>{808, 815, 1326}));
-    EXPECT_EQ(notes, (std::vector<std::string>{"launch Other", "activate Other", "hide Editor", "unhide Editor",
-                                               "space", "screens", "terminate Other"}));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"launch Other", "activate Other", "hide Editor",
+                                        "unhide Editor", "space", "screens", "terminate Other"}));
 
     // Ended subscriptions hear nothing more, also of notes already posted.
     notes.clear();
@@ -391,9 +428,14 @@ TEST_F(SimDesktopTest, WorkspaceNotesAndSkyLightChanges) {
 }
 
 TEST_F(SimDesktopTest, DisplaysScreensAndReconfiguration) {
-    auto second = sim.addDisplay({.bounds = {1440, -180, 1920, 1080}, .name = "Studio", .uuid = "AB-CD",
-                                  .menuBar = 24, .dockRight = 64, .inScreenList = true});
-    auto hidden = sim.addDisplay({.bounds = {-800, 0, 800, 600}, .uuidReadable = false, .inScreenList = false});
+    auto second = sim.addDisplay({.bounds = {1440, -180, 1920, 1080},
+                                  .name = "Studio",
+                                  .uuid = "AB-CD",
+                                  .menuBar = 24,
+                                  .dockRight = 64,
+                                  .inScreenList = true});
+    auto hidden = sim.addDisplay(
+        {.bounds = {-800, 0, 800, 600}, .uuidReadable = false, .inScreenList = false});
     EXPECT_EQ(sim.onlineDisplays(), (std::vector<DisplayID>{display, second, hidden}));
     EXPECT_EQ(sim.mainDisplay(), display);
     EXPECT_EQ(sim.uuidString(second), "AB-CD");
@@ -412,7 +454,8 @@ TEST_F(SimDesktopTest, DisplaysScreensAndReconfiguration) {
     EXPECT_EQ(screens[1].visibleFrame, (ScreenRect{1440, 0, 1856, 1056}));
 
     std::vector<std::pair<DisplayID, std::uint32_t>> calls;
-    auto subscription = sim.onReconfiguration([&](DisplayID d, std::uint32_t flags) { calls.emplace_back(d, flags); });
+    auto subscription = sim.onReconfiguration(
+        [&](DisplayID d, std::uint32_t flags) { calls.emplace_back(d, flags); });
     sim.reconfigureDisplay(second, {1440, 0, 2560, 1440});
     sim.removeDisplay(hidden);
     runtime.drain();
@@ -471,13 +514,17 @@ TEST_F(SimDesktopTest, Faults) {
     // Observers refused or registrations answered with a code.
     AXError error = AXError::success;
     sim.setObserverCreationError(app, AXError::cannotComplete);
-    EXPECT_EQ(sim.createObserver(app, [](const AXElement&, std::string_view) {}, error), nullptr);
+    EXPECT_EQ(sim.createObserver(
+                  app, [](const AXElement&, std::string_view) {}, error),
+              nullptr);
     EXPECT_EQ(error, AXError::cannotComplete);
     sim.setObserverCreationError(app, AXError::success);
     sim.setRegistrationResult(app, "AXWindowMoved", AXError::cannotComplete);
-    auto observer = sim.createObserver(app, [](const AXElement&, std::string_view) {}, error);
+    auto observer = sim.createObserver(
+        app, [](const AXElement&, std::string_view) {}, error);
     ASSERT_NE(observer, nullptr);
-    EXPECT_EQ(observer->addNotification(sim.application(app), "AXWindowMoved"), AXError::cannotComplete);
+    EXPECT_EQ(observer->addNotification(sim.application(app), "AXWindowMoved"),
+              AXError::cannotComplete);
     EXPECT_EQ(observer->addNotification(sim.application(app), "AXWindowResized"), AXError::success);
 
     // An element that reports another window number.
@@ -495,7 +542,9 @@ TEST_F(SimDesktopTest, Faults) {
     ASSERT_TRUE(sky);
     EXPECT_FALSE(sky->copySpacesForWindows);
     EXPECT_TRUE(sky->spaceGetType);
-    EXPECT_EQ(sky->registerConnectionNotifyProc(1, [](std::uint32_t) {}, 815), 1000);
+    EXPECT_EQ(sky->registerConnectionNotifyProc(
+                  1, [](std::uint32_t) {}, 815),
+              1000);
     sim.setSkyLightAvailable(false);
     EXPECT_EQ(sim.loadSkyLight(), std::nullopt);
 }
@@ -506,7 +555,8 @@ TEST_F(SimDesktopTest, LatencyOfLanesOnTheGlobalQueueOverlaps) {
     const Pid other = sim.launchApp({.name = "Other"});
     sim.setLatency(app, 0.002);
     sim.setLatency(other, 0.002);
-    std::vector<WindowNumber> windows{open(), open(), sim.openWindow({.pid = other}), sim.openWindow({.pid = other})};
+    std::vector<WindowNumber> windows{open(), open(), sim.openWindow({.pid = other}),
+                                      sim.openWindow({.pid = other})};
     auto group = runtime.makeGroup();
     const double start = runtime.clock().uptimeSeconds();
     for (std::size_t lane = 0; lane < 2; ++lane) {
@@ -514,7 +564,8 @@ TEST_F(SimDesktopTest, LatencyOfLanesOnTheGlobalQueueOverlaps) {
         runtime.globalQueue(QualityOfService::userInteractive).async([&, lane, group] {
             for (std::size_t i = 0; i < 2; ++i)
                 for (int step = 0; step < 5; ++step)
-                    sim.setAttribute(sim.windowElement(windows[lane * 2 + i]), "AXPosition", Point{double(step), 0});
+                    sim.setAttribute(sim.windowElement(windows[lane * 2 + i]), "AXPosition",
+                                     Point{double(step), 0});
             group->leave();
         });
     }
@@ -534,9 +585,10 @@ TEST_F(SimDesktopTest, CallLogTellsWhatWasAskedAndAnswered) {
     WindowNumber n = 0;
     sim.windowNumber(element, n);
     const auto id = std::to_string(w);
-    EXPECT_EQ(sim.axLog(), (std::vector<std::string>{"set " + id + " AXPosition (10, 20) -> success",
-                                                     "copy " + id + " AXSubrole \"AXStandardWindow\" -> success",
-                                                     "perform " + id + " AXRaise -> success"}));
+    EXPECT_EQ(sim.axLog(),
+              (std::vector<std::string>{"set " + id + " AXPosition (10, 20) -> success",
+                                        "copy " + id + " AXSubrole \"AXStandardWindow\" -> success",
+                                        "perform " + id + " AXRaise -> success"}));
     EXPECT_EQ(sim.axLog(true).size(), 4u);
 }
 
@@ -546,7 +598,8 @@ TEST_F(SimDesktopTest, BundlesOpeningAndPreferences) {
     sim.addFolderEntry("/Applications", "README.txt");
     sim.setURLHandler("https:", "/Applications/Safari.app");
     EXPECT_EQ(sim.applicationPath("com.apple.Safari"), "/Applications/Safari.app");
-    EXPECT_EQ(sim.applicationPath("com.example.editor"), "/Applications/Editor.app");  // running, not installed
+    EXPECT_EQ(sim.applicationPath("com.example.editor"),
+              "/Applications/Editor.app");  // running, not installed
     EXPECT_EQ(sim.applicationPath("com.nobody"), std::nullopt);
     EXPECT_EQ(sim.bundleIdentifierOfBundle("/Applications/Safari.app"), "com.apple.Safari");
     EXPECT_EQ(sim.bundleIdentifierOfBundle("/System/Applications/Notes.app"), std::nullopt);
@@ -559,8 +612,10 @@ TEST_F(SimDesktopTest, BundlesOpeningAndPreferences) {
     WindowNumber opened = 0;
     sim.onOpen("/Applications/Safari.app", [&](Pid pid) { opened = sim.openWindow({.pid = pid}); });
     std::vector<std::optional<std::string>> completions;
-    sim.openApplication("/Applications/Safari.app", {}, [&](auto error) { completions.push_back(error); });
-    sim.openApplication("/Applications/Gone.app", {}, [&](auto error) { completions.push_back(error); });
+    sim.openApplication("/Applications/Safari.app", {},
+                        [&](auto error) { completions.push_back(error); });
+    sim.openApplication("/Applications/Gone.app", {},
+                        [&](auto error) { completions.push_back(error); });
     const auto safari = sim.runningApplications("com.apple.Safari");
     ASSERT_EQ(safari.size(), 1u);
     EXPECT_EQ(safari[0].localizedName, "Safari");

@@ -62,15 +62,17 @@ TEST(SimWindowHost, OurWindowsShareTheZOrderByLevel) {
     auto bar = s.host.makeWindow({100, 764, 800, 36}, WindowLevel::floating);
     auto tray = s.host.makeWindow({100, 764, 800, 36}, WindowLevel::normal - 1);
     auto handle = s.host.makeWindow({495, 200, 10, 600}, WindowLevel::statusBar);
-    EXPECT_EQ(s.onScreenRows(), (std::vector<std::pair<WindowNumber, std::int64_t>>{{s.editor, 0}}));
+    EXPECT_EQ(s.onScreenRows(),
+              (std::vector<std::pair<WindowNumber, std::int64_t>>{{s.editor, 0}}));
     EXPECT_EQ(s.sim.frame(bar->number()), (Rect{100, 100, 800, 36}));  // y up → y down
 
     bar->orderFront();
     tray->orderFront();
     handle->orderFront();
     using Rows = std::vector<std::pair<WindowNumber, std::int64_t>>;
-    EXPECT_EQ(s.onScreenRows(),
-              (Rows{{handle->number(), 25}, {bar->number(), 3}, {s.editor, 0}, {tray->number(), -1}}));
+    EXPECT_EQ(
+        s.onScreenRows(),
+        (Rows{{handle->number(), 25}, {bar->number(), 3}, {s.editor, 0}, {tray->number(), -1}}));
 
     // A client raising itself stays below the floating level.
     auto other = s.sim.openWindow({.pid = s.app, .frame = {0, 0, 100, 100}});
@@ -79,9 +81,11 @@ TEST(SimWindowHost, OurWindowsShareTheZOrderByLevel) {
 
     tray->order(OrderPlace::below, s.editor);
     bar->orderOut();
-    EXPECT_EQ(s.onScreenRows(), (Rows{{handle->number(), 25}, {other, 0}, {s.editor, 0}, {tray->number(), -1}}));
+    EXPECT_EQ(s.onScreenRows(),
+              (Rows{{handle->number(), 25}, {other, 0}, {s.editor, 0}, {tray->number(), -1}}));
     EXPECT_EQ(s.host.ownWindows(), (std::vector<WindowNumber>{handle->number(), tray->number()}));
-    EXPECT_EQ(s.sim.copyWindowInfo(WindowList::optionAll, 0)->size(), 5u);  // ordered out: still listed
+    EXPECT_EQ(s.sim.copyWindowInfo(WindowList::optionAll, 0)->size(),
+              5u);  // ordered out: still listed
 
     handle->setLevel(WindowLevel::normal - 1);
     EXPECT_EQ(s.onScreenRows().front().first, other);
@@ -110,26 +114,29 @@ TEST(SimWindowHost, DisplayRendersOnlyWhenTheContentChanged) {
 
 TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThroughGlobalOnes) {
     Scene s;
-    auto panel = s.host.makeWindow({200, 600, 100, 50}, WindowLevel::floating);  // model y 250...300
+    auto panel =
+        s.host.makeWindow({200, 600, 100, 50}, WindowLevel::floating);  // model y 250...300
     auto content = std::make_shared<SolidContent>();
     panel->setContent(content);
     panel->orderFront();
 
     std::vector<std::string> log;
-    auto global = s.host.addGlobalMonitor(maskOf(InputEvent::Type::leftMouseUp), [&](const InputEvent& e) {
-        log.push_back("global " + std::to_string(e.window));
-    });
-    auto local = s.host.addLocalMonitor(maskOf(InputEvent::Type::leftMouseUp) | maskOf(InputEvent::Type::leftMouseDown),
-                                        [&](const InputEvent& e) -> std::optional<InputEvent> {
-                                            log.push_back("local " + std::to_string(e.window));
-                                            return e;
-                                        });
+    auto global = s.host.addGlobalMonitor(
+        maskOf(InputEvent::Type::leftMouseUp),
+        [&](const InputEvent& e) { log.push_back("global " + std::to_string(e.window)); });
+    auto local = s.host.addLocalMonitor(
+        maskOf(InputEvent::Type::leftMouseUp) | maskOf(InputEvent::Type::leftMouseDown),
+        [&](const InputEvent& e) -> std::optional<InputEvent> {
+            log.push_back("local " + std::to_string(e.window));
+            return e;
+        });
     ASSERT_TRUE(global && local);
 
-    s.input.click({250, 620});   // on the panel
-    s.input.click({700, 500});   // on the editor
-    EXPECT_EQ(log, (std::vector<std::string>{"local " + std::to_string(panel->number()),
-                                             "local " + std::to_string(panel->number()), "global 0"}));
+    s.input.click({250, 620});  // on the panel
+    s.input.click({700, 500});  // on the editor
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"local " + std::to_string(panel->number()),
+                                        "local " + std::to_string(panel->number()), "global 0"}));
     ASSERT_EQ(content->handled.size(), 2u);
     EXPECT_EQ(content->handled[0].location, (ScreenPoint{50, 20}));  // in the window's space
     EXPECT_EQ(s.host.location(), (ScreenPoint{700, 500}));
@@ -143,8 +150,9 @@ TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThrou
 
     // A local monitor that drops the event keeps it from the window.
     panel->setIgnoresMouse(false);
-    auto dropper = s.host.addLocalMonitor(maskOf(InputEvent::Type::leftMouseDown),
-                                          [](const InputEvent&) -> std::optional<InputEvent> { return std::nullopt; });
+    auto dropper = s.host.addLocalMonitor(
+        maskOf(InputEvent::Type::leftMouseDown),
+        [](const InputEvent&) -> std::optional<InputEvent> { return std::nullopt; });
     s.input.click({250, 620});
     EXPECT_TRUE(s.input.delivered()[s.input.delivered().size() - 2].dropped);
     EXPECT_EQ(content->handled.size(), 3u);  // the up only
