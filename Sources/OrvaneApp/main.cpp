@@ -9,20 +9,26 @@
 #include <optional>
 #include <string>
 
+#include "AppServices.h"
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/LaneWindowMoveQueue.h"
 #include "Daemon/LaunchOptions.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/SocketProbe.h"
+#include "Daemon/StoppableCornerParking.h"
+#include "Diagnostics/InputTrace.h"
 #include "Null/NullDesktop.h"
 #include "Null/NullUI.h"
-#include "Placeholders/PlaceholderDisplayProvider.h"
-#include "Placeholders/PlaceholderParkingStrategy.h"
-#include "Placeholders/PlaceholderWindowMover.h"
-#include "Placeholders/PlaceholderWindowSystem.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
 #include "Sim/SimDesktop.h"
+#include "WindowList.h"
+#include "Windows/AXWindowSystem.h"
+#include "Windows/CornerParkingStrategy.h"
+#include "Windows/PlatformDisplayProvider.h"
+#include "Windows/WindowListRows.h"
+#include "Windows/WindowMover.h"
 
 using namespace orvane;
 
@@ -112,18 +118,32 @@ int main(int argc, char** argv) {
         CheckpointRecovery::startupState(*store, options.headless || !alertsReachAUser,
                                          {ui, platform.workspace, processes, writeError});
 
-    auto windowSystem = std::make_shared<PlaceholderWindowSystem>();
-    auto parking = std::make_shared<PlaceholderParkingStrategy>(windowSystem);
-    DaemonServices services{platform,
-                            windowSystem,
-                            std::make_shared<PlaceholderDisplayProvider>(platform.displays),
-                            parking,
-                            std::make_shared<PlaceholderWindowMover>(windowSystem, parking),
-                            nullptr,
-                            nullptr,
-                            {},
-                            {},
-                            writeError};
+    // The window services live as long as the process: lanes and queued work may still use
+    // them while the controller shuts down.
+    auto appServices = std::make_shared<AppServices>(platform);
+    auto windowSystem = std::make_shared<AXWindowSystem>(platform, *appServices);
+    auto displayProvider =
+        std::make_shared<PlatformDisplayProvider>(platform.displays, platform.preferences);
+    WindowListRows windowListRows = [appServices] {
+        return appServices->windowList.windowInfo(
+            platform::WindowList::optionExcludeDesktopElements, 0);
+    };
+    auto corner = std::make_shared<CornerParkingStrategy>(*windowSystem, *displayProvider,
+                                                          windowListRows, runtime);
+    auto parking = std::make_shared<StoppableCornerParking>(corner);
+    windowSystem->parkedWindowIDsProvider = [corner] { return corner->allParkedWindowIDs(); };
+    auto mover = std::make_shared<LaneWindowMoveQueue>(
+        std::make_unique<WindowMover>(
+            *windowSystem, *parking,
+            [windowSystem](int32_t pid, const std::function<void()>& body) {
+                windowSystem->inLane(pid, body);
+            },
+            runtime, windowListRows, platform.workspace, InputTrace::shared()),
+        std::vector<std::shared_ptr<const void>>{appServices, windowSystem, displayProvider,
+                                                 parking});
+    DaemonServices services{platform, windowSystem, displayProvider, parking,
+                            mover,    nullptr,      nullptr,         {},
+                            {},       writeError};
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
     auto controller =

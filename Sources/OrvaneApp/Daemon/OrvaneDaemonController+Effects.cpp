@@ -52,8 +52,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
         std::visit(
             Overloaded{
                 [&](const effects::ParkWindows& park) {
-                    for (uint32_t id : park.windowIDs)
-                        moves.push_back({WindowMove::Kind::park, id, {}});
+                    for (uint32_t id : park.windowIDs) moves.push_back(WindowMove::park(id));
                 },
                 [&](const effects::UnparkWindows& unpark) {
                     if (services_.parking) {
@@ -64,11 +63,11 @@ std::optional<std::string> OrvaneDaemonController::execute(
                     for (uint32_t id : unpark.windowIDs) {
                         const WindowRecord* record = state_.windows.record(id);
                         if (record && !framed.count(id))
-                            moves.push_back({WindowMove::Kind::place, id, record->frame});
+                            moves.push_back(WindowMove::place(id, record->frame));
                     }
                 },
                 [&](const effects::SetWindowFrame& frame) {
-                    moves.push_back({WindowMove::Kind::place, frame.windowID, frame.frame});
+                    moves.push_back(WindowMove::place(frame.windowID, frame.frame));
                 },
                 [&](const effects::FocusWindow& focus) { focusRequests.push_back(focus.windowID); },
                 [&](const effects::CloseWindow& close) {

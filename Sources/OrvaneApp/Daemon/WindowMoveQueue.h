@@ -1,23 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "Concurrency/Scheduler.h"
-#include "Model/Rect.h"
 #include "Model/WindowTable.h"
+#include "Windows/WindowMove.h"
 
 namespace orvane {
-
-/// One window move of a reducer step: hide a window at its parking place, or place it.
-struct WindowMove {
-    enum class Kind { park, place };
-    Kind kind = Kind::place;
-    uint32_t windowID = 0;
-    Rect frame;  ///< where a `place` move puts the window; unused by `park`
-    bool operator==(const WindowMove&) const = default;
-};
 
 /// Carries out batches of window moves on the controller's ax queue. Work the caller posts
 /// to that queue after `enqueue` runs only once the batch's run has returned, so it is the

@@ -74,8 +74,7 @@ class LoggingMover final : public WindowMoveQueue {
     void enqueue(std::vector<WindowMove> moves, const WindowTable&, Scheduler& axQueue) override {
         std::string line = "moves";
         for (const auto& move : moves) {
-            line += (move.kind == WindowMove::Kind::park ? " park " : " place ") +
-                    std::to_string(move.windowID);
+            line += (move.isPark() ? " park " : " place ") + std::to_string(move.windowID());
         }
         axQueue.async([this, line, hold = hold] {
             if (hold.valid()) hold.wait();
