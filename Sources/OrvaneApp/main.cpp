@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "AppServices.h"
 #include "Daemon/CheckpointRecovery.h"
@@ -29,6 +30,7 @@
 #include "Windows/PlatformDisplayProvider.h"
 #include "Windows/WindowListRows.h"
 #include "Windows/WindowMover.h"
+#include "X11/X11Desktop.h"
 
 using namespace orvane;
 
@@ -39,14 +41,19 @@ void writeError(std::string_view text) {
     std::fflush(stderr);
 }
 
-/// The desktop of one backend, as the five interfaces the platform struct takes.
+/// The desktop of one backend, as the five interfaces the platform struct takes. The null
+/// desktop is always there: it answers what the X11 desktop has no part of (preferences).
 struct Desktop {
     std::unique_ptr<platform::NullDesktop> null;
     std::unique_ptr<platform::SimDesktop> sim;
+    std::unique_ptr<platform::X11Desktop> x11;
 
     template <class Interface>
     Interface& as() {
         if (sim) return *sim;
+        if constexpr (std::is_base_of_v<Interface, platform::X11Desktop>) {
+            if (x11) return *x11;
+        }
         return *null;
     }
 };
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
     LaunchOptions options = LaunchOptions::parse(arguments);
     if (options.unknownBackend) {
         writeError("ORVANE_ERROR unknown backend \"" + *options.unknownBackend +
-                   "\" (this build has: sim, null)\n");
+                   "\" (this build has: sim, x11, null)\n");
         return 1;
     }
     Backend backend = options.backend.value_or(
@@ -77,10 +84,17 @@ int main(int argc, char** argv) {
             spec.name = "Simulated Display " + std::to_string(i + 1);
             desktop.sim->addDisplay(spec);
         }
-    } else {
-        desktop.null =
-            std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
+    } else if (backend == Backend::x11) {
+        auto connected = platform::X11Desktop::connect(runtime);
+        if (connected.ok()) {
+            desktop.x11 = std::move(connected).value();
+        } else if (options.backend) {
+            writeError("ORVANE_ERROR cannot use the X server: " + connected.error() + "\n");
+            return 1;
+        }
+        // Without a reachable X server the default backend is null.
     }
+    desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),

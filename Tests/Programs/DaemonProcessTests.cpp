@@ -209,7 +209,7 @@ TEST_F(DaemonProcessTest, AnUnknownBackendIsRefused) {
     DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "wayland"}));
     EXPECT_EQ(daemon.waitForExit(), 1);
     EXPECT_EQ(daemon.errors(),
-              "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, null)\n");
+              "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, x11, null)\n");
 }
 
 }  // namespace

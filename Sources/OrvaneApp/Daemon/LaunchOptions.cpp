@@ -15,13 +15,13 @@ bool contains(const std::vector<std::string>& arguments, const std::string& flag
 
 std::optional<Backend> LaunchOptions::backendNamed(const std::string& name) {
     if (name == "sim") return Backend::sim;
+    if (name == "x11") return Backend::x11;
     if (name == "null") return Backend::null;
-    // "x11" joins once the X11 backend is part of the build.
     return std::nullopt;
 }
 
-Backend LaunchOptions::defaultBackend(bool) {
-    return Backend::null;
+Backend LaunchOptions::defaultBackend(bool displaySet) {
+    return displaySet ? Backend::x11 : Backend::null;
 }
 
 LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {

@@ -31,8 +31,8 @@ struct LaunchOptions {
 
     /// `arguments` starts with the program path.
     static LaunchOptions parse(const std::vector<std::string>& arguments);
-    /// The backend used when none is asked for: x11 once that backend is built and DISPLAY
-    /// is set; until then null.
+    /// The backend used when none is asked for: x11 when DISPLAY is set, else null. The
+    /// program falls back to null when that X server cannot be reached.
     static Backend defaultBackend(bool displaySet);
     static std::optional<Backend> backendNamed(const std::string& name);
 };

@@ -65,10 +65,10 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
     }
 }
 
-TEST(LaunchOptionsTest, DefaultBackendIsNullUntilTheX11BackendExists) {
-    EXPECT_EQ(LaunchOptions::defaultBackend(true), Backend::null);
+TEST(LaunchOptionsTest, DefaultBackendIsX11OnlyWithADisplay) {
+    EXPECT_EQ(LaunchOptions::defaultBackend(true), Backend::x11);
     EXPECT_EQ(LaunchOptions::defaultBackend(false), Backend::null);
-    EXPECT_FALSE(LaunchOptions::backendNamed("x11"));
+    EXPECT_EQ(LaunchOptions::backendNamed("x11"), Backend::x11);
 }
 
 }  // namespace
