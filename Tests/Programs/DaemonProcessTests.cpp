@@ -15,10 +15,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/XvfbServer.h"
 
 extern char** environ;
 
@@ -35,12 +37,22 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-/// One run of the daemon, its standard output and error in files of the test's folder.
+/// One run of the daemon, its standard output and error in files of the test's folder. The
+/// test's environment is passed on, with DISPLAY only when `display` is given.
 class DaemonProcess {
   public:
     DaemonProcess(const std::string& folder, const std::string& name,
-                  std::vector<std::string> arguments)
+                  std::vector<std::string> arguments,
+                  std::optional<std::string> display = std::nullopt)
         : out_(folder + "/" + name + ".out"), err_(folder + "/" + name + ".err") {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
+        }
+        if (display) environment.push_back("DISPLAY=" + *display);
+        std::vector<char*> rawEnvironment;
+        for (auto& entry : environment) rawEnvironment.push_back(entry.data());
+        rawEnvironment.push_back(nullptr);
         std::vector<std::string> argv = {ORVANE_DAEMON};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> raw;
@@ -52,7 +64,8 @@ class DaemonProcess {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), rawEnvironment.data()) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~DaemonProcess() {
@@ -203,6 +216,37 @@ TEST_F(DaemonProcessTest, ASecondInstanceIsRefusedBeforeTouchingTheData) {
     EXPECT_TRUE(answer.value().ok);
     first.signal(SIGTERM);
     EXPECT_EQ(first.waitForExit(), 0);
+}
+
+TEST_F(DaemonProcessTest, TheX11BackendRunsOnAReachableServerAndIsTheDefaultWithOne) {
+    std::string error;
+    auto server = test::XvfbServer::start(1280, 800, &error);
+    ASSERT_TRUE(server) << error;
+    const std::string ready = "ORVANE_READY socket=" + socketPath() + " parking=corner-park";
+    for (const auto& backend : std::vector<std::vector<std::string>>{{"--backend", "x11"}, {}}) {
+        DaemonProcess daemon(folder.path(), "daemon", arguments(backend), server->display());
+        ASSERT_TRUE(daemon.waitForOutput("\n")) << daemon.errors();
+        EXPECT_EQ(daemon.output(), ready + " displays=1\n") << backend.size();
+        daemon.signal(SIGTERM);
+        EXPECT_EQ(daemon.waitForExit(), 0);
+    }
+}
+
+TEST_F(DaemonProcessTest, AnUnreachableXServerIsAnErrorWhenAskedForElseTheNullBackendRuns) {
+    // No server listens on this display number.
+    const std::string unreachable = ":4711";
+    DaemonProcess asked(folder.path(), "asked", arguments({"--backend", "x11"}), unreachable);
+    EXPECT_EQ(asked.waitForExit(), 1);
+    EXPECT_EQ(asked.errors().rfind("ORVANE_ERROR cannot use the X server: ", 0), 0u)
+        << asked.errors();
+    EXPECT_EQ(asked.output(), "");
+
+    DaemonProcess fallback(folder.path(), "fallback", arguments(), unreachable);
+    ASSERT_TRUE(fallback.waitForOutput("\n")) << fallback.errors();
+    EXPECT_EQ(fallback.output(),
+              "ORVANE_READY socket=" + socketPath() + " parking=corner-park displays=0\n");
+    fallback.signal(SIGTERM);
+    EXPECT_EQ(fallback.waitForExit(), 0);
 }
 
 TEST_F(DaemonProcessTest, AnUnknownBackendIsRefused) {
