@@ -69,17 +69,6 @@ void dropFromEveryTree(const std::set<uint32_t>& dropped, OrvaneState& state) {
     }
 }
 
-/// The displays with later entries of an already listed UUID dropped, as the migration
-/// installs them.
-std::vector<DisplayInfo> withoutRepeatedUUIDs(const std::vector<DisplayInfo>& displays) {
-    std::vector<DisplayInfo> result;
-    std::set<std::string_view> seen;
-    for (const DisplayInfo& display : displays) {
-        if (seen.insert(display.uuid).second) result.push_back(display);
-    }
-    return result;
-}
-
 bool isShown(const WindowRecord& record, const OrvaneState& state) {
     return state.isShownOnItsDisplay(record);
 }

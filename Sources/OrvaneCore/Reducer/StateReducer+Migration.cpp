@@ -8,16 +8,6 @@ namespace orvane {
 
 namespace {
 
-/// The list with later displays of an already listed UUID dropped.
-std::vector<DisplayInfo> withoutDuplicateUUIDs(const std::vector<DisplayInfo>& displays) {
-    std::vector<DisplayInfo> result;
-    std::set<std::string> seen;
-    for (const DisplayInfo& display : displays) {
-        if (seen.insert(display.uuid).second) result.push_back(display);
-    }
-    return result;
-}
-
 double fittedOrigin(double origin, double size, double boundsOrigin, double boundsSize) {
     return std::max(std::min(origin, boundsOrigin + boundsSize - size), boundsOrigin);
 }
@@ -124,8 +114,8 @@ StateReducer::Effects showActiveWorkspace(OrvaneState& state) {
 StateReducer::Effects StateReducer::migrateTopology(OrvaneState& state,
                                                     const std::vector<DisplayInfo>& displays) {
     // A list naming one display twice (a hand-edited history entry) keeps its first entry.
-    const std::vector<DisplayInfo> oldDisplays = withoutDuplicateUUIDs(state.displays);
-    const std::vector<DisplayInfo> newDisplays = withoutDuplicateUUIDs(displays);
+    const std::vector<DisplayInfo> oldDisplays = withoutRepeatedUUIDs(state.displays);
+    const std::vector<DisplayInfo> newDisplays = withoutRepeatedUUIDs(displays);
     const std::string oldKey = TopologyKey::from(state.displays).rawValue;
     const std::string newKey = TopologyKey::from(newDisplays).rawValue;
     state.displays = newDisplays;
@@ -156,6 +146,16 @@ StateReducer::Effects StateReducer::migrateTopology(OrvaneState& state,
     Effects effects = showActiveWorkspace(state);
     pruneFrozenDisplays(state);
     return effects;
+}
+
+std::vector<DisplayInfo> StateReducer::withoutRepeatedUUIDs(
+    const std::vector<DisplayInfo>& displays) {
+    std::vector<DisplayInfo> result;
+    std::set<std::string_view> seen;
+    for (const DisplayInfo& display : displays) {
+        if (seen.insert(display.uuid).second) result.push_back(display);
+    }
+    return result;
 }
 
 }  // namespace orvane

@@ -116,6 +116,9 @@ const PaneNode* findSplit(std::string_view id, const PaneNode& in);
 
 /// Same UUIDs and, within half a point, the same frames and visible frames.
 bool sameGeometry(const std::vector<DisplayInfo>& a, const std::vector<DisplayInfo>& b);
+/// The displays with later entries of an already listed UUID dropped, as the migration
+/// installs them.
+std::vector<DisplayInfo> withoutRepeatedUUIDs(const std::vector<DisplayInfo>& displays);
 
 }  // namespace StateReducer
 }  // namespace orvane
