@@ -749,6 +749,12 @@ void SimDesktop::postSystemEvent(SystemEvent event) {
     model_->postNote(event, std::nullopt);
 }
 
+void SimDesktop::postAccessibilityNotification(Pid pid, std::string notification) {
+    std::lock_guard lock(model_->mutex);
+    model_->postAX(pid, makeElement(ElementKind::application, pid, static_cast<std::uint32_t>(pid)),
+                   std::move(notification));
+}
+
 void SimDesktop::postDistributed(const std::string& name, std::optional<std::string> object) {
     std::lock_guard lock(model_->mutex);
     for (const auto& [id, entry] : model_->distributedHandlers) {

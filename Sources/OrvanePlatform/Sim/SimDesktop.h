@@ -264,6 +264,9 @@ class SimDesktop final : public Accessibility,
     // ---- Scripting: system notices
     void postSystemEvent(SystemEvent event);
     void postDistributed(const std::string& name, std::optional<std::string> object = std::nullopt);
+    /// Posts an Accessibility notification from the application's element, as an
+    /// application does for changes the sim does not model (a focused control moving).
+    void postAccessibilityNotification(Pid pid, std::string notification);
 
     // ---- Faults
     void setTrusted(bool trusted);
