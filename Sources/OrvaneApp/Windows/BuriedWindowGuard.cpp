@@ -49,20 +49,21 @@ BuriedWindowGuard::BuriedWindowGuard(ReadState readState, Raise raise,
       runtime_(runtime),
       onScreenWindows_(std::move(onScreenWindows)),
       trace_(trace),
-      queue_(runtime.serialQueue(queueLabel, QualityOfService::utility)) {}
+      queueOwner_(runtime.serialQueue(queueLabel, QualityOfService::utility)),
+      queue_(*queueOwner_) {}
 
-BuriedWindowGuard::~BuriedWindowGuard() { queue_.reset(); }
+BuriedWindowGuard::~BuriedWindowGuard() { queueOwner_.reset(); }
 
 double BuriedWindowGuard::secondsSince(std::chrono::steady_clock::time_point at) const {
     return std::chrono::duration<double>(runtime_.clock().uptime() - at).count();
 }
 
 void BuriedWindowGuard::check(const std::vector<platform::WindowNumber>& windows) {
-    queue_->async([this, windows] {
+    queue_.async([this, windows] {
         pending_.insert(windows.begin(), windows.end());
         if (scheduled_) return;
         scheduled_ = true;
-        (void)queue_->asyncAfter(delayFromSeconds(checkDelay), [this] {
+        (void)queue_.asyncAfter(delayFromSeconds(checkDelay), [this] {
             scheduled_ = false;
             surface(std::exchange(pending_, {}));
         });
@@ -100,7 +101,7 @@ void BuriedWindowGuard::noteRaise(platform::Pid pid) {
 }
 
 void BuriedWindowGuard::verifyShown(platform::WindowNumber window, double delay) {
-    queue_->async([this, window, delay] {
+    queue_.async([this, window, delay] {
         for (auto it = verified_.begin(); it != verified_.end();) {
             if (secondsSince(it->second) >= verifiedMemory)
                 it = verified_.erase(it);
@@ -113,7 +114,7 @@ void BuriedWindowGuard::verifyShown(platform::WindowNumber window, double delay)
             return "popup " + std::to_string(window) + " shown on request: checking again in " +
                    shortestSeconds(delay) + " s";
         });
-        (void)queue_->asyncAfter(delayFromSeconds(delay), [this, window] { surface({window}); });
+        (void)queue_.asyncAfter(delayFromSeconds(delay), [this, window] { surface({window}); });
     });
 }
 

@@ -98,8 +98,10 @@ class BuriedWindowGuard {
     bool scheduled_ = false;
     std::map<platform::WindowNumber, std::chrono::steady_clock::time_point> verified_;
 
-    /// Last, so that it goes first: its tasks use every field above.
-    std::shared_ptr<Scheduler> queue_;
+    /// Ended first in the destructor: its tasks use every field above. Tasks reach the
+    /// queue through `queue_` only, so ending the owner never races with them.
+    std::shared_ptr<Scheduler> queueOwner_;
+    Scheduler& queue_;
 };
 
 }  // namespace orvane
