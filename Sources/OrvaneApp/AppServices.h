@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "Platform.h"
 #include "Windows/AXWindowCaches.h"
 #include "Windows/TabbedBrowsers.h"
 #include "Windows/WindowListService.h"
+#include "Windows/WindowServerEvents.h"
 #include "Windows/WindowSpaces.h"
 
 namespace orvane {
@@ -13,7 +16,8 @@ namespace orvane {
 struct AppServices {
     explicit AppServices(platform::Platform& platform)
         : windowList(platform.processes, platform.windowServer),
-          windowSpaces(platform.windowServer, platform.displays) {}
+          windowSpaces(platform.windowServer, platform.displays),
+          platform_(platform) {}
 
     /// Every window-list query of the program goes through it.
     WindowListService windowList;
@@ -24,6 +28,19 @@ struct AppServices {
     TabbedBrowsers tabbedBrowsers;
     /// Owners and elements of windows, shared by the window system and the window mover.
     AXWindowCaches windowCaches;
+
+    /// The window server's change notifications, registered on first use, so that a
+    /// program that never watches the stacking order registers nothing. Main thread only.
+    WindowServerEvents& windowServerEvents() {
+        if (!windowServerEvents_)
+            windowServerEvents_ = std::make_unique<WindowServerEvents>(
+                platform_.windowServer.loadSkyLight(), platform_.runtime.mainQueue());
+        return *windowServerEvents_;
+    }
+
+  private:
+    platform::Platform& platform_;
+    std::unique_ptr<WindowServerEvents> windowServerEvents_;
 };
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimDesktop.h"
+#include "SimWindowSystem.h"
 
 namespace orvane {
 namespace {
@@ -208,6 +209,23 @@ TEST_F(ServerEvents, NotificationsAfterTheObjectIsGoneDoNothing) {
     sky.send(1325);
     runtime.drain();
     EXPECT_TRUE(changes.empty());
+}
+
+TEST(AppServicesServerEvents, OneIsMadeOnFirstUseAndKept) {
+    SimWindowSystem sim;
+    SimWindowSpec spec;
+    spec.pid = sim.launch("com.example.app");
+    sim.desktop.openWindow(spec);
+    sim.runtime.drain();
+    EXPECT_EQ(sim.runtime.pendingCount(), 0u);  // nothing registered before the first use
+    auto& events = sim.services.windowServerEvents();
+    EXPECT_EQ(&events, &sim.services.windowServerEvents());
+    EXPECT_TRUE(events.isAvailable());
+    int changes = 0;
+    events.setOnChange([&](bool) { ++changes; });
+    sim.desktop.openWindow(spec);
+    sim.runtime.drain();
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
