@@ -96,6 +96,21 @@ void BM_OrderWatchCheckWindowCameOrWent300_SimShare(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderWatchCheckWindowCameOrWent300_SimShare)->Unit(benchmark::kMicrosecond);
 
+/// Reading the sim's rows into windows, as the service does.
+void BM_OrderWatchCheckWindowCameOrWent300_ReadShare(benchmark::State& state) {
+    Watched300 d;
+    const auto rows = *d.desktop.copyWindowInfo(
+        WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+    for (auto _ : state) {
+        std::vector<ListedWindow> windows;
+        windows.reserve(rows.size());
+        for (const auto& row : rows)
+            if (auto window = ListedWindow::fromRow(row)) windows.push_back(*window);
+        benchmark::DoNotOptimize(windows);
+    }
+}
+BENCHMARK(BM_OrderWatchCheckWindowCameOrWent300_ReadShare)->Unit(benchmark::kMicrosecond);
+
 /// The stage of filtering and sorting the list's rows.
 void BM_OrderWatchCheckWindowCameOrWent300_FilterShare(benchmark::State& state) {
     Watched300 d;
