@@ -31,6 +31,7 @@
 #include "Windows/WindowListRows.h"
 #include "Windows/WindowMover.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11ScreenCapture.h"
 
 using namespace orvane;
 
@@ -47,6 +48,13 @@ struct Desktop {
     std::unique_ptr<platform::NullDesktop> null;
     std::unique_ptr<platform::SimDesktop> sim;
     std::unique_ptr<platform::X11Desktop> x11;
+    std::unique_ptr<platform::X11ScreenCapture> x11Capture;
+
+    platform::ScreenCapture& screenCapture() {
+        if (sim) return *sim;
+        if (x11Capture) return *x11Capture;
+        return platform::ScreenCapture::none();
+    }
 
     template <class Interface>
     Interface& as() {
@@ -88,6 +96,8 @@ int main(int argc, char** argv) {
         auto connected = platform::X11Desktop::connect(runtime);
         if (connected.ok()) {
             desktop.x11 = std::move(connected).value();
+            desktop.x11Capture =
+                std::make_unique<platform::X11ScreenCapture>(desktop.x11->connection());
         } else if (options.backend) {
             writeError("ORVANE_ERROR cannot use the X server: " + connected.error() + "\n");
             return 1;
@@ -102,7 +112,8 @@ int main(int argc, char** argv) {
                                 desktop.as<platform::Preferences>(),
                                 processes,
                                 runtime,
-                                ui};
+                                ui,
+                                desktop.screenCapture()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
     DaemonServices services{platform, windowSystem, displayProvider, parking,
                             mover,    nullptr,      nullptr,         {},
                             {},       writeError};
+    services.listWindows = [appServices] { return appServices->windowList.windows(); };
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
     auto controller =

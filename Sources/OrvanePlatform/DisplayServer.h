@@ -22,6 +22,8 @@ struct Screen {
     ScreenRect frame;
     /// The frame less the menu bar and the Dock.
     ScreenRect visibleFrame;
+    /// Pixels per point.
+    double backingScaleFactor = 1;
 
     bool operator==(const Screen&) const = default;
 };

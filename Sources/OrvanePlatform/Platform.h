@@ -5,6 +5,7 @@
 #include "Preferences.h"
 #include "Processes.h"
 #include "Runtime.h"
+#include "ScreenCapture.h"
 #include "SystemUI.h"
 #include "WindowServer.h"
 #include "Workspace.h"
@@ -22,6 +23,8 @@ struct Platform {
     Processes& processes;
     Runtime& runtime;
     SystemUI& ui;
+    /// Backends without one leave it out: captures then find no display.
+    ScreenCapture& screenCapture = ScreenCapture::none();
 };
 
 }  // namespace orvane::platform

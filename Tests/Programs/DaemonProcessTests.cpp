@@ -18,8 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Reconcile/LayoutReconciler.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 extern char** environ;
@@ -254,6 +257,67 @@ TEST_F(DaemonProcessTest, AnUnknownBackendIsRefused) {
     EXPECT_EQ(daemon.waitForExit(), 1);
     EXPECT_EQ(daemon.errors(),
               "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, x11, null)\n");
+}
+
+TEST_F(DaemonProcessTest, AScreenshotOnX11HasTheClientsPixelsWhereTheModelPutsTheirWindows) {
+    std::string error;
+    auto server = test::XvfbServer::start(1280, 800, &error);
+    ASSERT_TRUE(server) << error;
+    auto client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+    ASSERT_TRUE(client);
+    const std::uint32_t red = client->openWindow("Red x=40 y=60 w=300 h=200 color=ff0000");
+    const std::uint32_t blue = client->openWindow("Blue x=500 y=300 w=320 h=240 color=0000ff");
+    ASSERT_TRUE(red && blue);
+    DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "x11"}),
+                         server->display());
+    ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
+
+    // A new display starts floating; tiled, it puts both windows in panes, and the audit
+    // tells when the real windows stand there.
+    auto before = UnixSocketClient::send(IPCRequest{"g", commands::GetState{}}, socketPath());
+    ASSERT_TRUE(before.ok() && before.value().state);
+    ASSERT_EQ(before.value().state->displays.size(), 1u);
+    auto tiled = UnixSocketClient::send(
+        IPCRequest{"t", commands::SetDisplayMode{before.value().state->displays[0].uuid,
+                                                 DisplayMode::tiled}},
+        socketPath());
+    ASSERT_TRUE(tiled.ok() && tiled.value().ok);
+    std::string lastAudit;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto audit = UnixSocketClient::send(IPCRequest{"a", commands::Audit{}}, socketPath());
+            if (audit.ok()) lastAudit = audit.value().message.value_or("");
+            return lastAudit == "clean=true";
+        },
+        std::chrono::seconds(20)))
+        << lastAudit;
+    auto state = UnixSocketClient::send(IPCRequest{"g", commands::GetState{}}, socketPath());
+    ASSERT_TRUE(state.ok() && state.value().state);
+    const auto frames = LayoutReconciler::desiredVisibleFrames(*state.value().state);
+    ASSERT_TRUE(frames.contains(red) && frames.contains(blue));
+
+    const std::string path = folder.path() + "/shot.png";
+    auto shot =
+        UnixSocketClient::send(IPCRequest{"s", commands::CaptureScreenshot{path}}, socketPath());
+    ASSERT_TRUE(shot.ok());
+    ASSERT_TRUE(shot.value().ok) << shot.value().error.value_or("");
+    EXPECT_EQ(shot.value().message, folder.path() + "/shot-0.png");
+    auto picture = testing::PNGPicture::read(folder.path() + "/shot-0.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 1280);
+    EXPECT_EQ(picture->height, 800);
+    for (const auto& [window, colour] : {std::pair{red, 0xFF0000u}, std::pair{blue, 0x0000FFu}}) {
+        const Rect& f = frames.at(window);
+        // The centre and points just inside two corners.
+        for (const auto& [x, y] :
+             {std::pair{f.x + f.width / 2, f.y + f.height / 2}, std::pair{f.x + 2, f.y + 2},
+              std::pair{f.x + f.width - 3, f.y + f.height - 3}}) {
+            EXPECT_EQ(picture->rgbAt(static_cast<int>(x), static_cast<int>(y)), colour)
+                << window << " at " << x << ", " << y;
+        }
+    }
+    daemon.signal(SIGTERM);
+    EXPECT_EQ(daemon.waitForExit(), 0);
 }
 
 }  // namespace

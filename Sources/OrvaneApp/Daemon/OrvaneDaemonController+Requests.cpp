@@ -120,8 +120,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::LaunchApp& command) -> Maybe {
                 return answer(request, false, "No app called " + command.name);
             },
-            [&](const commands::CaptureScreenshot&) -> Maybe {
-                return unavailable("captureScreenshot");
+            [&](const commands::CaptureScreenshot& command) -> Maybe {
+                return screenshotResponse(request.id, command.path);
             },
             [&](const commands::OpenCentred&) -> Maybe { return unavailable("openCentred"); },
             [&](const commands::FloatApp&) -> Maybe { return unavailable("floatApp"); },
@@ -130,7 +130,7 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::VoiceText&) -> Maybe { return unavailable("voiceText"); },
             [&](const commands::VoiceBench&) -> Maybe { return unavailable("voiceBench"); },
             [&](const commands::VoiceUndo&) -> Maybe { return unavailable("voiceUndo"); },
-            [&](const commands::Audit&) -> Maybe { return unavailable("audit"); },
+            [&](const commands::Audit&) -> Maybe { return auditResponse(request.id); },
             [&](const auto&) -> Maybe { return std::nullopt; }},
         request.command);
 }

@@ -23,8 +23,10 @@
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Protocol/SideEffect.h"
+#include "Reconcile/ReconcileAttemptLedger.h"
 #include "Socket/UnixSocketServer.h"
 #include "Windows/DisplayProvider.h"
+#include "Windows/ListedWindow.h"
 #include "Windows/WindowParkingStrategy.h"
 #include "Windows/WindowSystem.h"
 
@@ -64,7 +66,12 @@ struct DaemonServices {
     /// One write each to standard output (flushed) and to standard error.
     std::function<void(std::string_view)> writeOutput;
     std::function<void(std::string_view)> writeError;
+    /// The window list (all windows but desktop elements) as the program's window-list
+    /// service answers it; null: asked of the platform's window server directly.
+    std::function<std::vector<ListedWindow>()> listWindows = nullptr;
 };
+
+class ScreenshotResultBox;
 
 struct DaemonConfiguration {
     std::string socketPath;
@@ -133,6 +140,28 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
+    /// Whether the windows on screen are where the model wants them: the live snapshot is
+    /// refreshed first, then the plan's violations and the audit text are answered. Moves
+    /// nothing. Any thread; takes the model lock only to copy the state and to refresh.
+    IPCResponse auditResponse(const std::string& id);
+    /// "clean=…", then " app-constrained=[…]" and " loose-on-tiled-display=[…]" when their
+    /// lists are not empty. Pure.
+    static std::string auditText(bool clean, const std::vector<uint32_t>& appConstrained,
+                                 const std::vector<uint32_t>& loose);
+    /// Writes one PNG per display and answers their paths, waiting at most 8 s for the
+    /// capture. Blocks the calling thread; the capture runs on a global queue.
+    IPCResponse screenshotResponse(const std::string& id, const std::string& path);
+    /// Captures every display offered and hands the files to `box`, which writes them
+    /// unless the request stopped waiting; the paths written, in display order. Any thread
+    /// but the main one; `capture` and `displays` must outlive the call.
+    static std::vector<std::string> captureDisplays(const std::string& basePath,
+                                                    platform::ScreenCapture& capture,
+                                                    platform::DisplayServer& displays,
+                                                    ScreenshotResultBox& box);
+    /// Bounds the reconcile pass's retries of one correction; the audit reads which windows
+    /// used up theirs.
+    ReconcileAttemptLedger& attemptLedger() { return attemptLedger_; }
+
     /// "<active id> · <its name>", the identifier standing in for a missing name.
     static std::string menuBarTitle(const OrvaneState& state);
 
@@ -185,6 +214,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<UnixSocketServer> socketServer_;
 
     std::atomic<bool> hasShutDown_{false};
+
+    ReconcileAttemptLedger attemptLedger_{2, 6.0};
 };
 
 }  // namespace orvane

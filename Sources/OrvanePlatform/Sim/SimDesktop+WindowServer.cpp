@@ -190,6 +190,7 @@ std::vector<Screen> SimDesktop::screens() {
         Screen s;
         s.screenNumber = d.id;
         s.localizedName = d.spec.name;
+        s.backingScaleFactor = d.spec.backingScale;
         s.frame = ScreenRect{b.x, height - (b.y + b.height), b.width, b.height};
         s.visibleFrame = ScreenRect{s.frame.x + d.spec.dockLeft, s.frame.y + d.spec.dockBottom,
                                     b.width - d.spec.dockLeft - d.spec.dockRight,

@@ -14,6 +14,7 @@
 #include "DisplayServer.h"
 #include "Preferences.h"
 #include "Runtime.h"
+#include "ScreenCapture.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -34,6 +35,8 @@ struct SimDisplaySpec {
     std::uint32_t model = 0xA050;
     /// In the screen list (a display the screen list does not know has no match there).
     bool inScreenList = true;
+    /// Pixels per point of its screen.
+    double backingScale = 1;
 };
 
 /// A window of the simulated desktop, as a test opens it.
@@ -132,7 +135,8 @@ class SimDesktop final : public Accessibility,
                          public WindowServer,
                          public DisplayServer,
                          public Workspace,
-                         public Preferences {
+                         public Preferences,
+                         public ScreenCapture {
   public:
     static constexpr const char* skyLightPath =
         "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
@@ -207,6 +211,16 @@ class SimDesktop final : public Accessibility,
     void set(std::string_view domain, std::string_view key,
              std::optional<PlistValue> value) override;
     bool synchronize(std::string_view domain) override;
+
+    // ScreenCapture: every on-screen window a filled rectangle of `captureColour`, drawn
+    // back to front over `captureBackground`, so a test can tell from a pixel which window
+    // shows there.
+    bool preflightAccess() override;
+    std::optional<std::vector<ShareableDisplay>> shareableDisplays() override;
+    std::optional<PixelBuffer> captureDisplay(DisplayID display, int width, int height) override;
+    /// 0xRRGGBB of a window in captures; no channel below 0x40, so never the background.
+    static std::uint32_t captureColour(WindowNumber window);
+    static constexpr std::uint32_t captureBackground = 0x000000;
 
     // ---- Scripting: displays and spaces
     /// Adds a display with one ordinary space; the first display added is the main one.
@@ -288,6 +302,13 @@ class SimDesktop final : public Accessibility,
     /// Leaves one SkyLight entry ("SLSCopySpacesForWindows") out of the framework.
     void removeSkyLightEntry(const std::string& name);
     void setSkyLightRegistrationResult(std::uint32_t type, std::int32_t result);
+    void setScreenCaptureAccess(bool granted);
+    /// False: the capture service gives no list of displays.
+    void setShareableContentAvailable(bool available);
+    /// The next `times` captures of the display fail.
+    void failDisplayCaptures(DisplayID display, int times);
+    /// Each display capture first sleeps this long on the runtime's clock.
+    void setCaptureDelay(double seconds);
 
     // ---- Inspection
     std::optional<Rect> frame(WindowNumber window) const;

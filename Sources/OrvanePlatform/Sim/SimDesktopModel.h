@@ -139,6 +139,12 @@ struct SimDesktop::Model {
     std::vector<std::pair<std::uint32_t, SkyLight::NotifyProc>> notifyProcs;
     std::vector<WindowNumber> watched;
 
+    // Screen capture
+    bool screenCaptureAccess = true;
+    bool shareableContentAvailable = true;
+    std::map<DisplayID, int> failingCaptures;  ///< display to failures still to come
+    double captureDelay = 0;
+
     // Workspace
     std::map<std::uint64_t, std::pair<SystemEvent, NoteHandler>> eventHandlers;
     std::map<std::uint64_t, std::pair<std::string, NoteHandler>> distributedHandlers;

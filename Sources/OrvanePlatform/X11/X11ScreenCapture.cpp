@@ -7,17 +7,15 @@
 
 namespace orvane::platform {
 
-std::uint32_t X11Picture::rgbAt(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    const auto* p = bgra.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                   static_cast<std::size_t>(x)) *
-                                      4;
-    return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
-}
-
 namespace {
 
-std::optional<X11Picture> capture(X11Connection& x, const X11Monitor& m) {
+PixelBuffer blank(const X11Monitor& m) {
+    PixelBuffer picture(m.width, m.height, 1);
+    for (std::size_t i = 3; i < picture.bytes.size(); i += 4) picture.bytes[i] = 0xFF;
+    return picture;
+}
+
+std::optional<PixelBuffer> capture(X11Connection& x, const X11Monitor& m) {
     xcb_connection_t* c = x.raw();
     const auto& screen = x.screen();
     // Only the part of the monitor that lies on the screen can be read.
@@ -26,13 +24,7 @@ std::optional<X11Picture> capture(X11Connection& x, const X11Monitor& m) {
         std::min(m.x + m.width, static_cast<std::int32_t>(screen.width_in_pixels));
     const std::int32_t y1 =
         std::min(m.y + m.height, static_cast<std::int32_t>(screen.height_in_pixels));
-    X11Picture picture;
-    picture.display = m.id;
-    picture.width = m.width;
-    picture.height = m.height;
-    picture.bgra.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height) * 4,
-                        0);
-    for (std::size_t i = 3; i < picture.bgra.size(); i += 4) picture.bgra[i] = 0xFF;
+    PixelBuffer picture = blank(m);
     if (x1 <= x0 || y1 <= y0) return picture;
     XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
         c,
@@ -48,7 +40,7 @@ std::optional<X11Picture> capture(X11Connection& x, const X11Monitor& m) {
     const auto* data = xcb_get_image_data(image.get());
     for (std::int32_t row = 0; row < y1 - y0; ++row) {
         const auto* from = data + static_cast<std::size_t>(row) * rowBytes;
-        auto* to = picture.bgra.data() +
+        auto* to = picture.bytes.data() +
                    (static_cast<std::size_t>(row + y0 - m.y) * static_cast<std::size_t>(m.width) +
                     static_cast<std::size_t>(x0 - m.x)) *
                        4;
@@ -62,19 +54,44 @@ std::optional<X11Picture> capture(X11Connection& x, const X11Monitor& m) {
     return picture;
 }
 
-}  // namespace
-
-std::optional<X11Picture> X11ScreenCapture::captureDisplay(DisplayID display) {
-    for (const auto& m : X11Monitor::read(x_))
-        if (m.id == display) return capture(x_, m);
-    return std::nullopt;
+/// Nearest-pixel resampling of an opaque picture.
+PixelBuffer resized(const PixelBuffer& from, int width, int height) {
+    PixelBuffer to(width, height, from.scale * width / std::max(from.width, 1));
+    for (int y = 0; y < to.height; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * from.height / to.height);
+        for (int x = 0; x < to.width; ++x) {
+            const int sx = static_cast<int>(static_cast<long long>(x) * from.width / to.width);
+            const auto* p = from.at(sx, sy);
+            auto* q = to.bytes.data() + static_cast<std::size_t>(y) * to.stride +
+                      static_cast<std::size_t>(x) * 4;
+            std::copy(p, p + 4, q);
+        }
+    }
+    return to;
 }
 
-std::vector<X11Picture> X11ScreenCapture::captureAll() {
-    std::vector<X11Picture> pictures;
+}  // namespace
+
+std::optional<std::vector<ShareableDisplay>> X11ScreenCapture::shareableDisplays() {
+    if (!x_.isAlive()) return std::nullopt;
+    std::vector<ShareableDisplay> list;
     for (const auto& m : X11Monitor::read(x_))
-        if (auto p = capture(x_, m)) pictures.push_back(std::move(*p));
-    return pictures;
+        list.push_back(
+            ShareableDisplay{m.id, static_cast<double>(m.width), static_cast<double>(m.height)});
+    return list;
+}
+
+std::optional<PixelBuffer> X11ScreenCapture::captureDisplay(DisplayID display, int width,
+                                                            int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    for (const auto& m : X11Monitor::read(x_)) {
+        if (m.id != display) continue;
+        auto picture = capture(x_, m);
+        if (!picture || picture->width <= 0 || picture->height <= 0) return std::nullopt;
+        if (picture->width == width && picture->height == height) return picture;
+        return resized(*picture, width, height);
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvane::platform

@@ -120,15 +120,30 @@ TEST_F(X11TwoMonitorTest, CaptureGivesOnePicturePerMonitorWithTheClientsPixels) 
     client.openWindow("Red x=100 y=100 w=200 h=100 color=ff0000");
     client.openWindow("Blue x=1060 y=200 w=100 h=100 color=0000ff");
     X11ScreenCapture capture(desktop->connection());
-    auto pictures = capture.captureAll();
-    ASSERT_EQ(pictures.size(), 2u);
-    EXPECT_EQ(pictures[0].width, 960);
-    EXPECT_EQ(pictures[0].height, 1080);
-    EXPECT_EQ(pictures[0].rgbAt(150, 150), 0xFF0000u);
-    EXPECT_EQ(pictures[0].rgbAt(350, 150), pictures[0].rgbAt(5, 5));  // the root beside it
-    EXPECT_EQ(pictures[1].rgbAt(150, 250), 0x0000FFu);
-    EXPECT_EQ(pictures[1].bgra[3], 0xFF);
-    EXPECT_FALSE(capture.captureDisplay(4242));
+    EXPECT_TRUE(capture.preflightAccess());
+    auto displays = capture.shareableDisplays();
+    ASSERT_TRUE(displays);
+    ASSERT_EQ(displays->size(), 2u);
+    EXPECT_EQ((*displays)[0].width, 960);
+    EXPECT_EQ((*displays)[0].height, 1080);
+    auto left = capture.captureDisplay((*displays)[0].display, 960, 1080);
+    auto right = capture.captureDisplay((*displays)[1].display, 960, 1080);
+    ASSERT_TRUE(left && right);
+    auto rgb = [](const PixelBuffer& picture, int x, int y) {
+        const auto* p = picture.at(x, y);
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
+               p[0];
+    };
+    EXPECT_EQ(rgb(*left, 150, 150), 0xFF0000u);
+    EXPECT_EQ(rgb(*left, 350, 150), rgb(*left, 5, 5));  // the root beside it
+    EXPECT_EQ(rgb(*right, 150, 250), 0x0000FFu);
+    EXPECT_EQ(right->at(0, 0)[3], 0xFF);
+    // Another size is the same picture scaled by nearest pixel.
+    auto half = capture.captureDisplay((*displays)[0].display, 480, 540);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width, 480);
+    EXPECT_EQ(rgb(*half, 75, 75), 0xFF0000u);
+    EXPECT_FALSE(capture.captureDisplay(4242, 960, 1080));
 }
 
 }  // namespace
