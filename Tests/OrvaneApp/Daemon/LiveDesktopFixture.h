@@ -57,7 +57,8 @@ class IntervalRecorder final : public SignpostLog {
 };
 
 /// Records every batch when it runs on the ax queue; places windows on the sim unless
-/// `refuse` names them (an application that will not take its frame).
+/// `refuse` names them (an application that will not take its frame), and parks them far
+/// off every display.
 class SimMover final : public WindowMoveQueue {
   public:
     SimMover(platform::SimDesktop& desktop, const Clock& clock)
@@ -68,10 +69,15 @@ class SimMover final : public WindowMoveQueue {
             for (const auto& move : moves) {
                 if (auto* place = move.asPlace()) {
                     placed.push_back({place->windowID, clock_.uptimeSeconds()});
-                    if (!refuse.count(place->windowID))
-                        desktop_.moveWindow(place->windowID, place->frame);
+                    if (refuse.count(place->windowID)) continue;
+                    desktop_.moveWindow(place->windowID, place->frame);
+                    parkedNow_.erase(place->windowID);
                 } else {
                     parked.push_back(move.windowID());
+                    parkedNow_.insert(move.windowID());
+                    Rect frame = desktop_.frame(move.windowID()).value_or(Rect{0, 0, 400, 300});
+                    desktop_.moveWindow(move.windowID(),
+                                        Rect{100000, 100000, frame.width, frame.height});
                 }
             }
             ++batches;
@@ -95,9 +101,15 @@ class SimMover final : public WindowMoveQueue {
         return times;
     }
 
+    std::set<uint32_t> parkedNow() {
+        std::lock_guard guard(mutex_);
+        return parkedNow_;
+    }
+
   private:
     platform::SimDesktop& desktop_;
     const Clock& clock_;
+    std::set<uint32_t> parkedNow_;
 };
 
 class LoggingCover final : public ReshuffleCover {
@@ -116,7 +128,10 @@ class LoggingCover final : public ReshuffleCover {
 };
 
 struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
-    LiveDesktopFixture() { Perf::setLog(&intervals); }
+    LiveDesktopFixture() {
+        Perf::setLog(&intervals);
+        windows.parkedWindowIDsProvider = [mover = mover] { return mover->parkedNow(); };
+    }
     ~LiveDesktopFixture() override {
         if (controller) controller->shutdown();
         controller.reset();

@@ -292,3 +292,102 @@ TEST(ContainerSummaryTest, NamesEachWorkspacesLeavesPerDisplay) {
 
 }  // namespace
 }  // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+/// `second` sits on workspace 2 while the display shows 1, so adopting its focus switches
+/// the model there.
+struct Focus : LiveDesktop {
+    std::optional<uint32_t> focused;
+    bool poppedUp = false;
+    std::vector<platform::Pid> activated;
+
+    OrvaneDaemonController& begin() {
+        hooks.focusedWindowID = [this](platform::Pid) { return focused; };
+        hooks.recentlyRaisedPopUp = [this](platform::Pid) { return poppedUp; };
+        hooks.appActivated = [this](platform::Pid pid) { activated.push_back(pid); };
+        auto& daemon = start();
+        EXPECT_TRUE(daemon.handle(IPCRequest{"m", commands::MoveWindow{second, "2"}}).ok);
+        runtime.advance(1.0);  // the parking's own focus transition runs out
+        desktop.activate(app);
+        focused = second;
+        intervals.restart();
+        return daemon;
+    }
+    void report() {
+        controller->handleWindowEvent(Observer::FocusMayHaveChanged{app});
+        runtime.drain();
+    }
+    std::string active() { return controller->lockedState().activeWorkspaceID; }
+};
+
+TEST_F(Focus, AReportedWindowIsAdoptedUnlessTheReportIsStale) {
+    begin();
+    const platform::Pid other = launch("com.example.other");
+    desktop.activate(other);
+    report();
+    EXPECT_EQ(active(), "1") << "its app is no longer in front";
+    desktop.activate(app);
+    report();
+    EXPECT_EQ(active(), "2");
+}
+
+TEST_F(Focus, AWindowOfAHiddenWorkspaceIsIgnoredWhileDisplaysSettle) {
+    begin();
+    desktop.postSystemEvent(platform::SystemEvent::didWake);
+    runtime.drain();
+    report();
+    EXPECT_EQ(active(), "1");
+    runtime.advance(DisplayTransitionGuard::displayProtection);
+    report();
+    EXPECT_EQ(active(), "2");
+}
+
+TEST_F(Focus, AWindowOfAHiddenWorkspaceIsIgnoredRightAfterItsAppsPopUpWasRaised) {
+    begin();
+    poppedUp = true;
+    report();
+    EXPECT_EQ(active(), "1");
+    poppedUp = false;
+    report();
+    EXPECT_EQ(active(), "2");
+}
+
+TEST_F(Focus, AReportDuringOurOwnTransitionIsRecheckedOnceAfterIt) {
+    auto& daemon = begin();
+    daemon.beginFocusTransition(first, std::nullopt, 0.7);
+    report();
+    runtime.advance(0.5);
+    report();
+    EXPECT_EQ(active(), "1");
+    runtime.advance(0.2);
+    EXPECT_EQ(active(), "1");
+    runtime.advance(0.06);  // 0.7 s and 0.05 s after the first report
+    EXPECT_EQ(active(), "2");
+}
+
+TEST_F(Focus, TheRecheckIgnoresTheWindowAnAppLeftInFrontOfTheSwitch) {
+    auto& daemon = begin();
+    daemon.beginFocusTransition(std::nullopt, app, 0.7);
+    report();
+    runtime.advance(1.0);
+    EXPECT_EQ(active(), "1");
+    report();  // a later report of its own is adopted
+    EXPECT_EQ(active(), "2");
+}
+
+TEST_F(Focus, AnActivationReachesTheBuriedWindowGuardAndFocusAdoptionInItsOrder) {
+    auto& daemon = begin();
+    daemon.handleWindowEvent(Observer::FocusMayHaveChanged{app});
+    daemon.handleWindowEvent(Observer::AppActivated{app});
+    EXPECT_THAT(activated, ElementsAre(app)) << "the guard runs at once, on the main thread";
+    EXPECT_EQ(active(), "1") << "adoption waits for the model queue";
+    daemon.handleWindowEvent(Observer::WindowSetMayHaveChanged{app, false});
+    runtime.advance(1.0);
+    EXPECT_EQ(active(), "2");
+    EXPECT_EQ(intervals.at("LiveSync").front(), 150);
+}
+
+}  // namespace
+}  // namespace orvane::testing
