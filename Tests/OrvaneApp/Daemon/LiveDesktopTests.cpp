@@ -203,6 +203,71 @@ TEST_F(LiveDesktop, AClosedWindowLeavesTheModelAtTheNextSnapshot) {
     EXPECT_TRUE(daemon.lockedState().windows.contains(first));
 }
 
+TEST_F(LiveDesktop, AnUnclassifiedWindowIsAskedAboutAgainFiveTimesAtMost) {
+    auto& daemon = start(true);  // no reconcile pass, whose refresh would count too
+    const platform::Pid silent = launch("com.example.silent");
+    open(silent, {300, 300, 500, 400}, "One");
+    open(silent, {350, 350, 500, 400}, "Two");
+    desktop.setUnresponsive(silent, true);
+    daemon.scheduleLiveSync(0);
+    runtime.advance(5);
+    auto syncs = intervals.at("LiveSync");
+    ASSERT_EQ(syncs.size(), 6u) << "the first and five more, one for both windows";
+    for (std::size_t i = 1; i < syncs.size(); ++i) EXPECT_GE(syncs[i] - syncs[i - 1], 300);
+
+    // Classified, they join the model and nothing more is asked.
+    desktop.setUnresponsive(silent, false);
+    intervals.restart();
+    daemon.scheduleLiveSync(0);
+    runtime.advance(5);
+    EXPECT_THAT(intervals.at("LiveSync"), ElementsAre(0));
+    EXPECT_EQ(daemon.lockedState().windows.size(), 4u);
+}
+
+TEST_F(LiveDesktop, AChangedDisplaySetKeepsAMissingWindowAndAsksAgain) {
+    auto& daemon = start();
+    auto displays = daemon.lockedState().displays;
+    DisplayInfo extra = displays.front();
+    extra.uuid = "EXTRA";
+    extra.frame.x = extra.visibleFrame.x = 5000;
+    displays.push_back(extra);
+    std::vector<WindowRecord> observed = enumerate();
+    std::erase_if(observed, [&](const WindowRecord& record) { return record.id == second; });
+    daemon.applyLiveSnapshot(displays, observed);
+    EXPECT_TRUE(daemon.lockedState().windows.contains(second)) << "awaiting confirmation";
+    runtime.advance(1);
+    EXPECT_EQ(intervals.at("LiveSync").front(), 350);
+}
+
+TEST_F(LiveDesktop, ABegunTopologyChangeFreezesCorrections) {
+    auto& daemon = start();
+    desktop.moveWindow(first, {300, 300, 500, 300});
+    daemon.onDisplayReconfigBegin();
+    daemon.scheduleReconcile(0);
+    runtime.advance(1);
+    EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(0));
+    EXPECT_THAT(mover->placementsOf(first, origin), IsEmpty());
+}
+
+TEST_F(LiveDesktop, TheLayoutIsSettledOnceTheQueuedMovesLanded) {
+    auto& daemon = start();
+    std::vector<bool> answers;
+    std::mutex answered;
+    auto ask = [&] {
+        daemon.isLayoutSettled([&](bool settled) {
+            std::lock_guard guard(answered);
+            answers.push_back(settled);
+        });
+        runtime.drain();
+    };
+    ask();
+    mover->refuse.insert(first);
+    desktop.moveWindow(first, {300, 300, 500, 300});
+    ask();
+    std::lock_guard guard(answered);
+    EXPECT_THAT(answers, ElementsAre(true, false));
+}
+
 struct Displays : LiveDesktop {
     platform::DisplayID side = desktop.addDisplay(
         platform::SimDisplaySpec{{1440, 0, 1280, 800}, "Studio Display", "SIDE"});
