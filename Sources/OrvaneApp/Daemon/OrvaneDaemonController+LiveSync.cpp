@@ -65,11 +65,22 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
         scheduleLiveSync(0.35);
     }
 
-    auto reduced = StateReducer::syncObserved(state_, displays, windows, retained);
-    if (reduced.ok()) {
-        Reduction& reduction = reduced.value();
-        installState(std::move(reduction.state));
-        if (!reduction.effects.empty()) execute(reduction.effects, std::nullopt);
+    // The reducer is pure: the observation that last left the model as it was leaves it so
+    // again, as long as nothing else changed the model since.
+    const bool repeatsQuietObservation =
+        retained.empty() && quietObservation_ && quietObservation_->stateVersion == stateVersion_ &&
+        quietObservation_->displays == displays && quietObservation_->windows == windows;
+    if (!repeatsQuietObservation) {
+        quietObservation_.reset();
+        auto reduced = StateReducer::syncObserved(state_, displays, windows, retained);
+        if (reduced.ok()) {
+            Reduction& reduction = reduced.value();
+            const bool quiet =
+                retained.empty() && reduction.effects.empty() && reduction.state == state_;
+            installState(std::move(reduction.state));
+            if (!reduction.effects.empty()) execute(reduction.effects, std::nullopt);
+            if (quiet) quietObservation_ = QuietObservation{stateVersion_, displays, windows};
+        }
     }
 
     std::set<uint32_t> keep;

@@ -153,6 +153,7 @@ void OrvaneDaemonController::setState(OrvaneState state) {
 
 void OrvaneDaemonController::installState(OrvaneState state) {
     state_ = std::move(state);
+    ++stateVersion_;
     published_.replace(state_);
     if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
         autosave_->schedule(state_);

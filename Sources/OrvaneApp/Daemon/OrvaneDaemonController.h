@@ -277,6 +277,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::map<uint32_t, int64_t> unclassifiedAttempts_;
     /// The last observation listed no window at all while the model tracked some.
     bool heldEmptyListing_ = false;
+    /// Counts installed models, so that an unchanged one is told apart without comparing.
+    uint64_t stateVersion_ = 0;
+    /// The last observation the reducer found nothing to change in, with the model it saw.
+    struct QuietObservation {
+        uint64_t stateVersion = 0;
+        std::vector<DisplayInfo> displays;
+        std::vector<WindowRecord> windows;
+    };
+    std::optional<QuietObservation> quietObservation_;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;
