@@ -6,6 +6,7 @@
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "TestSupport/StateBuilder.h"
+#include "WindowList.h"
 
 namespace orvane::testing {
 namespace {
@@ -175,6 +176,24 @@ TEST_F(LiveDesktop, AWindowFillingItsDisplayWaitsForTheFullScreenVerdict) {
     EXPECT_THAT(mover->placementsOf(first, origin), ElementsAre(1300))
         << "corrected at the re-check after the 1.2 s wait";
     EXPECT_EQ(desktop.frame(first), wanted(first));
+}
+
+TEST_F(LiveDesktop, APassPlannedBeforeACommandsMovesMakesNoneOfItsOwn) {
+    bool commandDuringPlan = true;
+    hooks.windowListRows = [&] {
+        // A command hands its moves to the mover between the pass's plan and its moves.
+        if (std::exchange(commandDuringPlan, false))
+            controller->execute({effects::SetWindowFrame{second, wanted(second)}}, std::nullopt);
+        return desktop.copyWindowInfo(platform::WindowList::optionExcludeDesktopElements, 0)
+            .value_or(platform::PlistArray{});
+    };
+    auto& daemon = start();
+    desktop.moveWindow(first, {300, 300, 500, 300});
+    commandDuringPlan = true;
+    daemon.scheduleReconcile(0);
+    runtime.advance(1);
+    EXPECT_THAT(mover->placementsOf(second, origin), ElementsAre(0));
+    EXPECT_THAT(mover->placementsOf(first, origin), ElementsAre(300)) << "replanned 0.3 s later";
 }
 
 TEST_F(LiveDesktop, AFailedWindowListingClosesNoTrackedWindow) {
