@@ -174,6 +174,12 @@ int main(int argc, char** argv) {
                                       options.resumeManagement};
     auto controller =
         OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
+    DesktopHooks hooks;
+    hooks.focusedWindowID = [windowSystem](platform::Pid pid) {
+        return windowSystem->focusedWindowID(pid);
+    };
+    hooks.windowListRows = windowListRows;
+    controller->connect(std::move(hooks));
 
     auto stop = [&] {
         controller->shutdown();

@@ -12,9 +12,25 @@ std::optional<std::string> OrvaneDaemonController::execute(
     if (handingOff_) return std::string("Tindra is pausing.");
 
     std::set<uint32_t> framed;
+    bool movesFocusOrWindows = false;
+    std::optional<uint32_t> expectedFocus;
     for (const auto& effect : effects) {
         if (auto* frame = std::get_if<effects::SetWindowFrame>(&effect))
             framed.insert(frame->windowID);
+        if (std::holds_alternative<effects::ParkWindows>(effect) ||
+            std::holds_alternative<effects::UnparkWindows>(effect))
+            movesFocusOrWindows = true;
+        if (auto* focus = std::get_if<effects::FocusWindow>(&effect)) {
+            movesFocusOrWindows = true;
+            expectedFocus = focus->windowID;
+        }
+    }
+    // The focus reports these effects cause are echoes of our own work, not the user's.
+    if (movesFocusOrWindows) {
+        std::optional<int32_t> frontmost;
+        if (auto application = services_.platform.workspace.frontmostApplication())
+            frontmost = application->pid;
+        beginFocusTransition(expectedFocus, frontmost, 0.7);
     }
 
     std::vector<WindowMove> moves;
@@ -75,10 +91,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                     axQueue_->async([windowSystem = services_.windowSystem, id = close.windowID] {
                         windowSystem->close(id);
                     });
-                    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-                    modelQueue_->asyncAfter(std::chrono::milliseconds(400), [weak] {
-                        if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
-                    });
+                    scheduleLiveSync(0.4);
                 },
                 [&](const effects::RenderTabBars& render) {
                     if (headless || !services_.chrome) return;

@@ -318,6 +318,7 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
     Reduction restored = StateReducer::restoringLayouts(*stored, state_);
     installState(std::move(restored.state));
     execute(restored.effects, std::nullopt);
+    scheduleReconcile(0.35);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
     ok.state = state_;
@@ -334,6 +335,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     auto landing = automaticLanding(reduction.effects, request.command, state_);
     if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
     auto failure = execute(reduction.effects, landing);
+    if (!reduction.effects.empty()) scheduleReconcile(0.35);
     if (!configuration_.headless && titleBefore != menuBarTitle(state_)) postMenuTitleUpdate();
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the

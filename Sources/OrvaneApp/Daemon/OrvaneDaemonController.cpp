@@ -48,6 +48,7 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
     auto& runtime = services_.platform.runtime;
     axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
     modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
+    focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());
 
     layoutHistory_ = std::make_unique<LayoutHistory>(configuration_.dataDir);
     checkpoints_ = CheckpointWriter::create(
@@ -77,6 +78,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     controller->refreshLiveSnapshot();
+    controller->setupDisplayCallback();
+    if (!controller->configuration_.headless) controller->unhideAppsAtLaunch();
     controller->startServing();
     return controller;
 }
@@ -104,6 +107,11 @@ bool OrvaneDaemonController::hasShutDown() const {
 
 void OrvaneDaemonController::shutdown() {
     if (hasShutDown_.exchange(true)) return;
+    // From here no live sync, reconcile pass or display settle starts; pending ones find
+    // the flag and do nothing.
+    displayReconfiguration_.reset();
+    wake_.reset();
+    screensWake_.reset();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.
@@ -145,30 +153,25 @@ void OrvaneDaemonController::setState(OrvaneState state) {
 
 void OrvaneDaemonController::installState(OrvaneState state) {
     state_ = std::move(state);
+    ++stateVersion_;
     published_.replace(state_);
     if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
         autosave_->schedule(state_);
     }
 }
 
-void OrvaneDaemonController::refreshLiveSnapshot() {
-    int64_t epoch = moveEpoch();
-    auto displays = services_.displayProvider->currentDisplays();
-    if (displays.empty()) return;
-    auto windows = services_.windowSystem->enumerateWindows(displays);
-    std::lock_guard guard(lock_);
-    if (moveEpoch_ != epoch) {
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-        modelQueue_->asyncAfter(std::chrono::milliseconds(250), [weak] {
-            if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
-        });
-        return;
-    }
-    auto reduced = StateReducer::reduce(
-        state_, commands::SyncLiveSnapshot{std::move(displays), std::move(windows)});
-    if (!reduced.ok()) return;
-    installState(std::move(reduced.value().state));
-    execute(reduced.value().effects, std::nullopt);
+void OrvaneDaemonController::connect(DesktopHooks hooks) {
+    std::lock_guard guard(hooksLock_);
+    hooks_ = std::move(hooks);
+}
+
+DesktopHooks OrvaneDaemonController::hooks() const {
+    std::lock_guard guard(hooksLock_);
+    return hooks_;
+}
+
+double OrvaneDaemonController::uptimeSeconds() const {
+    return services_.platform.runtime.clock().uptimeSeconds();
 }
 
 void OrvaneDaemonController::onMain(std::function<void(OrvaneDaemonController&)> work) {

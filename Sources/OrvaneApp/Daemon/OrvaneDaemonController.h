@@ -1,15 +1,20 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Daemon/DesktopHooks.h"
+#include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/ReshuffleCover.h"
 #include "Daemon/WindowMoveQueue.h"
@@ -23,10 +28,13 @@
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Protocol/SideEffect.h"
+#include "Reconcile/FocusTransitionGuard.h"
 #include "Reconcile/ReconcileAttemptLedger.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketServer.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
+#include "Windows/WindowEventObserver.h"
 #include "Windows/WindowParkingStrategy.h"
 #include "Windows/WindowSystem.h"
 
@@ -116,8 +124,71 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// failure, if any (the other effects still run).
     std::optional<std::string> execute(const std::vector<SideEffect>& effects,
                                        const std::optional<WorkspaceLanding>& landing);
-    /// One live-sync pass, synchronous.
+    /// Connects the front ends the live road asks (swipe cover, pointer, drag-to-snap,
+    /// focused window, buried-window guard, window list). Main thread, before the first
+    /// window event; may be called again to replace them.
+    void connect(DesktopHooks hooks);
+
+    // Keeping the model true to the desktop (+LiveSync.cpp).
+
+    /// Reads the displays and windows and lets the reducer absorb them; dropped and asked
+    /// again 0.25 s later when a move batch was handed to the mover meanwhile. The model
+    /// queue or a request's thread; never with the model lock held.
     void refreshLiveSnapshot();
+    /// Absorbs one observation. Model lock held.
+    void applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
+                           const std::vector<WindowRecord>& windows);
+    /// Asks for another live sync while some window stays without a kind, at most five
+    /// times per window. Model lock held.
+    void askAgainAboutUnclassifiedWindows(const std::vector<WindowRecord>& windows);
+    /// Every window held by a pane tree (tiled or floating) of any layout of any workspace.
+    std::set<uint32_t> allPaneTrackedWindowIDs() const;
+    /// Unhides the hidden applications that own managed windows. Main thread, at start-up.
+    void unhideAppsAtLaunch();
+
+    // Window-event intake and debounced work (+Intake.cpp).
+
+    /// Turns one desktop event into work. Main thread.
+    void handleWindowEvent(const WindowEventObserver::Event& event);
+    /// A live sync `seconds` after the model queue takes the request, replacing the one
+    /// pending. Any thread.
+    void scheduleLiveSync(double seconds);
+    /// The same for a reconcile pass; nothing when headless. Any thread.
+    void scheduleReconcile(double seconds);
+
+    // Reconcile (+Reconcile.cpp).
+
+    /// Compares the windows on screen with the model and corrects what drifted, with
+    /// bounded retries. Model queue only.
+    void runReconcile();
+    /// Whether a placement of the window waits for a full-screen verdict. Model queue only.
+    bool awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan, const OrvaneState& state);
+    /// Whether every difference between screen and model is one the pass gave up on. Any
+    /// thread.
+    bool liveMatchesModel();
+    /// `liveMatchesModel` once the moves queued on the ax queue before the call have run;
+    /// `done` runs off the main thread.
+    void isLayoutSettled(std::function<void(bool)> done);
+    /// The window list as the reconcile pass compares it.
+    LiveWindowSnapshot captureLiveWindows();
+
+    // Display reconfiguration and wake (+Displays.cpp).
+
+    void onDisplayReconfigBegin();
+    void onDisplayReconfigEnd();
+    /// "<workspace>: <display> <leaves>×[<counts>] … | …" for the trace.
+    static std::string containerSummary(const OrvaneState& state);
+
+    // Focus adoption (+Focus.cpp).
+
+    /// Tells the model which window has focus now, unless a guard marks the change as an
+    /// echo of the daemon's own work. Model queue only.
+    void adoptFocus(platform::Pid pid, bool afterTransition);
+
+    /// Opens the short span in which focus reports are put off (the daemon moved focus or
+    /// windows itself). Any thread.
+    void beginFocusTransition(std::optional<uint32_t> expectedFocus,
+                              std::optional<int32_t> frontmost, double duration);
 
     /// A copy taken under the model lock.
     OrvaneState lockedState() const;
@@ -193,6 +264,17 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
     void postMenuTitleUpdate();
+    DesktopHooks hooks() const;
+    double uptimeSeconds() const;
+    /// False once shutdown began: no live sync or reconcile pass starts after that.
+    bool keepsModelTrue() const { return !hasShutDown_.load(); }
+    void replaceWorkItem(std::shared_ptr<WorkItem>& slot, double seconds,
+                         void (OrvaneDaemonController::*body)());
+    void runLiveSyncWorkItem();
+    void setupDisplayCallback();
+    void onWake();
+    void settleDisplays();
+    void sendFocusChanged(uint32_t windowID);
 
     DaemonServices services_;
     DaemonConfiguration configuration_;
@@ -215,7 +297,39 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     std::atomic<bool> hasShutDown_{false};
 
+    mutable std::mutex hooksLock_;
+    DesktopHooks hooks_;
+
+    // Under the model lock.
+    DisplayTransitionGuard displayTransition_;
+    std::map<uint32_t, int64_t> unclassifiedAttempts_;
+    /// The last observation listed no window at all while the model tracked some.
+    bool heldEmptyListing_ = false;
+    /// Counts installed models, so that an unchanged one is told apart without comparing.
+    uint64_t stateVersion_ = 0;
+    /// The last observation the reducer found nothing to change in, with the model it saw.
+    struct QuietObservation {
+        uint64_t stateVersion = 0;
+        std::vector<DisplayInfo> displays;
+        std::vector<WindowRecord> windows;
+    };
+    std::optional<QuietObservation> quietObservation_;
+
+    // Model queue only.
+    std::shared_ptr<WorkItem> syncWorkItem_;
+    std::shared_ptr<WorkItem> reconcileWorkItem_;
+    std::map<uint32_t, std::chrono::steady_clock::time_point> verdictCandidates_;
+    bool focusRecheckPending_ = false;
+
     ReconcileAttemptLedger attemptLedger_{2, 6.0};
+    std::unique_ptr<FocusTransitionGuard> focusGuard_;
+
+    std::mutex settleLock_;
+    std::shared_ptr<WorkItem> settleWorkItem_;  // under settleLock_
+    std::optional<int64_t> displayCoverToken_;  // main thread
+    platform::Subscription displayReconfiguration_;
+    platform::Subscription wake_;
+    platform::Subscription screensWake_;
 };
 
 }  // namespace orvane

@@ -41,7 +41,10 @@ class LoggingWindowSystem final : public WindowSystem {
   public:
     explicit LoggingWindowSystem(CallLog& log) : log_(log) {}
     std::vector<WindowRecord> live;
+    /// Runs (once) while the windows are being read.
+    std::function<void()> duringEnumeration;
     std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
+        if (auto during = std::exchange(duringEnumeration, nullptr)) during();
         return live;
     }
     void setFrame(uint32_t id, const Rect&) override { log_.add("setFrame " + std::to_string(id)); }
@@ -332,6 +335,21 @@ TEST_F(DaemonControllerTest, EffectsRunInOrderWithFocusBehindTheMovesAndCountMov
     // Window 2 has a frame of its own in the step, so only 1 goes back to its recorded frame.
     EXPECT_THAT(log.take(), ElementsAre("moves park 1 place 2", "focus 2", "close 3", "unpark 2",
                                         "moves place 1 place 2", "focus 1"));
+    controller->shutdown();
+}
+
+TEST_F(DaemonControllerTest, ASnapshotTakenWhileMovesWereQueuedIsDroppedAndTakenAgain) {
+    auto controller = start();
+    windowSystem->live.pop_back();  // window 3 closed
+    windowSystem->duringEnumeration = [&] {
+        controller->execute({effects::ParkWindows{{2}}}, std::nullopt);
+    };
+    controller->refreshLiveSnapshot();
+    EXPECT_TRUE(controller->lockedState().windows.contains(3));
+    runtime.advance(0.2);
+    EXPECT_TRUE(controller->lockedState().windows.contains(3));
+    runtime.advance(0.1);
+    EXPECT_FALSE(controller->lockedState().windows.contains(3)) << "the retry 0.25 s later";
     controller->shutdown();
 }
 

@@ -1,0 +1,163 @@
+#include <chrono>
+#include <cstdio>
+
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Geometry/PaneLayoutEngine.h"
+#include "Reducer/StateReducer.h"
+
+namespace orvane {
+
+namespace {
+
+std::string quotedList(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) text += ", ";
+        text += "\"" + items[i] + "\"";
+    }
+    return text + "]";
+}
+
+std::string shortName(const std::string& name) {
+    const auto start = name.find_first_not_of(' ');
+    if (start == std::string::npos) return "?";
+    return name.substr(start, name.find(' ', start) - start);
+}
+
+}  // namespace
+
+// Both registrations hold the controller weakly and end with its shutdown, so a late
+// callback, or one meant for another controller in the same process, finds nothing to do.
+void OrvaneDaemonController::setupDisplayCallback() {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    auto& workspace = services_.platform.workspace;
+    auto onWake = [weak](const platform::WorkspaceNote&) {
+        if (auto controller = weak.lock()) controller->onWake();
+    };
+    wake_ = workspace.observe(platform::SystemEvent::didWake, onWake);
+    screensWake_ = workspace.observe(platform::SystemEvent::screensDidWake, onWake);
+    displayReconfiguration_ = services_.platform.displays.onReconfiguration(
+        [weak](platform::DisplayID, std::uint32_t flags) {
+            auto controller = weak.lock();
+            if (!controller || !controller->keepsModelTrue()) return;
+            if (flags & platform::DisplayChange::beginConfiguration)
+                controller->onDisplayReconfigBegin();
+            else
+                controller->onDisplayReconfigEnd();
+        });
+}
+
+void OrvaneDaemonController::onWake() {
+    if (!keepsModelTrue()) return;
+    {
+        std::lock_guard guard(lock_);
+        displayTransition_.displayChanged(uptimeSeconds());
+    }
+    scheduleLiveSync(0.15);
+}
+
+void OrvaneDaemonController::onDisplayReconfigBegin() {
+    InputTrace::shared().log([] { return "display reconfig: begin"; });
+    if (!configuration_.headless && services_.cover && services_.platform.runtime.onMainThread() &&
+        !displayCoverToken_) {
+        displayCoverToken_ = services_.cover->begin(PreparingReason::displaysChanged);
+    }
+    std::lock_guard guard(lock_);
+    auto reduced = StateReducer::reduce(state_, commands::BeginTopologyChange{});
+    if (reduced.ok()) installState(std::move(reduced.value().state));
+}
+
+void OrvaneDaemonController::onDisplayReconfigEnd() {
+    InputTrace::shared().log([] { return "display reconfig: end"; });
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::lock_guard guard(settleLock_);
+    // Only the last end callback of a burst settles.
+    if (settleWorkItem_) settleWorkItem_->cancel();
+    settleWorkItem_ = modelQueue_->asyncAfter(std::chrono::milliseconds(50), [weak] {
+        auto controller = weak.lock();
+        if (controller && controller->keepsModelTrue()) controller->settleDisplays();
+    });
+}
+
+void OrvaneDaemonController::settleDisplays() {
+    auto& trace = InputTrace::shared();
+    trace.log([] { return "display reconfig: settle fired"; });
+    {
+        std::lock_guard guard(lock_);
+        trace.log([] { return "display reconfig: lock taken"; });
+        auto displays = services_.displayProvider->currentDisplays();
+        trace.log([] { return "display reconfig: displays read"; });
+        displayTransition_.displayChanged(uptimeSeconds());
+        std::vector<std::string> before;
+        for (const auto& display : state_.displays) before.push_back(display.uuid);
+        auto reduced = StateReducer::reduce(state_, commands::CompleteTopologyChange{displays});
+        if (reduced.ok()) {
+            Reduction& reduction = reduced.value();
+            installState(std::move(reduction.state));
+            const auto started = std::chrono::steady_clock::now();
+            execute(reduction.effects, std::nullopt);
+            const double elapsed = std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count();
+            trace.log([&] {
+                char line[96];
+                std::snprintf(line, sizeof line, "display reconfig: applied %d effects in %.0f ms",
+                              static_cast<int>(reduction.effects.size()), elapsed);
+                return std::string(line);
+            });
+            trace.log([&] {
+                std::vector<std::string> after;
+                for (const auto& display : state_.displays) after.push_back(display.uuid);
+                return "displays " + quotedList(before) + " \u2192 " + quotedList(after) + ": " +
+                       containerSummary(state_);
+            });
+        }
+        scheduleReconcile(0.15);
+    }
+
+    // The cover comes down once the moves of the settle have landed.
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    modelQueue_->asyncAfter(std::chrono::milliseconds(200), [weak] {
+        auto controller = weak.lock();
+        if (!controller) return;
+        controller->whenMovesLand([weak] {
+            auto landed = weak.lock();
+            if (!landed || !landed->displayCoverToken_) return;
+            int64_t token = *std::exchange(landed->displayCoverToken_, std::nullopt);
+            if (landed->services_.cover) landed->services_.cover->end(token);
+        });
+    });
+}
+
+std::string OrvaneDaemonController::containerSummary(const OrvaneState& state) {
+    const std::string key = TopologyKey::from(state.displays).rawValue;
+    std::string summary;
+    for (const auto& workspace : state.workspaces) {
+        if (!summary.empty()) summary += " | ";
+        summary += workspace.id + ": ";
+        bool firstEntry = true;
+        const DisplayLayouts* layouts = nullptr;
+        if (auto found = workspace.layoutsByTopology.find(key);
+            found != workspace.layoutsByTopology.end())
+            layouts = &found->second;
+        for (const auto& display : state.displays) {
+            std::vector<int64_t> counts;
+            if (layouts) {
+                auto layout = layouts->find(display.uuid);
+                if (layout != layouts->end() && layout->second.rootPane)
+                    counts = PaneLayoutEngine::allLeafWindowCounts(*layout->second.rootPane);
+            }
+            if (!std::exchange(firstEntry, false)) summary += " ";
+            summary += shortName(display.name) + " " + std::to_string(counts.size()) + "\u00D7[";
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                if (i) summary += ", ";
+                summary += std::to_string(counts[i]);
+            }
+            summary += "]";
+        }
+    }
+    return summary;
+}
+
+}  // namespace orvane

@@ -1,0 +1,89 @@
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Support/UUIDSource.h"
+
+namespace orvane {
+
+namespace {
+
+/// Known, not pinned to all workspaces, and on a workspace its display does not show.
+bool onHiddenWorkspace(uint32_t windowID, const OrvaneState& state) {
+    const WindowRecord* record = state.window(windowID);
+    return record && !record->pinnedAllWorkspaces &&
+           record->workspaceID != state.shownWorkspaceID(record->displayUUID);
+}
+
+}  // namespace
+
+void OrvaneDaemonController::beginFocusTransition(std::optional<uint32_t> expectedFocus,
+                                                  std::optional<int32_t> frontmost,
+                                                  double duration) {
+    focusGuard_->begin(expectedFocus, frontmost, duration);
+}
+
+void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition) {
+    auto frontmost = services_.platform.workspace.frontmostApplication();
+    if (!frontmost || frontmost->pid != pid) return;  // stale
+    auto focusedWindowID = hooks().focusedWindowID;
+    if (!focusedWindowID) return;
+    auto focused = focusedWindowID(pid);
+    if (!focused) return;
+    const uint32_t window = *focused;
+    auto& trace = InputTrace::shared();
+
+    DisplayTransitionGuard transition;
+    OrvaneState state;
+    {
+        std::lock_guard guard(lock_);
+        transition = displayTransition_;
+        state = state_;
+    }
+    if (transition.blocksFocusSwitch(window, state, uptimeSeconds(), services_.fullScreenShowing)) {
+        trace.log([&] {
+            return "focus " + std::to_string(window) +
+                   " ignored: displays settling or fullscreen Space active";
+        });
+        return;
+    }
+    // The application that was in front when the daemon switched workspaces reports the
+    // window it had focused there, which the switch left behind.
+    if (afterTransition && focusGuard_->wasFrontmostAtStart(pid) &&
+        onHiddenWorkspace(window, publishedState())) {
+        trace.log([&] {
+            return "focus " + std::to_string(window) +
+                   " ignored: its app was left in front by the switch";
+        });
+        return;
+    }
+    if (auto recentlyRaised = hooks().recentlyRaisedPopUp; recentlyRaised && recentlyRaised(pid)) {
+        if (onHiddenWorkspace(window, lockedState())) {
+            trace.log([&] {
+                return "focus " + std::to_string(window) +
+                       " ignored: its app's pop-up was just brought forward";
+            });
+            return;
+        }
+    }
+    if (auto deferral = focusGuard_->deferral(window)) {
+        // One re-check reads the frontmost application afresh once the transition is over.
+        if (focusRecheckPending_) return;
+        focusRecheckPending_ = true;
+        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        modelQueue_->asyncAfter(delayFromSeconds(*deferral + 0.05), [weak] {
+            auto controller = weak.lock();
+            if (!controller) return;
+            controller->focusRecheckPending_ = false;
+            if (!controller->keepsModelTrue()) return;
+            if (auto front = controller->services_.platform.workspace.frontmostApplication())
+                controller->adoptFocus(front->pid, true);
+        });
+        return;
+    }
+    sendFocusChanged(window);
+}
+
+void OrvaneDaemonController::sendFocusChanged(uint32_t windowID) {
+    handle(IPCRequest{makeUUID(), commands::FocusChanged{windowID}});
+}
+
+}  // namespace orvane

@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Diagnostics/Perf.h"
+#include "Geometry/PaneLayoutEngine.h"
+#include "Reducer/StateReducer.h"
+
+namespace orvane {
+
+namespace {
+
+bool canManageDesktop(bool headless, WindowSystem& windowSystem) {
+    return headless || windowSystem.isAccessibilityTrusted();
+}
+
+}  // namespace
+
+void OrvaneDaemonController::refreshLiveSnapshot() {
+    if (!keepsModelTrue()) return;
+    Perf::measure("LiveSync", [&] {
+        const int64_t epoch = moveEpoch();
+        auto displays = services_.displayProvider->currentDisplays();
+        // An observation without displays would take every window off the desktop.
+        if (displays.empty()) return;
+        WindowSystem& windowSystem = *services_.windowSystem;
+        if (!canManageDesktop(configuration_.headless, windowSystem)) return;
+        auto windows = windowSystem.enumerateWindows(displays);
+        if (!canManageDesktop(configuration_.headless, windowSystem)) return;
+
+        std::lock_guard guard(lock_);
+        if (moveEpoch_ != epoch) {
+            // Moves were handed to the mover while the windows were read: the observation
+            // may show them half done.
+            scheduleLiveSync(0.25);
+            return;
+        }
+        applyLiveSnapshot(displays, windows);
+    });
+}
+
+void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
+                                               const std::vector<WindowRecord>& windows) {
+    std::lock_guard guard(lock_);
+    if (handingOff_) return;
+    const double now = uptimeSeconds();
+    if (TopologyKey::from(state_.displays) != TopologyKey::from(displays))
+        displayTransition_.displayChanged(now);
+
+    std::set<uint32_t> retained = displayTransition_.retained(state_, windows, now);
+    // A listing with no window at all while the model tracks some is more likely a failed
+    // read of the window list than the user closing everything in one go: it is believed
+    // only when the next listing agrees.
+    if (windows.empty() && !state_.windows.empty() && !heldEmptyListing_) {
+        heldEmptyListing_ = true;
+        for (const auto& [id, record] : state_.windows) retained.insert(id);
+    } else {
+        heldEmptyListing_ = false;
+    }
+    if (!retained.empty()) {
+        InputTrace::shared().log([&] {
+            return "display sync: awaiting confirmation for " + std::to_string(retained.size()) +
+                   " missing windows";
+        });
+        scheduleLiveSync(0.35);
+    }
+
+    // The reducer is pure: the observation that last left the model as it was leaves it so
+    // again, as long as nothing else changed the model since.
+    const bool repeatsQuietObservation =
+        retained.empty() && quietObservation_ && quietObservation_->stateVersion == stateVersion_ &&
+        quietObservation_->displays == displays && quietObservation_->windows == windows;
+    if (!repeatsQuietObservation) {
+        quietObservation_.reset();
+        auto reduced = StateReducer::syncObserved(state_, displays, windows, retained);
+        if (reduced.ok()) {
+            Reduction& reduction = reduced.value();
+            const bool quiet =
+                retained.empty() && reduction.effects.empty() && reduction.state == state_;
+            installState(std::move(reduction.state));
+            if (!reduction.effects.empty()) execute(reduction.effects, std::nullopt);
+            if (quiet) quietObservation_ = QuietObservation{stateVersion_, displays, windows};
+        }
+    }
+
+    std::set<uint32_t> keep;
+    for (const auto& [id, record] : state_.windows) keep.insert(id);
+    for (const auto& record : windows) keep.insert(record.id);
+    if (services_.parking) services_.parking->forgetAllExcept(keep);
+    services_.windowSystem->forgetAllExcept(keep);
+
+    askAgainAboutUnclassifiedWindows(windows);
+}
+
+void OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
+    const std::vector<WindowRecord>& windows) {
+    std::lock_guard guard(lock_);
+    const std::set<uint32_t> tracked = allPaneTrackedWindowIDs();
+    std::set<uint32_t> unclassified;
+    for (const auto& record : windows) {
+        if (!record.kind && !record.isMinimized() && !tracked.count(record.id))
+            unclassified.insert(record.id);
+    }
+    std::erase_if(unclassifiedAttempts_,
+                  [&](const auto& entry) { return !unclassified.count(entry.first); });
+    constexpr int64_t maximumReasks = 5;
+    std::erase_if(unclassified, [&](uint32_t id) {
+        auto found = unclassifiedAttempts_.find(id);
+        return found != unclassifiedAttempts_.end() && found->second >= maximumReasks;
+    });
+    if (unclassified.empty()) return;
+    for (uint32_t id : unclassified) ++unclassifiedAttempts_[id];
+    scheduleLiveSync(0.3);
+}
+
+std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {
+    std::lock_guard guard(lock_);
+    std::set<uint32_t> tracked;
+    state_.forEachLayout(
+        [&](const Workspace&, const std::string&, const std::string&, const DisplayLayout& layout) {
+            for (const PaneNode* pane : layout.panes()) {
+                for (uint32_t id : PaneLayoutEngine::allWindowIDs(*pane)) tracked.insert(id);
+            }
+        });
+    return tracked;
+}
+
+void OrvaneDaemonController::unhideAppsAtLaunch() {
+    std::set<int32_t> owners;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& [id, record] : state_.windows) owners.insert(record.pid);
+    }
+    auto& workspace = services_.platform.workspace;
+    for (const auto& application : workspace.runningApplications()) {
+        if (application.isHidden && owners.count(application.pid))
+            workspace.unhide(application.pid);
+    }
+}
+
+}  // namespace orvane
