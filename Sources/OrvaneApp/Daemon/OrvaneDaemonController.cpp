@@ -78,6 +78,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         std::move(initialState));
     controller->refreshLiveSnapshot();
     controller->startServing();
+    if (!controller->configuration_.headless) controller->startAccessMonitor();
     return controller;
 }
 
@@ -104,6 +105,7 @@ bool OrvaneDaemonController::hasShutDown() const {
 
 void OrvaneDaemonController::shutdown() {
     if (hasShutDown_.exchange(true)) return;
+    if (accessMonitor_) accessMonitor_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.
