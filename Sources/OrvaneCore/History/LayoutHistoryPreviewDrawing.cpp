@@ -59,6 +59,21 @@ std::optional<std::string> LayoutHistoryPreviewDrawing::hiddenLine(
     return line;
 }
 
+std::vector<std::string> LayoutHistoryPreviewDrawing::columnLines(
+    const std::optional<LayoutHistoryPreview::Diagram>& diagram) {
+    if (!diagram) return {notPresent};
+    std::vector<std::string> lines{diagramTitle(*diagram)};
+    for (const auto& tile : diagram->tiles) lines.push_back(tileLine(tile));
+    if (auto hidden = hiddenLine(*diagram)) lines.push_back(*hidden);
+    return lines;
+}
+
+std::optional<std::string> LayoutHistoryPreviewDrawing::drawingPlaceholder(
+    const LayoutHistoryPreview::Diagram& diagram) {
+    if (!diagram.tiles.empty()) return std::nullopt;
+    return std::string(empty);
+}
+
 std::string LayoutHistoryPreviewDrawing::tileLabel(const LayoutHistoryPreview::Tile& tile) {
     return "#" + std::to_string(tile.id);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "History/LayoutHistoryPreview.h"
 #include "Model/Rect.h"
@@ -52,6 +53,13 @@ struct LayoutHistoryPreviewDrawing {
     static std::string tileLine(const LayoutHistoryPreview::Tile& tile);
     /// "Hidden: #4022, #4023"; none without hidden tabs.
     static std::optional<std::string> hiddenLine(const LayoutHistoryPreview::Diagram& diagram);
+    /// The text lines of one column below its title, in order: the diagram's title, its tile
+    /// lines and its hidden line; "Not present" alone without a diagram.
+    static std::vector<std::string> columnLines(
+        const std::optional<LayoutHistoryPreview::Diagram>& diagram);
+    /// "Empty" in the middle of a drawing without tiles; none otherwise.
+    static std::optional<std::string> drawingPlaceholder(
+        const LayoutHistoryPreview::Diagram& diagram);
     /// "#4021", the label drawn on the tile.
     static std::string tileLabel(const LayoutHistoryPreview::Tile& tile);
 };

@@ -144,6 +144,16 @@ TEST(LayoutHistoryPreview, CountsMissingReusedOfflineAndPinnedWindows) {
                                   "W2/Display 3 c-r", "W2/Projector -s-", "W9/Display 1 -s-",
                                   "W9/Display 2 -s-", "W9/Projector -s-"));
     EXPECT_EQ(Drawing::header(preview.rows[0]), "Workspace W1 \u00B7 Display 1");
+
+    // A display connected only now: nothing saved there, an empty drawing after restore.
+    const auto& onlyNow = preview.rows[2];
+    EXPECT_THAT(Drawing::columnLines(onlyNow.saved), ElementsAre("Not present"));
+    EXPECT_THAT(Drawing::columnLines(onlyNow.restored), ElementsAre("Main \u00B7 shown"));
+    EXPECT_EQ(Drawing::drawingPlaceholder(*onlyNow.restored), "Empty");
+    EXPECT_THAT(Drawing::columnLines(preview.rows[0].current),
+                ElementsAre("Main \u00B7 shown", "#7 Mail", "#4021 Notes \u00B7 3 tabs",
+                            "Hidden: #4022, #4023"));
+    EXPECT_EQ(Drawing::drawingPlaceholder(*preview.rows[0].current), std::nullopt);
 }
 
 TEST(LayoutHistoryPreview, NamesAreSortedByScalarsWithoutRepeats) {
