@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         }
         // Without a reachable X server the default backend is null.
     }
-    desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()),
-                                                           &processes);
+    desktop.null =
+        std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),

@@ -1,6 +1,5 @@
 #include "Daemon/ManagementAccess.h"
 
-
 namespace orvane {
 
 uint64_t ManagementAccess::registerPort(Invalidate invalidate) {

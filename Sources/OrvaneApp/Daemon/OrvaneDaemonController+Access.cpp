@@ -4,11 +4,10 @@ namespace orvane {
 
 void OrvaneDaemonController::startAccessMonitor() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    accessMonitor_ = AccessMonitor::start(services_.platform.workspace,
-                                          services_.platform.runtime, [weak] {
-                                              if (auto controller = weak.lock())
-                                                  controller->canManageDesktop();
-                                          });
+    accessMonitor_ =
+        AccessMonitor::start(services_.platform.workspace, services_.platform.runtime, [weak] {
+            if (auto controller = weak.lock()) controller->canManageDesktop();
+        });
 }
 
 bool OrvaneDaemonController::canManageDesktop() {

@@ -78,7 +78,8 @@ void OrvaneDaemonController::finishPause() {
     if (!launched) {
         platform::Alert alert;
         alert.messageText = "Your layout was saved";
-        alert.informativeText = "Tindra couldn\u2019t open the paused menu. Reopen Tindra to resume.";
+        alert.informativeText =
+            "Tindra couldn\u2019t open the paused menu. Reopen Tindra to resume.";
         alert.windowLevel = alertLevel;
         alert.activateFirst = true;
         services_.platform.ui.runModalAlert(alert);

@@ -14,8 +14,9 @@ namespace {
 
 std::vector<std::string> sortedNames(const std::set<std::string>& names) {
     std::vector<std::string> sorted(names.begin(), names.end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const std::string& a, const std::string& b) { return UnicodeText::precedes(a, b); });
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return UnicodeText::precedes(a, b);
+    });
     // Canonically equivalent spellings sort together; the first one stands for them.
     sorted.erase(std::unique(sorted.begin(), sorted.end(),
                              [](const std::string& a, const std::string& b) {

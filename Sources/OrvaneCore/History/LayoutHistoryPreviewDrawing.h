@@ -42,8 +42,8 @@ struct LayoutHistoryPreviewDrawing {
     static Rect tileRect(const Rect& frame, const Rect& bounds, double scale);
     /// What of the tile shows once cut at the canvas's edges (canvas-relative); none when
     /// nothing does.
-    static std::optional<Rect> visibleTileRect(const Rect& frame, const Rect& bounds,
-                                               double width, double height);
+    static std::optional<Rect> visibleTileRect(const Rect& frame, const Rect& bounds, double width,
+                                               double height);
 
     /// "Workspace <id> · <display name>".
     static std::string header(const LayoutHistoryPreview::Row& row);

@@ -59,9 +59,10 @@ void NullDesktop::launchNewInstance(const std::vector<std::string>& arguments,
     if (processes_) {
         if (auto executable = processes_->ownExecutablePath()) {
             auto spawned = processes_->spawnDetached(*executable, arguments);
-            error = spawned.ok() ? std::nullopt
-                                 : std::optional<std::string>(*executable + ": " +
-                                                              spawned.error().description);
+            error =
+                spawned.ok()
+                    ? std::nullopt
+                    : std::optional<std::string>(*executable + ": " + spawned.error().description);
         } else {
             error = "This program\u2019s own executable cannot be found";
         }

@@ -31,15 +31,15 @@ struct ManagingProcess {
     explicit ManagingProcess(platform::Platform& platform)
         : services(std::make_shared<AppServices>(platform)),
           windowSystem(std::make_shared<AXWindowSystem>(platform, *services)),
-          displays(std::make_shared<PlatformDisplayProvider>(platform.displays,
-                                                             platform.preferences)) {
+          displays(
+              std::make_shared<PlatformDisplayProvider>(platform.displays, platform.preferences)) {
         auto app = services;
         WindowListRows rows = [app] {
             return app->windowList.windowInfo(platform::WindowList::optionExcludeDesktopElements,
                                               0);
         };
-        auto corner =
-            std::make_shared<CornerParkingStrategy>(*windowSystem, *displays, rows, platform.runtime);
+        auto corner = std::make_shared<CornerParkingStrategy>(*windowSystem, *displays, rows,
+                                                              platform.runtime);
         parking = std::make_shared<StoppableCornerParking>(corner);
         windowSystem->parkedWindowIDsProvider = [corner] { return corner->allParkedWindowIDs(); };
         auto system = windowSystem;
@@ -56,9 +56,16 @@ struct ManagingProcess {
     std::shared_ptr<OrvaneDaemonController> start(platform::Platform& platform,
                                                   const std::filesystem::path& dataDir,
                                                   bool resuming) {
-        DaemonServices daemon{platform, windowSystem, displays, parking,
-                              mover,    nullptr,      nullptr,  {},
-                              [](std::string_view) {}, [](std::string_view) {}};
+        DaemonServices daemon{platform,
+                              windowSystem,
+                              displays,
+                              parking,
+                              mover,
+                              nullptr,
+                              nullptr,
+                              {},
+                              [](std::string_view) {},
+                              [](std::string_view) {}};
         auto store = std::make_shared<CheckpointStore>(dataDir);
         auto read = store->read();
         EXPECT_TRUE(read.ok());

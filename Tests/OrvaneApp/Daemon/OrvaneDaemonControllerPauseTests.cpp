@@ -17,9 +17,9 @@ namespace orvane {
 namespace {
 
 using namespace orvane::testing;
+using platform::FakeProcesses;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using platform::FakeProcesses;
 
 /// A desktop whose trust the test switches; it holds no windows.
 class TrustingWindowSystem final : public WindowSystem {
@@ -76,8 +76,15 @@ class PauseTest : public ::testing::Test {
     std::shared_ptr<OrvaneDaemonController> start(OrvaneState state = startState(),
                                                   bool headless = false) {
         displays->set(state.displays);
-        DaemonServices services{platform, windowSystem, displays, parking, std::make_shared<NoMoves>(),
-                                nullptr,  nullptr,      {},       [](std::string_view) {},
+        DaemonServices services{platform,
+                                windowSystem,
+                                displays,
+                                parking,
+                                std::make_shared<NoMoves>(),
+                                nullptr,
+                                nullptr,
+                                {},
+                                [](std::string_view) {},
                                 [](std::string_view) {}};
         auto store = std::make_shared<CheckpointStore>(dataDir());
         EXPECT_TRUE(store->read().ok());

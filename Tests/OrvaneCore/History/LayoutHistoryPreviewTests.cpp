@@ -44,7 +44,8 @@ StateBuilder desktop() {
 
 TEST(LayoutHistoryPreviewDiagram, TabGroupsHiddenTabsAndTheirTexts) {
     OrvaneState state = desktop().build();
-    auto diagram = LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
+    auto diagram =
+        LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
     EXPECT_EQ(diagram.name, "Main");
     EXPECT_TRUE(diagram.shown);
     EXPECT_EQ(diagram.bounds, state.displays[0].visibleFrame);
@@ -77,7 +78,8 @@ TEST(LayoutHistoryPreviewDiagram, TheStagedWindowIsTheLastTile) {
                             .layout("W1", "D1", layout)
                             .windows("W1", "D1", {1, 9})
                             .build();
-    auto diagram = LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
+    auto diagram =
+        LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
     EXPECT_THAT(tileIDs(diagram), ElementsAre(9u, 1u));
 }
 
@@ -93,7 +95,8 @@ TEST(LayoutHistoryPreviewDiagram, WithoutALayoutTheRecordedFramesOfDocumentsAreD
             .window(6, "W1", "D1", [](WindowRecord& w) { w.kind = WindowKind::transient; })
             .window(8, "W1", "D2")
             .build();
-    auto diagram = LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
+    auto diagram =
+        LayoutHistoryPreview::Diagram::make(state, state.workspaces[0], state.displays[0]);
     EXPECT_THAT(tileIDs(diagram), ElementsAre(3u));
     EXPECT_EQ(diagram.tiles[0].frame, state.windows.at(3).frame);
     EXPECT_THAT(diagram.tiles[0].tabs, ElementsAre(3u));
@@ -108,7 +111,8 @@ TEST(LayoutHistoryPreview, CountsMissingReusedOfflineAndPinnedWindows) {
     // that is gone now; two Photos windows since closed; 7 was another app's window.
     OrvaneState saved =
         desktop()
-            .display(DisplayInfo{"D9", "Projector", {5000, 0, 800, 600}, {5000, 0, 800, 600}, false})
+            .display(
+                DisplayInfo{"D9", "Projector", {5000, 0, 800, 600}, {5000, 0, 800, 600}, false})
             .workspace("W9", "Old")
             .window(50, "W1", "D1", [](WindowRecord& w) { named(w, "Photos", "com.photos"); })
             .window(51, "W1", "D1", [](WindowRecord& w) { named(w, "Photos", "com.photos"); })
@@ -173,9 +177,7 @@ TEST(LayoutHistoryPreview, NamesAreSortedByScalarsWithoutRepeats) {
 
 class PrepareUndo : public ::testing::Test {
   protected:
-    PrepareUndo() {
-        entry = *history.archive(saved, "before pause", moment);
-    }
+    PrepareUndo() { entry = *history.archive(saved, "before pause", moment); }
     TemporaryDirectory directory;
     LayoutHistory history{directory.path()};
     std::chrono::system_clock::time_point moment{std::chrono::seconds(1'800'000'000)};
