@@ -156,8 +156,11 @@ void OrvaneDaemonController::installState(OrvaneState state) {
 void OrvaneDaemonController::refreshLiveSnapshot() {
     int64_t epoch = moveEpoch();
     auto displays = services_.displayProvider->currentDisplays();
-    if (displays.empty()) return;
+    if (displays.empty() || !canManageDesktop()) return;
     auto windows = services_.windowSystem->enumerateWindows(displays);
+    // The permission may have gone while the windows were listed; what was read then is
+    // not to be trusted.
+    if (!canManageDesktop()) return;
     std::lock_guard guard(lock_);
     if (moveEpoch_ != epoch) {
         std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();

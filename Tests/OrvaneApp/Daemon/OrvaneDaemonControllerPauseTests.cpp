@@ -178,6 +178,23 @@ TEST_F(PauseTest, ALossIsPermanentInvalidatesThePortsOnceAndHandsOffOnce) {
     EXPECT_TRUE(LayoutHistory(dataDir()).names().empty());
 }
 
+TEST_F(PauseTest, ALiveSyncWithoutThePermissionChangesNothingAndStartsTheHandOff) {
+    auto controller = start();
+    const OrvaneState before = controller->lockedState();
+    windowSystem->trusted = false;
+    displays->set({});
+    controller->refreshLiveSnapshot();  // no displays: not even asked
+    EXPECT_FALSE(controller->managementAccess().isRevoked());
+    // A second display that a sync would take into the model.
+    auto two = before.displays;
+    two.push_back(builderDisplay("D2", 1));
+    displays->set(two);
+    controller->refreshLiveSnapshot();
+    EXPECT_TRUE(controller->managementAccess().isRevoked());
+    EXPECT_EQ(controller->lockedState(), before);
+    EXPECT_EQ(runToExit(), 0);
+}
+
 TEST_F(PauseTest, TheMonitorNoticesTheLossWhileTheSettingsAppIsInFront) {
     auto controller = start();
     desktop.activate(desktop.launchApp({.bundleID = AccessMonitor::settingsBundleID}));
