@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MenuItem.h"
@@ -15,6 +16,13 @@ struct StatusItem {
     /// As wide as its title needs (else a square item).
     bool variableLength = true;
     std::vector<MenuItem> menu;
+
+    /// The menu's item with that title (separators never match); null when there is none.
+    const MenuItem* item(std::string_view itemTitle) const {
+        for (const auto& entry : menu)
+            if (!entry.isSeparator && entry.title == itemTitle) return &entry;
+        return nullptr;
+    }
 };
 
 }  // namespace orvane::platform

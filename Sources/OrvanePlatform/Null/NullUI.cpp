@@ -38,12 +38,7 @@ bool NullUI::chooseStatusMenuItem(std::string_view title) {
     {
         std::lock_guard lock(mutex_);
         if (!statusItem_) return false;
-        for (const auto& item : statusItem_->menu) {
-            if (!item.isSeparator && item.title == title) {
-                action = item.action;
-                break;
-            }
-        }
+        if (const MenuItem* item = statusItem_->item(title)) action = item->action;
     }
     if (!action) return false;
     action();

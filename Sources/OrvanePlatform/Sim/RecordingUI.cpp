@@ -73,12 +73,7 @@ bool RecordingUI::chooseStatusMenuItem(std::string_view title) {
     {
         std::lock_guard lock(mutex_);
         if (statusItems_.empty()) return false;
-        for (const auto& item : statusItems_.back().menu) {
-            if (!item.isSeparator && item.title == title) {
-                action = item.action;
-                break;
-            }
-        }
+        if (const MenuItem* item = statusItems_.back().item(title)) action = item->action;
     }
     if (!action) return false;
     action();
