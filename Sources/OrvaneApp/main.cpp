@@ -3,11 +3,13 @@
 // signal shuts it down.
 
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "AppServices.h"
@@ -15,6 +17,7 @@
 #include "Daemon/LaneWindowMoveQueue.h"
 #include "Daemon/LaunchOptions.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/PausedMenu.h"
 #include "Daemon/SocketProbe.h"
 #include "Daemon/StoppableCornerParking.h"
 #include "Diagnostics/InputTrace.h"
@@ -66,6 +69,32 @@ struct Desktop {
     }
 };
 
+/// The environment variable that lets a program stand in for the user of the paused menu:
+/// with the value "stdin", every line read from standard input is the title of a status-menu
+/// item to choose, as a click on it would. Only the menu's own items can be reached this way.
+constexpr const char* statusMenuInputVariable = "ORVANE_STATUS_MENU_INPUT";
+
+/// Reads item titles from standard input on a thread of its own and chooses each on the main
+/// queue. The thread ends at the end of the input; it touches nothing but the descriptor
+/// and the main queue.
+void chooseStatusMenuItemsFromInput(platform::Runtime& runtime, platform::NullUI& ui) {
+    std::thread([&runtime, &ui] {
+        std::string pending;
+        char buffer[256];
+        for (;;) {
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return;
+            pending.append(buffer, static_cast<std::size_t>(count));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string title = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                runtime.mainQueue().async([&ui, title] { ui.chooseStatusMenuItem(title); });
+            }
+        }
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +133,8 @@ int main(int argc, char** argv) {
         }
         // Without a reachable X server the default backend is null.
     }
-    desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
+    desktop.null =
+        std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),
@@ -120,6 +150,15 @@ int main(int argc, char** argv) {
         // There is no showcase renderer in this build: nothing is written.
         std::printf("showcase: 0 frames\n");
         return 1;
+    }
+
+    // The paused process reads and writes nothing of the data directory and has no socket.
+    if (options.paused) {
+        if (processes.environment(statusMenuInputVariable) == "stdin") {
+            // Posted first, so that the items it chooses come after the menu's installation.
+            runtime.mainQueue().async([&] { chooseStatusMenuItemsFromInput(runtime, ui); });
+        }
+        PausedMenu::waitForResume(platform);
     }
 
     std::string socketPath = options.socketPath.value_or(OrvanePaths::defaultSocketPath());

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "AccessibleElement.h"
 #include "Alert.h"
 #include "Diagnostics/SignpostLog.h"
 #include "RunningApplication.h"
+#include "StatusItem.h"
 #include "Subscription.h"
 
 namespace orvane::platform {
@@ -17,9 +22,12 @@ inline constexpr std::uint64_t userInitiatedAllowingIdleSystemSleep = 0x00EFFFFF
 inline constexpr std::uint64_t latencyCritical = 0xFF00000000ULL;
 }  // namespace ActivityOptions
 
-/// What this program itself shows and tells the system: modal alerts, the status item's
-/// title, the system log, performance signposts, process activities and its own activation
-/// policy. Main thread, except `systemLog` and the signposts (any thread).
+/// What this program itself shows and tells the system: modal alerts, the status item with
+/// its menu, the accessibility extras menu bar, reopen events, the system log, performance
+/// signposts, process activities and its own activation policy. Main thread, except
+/// `systemLog` and the signposts (any thread).
+///
+/// The status-item family has do-nothing defaults, for interfaces that have no status item.
 class SystemUI {
   public:
     virtual ~SystemUI() = default;
@@ -37,6 +45,18 @@ class SystemUI {
     virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     /// Brings this application to the front.
     virtual void activateSelf() = 0;
+
+    /// Shows the status item with this look and menu, creating it at the first call and
+    /// replacing what it showed before.
+    virtual void showStatusItem(StatusItem) {}
+    /// Where the status item's button is, for assistive technologies; none without an item.
+    virtual std::optional<ScreenRect> statusButtonAccessibilityFrame() { return std::nullopt; }
+    /// The application's accessibility extras menu bar; null while it has none.
+    virtual std::shared_ptr<AccessibleElement> accessibilityExtrasMenuBar() { return nullptr; }
+    virtual void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement>) {}
+    /// Who answers when the user opens the program again while it runs; the handler gets
+    /// whether the program shows windows and answers whether it handled the reopen.
+    virtual void setReopenHandler(std::function<bool(bool hasVisibleWindows)>) {}
 };
 
 }  // namespace orvane::platform

@@ -8,14 +8,6 @@
 
 namespace orvane {
 
-namespace {
-
-bool canManageDesktop(bool headless, WindowSystem& windowSystem) {
-    return headless || windowSystem.isAccessibilityTrusted();
-}
-
-}  // namespace
-
 void OrvaneDaemonController::refreshLiveSnapshot() {
     if (!keepsModelTrue()) return;
     Perf::measure("LiveSync", [&] {
@@ -23,10 +15,11 @@ void OrvaneDaemonController::refreshLiveSnapshot() {
         auto displays = services_.displayProvider->currentDisplays();
         // An observation without displays would take every window off the desktop.
         if (displays.empty()) return;
-        WindowSystem& windowSystem = *services_.windowSystem;
-        if (!canManageDesktop(configuration_.headless, windowSystem)) return;
-        auto windows = windowSystem.enumerateWindows(displays);
-        if (!canManageDesktop(configuration_.headless, windowSystem)) return;
+        if (!canManageDesktop()) return;
+        auto windows = services_.windowSystem->enumerateWindows(displays);
+        // The permission may have gone while the windows were listed: what was read then is
+        // not to be trusted.
+        if (!canManageDesktop()) return;
 
         std::lock_guard guard(lock_);
         if (moveEpoch_ != epoch) {

@@ -81,6 +81,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->setupDisplayCallback();
     if (!controller->configuration_.headless) controller->unhideAppsAtLaunch();
     controller->startServing();
+    if (!controller->configuration_.headless) controller->startAccessMonitor();
     return controller;
 }
 
@@ -112,6 +113,7 @@ void OrvaneDaemonController::shutdown() {
     displayReconfiguration_.reset();
     wake_.reset();
     screensWake_.reset();
+    if (accessMonitor_) accessMonitor_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.

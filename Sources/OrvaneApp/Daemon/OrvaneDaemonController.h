@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Daemon/AccessMonitor.h"
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/LiveWindowSnapshot.h"
+#include "Daemon/ManagementAccess.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/ReshuffleCover.h"
 #include "Daemon/WindowMoveQueue.h"
@@ -239,6 +241,20 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The user default that switches the layout autosave; on unless it is false.
     static bool autosaveIsOn(platform::Preferences& preferences);
 
+    // Pausing and the Accessibility permission (OrvaneDaemonController+Pause.cpp and
+    // +Access.cpp). A pause hands the desktop to another process: this one seals the
+    // checkpoint, shuts down, starts its own executable in paused mode and exits.
+
+    /// Whether the program may act on windows now: always when headless; otherwise while
+    /// trusted and never again after the first loss, which starts the hand-off. Any thread;
+    /// takes no model lock.
+    bool canManageDesktop();
+    /// The user's pause (the status menu's item). Main thread.
+    void pauseManagement();
+    ManagementAccess& managementAccess() { return managementAccess_; }
+    /// Null when headless, or once shut down.
+    std::shared_ptr<AccessMonitor> accessMonitor() const { return accessMonitor_; }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -294,6 +310,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<SavedWorkspaceStore> savedStore_;
     std::shared_ptr<LayoutAutosave> autosave_;
     std::unique_ptr<UnixSocketServer> socketServer_;
+
+    void startAccessMonitor();
+    void handOffAfterAccessLoss();
+    void failPause(std::string description);
+    void finishPause();
+
+    ManagementAccess managementAccess_;
+    std::shared_ptr<AccessMonitor> accessMonitor_;
 
     std::atomic<bool> hasShutDown_{false};
 

@@ -9,7 +9,8 @@ namespace {
 constexpr const char* nothingToOpen = "No applications can be opened without a desktop.";
 }  // namespace
 
-NullDesktop::NullDesktop(Pid ownPid) : ownPid_(ownPid) {}
+NullDesktop::NullDesktop(Pid ownPid, Processes* processes)
+    : ownPid_(ownPid), processes_(processes) {}
 
 // No other application exists, so every element names nothing.
 AXError NullDesktop::copyAttribute(const AXElement&, std::string_view, AXValue& out) {
@@ -52,8 +53,21 @@ void NullDesktop::openURLs(const std::vector<std::string>&, std::string_view,
                            const OpenConfiguration&, OpenCompletion completion) {
     if (completion) completion(std::string(nothingToOpen));
 }
-void NullDesktop::launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) {
-    if (completion) completion(std::string(nothingToOpen));
+void NullDesktop::launchNewInstance(const std::vector<std::string>& arguments,
+                                    OpenCompletion completion) {
+    std::optional<std::string> error = std::string(nothingToOpen);
+    if (processes_) {
+        if (auto executable = processes_->ownExecutablePath()) {
+            auto spawned = processes_->spawnDetached(*executable, arguments);
+            error =
+                spawned.ok()
+                    ? std::nullopt
+                    : std::optional<std::string>(*executable + ": " + spawned.error().description);
+        } else {
+            error = "This program\u2019s own executable cannot be found";
+        }
+    }
+    if (completion) completion(error);
 }
 
 std::optional<PlistValue> NullDesktop::get(std::string_view domain, std::string_view key) {

@@ -7,6 +7,7 @@
 #include "Accessibility.h"
 #include "DisplayServer.h"
 #include "Preferences.h"
+#include "Processes.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -15,14 +16,15 @@ namespace orvane::platform {
 /// A desktop with nothing on it, for a daemon that runs on its model alone: no display is
 /// online, the process counts as trusted, there are no windows and no other applications,
 /// no window list ("no answer") and no SkyLight; preferences live in memory. Nothing it is
-/// asked to do happens, and no notification ever comes.
+/// asked to do happens, and no notification ever comes, except that with `processes` a new
+/// instance of this program itself can be launched (its own executable, detached).
 class NullDesktop final : public Accessibility,
                           public WindowServer,
                           public DisplayServer,
                           public Workspace,
                           public Preferences {
   public:
-    explicit NullDesktop(Pid ownPid);
+    explicit NullDesktop(Pid ownPid, Processes* processes = nullptr);
 
     bool isProcessTrusted() override { return true; }
     AXElement application(Pid pid) override {
@@ -90,6 +92,7 @@ class NullDesktop final : public Accessibility,
 
   private:
     Pid ownPid_;
+    Processes* processes_;
     std::mutex mutex_;
     std::map<std::string, std::map<std::string, PlistValue, std::less<>>, std::less<>> preferences_;
 };

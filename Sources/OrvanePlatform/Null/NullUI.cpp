@@ -16,4 +16,33 @@ void NullUI::systemLog(std::string_view line) {
     std::fflush(stderr);
 }
 
+void NullUI::showStatusItem(StatusItem item) {
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "status item: %s (%s)\n", item.title.c_str(), item.toolTip.c_str());
+    std::fflush(stderr);
+    statusItem_ = std::move(item);
+}
+
+std::shared_ptr<AccessibleElement> NullUI::accessibilityExtrasMenuBar() {
+    std::lock_guard lock(mutex_);
+    return extrasBar_;
+}
+
+void NullUI::setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) {
+    std::lock_guard lock(mutex_);
+    extrasBar_ = std::move(bar);
+}
+
+bool NullUI::chooseStatusMenuItem(std::string_view title) {
+    std::function<void()> action;
+    {
+        std::lock_guard lock(mutex_);
+        if (!statusItem_) return false;
+        if (const MenuItem* item = statusItem_->item(title)) action = item->action;
+    }
+    if (!action) return false;
+    action();
+    return true;
+}
+
 }  // namespace orvane::platform

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "SystemUI.h"
 
@@ -9,7 +10,8 @@ namespace orvane::platform {
 
 /// The program's own interface where it has none (headless, or no display): alerts are
 /// written to standard error and answered with their first button, system-log lines go to
-/// standard error, signposts are never enabled, and the rest does nothing.
+/// standard error, signposts are never enabled, a status item is announced on standard
+/// error with its menu kept for `chooseStatusMenuItem`, and the rest does nothing.
 class NullUI final : public SystemUI, private SignpostLog {
   public:
     int runModalAlert(const Alert& alert) override;
@@ -19,6 +21,14 @@ class NullUI final : public SystemUI, private SignpostLog {
     Subscription beginActivity(std::uint64_t, std::string) override { return {}; }
     void setActivationPolicy(ActivationPolicy) override {}
     void activateSelf() override {}
+    void showStatusItem(StatusItem item) override;
+    std::shared_ptr<AccessibleElement> accessibilityExtrasMenuBar() override;
+    void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) override;
+
+    /// Runs the action of the shown status menu's item with that title, as a click would;
+    /// false when there is no such item. Main thread. With no menu bar to click in, this is
+    /// how a stand-in for the user reaches the menu.
+    bool chooseStatusMenuItem(std::string_view title);
 
   private:
     bool isEnabled() const override { return false; }
@@ -27,6 +37,8 @@ class NullUI final : public SystemUI, private SignpostLog {
     void endInterval(std::string_view, std::uint64_t, std::string_view) override {}
 
     std::mutex mutex_;
+    std::optional<StatusItem> statusItem_;
+    std::shared_ptr<AccessibleElement> extrasBar_;
 };
 
 }  // namespace orvane::platform

@@ -42,6 +42,59 @@ void RecordingUI::activateSelf() {
     ++activations_;
 }
 
+void RecordingUI::showStatusItem(StatusItem item) {
+    std::lock_guard lock(mutex_);
+    statusItems_.push_back(std::move(item));
+}
+
+std::optional<ScreenRect> RecordingUI::statusButtonAccessibilityFrame() {
+    std::lock_guard lock(mutex_);
+    if (statusItems_.empty() && titles_.empty()) return std::nullopt;
+    return statusButtonFrame;
+}
+
+std::shared_ptr<AccessibleElement> RecordingUI::accessibilityExtrasMenuBar() {
+    std::lock_guard lock(mutex_);
+    return extrasBar_;
+}
+
+void RecordingUI::setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) {
+    std::lock_guard lock(mutex_);
+    extrasBar_ = std::move(bar);
+}
+
+void RecordingUI::setReopenHandler(std::function<bool(bool)> handler) {
+    std::lock_guard lock(mutex_);
+    reopenHandler_ = std::move(handler);
+}
+
+bool RecordingUI::chooseStatusMenuItem(std::string_view title) {
+    std::function<void()> action;
+    {
+        std::lock_guard lock(mutex_);
+        if (statusItems_.empty()) return false;
+        if (const MenuItem* item = statusItems_.back().item(title)) action = item->action;
+    }
+    if (!action) return false;
+    action();
+    return true;
+}
+
+std::optional<bool> RecordingUI::reopen(bool hasVisibleWindows) {
+    std::function<bool(bool)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = reopenHandler_;
+    }
+    if (!handler) return std::nullopt;
+    return handler(hasVisibleWindows);
+}
+
+std::vector<StatusItem> RecordingUI::statusItems() const {
+    std::lock_guard lock(mutex_);
+    return statusItems_;
+}
+
 void RecordingUI::scriptAlertResponses(std::vector<int> responses) {
     std::lock_guard lock(mutex_);
     responses_.assign(responses.begin(), responses.end());

@@ -10,9 +10,10 @@
 
 namespace orvane::platform {
 
-/// The program's own user interface for tests: records alerts, status titles, log lines,
-/// signposts, activities and policies, and answers alerts from a script (first button when
-/// the script is empty). Signposts count as enabled, so intervals are recorded.
+/// The program's own user interface for tests: records alerts, status titles, status items,
+/// log lines, signposts, activities and policies, and answers alerts from a script (first
+/// button when the script is empty). Signposts count as enabled, so intervals are recorded.
+/// The test plays the user: it chooses status-menu items and reopens the program.
 class RecordingUI final : public SystemUI, private SignpostLog {
   public:
     struct Signpost {
@@ -35,6 +36,19 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     Subscription beginActivity(std::uint64_t options, std::string reason) override;
     void setActivationPolicy(ActivationPolicy policy) override;
     void activateSelf() override;
+    void showStatusItem(StatusItem item) override;
+    std::optional<ScreenRect> statusButtonAccessibilityFrame() override;
+    std::shared_ptr<AccessibleElement> accessibilityExtrasMenuBar() override;
+    void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) override;
+    void setReopenHandler(std::function<bool(bool hasVisibleWindows)> handler) override;
+
+    /// Runs the action of the shown status menu's item with that title, as a click would;
+    /// false when the menu has no such item. Call it on the main thread.
+    bool chooseStatusMenuItem(std::string_view title);
+    /// Delivers a reopen event; none without a handler.
+    std::optional<bool> reopen(bool hasVisibleWindows);
+    /// Where the status button is while an item is shown.
+    static constexpr ScreenRect statusButtonFrame{1300, 0, 56, 24};
 
     /// The answers of the next alerts, in order.
     void scriptAlertResponses(std::vector<int> responses);
@@ -47,6 +61,8 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     std::vector<Activity> activities() const;
     std::optional<ActivationPolicy> activationPolicy() const;
     int activations() const;
+    /// The status items shown, in order; the last is the one showing.
+    std::vector<StatusItem> statusItems() const;
 
   private:
     bool isEnabled() const override;
@@ -63,6 +79,9 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     std::vector<Activity> activities_;
     std::optional<ActivationPolicy> policy_;
     int activations_ = 0;
+    std::vector<StatusItem> statusItems_;
+    std::shared_ptr<AccessibleElement> extrasBar_;
+    std::function<bool(bool)> reopenHandler_;
     bool signpostsEnabled_ = true;
     std::uint64_t nextSignpost_ = 1;
 };

@@ -1,0 +1,90 @@
+#include "Daemon/OrvaneDaemonController.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* transitionFailure = "Wait for the displays to finish changing and try again.";
+constexpr const char* historyFailure =
+    "Couldn\u2019t save a recovery copy. Check available storage and try again.";
+/// Above every ordinary window, so that the alert is not hidden behind managed windows.
+constexpr int alertLevel = 27;
+
+}  // namespace
+
+void OrvaneDaemonController::pauseManagement() {
+    {
+        std::lock_guard guard(lock_);
+        if (handingOff_) return;
+    }
+    if (!configuration_.headless) services_.platform.ui.setStatusTitle("Pausing\u2026");
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    modelQueue_->async([weak] {
+        auto controller = weak.lock();
+        if (!controller) return;
+        std::optional<std::string> failure;
+        {
+            std::lock_guard guard(controller->lock_);
+            if (controller->handingOff_) return;
+            const OrvaneState& state = controller->state_;
+            if (state.checkpointFrozen || state.displays.empty()) {
+                failure = transitionFailure;
+            } else if (!controller->layoutHistory_->archive(
+                           state, "before pause",
+                           controller->services_.platform.runtime.clock().wallTime())) {
+                failure = historyFailure;
+            } else if (auto sealed = controller->checkpoints_->sealForPause(state); !sealed.ok()) {
+                failure = sealed.error().message();
+            } else {
+                controller->handingOff_ = true;
+                ++controller->moveEpoch_;
+            }
+        }
+        if (failure) {
+            controller->onMain([failure = std::move(*failure)](OrvaneDaemonController& self) {
+                self.failPause(failure);
+            });
+            return;
+        }
+        // Behind every window move queued before the pause.
+        controller->axQueue_->async([weak] {
+            if (auto strong = weak.lock())
+                strong->onMain([](OrvaneDaemonController& self) { self.finishPause(); });
+        });
+    });
+}
+
+void OrvaneDaemonController::failPause(std::string description) {
+    auto& ui = services_.platform.ui;
+    ui.setStatusTitle(menuBarTitle(publishedState()));
+    platform::Alert alert;
+    alert.messageText = "Tindra couldn\u2019t pause";
+    alert.informativeText = std::move(description);
+    alert.windowLevel = alertLevel;
+    alert.activateFirst = true;
+    ui.runModalAlert(alert);
+}
+
+void OrvaneDaemonController::finishPause() {
+    shutdown();
+    auto& processes = services_.platform.processes;
+    std::vector<std::string> arguments{"--paused"};
+    const std::vector<std::string> own = processes.arguments();
+    for (std::size_t i = 1; i < own.size(); ++i) {
+        if (own[i] != "--resume-management") arguments.push_back(own[i]);
+    }
+    const auto executable = processes.ownExecutablePath();
+    const bool launched = executable && processes.spawnDetached(*executable, arguments).ok();
+    if (!launched) {
+        platform::Alert alert;
+        alert.messageText = "Your layout was saved";
+        alert.informativeText =
+            "Tindra couldn\u2019t open the paused menu. Reopen Tindra to resume.";
+        alert.windowLevel = alertLevel;
+        alert.activateFirst = true;
+        services_.platform.ui.runModalAlert(alert);
+    }
+    processes.exit(0);
+}
+
+}  // namespace orvane
