@@ -77,6 +77,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     controller->refreshLiveSnapshot();
+    if (!controller->configuration_.headless)
+        controller->onMain([](OrvaneDaemonController& c) { c.startInterface(); });
     controller->startServing();
     return controller;
 }

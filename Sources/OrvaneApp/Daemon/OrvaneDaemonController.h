@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Chrome/ChromePass.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/ReshuffleCover.h"
 #include "Daemon/WindowMoveQueue.h"
@@ -24,19 +25,14 @@
 #include "Protocol/IPCResponse.h"
 #include "Protocol/SideEffect.h"
 #include "Socket/UnixSocketServer.h"
+#include "TabBars/AwayPlaceholderManager.h"
+#include "TabBars/OverlayServices.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/WindowParkingStrategy.h"
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
-
-/// Redraws the tab bars and other pane overlays; the overlay front end fills it in. Called
-/// on the main queue.
-class ChromePass {
-  public:
-    virtual ~ChromePass() = default;
-    virtual void render(const std::vector<TabBarSpec>& tabBars) = 0;
-};
 
 /// The window a command is expected to land on; focus requests of the same step are
 /// dropped when the desktop has moved elsewhere by the time they run.
@@ -57,7 +53,8 @@ struct DaemonServices {
     std::shared_ptr<WindowMoveQueue> mover;
     /// Null when headless.
     std::shared_ptr<ReshuffleCover> cover;
-    /// Null until the overlays exist.
+    /// Where tab-bar renders go; when null and the controller is given overlays, its own
+    /// chrome pass over its tab bars and placeholders.
     std::shared_ptr<ChromePass> chrome;
     /// Whether a display shows a full-screen space now; null: none ever does.
     std::function<bool()> fullScreenShowing;
@@ -139,6 +136,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The user default that switches the layout autosave; on unless it is false.
     static bool autosaveIsOn(platform::Preferences& preferences);
 
+    /// What our own panels are made with, for the interface start-up that `start` posts to
+    /// the main queue: give them before the main loop runs. None (the null backend): no
+    /// interface. Ignored when headless. Main thread.
+    void useOverlays(std::shared_ptr<OverlayServices> overlays) { overlays_ = std::move(overlays); }
+    /// The interface's tab bars and away placeholders; null when headless or without
+    /// overlays.
+    std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
+    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -163,6 +169,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
+    /// The interface start-up on the main thread (not headless): the tab bars, the away
+    /// placeholders and the chrome pass over them, which then draws the current model.
+    void startInterface();
     void postMenuTitleUpdate();
 
     DaemonServices services_;
@@ -183,6 +192,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<SavedWorkspaceStore> savedStore_;
     std::shared_ptr<LayoutAutosave> autosave_;
     std::unique_ptr<UnixSocketServer> socketServer_;
+
+    std::shared_ptr<OverlayServices> overlays_;
+    std::shared_ptr<TabBarOverlayManager> tabBars_;
+    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders_;
 
     std::atomic<bool> hasShutDown_{false};
 };

@@ -55,6 +55,7 @@ void ContainerTabView::mouseDown(const ui::MouseEvent& event) {
         const ui::ViewRect f = closeButton->frame();
         const ui::ViewRect grown{f.x - 3, f.y - 3, f.width + 6, f.height + 6};
         if (grown.contains(event.location.x, event.location.y)) {
+            mouseDownScreenPoint.reset();
             if (onClose) onClose(windowID);
             return;
         }
@@ -64,6 +65,7 @@ void ContainerTabView::mouseDown(const ui::MouseEvent& event) {
 }
 
 void ContainerTabView::rightMouseDown() {
+    mouseDownScreenPoint.reset();
     auto owner = manager.lock();
     if (!owner || !services_.menus) return;
     const platform::ScreenPoint at = services_.pointer.location();
@@ -87,11 +89,14 @@ void ContainerTabView::mouseDragged() {
 
 void ContainerTabView::mouseUp() {
     const bool dragged = isDraggingTab;
+    // A release without a press of ours followed a close or a context menu, whose own
+    // tracking would have taken it: it selects nothing.
+    const bool pressed = mouseDownScreenPoint.has_value();
     mouseDownScreenPoint.reset();
     isDraggingTab = false;
     setAlpha(1);
     if (!dragged) {
-        if (onSelect) onSelect(paneID, tabIndex);
+        if (pressed && onSelect) onSelect(paneID, tabIndex);
         return;
     }
     auto owner = manager.lock();

@@ -13,6 +13,23 @@ OverlayFrame OverlayFrame::make(std::vector<TabBarSpec> bars, const OrvaneState&
                         StateReducer::awayPlaceholders(state), state};
 }
 
+OverlayFrame OverlayFrame::make(const OrvaneState& state) {
+    return make(shownTabBars(state), state);
+}
+
+std::vector<TabBarSpec> OverlayFrame::shownTabBars(const OrvaneState& state) {
+    std::vector<TabBarSpec> bars;
+    const std::optional<DisplayLayouts> shown = state.shownLayouts();
+    if (!shown) return bars;
+    for (const auto& display : state.displays) {
+        auto found = shown->find(display.uuid);
+        if (found == shown->end() || found->second.mode != DisplayMode::tiled) continue;
+        auto resolved = PaneLayoutEngine::computeLayout(found->second, display.visibleFrame);
+        if (resolved) bars.insert(bars.end(), resolved->tabBars.begin(), resolved->tabBars.end());
+    }
+    return bars;
+}
+
 std::vector<SinglePaneTarget> OverlayFrame::singlePaneTargets(const OrvaneState& state) {
     std::vector<SinglePaneTarget> targets;
     const DisplayLayouts layouts = state.activeLayouts();

@@ -38,6 +38,11 @@ struct OverlayFrame {
     /// placeholders of `state`.
     static OverlayFrame make(std::vector<TabBarSpec> bars, const OrvaneState& state);
 
+    /// The frame of the state as it stands: the tab bars of its shown tiled layouts, for a
+    /// first pass before any command rendered them.
+    static OverlayFrame make(const OrvaneState& state);
+    static std::vector<TabBarSpec> shownTabBars(const OrvaneState& state);
+
     /// The panes of the shown layouts that hold exactly one window and have no tab bar, with
     /// that window's resolved frame; floating-mode displays give none. Display order, then
     /// the tiled tree before the floating pane, depth first.

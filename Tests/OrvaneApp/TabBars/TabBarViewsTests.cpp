@@ -97,6 +97,10 @@ TEST(ContainerTabView, ContextMenuCloseAndHover) {
     tab.mouseDown({Kind::down, {close.x - 2, close.y + 8}});
     tab.closeButton->performClick();
     EXPECT_EQ(s.sent, (std::vector<std::string>{"close 2", "close 2"}));
+    tab.mouseUp();  // the release after a close selects nothing
+    s.tabs[0]->rightMouseDown();
+    s.tabs[0]->mouseUp();  // nor the one after a context menu
+    EXPECT_EQ(s.sent.size(), 2u);
     tab.mouseExited();
     s.runtime.advance(0.2);
     EXPECT_EQ(tab.closeButton->alpha(), 0);
