@@ -25,10 +25,11 @@ OrvaneState tenPanesOfFourTabs() {
             next += 4;
             return leaf(std::string(display) + id, tabs);
         };
-        PaneNode tree = hsplit(
-            std::string(display) + "S1", 0.4, vsplit(std::string(display) + "S2", 0.5, pane("a"), pane("b")),
-            vsplit(std::string(display) + "S3", 0.33, pane("c"),
-                   vsplit(std::string(display) + "S4", 0.5, pane("d"), pane("e"))));
+        PaneNode tree =
+            hsplit(std::string(display) + "S1", 0.4,
+                   vsplit(std::string(display) + "S2", 0.5, pane("a"), pane("b")),
+                   vsplit(std::string(display) + "S3", 0.33, pane("c"),
+                          vsplit(std::string(display) + "S4", 0.5, pane("d"), pane("e"))));
         builder.tree("W", display, tree).windows("W", display, ids);
     }
     return builder.build();

@@ -45,13 +45,12 @@ void OrvaneDaemonController::startInterface() {
         auto controller = weak.lock();
         if (!controller) return;
         if (placeholder.reason == AwayPlaceholder::Reason::fullScreen) {
-            controller->axQueue_->async(
-                [windowSystem = controller->services_.windowSystem, id = placeholder.windowID] {
-                    windowSystem->focus(id);
-                });
+            controller->axQueue_->async([windowSystem = controller->services_.windowSystem,
+                                         id = placeholder.windowID] { windowSystem->focus(id); });
             return;
         }
-        controller->handle(IPCRequest{makeUUID(), commands::RestoreMinimized{placeholder.windowID}});
+        controller->handle(
+            IPCRequest{makeUUID(), commands::RestoreMinimized{placeholder.windowID}});
     };
 
     if (!services_.chrome) {

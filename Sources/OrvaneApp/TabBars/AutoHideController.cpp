@@ -48,16 +48,17 @@ void AutoHideController::attach(const std::string& paneID, const Panel& panel,
     }
     const platform::ScreenRect stripFrame{barFrame.x, barFrame.y + barFrame.height - stripHeight,
                                           barFrame.width, stripHeight};
-    Panel strip = ClickThroughPanel::make(services_.windowHost, stripFrame,
-                                          platform::WindowLevel::floating);
+    Panel strip =
+        ClickThroughPanel::make(services_.windowHost, stripFrame, platform::WindowLevel::floating);
     auto view = std::make_shared<AutoHideBarView>(ui::ViewRect{0, 0, barFrame.width, stripHeight});
     std::weak_ptr<AutoHideController> weak = weak_from_this();
     view->onHover = [weak, paneID](bool inside) {
         if (!inside) return;
         if (auto self = weak.lock()) self->reveal(paneID);
     };
-    view->updateLayer(
-        [&](ui::Layer& layer) { layer.backgroundColor = services_.color("windowBackgroundColor"); });
+    view->updateLayer([&](ui::Layer& layer) {
+        layer.backgroundColor = services_.color("windowBackgroundColor");
+    });
     view->setAlpha(0.01);
     strip->setContent(std::make_shared<ui::ViewWindowContent>(view));
     strip->orderFront();
@@ -133,8 +134,8 @@ void AutoHideController::checkPointer(const std::string& paneID) {
     }
     const platform::ScreenRect f = it->second.barFrame;
     const platform::ScreenPoint p = services_.pointer.location();
-    const bool near = p.x >= f.x && p.x < f.x + f.width && p.y >= f.y - band &&
-                      p.y < f.y + f.height + band;
+    const bool near =
+        p.x >= f.x && p.x < f.x + f.width && p.y >= f.y - band && p.y < f.y + f.height + band;
     if (near)
         cancelHide(paneID);
     else if (!hasPendingHide(paneID))
@@ -144,8 +145,8 @@ void AutoHideController::checkPointer(const std::string& paneID) {
 void AutoHideController::scheduleHide(const std::string& paneID) {
     cancelHide(paneID);
     std::weak_ptr<AutoHideController> weak = weak_from_this();
-    pendingHide_[paneID] = services_.runtime.mainQueue().asyncAfter(
-        delayFromSeconds(hideDelay), [weak, paneID] {
+    pendingHide_[paneID] =
+        services_.runtime.mainQueue().asyncAfter(delayFromSeconds(hideDelay), [weak, paneID] {
             auto self = weak.lock();
             if (!self) return;
             auto pending = self->pendingHide_.find(paneID);

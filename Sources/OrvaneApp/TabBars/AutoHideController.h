@@ -42,7 +42,8 @@ class AutoHideController : public std::enable_shared_from_this<AutoHideControlle
     /// The bar's view inside the frosted holder that becomes the panel's content.
     std::shared_ptr<ui::View> wrap(std::shared_ptr<ui::View> barView, const std::string& paneID);
     /// Starts managing the pane's bar, or takes its new frame (keeping panels and state).
-    void attach(const std::string& paneID, const Panel& panel, const platform::ScreenRect& barFrame);
+    void attach(const std::string& paneID, const Panel& panel,
+                const platform::ScreenRect& barFrame);
     void detach(const std::string& paneID);
     void reveal(const std::string& paneID);
     void scheduleHide(const std::string& paneID);

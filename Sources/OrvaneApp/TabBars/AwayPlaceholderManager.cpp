@@ -36,12 +36,13 @@ void AwayPlaceholderManager::render(const std::vector<AwayPlaceholder>& placehol
         const Rect& f = placeholder.frame;
         panel->setFrame({f.x, mainHeight - (f.y + f.height), f.width, f.height});
         std::weak_ptr<AwayPlaceholderManager> weak = weak_from_this();
-        auto view = std::make_shared<AwayPlaceholderView>(
-            ui::ViewRect{0, 0, f.width, f.height}, services_, *window, placeholder.reason,
-            [weak, placeholder] {
-                auto self = weak.lock();
-                if (self && self->onRestore) self->onRestore(placeholder);
-            });
+        auto view =
+            std::make_shared<AwayPlaceholderView>(ui::ViewRect{0, 0, f.width, f.height}, services_,
+                                                  *window, placeholder.reason, [weak, placeholder] {
+                                                      auto self = weak.lock();
+                                                      if (self && self->onRestore)
+                                                          self->onRestore(placeholder);
+                                                  });
         view->noteBuilt();
         ++viewsBuilt_;
         panel->setContent(std::make_shared<ui::ViewWindowContent>(view));

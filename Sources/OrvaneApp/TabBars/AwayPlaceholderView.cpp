@@ -8,8 +8,7 @@
 namespace orvane {
 
 AwayPlaceholderView::AwayPlaceholderView(ui::ViewRect frame, OverlayServices& services,
-                                         const WindowRecord& window,
-                                         AwayPlaceholder::Reason reason,
+                                         const WindowRecord& window, AwayPlaceholder::Reason reason,
                                          std::function<void()> restoreAction)
     : View(frame), onRestore(std::move(restoreAction)) {
     setAcceptsFirstMouse(true);
@@ -45,13 +44,13 @@ AwayPlaceholderView::AwayPlaceholderView(ui::ViewRect frame, OverlayServices& se
     const double subtitleWidth = std::max(std::min(subtitleNatural.width, width - 48), 0.0);
 
     const ui::TextSize buttonSize = FirstClickButton::fittingSize(services, text.button);
-    button_ = std::make_shared<FirstClickButton>(ui::ViewRect{0, 0, buttonSize.width,
-                                                              buttonSize.height},
-                                                 services, text.button, [this] { restore(); });
+    button_ =
+        std::make_shared<FirstClickButton>(ui::ViewRect{0, 0, buttonSize.width, buttonSize.height},
+                                           services, text.button, [this] { restore(); });
 
     // A centred column: icon, title, subtitle, then the button 18 pt below the subtitle.
-    const double total = 72 + 10 + titleSize.height + 10 + subtitleNatural.height + 18 +
-                         buttonSize.height;
+    const double total =
+        72 + 10 + titleSize.height + 10 + subtitleNatural.height + 18 + buttonSize.height;
     double top = std::round((frame.height + total) * 0.5);  // y up: the column's top edge
     auto place = [&](ui::View& v, double w, double h, double gapAfter) {
         v.setFrame({std::round((width - w) * 0.5), top - h, w, h});

@@ -13,8 +13,8 @@ ui::TextSize FirstClickButton::fittingSize(OverlayServices& services, const std:
     return {text.width + 32, 28};
 }
 
-FirstClickButton::FirstClickButton(ui::ViewRect frame, OverlayServices& services,
-                                   std::string title, std::function<void()> action)
+FirstClickButton::FirstClickButton(ui::ViewRect frame, OverlayServices& services, std::string title,
+                                   std::function<void()> action)
     : View(frame), title_(std::move(title)), action_(std::move(action)) {
     setAcceptsFirstMouse(true);
     updateLayer([&](ui::Layer& layer) {

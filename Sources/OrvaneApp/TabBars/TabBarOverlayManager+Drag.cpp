@@ -24,15 +24,15 @@ void TabBarOverlayManager::beginDragGhost(const std::string& title, const ui::Sh
         layer.borderWidth = 1;
         layer.borderColor = services_.color("labelColor", 0.14);
     });
-    auto label = std::make_shared<TextLabel>(ui::ViewRect{10, 7, ghostWidth - 20, 14},
-                                             *services_.text);
+    auto label =
+        std::make_shared<TextLabel>(ui::ViewRect{10, 7, ghostWidth - 20, 14}, *services_.text);
     label->setText(title);
     label->setFont({"DejaVu Sans", 11, 500});
     label->setTextColor(services_.color("labelColor"));
     root->addSubview(label);
     dragGhostPanel_->setContent(std::make_shared<ui::ViewWindowContent>(root));
-    dragGhostPanel_->setFrame({at.x - ghostWidth * 0.5, at.y - ghostHeight * 0.5, ghostWidth,
-                               ghostHeight});
+    dragGhostPanel_->setFrame(
+        {at.x - ghostWidth * 0.5, at.y - ghostHeight * 0.5, ghostWidth, ghostHeight});
     dragGhostPanel_->setAlpha(0.9);
     dragGhostPanel_->orderFront();
 }
@@ -48,8 +48,7 @@ std::optional<TabBarOverlayManager::DropSlotHit> TabBarOverlayManager::resolveDr
     for (const auto& [paneID, panel] : panels_) {
         if (!panel->isVisible()) continue;
         const platform::ScreenRect f = panel->frame();
-        if (at.x < f.x || at.x >= f.x + f.width || at.y < f.y || at.y >= f.y + f.height)
-            continue;
+        if (at.x < f.x || at.x >= f.x + f.width || at.y < f.y || at.y >= f.y + f.height) continue;
         auto bar = latestBars_.find(paneID);
         if (bar == latestBars_.end()) continue;
         auto offset = scrollOffsets_.find(paneID);

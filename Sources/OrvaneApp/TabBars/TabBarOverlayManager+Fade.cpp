@@ -35,17 +35,17 @@ void TabBarOverlayManager::dismiss(const Panel& panel, bool fading) {
     fadingOut_.insert(panel);
     std::weak_ptr<TabBarOverlayManager> weakSelf = weak_from_this();
     std::weak_ptr<platform::Window> weakPanel = panel;
-    services_.animator.animateAlpha(
-        panel, 0, fadeDuration, ui::TimingCurve::easeInEaseOut(),
-        [weakSelf, weakPanel](bool finished) {
-            auto self = weakSelf.lock();
-            auto faded = weakPanel.lock();
-            if (!finished || !self || !faded) return;
-            // Presented again meanwhile: it left the set and stays on screen.
-            if (!self->fadingOut_.erase(faded)) return;
-            faded->orderOut();
-            faded->setAlpha(1);
-        });
+    services_.animator.animateAlpha(panel, 0, fadeDuration, ui::TimingCurve::easeInEaseOut(),
+                                    [weakSelf, weakPanel](bool finished) {
+                                        auto self = weakSelf.lock();
+                                        auto faded = weakPanel.lock();
+                                        if (!finished || !self || !faded) return;
+                                        // Presented again meanwhile: it left the set and stays on
+                                        // screen.
+                                        if (!self->fadingOut_.erase(faded)) return;
+                                        faded->orderOut();
+                                        faded->setAlpha(1);
+                                    });
 }
 
 }  // namespace orvane

@@ -32,10 +32,10 @@ std::shared_ptr<ui::View> TabBarOverlayManager::buildTabBarView(const TabBarSpec
         layer.masksToBounds = true;
     });
 
-    auto strip = std::make_shared<HorizontalTabScrollView>(view(layout.strip), [weak,
-                                                                                paneID](double x) {
-        if (auto self = weak.lock()) self->scrollOffsets_[paneID] = x;
-    });
+    auto strip =
+        std::make_shared<HorizontalTabScrollView>(view(layout.strip), [weak, paneID](double x) {
+            if (auto self = weak.lock()) self->scrollOffsets_[paneID] = x;
+        });
     strip->setAutoresizingMask(Auto::width | Auto::height);
     const double h = layout.strip.height;
     slotEdges_[paneID] = layout.edges;
@@ -44,8 +44,9 @@ std::shared_ptr<ui::View> TabBarOverlayManager::buildTabBarView(const TabBarSpec
     auto leftExtension = std::make_shared<ui::View>(view(layout.leftExtension));
     auto rightExtension = std::make_shared<ui::View>(view(layout.rightExtension));
     for (auto* extension : {&leftExtension, &rightExtension}) {
-        (*extension)->updateLayer(
-            [](ui::Layer& layer) { layer.backgroundColor = ui::Color::clear(); });
+        (*extension)->updateLayer([](ui::Layer& layer) {
+            layer.backgroundColor = ui::Color::clear();
+        });
         document->addSubview(*extension);
     }
 
@@ -135,11 +136,12 @@ std::shared_ptr<ui::View> TabBarOverlayManager::buildTabBarView(const TabBarSpec
 
     if (layout.newTabButton) {
         const uint32_t activeWindow = bar.windowIDs[static_cast<std::size_t>(bar.activeIndex)];
-        auto button =
-            std::make_shared<TabBarButton>(view(*layout.newTabButton), services_, [weak, activeWindow] {
-                auto self = weak.lock();
-                if (self && self->onNewTab) self->onNewTab(activeWindow);
-            });
+        auto button = std::make_shared<TabBarButton>(view(*layout.newTabButton), services_,
+                                                     [weak, activeWindow] {
+                                                         auto self = weak.lock();
+                                                         if (self && self->onNewTab)
+                                                             self->onNewTab(activeWindow);
+                                                     });
         button->setToolTip("New Tab");
         button->plate().setFrame(view(*layout.newTabPlate));
         button->plate().updateLayer([](ui::Layer& layer) { layer.cornerRadius = 10; });
@@ -152,12 +154,11 @@ std::shared_ptr<ui::View> TabBarOverlayManager::buildTabBarView(const TabBarSpec
         root->addSubview(button);
     }
 
-    auto closeGroup = std::make_shared<TabBarButton>(view(layout.closeGroupButton), services_,
-                                                     [weak, paneID] {
-                                                         auto self = weak.lock();
-                                                         if (self && self->onCloseGroup)
-                                                             self->onCloseGroup(paneID);
-                                                     });
+    auto closeGroup =
+        std::make_shared<TabBarButton>(view(layout.closeGroupButton), services_, [weak, paneID] {
+            auto self = weak.lock();
+            if (self && self->onCloseGroup) self->onCloseGroup(paneID);
+        });
     closeGroup->hoverTint = services_.color("systemRedColor");
     closeGroup->setToolTip(layout.closeGroupTitle);
     closeGroup->plate().setFrame(view(layout.closeGroupPlate));

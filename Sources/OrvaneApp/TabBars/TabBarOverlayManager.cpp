@@ -151,9 +151,9 @@ void TabBarOverlayManager::render(const std::vector<TabBarSpec>& bars, const Win
                            ? std::optional<typename std::decay_t<decltype(map)>::mapped_type>()
                            : std::optional(found->second);
             };
-            shelved_[paneID] = ShelvedChrome{old->second,        optional(lastRenderedTitles_),
-                                             panel,              tray,
-                                             optional(slotEdges_), optional(scrollOffsets_)};
+            shelved_[paneID] =
+                ShelvedChrome{old->second, optional(lastRenderedTitles_), panel,
+                              tray,        optional(slotEdges_),          optional(scrollOffsets_)};
         } else {
             panelPool_.recycle(panel, !fadesChrome);
             if (tray) trayPool_.recycle(tray, !fadesChrome);
@@ -190,8 +190,8 @@ void TabBarOverlayManager::render(const std::vector<TabBarSpec>& bars, const Win
         placeWhereSpecSays(bar, mainHeight);
 
         const auto panel = panels_.find(bar.paneID);
-        const bool complete = panel != panels_.end() &&
-                              (bar.autoHide || framePanels_.count(bar.paneID) > 0);
+        const bool complete =
+            panel != panels_.end() && (bar.autoHide || framePanels_.count(bar.paneID) > 0);
         bool anyMinimized = false;
         for (uint32_t id : bar.windowIDs) {
             const WindowRecord* record = windows.record(id);

@@ -163,8 +163,8 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     std::optional<TabBarSpec> unshelve(const std::string& paneID);
     void placeWhereSpecSays(const TabBarSpec& bar, double mainHeight);
     void rebuild(const TabBarSpec& bar, const WindowTable& windows,
-                 const std::optional<TabBarSpec>& previous,
-                 const std::vector<std::string>& titles, double mainHeight);
+                 const std::optional<TabBarSpec>& previous, const std::vector<std::string>& titles,
+                 double mainHeight);
     static bool same(const platform::ScreenRect& a, const Rect& b);
     static std::vector<class ContainerTabView*> drawnTabs(const Panel& panel);
     bool retitleTabs(const Panel& panel, const std::vector<std::string>& titles);

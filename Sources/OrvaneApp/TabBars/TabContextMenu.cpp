@@ -36,9 +36,8 @@ std::shared_ptr<ui::Menu> TabContextMenu::menu(uint32_t windowID) {
 
     auto move = std::make_shared<ui::Menu>("Move to Workspace");
     for (const auto& workspace : spaces.all) {
-        ui::MenuItem entry =
-            item(workspaceTitle(workspace), &TabContextMenu::moveTo,
-                 MoveTarget{windowID, workspace.id});
+        ui::MenuItem entry = item(workspaceTitle(workspace), &TabContextMenu::moveTo,
+                                  MoveTarget{windowID, workspace.id});
         if (workspace.id == spaces.activeID) {
             entry.state = ui::MenuItem::State::on;
             entry.enabled = false;
@@ -46,7 +45,8 @@ std::shared_ptr<ui::Menu> TabContextMenu::menu(uint32_t windowID) {
         move->add(std::move(entry));
     }
     move->add(ui::MenuItem::separator());
-    move->add(item("New Workspace", &TabContextMenu::moveToNew, MoveTarget{windowID, std::nullopt}));
+    move->add(
+        item("New Workspace", &TabContextMenu::moveToNew, MoveTarget{windowID, std::nullopt}));
     ui::MenuItem moveItem;
     moveItem.title = "Move to Workspace";
     moveItem.submenu = move;
@@ -100,7 +100,8 @@ void TabContextMenu::addStageItems(ui::Menu& menu, uint32_t windowID, const Stag
                 menu.add(actionItem("Always Float " + app->name, "macwindow.on.rectangle",
                                     [weak, app = *app, windowID] {
                                         if (auto self = weak.lock())
-                                            self->onFloatApp(app.bundleID, app.name, true, windowID);
+                                            self->onFloatApp(app.bundleID, app.name, true,
+                                                             windowID);
                                     }));
             }
         }

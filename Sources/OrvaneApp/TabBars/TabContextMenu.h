@@ -50,7 +50,8 @@ class TabContextMenu : public std::enable_shared_from_this<TabContextMenu> {
     };
 
     std::function<Workspaces()> workspaces = [] { return Workspaces{}; };
-    std::function<void(uint32_t, const std::string&)> onMoveToWorkspace = [](uint32_t, const std::string&) {};
+    std::function<void(uint32_t, const std::string&)> onMoveToWorkspace = [](uint32_t,
+                                                                             const std::string&) {};
     std::function<void(uint32_t)> onMoveToNewWorkspace = [](uint32_t) {};
     std::function<void(uint32_t)> onClose = [](uint32_t) {};
     std::function<std::optional<AppInfo>(uint32_t)> appOf = [](uint32_t) {

@@ -8,7 +8,8 @@
 namespace orvane {
 
 double TabBarLayout::regularWidth(double stripWidth, std::size_t tabs, std::size_t minimized) {
-    const double others = std::max<double>(static_cast<double>(tabs) - static_cast<double>(minimized), 1);
+    const double others =
+        std::max<double>(static_cast<double>(tabs) - static_cast<double>(minimized), 1);
     const double width =
         std::floor((stripWidth - minimizedTabWidth * static_cast<double>(minimized)) / others);
     return std::clamp(width, minTabWidth, maxTabWidth);
@@ -35,8 +36,8 @@ std::vector<std::string> TabBarLayout::changeTitles(const TabBarSpec& bar,
     return titles;
 }
 
-TabBarLayout TabBarLayout::compute(const TabBarSpec& bar, const WindowTable& windows,
-                                   double width, double height, double savedScrollOffset) {
+TabBarLayout TabBarLayout::compute(const TabBarSpec& bar, const WindowTable& windows, double width,
+                                   double height, double savedScrollOffset) {
     TabBarLayout layout;
     layout.width = width;
     layout.height = height;
@@ -88,15 +89,15 @@ TabBarLayout TabBarLayout::compute(const TabBarSpec& bar, const WindowTable& win
                 tab.icon = Rect{7, std::round((h - 14) * 0.5), 14, 14};
                 textStart = 25;
             }
-            tab.title = Rect{textStart, std::round((h - 14) * 0.5),
-                             std::max(w - textStart - 22, 20.0), 14};
+            tab.title =
+                Rect{textStart, std::round((h - 14) * 0.5), std::max(w - textStart - 22, 20.0), 14};
         }
         layout.tabs.push_back(std::move(tab));
     }
 
     const double maxOffset = std::max(D - S, 0.0);
-    layout.scrollOffset = std::clamp(std::isfinite(savedScrollOffset) ? savedScrollOffset : 0.0,
-                                     0.0, maxOffset);
+    layout.scrollOffset =
+        std::clamp(std::isfinite(savedScrollOffset) ? savedScrollOffset : 0.0, 0.0, maxOffset);
 
     if (bar.activeIndex >= 0 && bar.activeIndex < static_cast<int64_t>(n)) {
         layout.newTabButton = Rect{width - buttonAreaWidth, 0, buttonAreaWidth, height};
@@ -117,8 +118,7 @@ Rect TabBarLayout::barPanelFrame(const TabBarSpec& bar, double mainHeight) {
 
 Rect TabBarLayout::trayFrame(const TabBarSpec& bar, double mainHeight) {
     const Rect& f = bar.containerFrame;
-    return {f.x, mainHeight - (f.y + f.height), std::max(f.width, 160.0),
-            std::max(f.height, 60.0)};
+    return {f.x, mainHeight - (f.y + f.height), std::max(f.width, 160.0), std::max(f.height, 60.0)};
 }
 
 bool TabBarLayout::same(const Rect& a, const Rect& b) {

@@ -16,9 +16,7 @@ struct AutoHideScene : TabBarScene {
         panel = manager->panels().at("P");
         barFrame = autoHide->entries().at("P").barFrame;
     }
-    void pointerAt(double x, double y) {
-        movePointer(x, y);
-    }
+    void pointerAt(double x, double y) { movePointer(x, y); }
     void pointerOnBar() { pointerAt(barFrame.x + 50, barFrame.y + 10); }
     void pointerAway() { pointerAt(barFrame.x + 50, barFrame.y - 200); }
     bool revealed() { return autoHide->entries().at("P").revealed; }
@@ -34,9 +32,9 @@ TEST(AutoHideController, TheStripRevealsAndLeavingHidesAfterTheDelay) {
     const auto& entry = s.autoHide->entries().at("P");
     EXPECT_FALSE(s.panel->isVisible());
     EXPECT_TRUE(entry.hotZone->isVisible());
-    EXPECT_EQ(entry.hotZone->frame(), (platform::ScreenRect{s.barFrame.x,
-                                                             s.barFrame.y + s.barFrame.height - 3,
-                                                             s.barFrame.width, 3}));
+    EXPECT_EQ(entry.hotZone->frame(),
+              (platform::ScreenRect{s.barFrame.x, s.barFrame.y + s.barFrame.height - 3,
+                                    s.barFrame.width, 3}));
     s.pointerOnBar();
     s.autoHide->reveal("P");
     EXPECT_TRUE(s.panel->isVisible());

@@ -35,7 +35,7 @@ TEST(AwayPlaceholderManager, ShowsUpdatesAndRemovesPanels) {
     s.placeholders->render(list, table);
     EXPECT_EQ(s.placeholders->viewsBuilt(), 2);  // no record for window 9
     EXPECT_FALSE(s.placeholders->panels().count("C"));
-    const auto& a = s.placeholders->panels().at("A");
+    const auto a = s.placeholders->panels().at("A");
     EXPECT_EQ(a->frame(), (platform::ScreenRect{0, 0, 700, 875}));
     EXPECT_EQ(a->level(), platform::WindowLevel::normal - 1);
     EXPECT_TRUE(a->isVisible());

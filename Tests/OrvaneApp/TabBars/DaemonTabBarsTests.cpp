@@ -7,6 +7,7 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TabBarScene.h"
 #include "TabBars/ContainerTabView.h"
 #include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -58,8 +59,8 @@ class DaemonTabBars : public ::testing::Test {
 
     std::shared_ptr<OrvaneDaemonController> start(bool headless) {
         OrvaneState state = startState();
-        auto windows = std::make_shared<ListedWindows>(
-            std::vector<WindowRecord>{state.windows.at(1), state.windows.at(2), state.windows.at(3)});
+        auto windows = std::make_shared<ListedWindows>(std::vector<WindowRecord>{
+            state.windows.at(1), state.windows.at(2), state.windows.at(3)});
         DaemonServices services{platform,
                                 windows,
                                 std::make_shared<FixedDisplayProvider>(state.displays),
@@ -75,9 +76,9 @@ class DaemonTabBars : public ::testing::Test {
         auto controller = OrvaneDaemonController::start(
             services, {directory.path() + "/d.sock", directory.path() + "/data", headless, false},
             store, state);
-        controller->useOverlays(std::make_shared<OverlayServices>(
-            host, host, runtime, ui::makeFixedAdvanceTextSystem(),
-            [this] { return host.mainHeight(); }));
+        controller->useOverlays(
+            std::make_shared<OverlayServices>(host, host, runtime, ui::makeFixedAdvanceTextSystem(),
+                                              [this] { return host.mainHeight(); }));
         runtime.drain();
         return controller;
     }
@@ -88,7 +89,8 @@ class DaemonTabBars : public ::testing::Test {
     platform::SimWindowHost host{desktop, runtime};
     platform::RecordingUI ui;
     platform::FakeProcesses processes;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    platform::Platform platform{desktop, desktop,   desktop, desktop,
+                                desktop, processes, runtime, ui};
 };
 
 TEST_F(DaemonTabBars, TheInterfaceDrawsTheBarsOfTheModelAndTabClicksSelect) {
@@ -103,12 +105,7 @@ TEST_F(DaemonTabBars, TheInterfaceDrawsTheBarsOfTheModelAndTabClicksSelect) {
 
     // A click on the second tab selects it through the model; the chrome pass restyles.
     auto* root = TabBarOverlayManager::rootView(bars->panels().at("A"));
-    std::vector<ContainerTabView*> tabs;
-    std::function<void(ui::View&)> walk = [&](ui::View& v) {
-        if (auto* tab = dynamic_cast<ContainerTabView*>(&v)) tabs.push_back(tab);
-        for (const auto& child : v.subviews()) walk(*child);
-    };
-    walk(*root);
+    std::vector<ContainerTabView*> tabs = viewsOf<ContainerTabView>(*root);
     ASSERT_EQ(tabs.size(), 2u);
     tabs[1]->mouseDown({ui::MouseEvent::Kind::down, {20, 10}});
     tabs[1]->mouseUp();

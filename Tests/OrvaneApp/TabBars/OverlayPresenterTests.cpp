@@ -35,11 +35,12 @@ struct PresenterScene : TabBarScene {
                                 .windows(workspace, "D1", {1, 2})
                                 .windows(workspace, "D2", {3, 4})
                                 .build();
-        return OverlayFrame{{TabBarSpec{"A", {0, 25, 1000, 36}, {0, 25, 1000, 775}, {1, 2}, 0, false},
-                             TabBarSpec{"B", {1000, 25, 1000, 36}, {1000, 25, 1000, 775}, {3, 4}, 0, false}},
-                            {},
-                            {AwayPlaceholder{"B", 4, {1000, 61, 1000, 739}, {}}},
-                            state};
+        return OverlayFrame{
+            {TabBarSpec{"A", {0, 25, 1000, 36}, {0, 25, 1000, 775}, {1, 2}, 0, false},
+             TabBarSpec{"B", {1000, 25, 1000, 36}, {1000, 25, 1000, 775}, {3, 4}, 0, false}},
+            {},
+            {AwayPlaceholder{"B", 4, {1000, 61, 1000, 739}, {}}},
+            state};
     }
     std::shared_ptr<AwayPlaceholderManager> placeholders = AwayPlaceholderManager::create(services);
     std::shared_ptr<OverlayPresenter> presenter =

@@ -13,17 +13,7 @@ namespace orvane {
 namespace {
 
 using testing::TabBarScene;
-
-template <class T>
-std::vector<T*> viewsOf(ui::View& root) {
-    std::vector<T*> found;
-    std::function<void(ui::View&)> walk = [&](ui::View& v) {
-        if (auto* t = dynamic_cast<T*>(&v)) found.push_back(t);
-        for (const auto& child : v.subviews()) walk(*child);
-    };
-    walk(root);
-    return found;
-}
+using testing::viewsOf;
 
 ui::View& rootOf(TabBarScene& s, const std::string& pane) {
     return *TabBarOverlayManager::rootView(s.manager->panels().at(pane));
@@ -197,8 +187,7 @@ TEST(TabBarOverlayManager, PanelFramesAndAutoHideSwitches) {
     const double H = s.host.mainHeight();
     TabBarSpec small{"P", {10, 50, 100, 20}, {10, 50, 100, 40}, {1, 2}, 0, false};
     s.render({small}, table);
-    EXPECT_EQ(s.manager->panels().at("P")->frame(),
-              (platform::ScreenRect{11, H - 70, 158, 26}));
+    EXPECT_EQ(s.manager->panels().at("P")->frame(), (platform::ScreenRect{11, H - 70, 158, 26}));
     EXPECT_EQ(s.manager->framePanels().at("P")->frame(),
               (platform::ScreenRect{10, H - 90, 160, 60}));
     EXPECT_EQ(s.manager->framePanels().at("P")->level(), platform::WindowLevel::normal - 1);
@@ -241,6 +230,23 @@ TEST(TabBarOverlayManager, TraysTakeTheDragHighlight) {
     tray->setHighlighted(false);
     EXPECT_EQ(tray->glass().layer().borderWidth, 1);
     EXPECT_EQ(tray->glass().layer().borderColor, s.services.color("labelColor", 0.14));
+}
+
+TEST(TabBarOverlayManager, ARenderedBarShowsItsActiveTabTitlesAndHairline) {
+    TabBarScene s;
+    s.render({TabBarScene::bar("P", {1, 2, 3})}, TabBarScene::windows({1, 2, 3}));
+    s.runtime.advance(1);
+    const auto pixels = s.host.render(s.manager->panels().at("P")->number(), 1);
+    ASSERT_EQ(pixels.width, 598);
+    ASSERT_EQ(pixels.height, 35);
+    auto alpha = [&](int x, int y) { return static_cast<int>(pixels.at(x, y)[3]); };
+    EXPECT_NEAR(alpha(100, 3), 23, 3);   // the active tab's background
+    EXPECT_LE(alpha(300, 3), 1);         // an inactive tab is clear
+    EXPECT_NEAR(alpha(300, 34), 10, 5);  // the hairline: half a pixel at 1x
+    int inked = 0;
+    for (int x = 70; x < 200; ++x)
+        for (int y = 11; y < 24; ++y) inked += alpha(x, y) > 100;
+    EXPECT_GT(inked, 50);  // the title
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@
 #include "TestSupport/SampleStates.h"
 
 namespace orvane::testing {
+
+/// Every view of type T in the tree, depth first.
+template <class T>
+std::vector<T*> viewsOf(ui::View& root) {
+    std::vector<T*> found;
+    std::function<void(ui::View&)> walk = [&](ui::View& v) {
+        if (auto* t = dynamic_cast<T*>(&v)) found.push_back(t);
+        for (const auto& child : v.subviews()) walk(*child);
+    };
+    walk(root);
+    return found;
+}
 
 /// Context menus as the sim records them.
 struct RecordingMenus : ui::MenuHost {

@@ -12,13 +12,7 @@ using testing::TabBarScene;
 using Kind = ui::MouseEvent::Kind;
 
 std::vector<ContainerTabView*> tabsOf(ui::View& root) {
-    std::vector<ContainerTabView*> found;
-    std::function<void(ui::View&)> walk = [&](ui::View& v) {
-        if (auto* t = dynamic_cast<ContainerTabView*>(&v)) found.push_back(t);
-        for (const auto& child : v.subviews()) walk(*child);
-    };
-    walk(root);
-    return found;
+    return testing::viewsOf<ContainerTabView>(root);
 }
 
 struct TabScene : TabBarScene {

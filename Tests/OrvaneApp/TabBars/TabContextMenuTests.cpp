@@ -20,7 +20,9 @@ std::shared_ptr<TabContextMenu> menuWith(std::optional<App> app, std::optional<S
         menu->onMoveToWorkspace = [log](uint32_t w, const std::string& ws) {
             log->push_back("move " + std::to_string(w) + " " + ws);
         };
-        menu->onMoveToNewWorkspace = [log](uint32_t w) { log->push_back("new " + std::to_string(w)); };
+        menu->onMoveToNewWorkspace = [log](uint32_t w) {
+            log->push_back("new " + std::to_string(w));
+        };
         menu->onClose = [log](uint32_t w) { log->push_back("close " + std::to_string(w)); };
         menu->onPinApp = [log](const std::string& b, const std::string& n, const std::string& ws) {
             log->push_back("pin " + b + " " + n + " " + ws);
@@ -95,7 +97,8 @@ TEST(TabContextMenu, StageItemsByPlace) {
     const std::vector<Case> cases = {
         {std::nullopt, {true, false, false}, {"Put Away Floating Apps", "Back to Tiles"}},
         {mail, {true, true, false}, {"Put Away Floating Apps", "Stop Floating Mail"}},
-        {mail, {true, false, false},
+        {mail,
+         {true, false, false},
          {"Put Away Floating Apps", "Back to Tiles", "Always Float Mail"}},
         {mail, {false, false, true}, {"Put Back", "Float This Window", "Always Float Mail"}},
         {std::nullopt, {false, false, false}, {"Centre Container", "Float This Window"}},
@@ -134,10 +137,9 @@ TEST(TabContextMenu, ItemsFireTheirCallbacks) {
     find(*menu, "Float This Window").perform();
     find(*menu, "Always Float Mail").perform();
     find(*menu, "Close Tab").perform();
-    EXPECT_EQ(log, (std::vector<std::string>{"move 7 3", "new 7", "pin com.x.mail Mail 2",
-                                             "unpin com.x.mail", "manage", "centre 7 off",
-                                             "floatWindow 7 on", "floatApp com.x.mail on 7",
-                                             "close 7"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "move 7 3", "new 7", "pin com.x.mail Mail 2", "unpin com.x.mail", "manage",
+                       "centre 7 off", "floatWindow 7 on", "floatApp com.x.mail on 7", "close 7"}));
 
     // A represented object of the wrong kind, or without the workspace it needs, does nothing.
     ui::MenuItem wrong;

@@ -19,11 +19,10 @@ TEST(ChromePlan, CentreTestExcludesTheFarEdges) {
         bool inside;
     };
     const std::vector<Case> cases = {
-        {{400, 300, 200, 200}, true},
-        {{-100, 300, 200, 200}, true},    // centre on the left edge
-        {{400, -100, 200, 200}, true},    // centre on the top edge
-        {{900, 300, 200, 200}, false},    // centre on the right edge
-        {{400, 700, 200, 200}, false},    // centre on the bottom edge
+        {{400, 300, 200, 200}, true},  {{-100, 300, 200, 200}, true},  // centre on the left edge
+        {{400, -100, 200, 200}, true},                                 // centre on the top edge
+        {{900, 300, 200, 200}, false},                                 // centre on the right edge
+        {{400, 700, 200, 200}, false},                                 // centre on the bottom edge
     };
     for (const auto& c : cases) EXPECT_EQ(ChromePlan::centreLiesIn(c.rect, screen), c.inside);
 }
@@ -71,18 +70,17 @@ TEST(ChromePlan, WorkspaceChangeNeedsAnEarlierWorkspace) {
 TEST(OverlayFrame, SinglePaneTargetsAreTheOneWindowPanesWithoutBars) {
     DisplayLayout floating = tiledLayout(leaf("F", {7}));
     floating.mode = DisplayMode::floating;
-    OrvaneState state =
-        StateBuilder()
-            .display("D1")
-            .display("D2")
-            .workspace("W1", "Main")
-            .tree("W1", "D1",
-                  hsplit("S", 0.5, leaf("A", {1, 2}),
-                         vsplit("V", 0.5, leaf("B", {3}), leaf("G", {}))))
-            .layout("W1", "D2", floating)
-            .windows("W1", "D1", {1, 2, 3})
-            .windows("W1", "D2", {7})
-            .build();
+    OrvaneState state = StateBuilder()
+                            .display("D1")
+                            .display("D2")
+                            .workspace("W1", "Main")
+                            .tree("W1", "D1",
+                                  hsplit("S", 0.5, leaf("A", {1, 2}),
+                                         vsplit("V", 0.5, leaf("B", {3}), leaf("G", {}))))
+                            .layout("W1", "D2", floating)
+                            .windows("W1", "D1", {1, 2, 3})
+                            .windows("W1", "D2", {7})
+                            .build();
     auto targets = OverlayFrame::singlePaneTargets(state);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].paneID, "B");

@@ -108,7 +108,9 @@ TEST(TabBarLayout, LabelsAndChangeTitles) {
     WindowRecord record = sampleWindow(5, "U", "W");
     record.appName = "Notes";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"  Shopping \n", "Notes \u2014 Shopping"}, {"", "Notes"}, {"Notes", "Notes"},
+        {"  Shopping \n", "Notes \u2014 Shopping"},
+        {"", "Notes"},
+        {"Notes", "Notes"},
         {" \t", "Notes"}};
     for (const auto& [title, label] : cases) {
         record.title = title;
