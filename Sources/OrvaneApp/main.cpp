@@ -27,6 +27,7 @@
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
 #include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
 #include "WindowList.h"
 #include "Windows/AXWindowSystem.h"
 #include "Windows/CornerParkingStrategy.h"
@@ -211,6 +212,12 @@ int main(int argc, char** argv) {
     services.listWindows = [appServices] { return appServices->windowList.windows(); };
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
+    // Our own panels: the sim's windows stand in the simulated desktop's z-order. The X11
+    // backend has no windows of ours yet, so there the interface draws nothing. The host
+    // outlives the controller, whose panels it holds.
+    std::unique_ptr<platform::SimWindowHost> simWindows;
+    if (desktop.sim && !options.headless)
+        simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
     auto controller =
         OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
     DesktopHooks hooks;
@@ -219,6 +226,11 @@ int main(int argc, char** argv) {
     };
     hooks.windowListRows = windowListRows;
     controller->connect(std::move(hooks));
+    if (simWindows) {
+        controller->useOverlays(std::make_shared<OverlayServices>(
+            *simWindows, *simWindows, runtime, ui::makePangoTextSystem(),
+            [hosts = simWindows.get()] { return hosts->mainHeight(); }));
+    }
 
     auto stop = [&] {
         controller->shutdown();

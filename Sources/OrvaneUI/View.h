@@ -27,6 +27,8 @@ struct MouseEvent {
     ViewPoint location;
     int clickCount = 1;
     std::uint32_t modifiers = 0;
+    /// 0 left, 1 right, 2 any other.
+    int button = 0;
 };
 
 /// A region of a view that reports the pointer entering, moving in and leaving it.

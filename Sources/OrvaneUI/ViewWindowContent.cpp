@@ -20,6 +20,21 @@ void ViewWindowContent::render(platform::PixelBuffer& buffer) {
 bool ViewWindowContent::handle(const platform::InputEvent& event) {
     using T = platform::InputEvent::Type;
     MouseEvent::Kind kind;
+    int button = 0;
+    switch (event.type) {
+        case T::rightMouseDown:
+        case T::rightMouseUp:
+        case T::rightMouseDragged:
+            button = 1;
+            break;
+        case T::otherMouseDown:
+        case T::otherMouseUp:
+        case T::otherMouseDragged:
+            button = 2;
+            break;
+        default:
+            break;
+    }
     switch (event.type) {
         case T::leftMouseDown:
         case T::rightMouseDown:
@@ -44,7 +59,7 @@ bool ViewWindowContent::handle(const platform::InputEvent& event) {
     }
     const ViewPoint p{event.location.x, event.location.y};
     for (View* v = root_->hitTest(p); v; v = v->superview()) {
-        MouseEvent e{kind, v->convert(p, nullptr), event.clickCount, event.modifiers};
+        MouseEvent e{kind, v->convert(p, nullptr), event.clickCount, event.modifiers, button};
         if (v->mouse(e)) return true;
     }
     return false;

@@ -95,8 +95,10 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 },
                 [&](const effects::RenderTabBars& render) {
                     if (headless || !services_.chrome) return;
-                    onMain([bars = render.tabBars](OrvaneDaemonController& controller) {
-                        if (controller.services_.chrome) controller.services_.chrome->render(bars);
+                    onMain([frame = OverlayFrame::make(render.tabBars, state_)](
+                               OrvaneDaemonController& controller) mutable {
+                        if (controller.services_.chrome)
+                            controller.services_.chrome->present(std::move(frame));
                     });
                 },
                 [&](const effects::LaunchApps& launch) {

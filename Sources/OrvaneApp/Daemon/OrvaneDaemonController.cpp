@@ -80,6 +80,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->refreshLiveSnapshot();
     controller->setupDisplayCallback();
     if (!controller->configuration_.headless) controller->unhideAppsAtLaunch();
+    if (!controller->configuration_.headless)
+        controller->onMain([](OrvaneDaemonController& c) { c.startInterface(); });
     controller->startServing();
     if (!controller->configuration_.headless) controller->startAccessMonitor();
     return controller;

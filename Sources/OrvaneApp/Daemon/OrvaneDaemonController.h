@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Chrome/ChromePass.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/LiveWindowSnapshot.h"
@@ -34,6 +35,9 @@
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketServer.h"
+#include "TabBars/AwayPlaceholderManager.h"
+#include "TabBars/OverlayServices.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
 #include "Windows/WindowEventObserver.h"
@@ -41,14 +45,6 @@
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
-
-/// Redraws the tab bars and other pane overlays; the overlay front end fills it in. Called
-/// on the main queue.
-class ChromePass {
-  public:
-    virtual ~ChromePass() = default;
-    virtual void render(const std::vector<TabBarSpec>& tabBars) = 0;
-};
 
 /// The window a command is expected to land on; focus requests of the same step are
 /// dropped when the desktop has moved elsewhere by the time they run.
@@ -69,7 +65,8 @@ struct DaemonServices {
     std::shared_ptr<WindowMoveQueue> mover;
     /// Null when headless.
     std::shared_ptr<ReshuffleCover> cover;
-    /// Null until the overlays exist.
+    /// Where tab-bar renders go; when null and the controller is given overlays, its own
+    /// chrome pass over its tab bars and placeholders.
     std::shared_ptr<ChromePass> chrome;
     /// Whether a display shows a full-screen space now; null: none ever does.
     std::function<bool()> fullScreenShowing;
@@ -254,6 +251,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     ManagementAccess& managementAccess() { return managementAccess_; }
     /// Null when headless, or once shut down.
     std::shared_ptr<AccessMonitor> accessMonitor() const { return accessMonitor_; }
+    /// What our own panels are made with, for the interface start-up that `start` posts to
+    /// the main queue: give them before the main loop runs. None (the null backend): no
+    /// interface. Ignored when headless. Main thread.
+    void useOverlays(std::shared_ptr<OverlayServices> overlays) { overlays_ = std::move(overlays); }
+    /// The interface's tab bars and away placeholders; null when headless or without
+    /// overlays.
+    std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
+    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
@@ -279,6 +284,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
+    /// The interface start-up on the main thread (not headless): the tab bars, the away
+    /// placeholders and the chrome pass over them, which then draws the current model.
+    void startInterface();
     void postMenuTitleUpdate();
     DesktopHooks hooks() const;
     double uptimeSeconds() const;
@@ -318,6 +326,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     ManagementAccess managementAccess_;
     std::shared_ptr<AccessMonitor> accessMonitor_;
+    std::shared_ptr<OverlayServices> overlays_;
+    std::shared_ptr<TabBarOverlayManager> tabBars_;
+    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders_;
 
     std::atomic<bool> hasShutDown_{false};
 
