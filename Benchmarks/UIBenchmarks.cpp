@@ -3,8 +3,12 @@
 #include "Animator.h"
 #include "Sim/ManualRuntime.h"
 #include "Symbols.h"
+#include "TestSupport/X11/XvfbServer.h"
 #include "TextSystem.h"
 #include "View.h"
+#include "ViewWindowContent.h"
+#include "X11/X11Window.h"
+#include "X11/X11WindowHost.h"
 
 namespace orvane::ui {
 namespace {
@@ -34,9 +38,7 @@ class TabView : public View {
 };
 
 // A tab bar as the overlays draw it: a rounded translucent strip with three titled tabs.
-void BM_RenderTabBar(benchmark::State& state) {
-    auto text = makePangoTextSystem();
-    View bar({0, 0, 600, 36});
+void buildTabBar(View& bar, TextSystem& text) {
     bar.updateLayer([](Layer& l) {
         l.backgroundColor = Color{0.9, 0.9, 0.92, 0.9};
         l.cornerRadius = 10;
@@ -44,7 +46,13 @@ void BM_RenderTabBar(benchmark::State& state) {
     const char* titles[] = {"Terminal — zsh — 80×24", "Safari — A rather long page title", "Notes"};
     for (int i = 0; i < 3; ++i)
         bar.addSubview(
-            std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, *text, titles[i]));
+            std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, text, titles[i]));
+}
+
+void BM_RenderTabBar(benchmark::State& state) {
+    auto text = makePangoTextSystem();
+    View bar({0, 0, 600, 36});
+    buildTabBar(bar, *text);
     Bitmap bitmap(600, 36);
     for (auto _ : state) {
         bitmap.clear();
@@ -55,6 +63,67 @@ void BM_RenderTabBar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderTabBar)->Unit(benchmark::kMicrosecond);
+
+// The same tab bar in one of our windows on a private Xvfb (no compositing manager):
+// drawn, sent through cairo-xcb, and waited for until the server has handled it.
+void BM_X11DrawAndPresentTabBar(benchmark::State& state) {
+    auto server = test::XvfbServer::start();
+    if (!server) return state.SkipWithError("Xvfb could not start");
+    platform::ManualRuntime runtime;
+    auto connected = platform::X11Desktop::connect(runtime, server->display());
+    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
+    auto desktop = std::move(connected).value();
+    auto text = makePangoTextSystem();
+    {
+        auto host = platform::X11WindowHost::create(*desktop, runtime);
+        auto root = std::make_shared<View>(ViewRect{0, 0, 600, 36});
+        buildTabBar(*root, *text);
+        auto window = host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+        window->setContent(std::make_shared<ViewWindowContent>(root));
+        window->orderFront();
+        auto& x11 = static_cast<platform::X11Window&>(*window);
+        for (auto _ : state) {
+            x11.present();
+            desktop->connection().sync();
+        }
+        window->close();
+        runtime.drain();
+    }
+    desktop.reset();
+}
+BENCHMARK(BM_X11DrawAndPresentTabBar)->Unit(benchmark::kMicrosecond);
+
+class Blank final : public platform::WindowContent {
+  public:
+    void render(platform::PixelBuffer&) override {}
+    bool needsDisplay() const override { return true; }
+};
+
+// The presenting part alone (a 600×36 picture through cairo-xcb), sent (0) or waited for
+// until the server has handled it (1).
+void BM_X11PresentOnly(benchmark::State& state) {
+    auto server = test::XvfbServer::start();
+    if (!server) return state.SkipWithError("Xvfb could not start");
+    platform::ManualRuntime runtime;
+    auto connected = platform::X11Desktop::connect(runtime, server->display());
+    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
+    auto desktop = std::move(connected).value();
+    {
+        auto host = platform::X11WindowHost::create(*desktop, runtime);
+        auto window = host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+        window->setContent(std::make_shared<Blank>());
+        window->orderFront();
+        auto& x11 = static_cast<platform::X11Window&>(*window);
+        for (auto _ : state) {
+            x11.present();
+            if (state.range(0)) desktop->connection().sync();
+        }
+        window->close();
+        runtime.drain();
+    }
+    desktop.reset();
+}
+BENCHMARK(BM_X11PresentOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One frame of 20 windows' alpha fades.
 void BM_AnimatorStepTwentyAlphas(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
 #include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
 #include "WindowList.h"
 #include "Windows/AXWindowSystem.h"
 #include "Windows/CornerParkingStrategy.h"
@@ -31,6 +32,7 @@
 #include "Windows/WindowListRows.h"
 #include "Windows/WindowMover.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11WindowHost.h"
 
 using namespace orvane;
 
@@ -55,6 +57,18 @@ struct Desktop {
             if (x11) return *x11;
         }
         return *null;
+    }
+
+    /// Our windows, monitors, pointer and cursors on the sim or the X server; the desktop
+    /// must be there first.
+    std::unique_ptr<platform::SimWindowHost> simWindows;
+    std::shared_ptr<platform::X11WindowHost> x11Windows;
+
+    template <class Service>
+    Service* windowService() {
+        if (simWindows) return simWindows.get();
+        if (x11Windows) return x11Windows.get();
+        return nullptr;
     }
 };
 
@@ -95,6 +109,9 @@ int main(int argc, char** argv) {
         // Without a reachable X server the default backend is null.
     }
     desktop.null = std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()));
+    if (desktop.sim)
+        desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
+    if (desktop.x11) desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),
@@ -102,7 +119,11 @@ int main(int argc, char** argv) {
                                 desktop.as<platform::Preferences>(),
                                 processes,
                                 runtime,
-                                ui};
+                                ui,
+                                desktop.windowService<platform::WindowHost>(),
+                                desktop.windowService<platform::EventMonitors>(),
+                                desktop.windowService<platform::Pointer>(),
+                                desktop.windowService<platform::Cursors>()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

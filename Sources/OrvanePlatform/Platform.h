@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "Cursors.h"
 #include "DisplayServer.h"
+#include "EventMonitors.h"
+#include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
 #include "Runtime.h"
 #include "SystemUI.h"
+#include "Window.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -22,6 +26,12 @@ struct Platform {
     Processes& processes;
     Runtime& runtime;
     SystemUI& ui;
+    /// Our own windows, input monitors, the pointer and cursors; null on a backend with
+    /// no screen (the null one).
+    WindowHost* windows = nullptr;
+    EventMonitors* monitors = nullptr;
+    Pointer* pointer = nullptr;
+    Cursors* cursors = nullptr;
 };
 
 }  // namespace orvane::platform
