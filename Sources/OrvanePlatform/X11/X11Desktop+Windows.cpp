@@ -336,4 +336,9 @@ std::vector<X11Monitor> X11Desktop::monitors() {
     return X11Monitor::read(*x_);
 }
 
+std::vector<X11Monitor> X11Desktop::knownMonitors() {
+    std::lock_guard lock(state_->mutex);
+    return state_->monitors;
+}
+
 }  // namespace orvane::platform

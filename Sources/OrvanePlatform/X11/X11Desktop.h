@@ -119,6 +119,8 @@ class X11Desktop final : public Accessibility,
     bool hasWindowManager() const { return windowManager_.load(); }
     /// The monitors as RandR gives them now, in its order, coordinates of the root.
     std::vector<X11Monitor> monitors();
+    /// The monitors as the event thread last heard of them (no round trip; any thread).
+    std::vector<X11Monitor> knownMonitors();
     X11Connection& connection() { return *x_; }
 
     /// Sees every event of the desktop's connection on its event thread, before the desktop

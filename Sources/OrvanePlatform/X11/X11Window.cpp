@@ -97,7 +97,7 @@ void X11Window::updateMapping() {
 void X11Window::restack(OrderPlace place, std::optional<xcb_window_t> relativeTo) {
     xcb_connection_t* c = host_->x_.raw();
     if (level_ > WindowLevel::normal) {
-        host_->keepOnTop();
+        host_->keepOnTop(id_);
         return;
     }
     std::uint32_t values[2];

@@ -2,6 +2,7 @@
 #include <xcb/xinput.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "X11/X11Window.h"
 #include "X11/X11WindowHost.h"
@@ -55,6 +56,26 @@ Type motionType(std::uint16_t state) {
     return Type::mouseMoved;
 }
 
+/// The key's virtual key code as the overlays compare them (a key's place on an ANSI
+/// keyboard, whatever the layout) from an X key code (evdev's code + 8); 0xFFFF for a key
+/// with none.
+std::uint16_t virtualKeyCode(std::uint32_t xKeyCode) {
+    static constexpr std::uint16_t none = 0xFFFF;
+    // Indexed by evdev code.
+    static constexpr std::uint16_t table[] = {
+        none, 53,   18,   19,   20,   21,   23,  22,   26,   28,   25,   29,   27,   24,   51,
+        48,   12,   13,   14,   15,   17,   16,  32,   34,   31,   35,   33,   30,   36,   59,
+        0,    1,    2,    3,    5,    4,    38,  40,   37,   41,   39,   50,   56,   42,   6,
+        7,    8,    9,    11,   45,   46,   43,  47,   44,   60,   67,   58,   49,   57,   122,
+        120,  99,   118,  96,   97,   98,   100, 101,  109,  none, none, 89,   91,   92,   78,
+        86,   87,   88,   69,   83,   84,   85,  82,   65,   none, none, none, 103,  111,  none,
+        none, none, none, none, none, none, 76,  62,   75,   none, 61,   none, 115,  126,  116,
+        123,  124,  119,  125,  121,  114,  117, none, none, none, none, none, none, none, none,
+        none, none, none, none, none, 55,   54};
+    const std::uint32_t evdev = xKeyCode - 8;
+    return xKeyCode >= 8 && evdev < std::size(table) ? table[evdev] : none;
+}
+
 }  // namespace
 
 // ---- The event thread
@@ -101,7 +122,6 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             out.location = fromRoot(e.root_x, e.root_y);
             out.modifiers = modifiersOf(e.state);
             out.window = e.event;
-            out.keyCode = e.detail;
             out.timestamp = e.time / 1000.0;
             post(std::move(out), e.event);
             return true;
@@ -141,7 +161,7 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             out.location = fromRoot(e.root_x, e.root_y);
             out.modifiers = modifiersOf(e.state);
             out.window = e.event;
-            out.keyCode = e.detail;
+            out.keyCode = virtualKeyCode(e.detail);
             out.timestamp = e.time / 1000.0;
             post(std::move(out), e.event);
             return true;
@@ -220,8 +240,7 @@ void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
             out.type = motionType(p->mask);
             break;
     }
-    if (isKey || raw.event_type != XCB_INPUT_RAW_MOTION)
-        out.keyCode = static_cast<std::uint16_t>(raw.detail);
+    if (isKey) out.keyCode = virtualKeyCode(raw.detail);
     out.location = fromRoot(p->root_x, p->root_y);
     out.modifiers = modifiersOf(p->mask);
     out.timestamp = raw.time / 1000.0;

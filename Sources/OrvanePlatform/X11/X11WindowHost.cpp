@@ -191,7 +191,7 @@ std::vector<WindowNumber> X11WindowHost::ownWindows() {
 }
 
 X11WindowHost::RootBox X11WindowHost::toRoot(const ScreenRect& frame) {
-    const auto monitors = desktop_.monitors();
+    const auto monitors = desktop_.knownMonitors();
     const auto* main = mainMonitor(monitors);
     const double mx = main ? main->x : 0, my = main ? main->y : 0;
     const double mh = main ? main->height : x_.screen().height_in_pixels;
@@ -200,7 +200,7 @@ X11WindowHost::RootBox X11WindowHost::toRoot(const ScreenRect& frame) {
 }
 
 ScreenPoint X11WindowHost::fromRoot(std::int32_t x, std::int32_t y) {
-    const auto monitors = desktop_.monitors();
+    const auto monitors = desktop_.knownMonitors();
     const auto* main = mainMonitor(monitors);
     const double mx = main ? main->x : 0, my = main ? main->y : 0;
     const double mh = main ? main->height : x_.screen().height_in_pixels;
@@ -241,12 +241,15 @@ void X11WindowHost::remove(xcb_window_t id) {
         order_.end());
 }
 
-void X11WindowHost::keepOnTop() {
+void X11WindowHost::keepOnTop(xcb_window_t from) {
     std::vector<xcb_window_t> top;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& s : order_)
-            if (s.level > WindowLevel::normal) top.push_back(s.id);
+        auto begin = std::find_if(order_.begin(), order_.end(),
+                                  [&](const Stacked& s) { return s.id == from; });
+        if (begin == order_.end()) begin = order_.begin();
+        for (auto it = begin; it != order_.end(); ++it)
+            if (it->level > WindowLevel::normal) top.push_back(it->id);
     }
     if (top.empty()) return;
     // Raising each in turn, bottom first, leaves them on top in our order.

@@ -106,8 +106,10 @@ class X11WindowHost final : public WindowHost,
     /// to `relativeTo` when that is ours and of the same level.
     void place(X11Window& window, OrderPlace place, std::optional<xcb_window_t> relativeTo);
     void remove(xcb_window_t id);
-    /// Restacks the windows above the normal level on top, in our order; any thread.
-    void keepOnTop();
+    /// Restacks the windows above the normal level on top, in our order; any thread. With
+    /// `from` (one of ours, the rest being on top in order already), only it and those in
+    /// front of it.
+    void keepOnTop(xcb_window_t from = XCB_NONE);
     /// The child of the root that holds `window` (itself without a window manager).
     xcb_window_t topLevelOf(xcb_window_t window);
 

@@ -288,6 +288,42 @@ TEST_F(X11WindowHostTest, GlobalMonitorsHearInputElsewhereButNotOnOurWindows) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(X11WindowHostTest, KeysGoToTheKeyWindowWhileShownElseToGlobalMonitors) {
+    auto panel = make({600, 500, 200, 40}, WindowLevel::popUpMenu);
+    auto content = std::make_shared<Fill>(0, 0, 255, 255);
+    panel->setContent(content);
+    panel->orderFront();
+    panel->makeKey();
+    EXPECT_TRUE(panel->isKey());
+    std::vector<InputEvent> global, local;
+    auto g = host->addGlobalMonitor(maskOf(InputEvent::Type::keyDown),
+                                    [&](const InputEvent& e) { global.push_back(e); });
+    auto l = host->addLocalMonitor(maskOf(InputEvent::Type::keyDown),
+                                   [&](const InputEvent& e) -> std::optional<InputEvent> {
+                                       local.push_back(e);
+                                       return std::nullopt;  // dropped: the window never sees it
+                                   });
+    auto press = [&](std::uint8_t key) {
+        xcb_aux_sync();
+        xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_aux_sync();
+    };
+    press(9);  // Escape
+    ASSERT_TRUE(waitUntil([&] { return !local.empty(); }));
+    EXPECT_EQ(local[0].keyCode, 53);
+    EXPECT_EQ(local[0].window, panel->number());
+    for (const auto& e : content->handled) EXPECT_NE(e.type, InputEvent::Type::keyDown);
+    EXPECT_TRUE(global.empty());
+
+    panel->orderOut();
+    EXPECT_FALSE(panel->isKey());
+    press(36);  // Return
+    ASSERT_TRUE(waitUntil([&] { return !global.empty(); }));
+    EXPECT_EQ(global[0].keyCode, 36);
+    EXPECT_EQ(local.size(), 1u);
+}
+
 TEST_F(X11WindowHostTest, AHandleIsInputOnlyAndShowsTheCursorSetForIt) {
     auto handle = make({400, 480, 20, 200}, WindowLevel::floating, true);  // root (400, 400)
     handle->orderFront();
