@@ -64,32 +64,46 @@ void BM_RenderTabBar(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTabBar)->Unit(benchmark::kMicrosecond);
 
-// The same tab bar in one of our windows on a private Xvfb (no compositing manager):
-// drawn, sent through cairo-xcb, and waited for until the server has handled it.
-void BM_X11DrawAndPresentTabBar(benchmark::State& state) {
-    auto server = test::XvfbServer::start();
-    if (!server) return state.SkipWithError("Xvfb could not start");
+/// A private Xvfb with our desktop and window host on it (no compositing manager).
+struct X11Scene {
+    std::unique_ptr<test::XvfbServer> server;
     platform::ManualRuntime runtime;
-    auto connected = platform::X11Desktop::connect(runtime, server->display());
-    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
-    auto desktop = std::move(connected).value();
-    auto text = makePangoTextSystem();
-    {
-        auto host = platform::X11WindowHost::create(*desktop, runtime);
-        auto root = std::make_shared<View>(ViewRect{0, 0, 600, 36});
-        buildTabBar(*root, *text);
-        auto window = host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
-        window->setContent(std::make_shared<ViewWindowContent>(root));
-        window->orderFront();
-        auto& x11 = static_cast<platform::X11Window&>(*window);
-        for (auto _ : state) {
-            x11.present();
-            desktop->connection().sync();
-        }
-        window->close();
-        runtime.drain();
+    std::unique_ptr<platform::X11Desktop> desktop;
+    std::shared_ptr<platform::X11WindowHost> host;
+
+    bool open() {
+        server = test::XvfbServer::start();
+        if (!server) return false;
+        auto connected = platform::X11Desktop::connect(runtime, server->display());
+        if (!connected.ok()) return false;
+        desktop = std::move(connected).value();
+        host = platform::X11WindowHost::create(*desktop, runtime);
+        return true;
     }
-    desktop.reset();
+    void sync() { desktop->connection().sync(); }
+    ~X11Scene() {
+        runtime.drain();
+        host.reset();
+        desktop.reset();
+    }
+};
+
+// The same tab bar in one of our windows: drawn, sent through cairo-xcb, and waited for
+// until the server has handled it.
+void BM_X11DrawAndPresentTabBar(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    auto text = makePangoTextSystem();
+    auto root = std::make_shared<View>(ViewRect{0, 0, 600, 36});
+    buildTabBar(*root, *text);
+    auto window = scene.host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+    window->setContent(std::make_shared<ViewWindowContent>(root));
+    window->orderFront();
+    auto& x11 = static_cast<platform::X11Window&>(*window);
+    for (auto _ : state) {
+        x11.present();
+        scene.sync();
+    }
 }
 BENCHMARK(BM_X11DrawAndPresentTabBar)->Unit(benchmark::kMicrosecond);
 
@@ -102,99 +116,75 @@ class Blank final : public platform::WindowContent {
 // The presenting part alone (a 600×36 picture through cairo-xcb), sent (0) or waited for
 // until the server has handled it (1).
 void BM_X11PresentOnly(benchmark::State& state) {
-    auto server = test::XvfbServer::start();
-    if (!server) return state.SkipWithError("Xvfb could not start");
-    platform::ManualRuntime runtime;
-    auto connected = platform::X11Desktop::connect(runtime, server->display());
-    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
-    auto desktop = std::move(connected).value();
-    {
-        auto host = platform::X11WindowHost::create(*desktop, runtime);
-        auto window = host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
-        window->setContent(std::make_shared<Blank>());
-        window->orderFront();
-        auto& x11 = static_cast<platform::X11Window&>(*window);
-        for (auto _ : state) {
-            x11.present();
-            if (state.range(0)) desktop->connection().sync();
-        }
-        window->close();
-        runtime.drain();
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    auto window = scene.host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+    window->setContent(std::make_shared<Blank>());
+    window->orderFront();
+    auto& x11 = static_cast<platform::X11Window&>(*window);
+    for (auto _ : state) {
+        x11.present();
+        if (state.range(0)) scene.sync();
     }
-    desktop.reset();
 }
 BENCHMARK(BM_X11PresentOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // 64 invisible handles (input-only windows) made, shown, and closed, waited for each time.
 void BM_X11SixtyFourHandles(benchmark::State& state) {
-    auto server = test::XvfbServer::start();
-    if (!server) return state.SkipWithError("Xvfb could not start");
-    platform::ManualRuntime runtime;
-    auto connected = platform::X11Desktop::connect(runtime, server->display());
-    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
-    auto desktop = std::move(connected).value();
-    {
-        auto host = platform::X11WindowHost::create(*desktop, runtime);
-        std::vector<std::shared_ptr<platform::Window>> handles;
-        for (auto _ : state) {
-            for (int i = 0; i < 64; ++i) {
-                handles.push_back(host->makeHandle({10.0 * i, 100, 6, 300}, 25));
-                handles.back()->orderFront();
-            }
-            desktop->connection().sync();
-            state.PauseTiming();
-            handles.clear();
-            desktop->connection().sync();
-            runtime.drain();
-            state.ResumeTiming();
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    std::vector<std::shared_ptr<platform::Window>> handles;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            handles.push_back(scene.host->makeHandle({10.0 * i, 100, 6, 300}, 25));
+            handles.back()->orderFront();
         }
+        scene.sync();
+        state.PauseTiming();
+        handles.clear();
+        scene.sync();
+        scene.runtime.drain();
+        state.ResumeTiming();
     }
-    desktop.reset();
 }
 BENCHMARK(BM_X11SixtyFourHandles)->Unit(benchmark::kMicrosecond);
 
 // A client raises its window over our three floating ones; timed until ours are on top
 // again (the event thread's restacking), as another client sees it.
 void BM_X11RestackAfterClientRaise(benchmark::State& state) {
-    auto server = test::XvfbServer::start();
-    if (!server) return state.SkipWithError("Xvfb could not start");
-    platform::ManualRuntime runtime;
-    auto connected = platform::X11Desktop::connect(runtime, server->display());
-    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
-    auto desktop = std::move(connected).value();
-    xcb_connection_t* c = xcb_connect(server->display().c_str(), nullptr);
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    xcb_connection_t* c = xcb_connect(scene.server->display().c_str(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t client = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, client, root, 0, 0, 300, 300, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(c, client);
-    {
-        auto host = platform::X11WindowHost::create(*desktop, runtime);
-        std::vector<std::shared_ptr<platform::Window>> ours;
-        for (int i = 0; i < 3; ++i) {
-            ours.push_back(host->makeHandle({50.0 * i, 700, 40, 40}, 3));
-            ours.back()->orderFront();
-        }
-        const auto top = static_cast<xcb_window_t>(ours.back()->number());
-        auto topmost = [&] {
-            platform::XcbReply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-            const int n = tree ? xcb_query_tree_children_length(tree.get()) : 0;
-            return n ? xcb_query_tree_children(tree.get())[n - 1] : XCB_NONE;
-        };
-        desktop->connection().sync();
-        for (auto _ : state) {
-            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-            xcb_configure_window(c, client, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-            int spins = 0;
-            while (topmost() != top)
-                if (++spins > 100000) return state.SkipWithError("never restacked");
-        }
-        ours.clear();
-        runtime.drain();
+    std::vector<std::shared_ptr<platform::Window>> ours;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(scene.host->makeHandle({50.0 * i, 700, 40, 40}, 3));
+        ours.back()->orderFront();
     }
+    const auto top = static_cast<xcb_window_t>(ours.back()->number());
+    auto topmost = [&] {
+        platform::XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        const int n = tree ? xcb_query_tree_children_length(tree.get()) : 0;
+        return n ? xcb_query_tree_children(tree.get())[n - 1] : XCB_NONE;
+    };
+    scene.sync();
+    for (auto _ : state) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, client, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        int spins = 0;
+        while (topmost() != top)
+            if (++spins > 100000) {
+                state.SkipWithError("never restacked");
+                break;
+            }
+    }
+    ours.clear();
     xcb_disconnect(c);
-    desktop.reset();
 }
 BENCHMARK(BM_X11RestackAfterClientRaise)->Unit(benchmark::kMicrosecond);
 

@@ -86,10 +86,21 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
         std::lock_guard lock(mutex_);
         return ids_.count(w) > 0;
     };
+    // The core pointer and key events share their layout up to the state field.
+    auto convert = [this](const auto& e, Type eventType) {
+        InputEvent out;
+        out.type = eventType;
+        out.location = fromRoot(e.root_x, e.root_y);
+        out.modifiers = modifiersOf(e.state);
+        out.window = e.event;
+        out.timestamp = e.time / 1000.0;
+        return out;
+    };
     auto post = [this](InputEvent e, xcb_window_t target) {
         runtime_.mainQueue().async([weak = weak_from_this(), e = std::move(e), target] {
             if (auto self = weak.lock()) self->deliverLocal(e, target);
         });
+        return true;
     };
     if (type == XCB_GE_GENERIC) {
         const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
@@ -116,55 +127,31 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(event);
             if (!ours(e.event)) return false;
             if (type == XCB_BUTTON_RELEASE && isWheel(e.detail)) return true;
-            InputEvent out;
-            out.type = pressType(e.detail, type == XCB_BUTTON_PRESS);
+            InputEvent out = convert(e, pressType(e.detail, type == XCB_BUTTON_PRESS));
             if (isWheel(e.detail)) setWheel(out, e.detail);
-            out.location = fromRoot(e.root_x, e.root_y);
-            out.modifiers = modifiersOf(e.state);
-            out.window = e.event;
-            out.timestamp = e.time / 1000.0;
-            post(std::move(out), e.event);
-            return true;
+            return post(std::move(out), e.event);
         }
         case XCB_MOTION_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
             if (!ours(e.event)) return false;
-            InputEvent out;
-            out.type = motionType(e.state);
-            out.location = fromRoot(e.root_x, e.root_y);
-            out.modifiers = modifiersOf(e.state);
-            out.window = e.event;
-            out.timestamp = e.time / 1000.0;
-            post(std::move(out), e.event);
-            return true;
+            return post(convert(e, motionType(e.state)), e.event);
         }
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
             if (!ours(e.event)) return false;
             if (e.detail == XCB_NOTIFY_DETAIL_INFERIOR) return true;
-            InputEvent out;
-            out.type = type == XCB_ENTER_NOTIFY ? Type::mouseEntered : Type::mouseExited;
-            out.location = fromRoot(e.root_x, e.root_y);
-            out.modifiers = modifiersOf(e.state);
-            out.window = e.event;
-            out.timestamp = e.time / 1000.0;
-            post(std::move(out), e.event);
-            return true;
+            return post(
+                convert(e, type == XCB_ENTER_NOTIFY ? Type::mouseEntered : Type::mouseExited),
+                e.event);
         }
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(event);
             if (!ours(e.event)) return false;
-            InputEvent out;
-            out.type = type == XCB_KEY_PRESS ? Type::keyDown : Type::keyUp;
-            out.location = fromRoot(e.root_x, e.root_y);
-            out.modifiers = modifiersOf(e.state);
-            out.window = e.event;
+            InputEvent out = convert(e, type == XCB_KEY_PRESS ? Type::keyDown : Type::keyUp);
             out.keyCode = virtualKeyCode(e.detail);
-            out.timestamp = e.time / 1000.0;
-            post(std::move(out), e.event);
-            return true;
+            return post(std::move(out), e.event);
         }
         case XCB_EXPOSE: {
             const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
