@@ -287,9 +287,12 @@ void X11WindowHost::deliverGlobal(const InputEvent& event) {
 std::optional<Subscription> X11WindowHost::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
     if (!hasRawInput()) return std::nullopt;
     const auto id = nextMonitor_++;
+    if (global_.empty()) selectRawEvents(true);
     global_[id] = {mask, std::move(handler)};
     return Subscription([weak = weak_from_this(), id] {
-        if (auto self = weak.lock()) self->global_.erase(id);
+        auto self = weak.lock();
+        if (!self || !self->global_.erase(id)) return;
+        if (self->global_.empty()) self->selectRawEvents(false);
     });
 }
 

@@ -98,22 +98,12 @@ void X11WindowHost::start() {
                     XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         }
     }
-    // XInput 2.2 raw events on the root for the global monitors.
+    // XInput 2.2 for the global monitors (its raw events are selected while there are any).
     if (const auto* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present) {
         XcbReply<xcb_input_xi_query_version_reply_t> v(
             xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-        if (v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2))) {
+        if (v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2)))
             xinputOpcode_ = ext->major_opcode;
-            struct {
-                xcb_input_event_mask_t head;
-                std::uint32_t bits;
-            } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                   XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
-                       XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-                       XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-                       XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-            xcb_input_xi_select_events(c, x_.root(), 1, &mask.head);
-        }
     }
     if (xcb_cursor_context_new(c, const_cast<xcb_screen_t*>(&x_.screen()), &cursorContext_) < 0)
         cursorContext_ = nullptr;
@@ -125,6 +115,19 @@ void X11WindowHost::start() {
         return self && self->onEvent(event);
     });
     refreshCompositing();
+}
+
+void X11WindowHost::selectRawEvents(bool on) {
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           on ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION
+              : 0u};
+    xcb_input_xi_select_events(x_.raw(), x_.root(), 1, &mask.head);
+    x_.flush();
 }
 
 // ---- Windows

@@ -119,6 +119,9 @@ class X11WindowHost final : public WindowHost,
     void deliverLocal(InputEvent event, xcb_window_t target);
     void deliverGlobal(const InputEvent& event);
     void refreshCompositing();
+    /// Every pointer move costs a question to the server while raw events are selected, so
+    /// they are only while a global monitor listens.
+    void selectRawEvents(bool on);
 
     // Cursors (X11WindowHost+Cursors.cpp)
     xcb_cursor_t cursorFor(const std::string& name);

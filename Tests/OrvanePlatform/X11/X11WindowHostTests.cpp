@@ -203,6 +203,16 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     EXPECT_EQ(bounds->find("X")->number(), 10);
     EXPECT_EQ(bounds->find("Y")->number(), 20);
 
+    // A new frame, y up, lands where the model's y-down rows put it.
+    bar->setFrame({40, 880, 200, 50});
+    auto geometry = [&](xcb_window_t w) {
+        xcb_aux_sync();
+        XcbReply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+        return g ? std::vector<int>{g->x, g->y, g->width, g->height} : std::vector<int>{};
+    };
+    EXPECT_EQ(geometry(b), (std::vector<int>{40, 150, 200, 50}));
+
     // Ordering behind its level, and out.
     bar->setLevel(WindowLevel::popUpMenu);
     EXPECT_EQ(host->ownWindows().front(), b);
@@ -379,6 +389,12 @@ TEST_F(X11WindowHostTest, APanelIsOpaqueWithoutACompositorAndBlendsUnderOne) {
     ASSERT_FALSE(host->isCompositing());
     EXPECT_TRUE(near(pixelAt(175, 175), 0x000080));  // over black
     EXPECT_EQ(pixelAt(110, 110), 0xFF0000u);         // cut away by the shape
+    // Nothing can fade it: at alpha 0 it is gone, above that it shows.
+    panel->setAlpha(0);
+    EXPECT_EQ(pixelAt(175, 175), 0xFF0000u);
+    panel->setAlpha(0.5);
+    EXPECT_TRUE(near(pixelAt(175, 175), 0x000080));
+    panel->setAlpha(1);
 
     ASSERT_TRUE(startCompositor());
     EXPECT_TRUE(waitUntil([&] { return near(pixelAt(175, 175), 0x7F0080); }))
