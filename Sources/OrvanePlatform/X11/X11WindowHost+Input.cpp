@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <set>
 
 #include "X11/X11Window.h"
 #include "X11/X11WindowHost.h"
@@ -166,23 +167,49 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
                 });
             return true;
         }
+        // Other clients' override-redirect windows (their menus, tool tips) are left above
+        // ours: they are short-lived and stand where pop-up menus would.
         case XCB_CONFIGURE_NOTIFY: {
-            // A client restacked over one of ours: ours go back on top.
+            // A client restacked or mapped over one of ours: ours go back on top.
             const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (e.event == x_.root() && !ours(e.window) && e.above_sibling != XCB_NONE &&
-                ours(e.above_sibling))
+            if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
+                coversOurs(e.window))
                 keepOnTop();
             return false;
         }
         case XCB_MAP_NOTIFY: {
-            // A window mapped now stands on top of every other.
             const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (e.event == x_.root() && !ours(e.window)) keepOnTop();
+            if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
+                coversOurs(e.window))
+                keepOnTop();
             return false;
         }
         default:
             return false;
     }
+}
+
+bool X11WindowHost::coversOurs(xcb_window_t window) {
+    std::set<xcb_window_t> top;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : order_)
+            if (s.level > WindowLevel::normal) top.insert(s.id);
+    }
+    if (top.empty()) return false;
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, x_.root()), nullptr));
+    if (!tree) return false;
+    const auto* kids = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    // Bottom to top: it covers ours when it comes after the lowest of them.
+    bool passedOurs = false;
+    for (int i = 0; i < n; ++i) {
+        if (top.count(kids[i])) passedOurs = true;
+        if (kids[i] == window) return passedOurs;
+    }
+    return false;
 }
 
 void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {

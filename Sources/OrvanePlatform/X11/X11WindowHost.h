@@ -110,6 +110,9 @@ class X11WindowHost final : public WindowHost,
     /// `from` (one of ours, the rest being on top in order already), only it and those in
     /// front of it.
     void keepOnTop(xcb_window_t from = XCB_NONE);
+    /// Whether `window`, a child of the root, stands above any of our windows above the
+    /// normal level (one round trip; event thread).
+    bool coversOurs(xcb_window_t window);
     /// The child of the root that holds `window` (itself without a window manager).
     xcb_window_t topLevelOf(xcb_window_t window);
 

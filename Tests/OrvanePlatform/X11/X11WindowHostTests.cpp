@@ -188,6 +188,17 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     app.command("raise A");
     EXPECT_TRUE(waitUntil([&] { return top3() == std::vector<xcb_window_t>{client, b, m}; }));
 
+    // With another client's menu (override-redirect, left where it is) on top, a raise
+    // above it is still seen and the raised window put below ours.
+    const auto popup = app.openWindow("P x=0 y=0 w=50 h=50 override=1");
+    app.command("raise A");
+    EXPECT_TRUE(waitUntil([&] {
+        auto s = stacking();
+        return std::vector<xcb_window_t>(s.end() - 4, s.end()) ==
+               std::vector<xcb_window_t>{popup, client, b, m};
+    }));
+    app.command("destroy P");
+
     // Ours show in the window list with their levels as layers, in front.
     auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     ASSERT_TRUE(rows);
