@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <xcb/xtest.h>
 
 #include "Animator.h"
 #include "Sim/ManualRuntime.h"
@@ -187,6 +188,33 @@ void BM_X11RestackAfterClientRaise(benchmark::State& state) {
     xcb_disconnect(c);
 }
 BENCHMARK(BM_X11RestackAfterClientRaise)->Unit(benchmark::kMicrosecond);
+
+// A button press injected through XTest by another client, until a global monitor has
+// heard it on the main queue (raw event, pointer query, hand-over).
+void BM_X11GlobalMonitorLatency(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    xcb_connection_t* c = xcb_connect(scene.server->display().c_str(), nullptr);
+    int heard = 0;
+    auto monitor =
+        scene.host->addGlobalMonitor(platform::maskOf(platform::InputEvent::Type::leftMouseDown),
+                                     [&](const platform::InputEvent&) { ++heard; });
+    if (!monitor) return state.SkipWithError("no XInput 2.2");
+    scene.sync();
+    for (auto _ : state) {
+        const int before = heard;
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        while (heard == before) scene.runtime.drain();
+        state.PauseTiming();
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        state.ResumeTiming();
+    }
+    monitor->reset();
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_X11GlobalMonitorLatency)->Unit(benchmark::kMicrosecond);
 
 // One frame of 20 windows' alpha fades.
 void BM_AnimatorStepTwentyAlphas(benchmark::State& state) {
