@@ -54,8 +54,18 @@ std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth dept
         for (const auto& [window, level] : state_->ownWindows) own.insert(window);
     }
     auto order = stackingOrder();
-    // A window manager lists only the clients it manages; ours stand above them.
-    if (wm && withOverrideRedirect) order.insert(order.end(), own.begin(), own.end());
+    // A window manager lists only the clients it manages; ours stand above them, in the
+    // server's order (they are children of the root beside its frames).
+    if (wm && withOverrideRedirect && !own.empty()) {
+        xcb_connection_t* c = x_->raw();
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+        if (tree) {
+            const auto* kids = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+                if (own.count(kids[i])) order.push_back(kids[i]);
+        }
+    }
     auto facts = X11WindowFacts::read(*x_, order, depth);
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
     std::vector<X11WindowFacts> clients;

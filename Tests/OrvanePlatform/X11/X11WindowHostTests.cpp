@@ -236,6 +236,42 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     EXPECT_EQ(*rows->front().find(WindowList::number)->integer(), b);
 }
 
+TEST_F(X11WindowHostTest, UnderAWindowManagerOursAreListedInFrontInTheirOrder) {
+    auto& app = startClient();
+    const auto client = app.openWindow("A x=0 y=0 w=400 h=300");
+    // Made in the other order than they stack.
+    auto high = make({20, 900, 100, 100}, WindowLevel::popUpMenu);
+    auto low = make({10, 900, 100, 100}, WindowLevel::floating);
+    high->orderFront();
+    low->orderFront();
+    // Just enough of a manager to be seen as one: the check window and a stacking list
+    // that has only the client.
+    auto atom = [&](const char* name) {
+        XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return r ? r->atom : XCB_NONE;
+    };
+    const xcb_window_t check = xcb_generate_id(c);
+    xcb_create_window(c, 0, check, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto set = [&](xcb_window_t w, const char* property, xcb_window_t value) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(property), XCB_ATOM_WINDOW, 32, 1,
+                            &value);
+    };
+    set(root, "_NET_CLIENT_LIST_STACKING", client);
+    set(check, "_NET_SUPPORTING_WM_CHECK", check);
+    set(root, "_NET_SUPPORTING_WM_CHECK", check);
+    xcb_aux_sync();
+    ASSERT_TRUE(waitUntil([&] { return desktop->hasWindowManager(); }));
+
+    auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
+    ASSERT_TRUE(rows);
+    std::vector<std::int64_t> numbers;
+    for (const auto& row : *rows) numbers.push_back(*row.find(WindowList::number)->integer());
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{high->number(), low->number(), client}));
+}
+
 TEST_F(X11WindowHostTest, ClicksGoToOurWindowOrThroughItWhenItIgnoresTheMouse) {
     const auto below = clientWindow(100, 100, 200, 200, 0x00FF00);
     auto panel = make({100, 780, 200, 200}, WindowLevel::floating);  // root y 100
