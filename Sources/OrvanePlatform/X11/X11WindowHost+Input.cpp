@@ -1,6 +1,7 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -221,10 +222,12 @@ void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
         return;
     {
         std::lock_guard lock(mutex_);
-        bool anyKey = false;
-        for (const auto& [id, key] : ids_) anyKey = anyKey || key;
-        // Keys go to our key window then, and are the local monitors' to hear.
-        if (isKey && anyKey) return;
+        // A shown key window of ours holds the keyboard: its keys are the local monitors'.
+        const bool keyShown = std::any_of(order_.begin(), order_.end(), [&](const Stacked& s) {
+            auto it = ids_.find(s.id);
+            return it != ids_.end() && it->second;
+        });
+        if (isKey && keyShown) return;
     }
     if (raw.event_type == XCB_INPUT_RAW_BUTTON_RELEASE && isWheel(raw.detail)) return;
     // Raw events carry neither position nor modifiers: the pointer is asked for both.

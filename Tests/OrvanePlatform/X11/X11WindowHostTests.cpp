@@ -379,6 +379,15 @@ TEST_F(X11WindowHostTest, KeysGoToTheKeyWindowWhileShownElseToGlobalMonitors) {
     ASSERT_TRUE(waitUntil([&] { return !global.empty(); }));
     EXPECT_EQ(global[0].keyCode, 36);
     EXPECT_EQ(local.size(), 1u);
+
+    // Made key while hidden, it takes the keyboard only once shown.
+    panel->makeKey();
+    press(9);
+    ASSERT_TRUE(waitUntil([&] { return global.size() == 2; }));
+    panel->orderFront();
+    press(9);
+    ASSERT_TRUE(waitUntil([&] { return local.size() == 2; }));
+    EXPECT_EQ(global.size(), 2u);
 }
 
 TEST_F(X11WindowHostTest, AHandleIsInputOnlyAndShowsTheCursorSetForIt) {
