@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
+#include <xcb/xtest.h>
 
 #include "Animator.h"
 #include "Sim/ManualRuntime.h"
 #include "Symbols.h"
+#include "TestSupport/X11/XvfbServer.h"
 #include "TextSystem.h"
 #include "View.h"
+#include "ViewWindowContent.h"
+#include "X11/X11Window.h"
+#include "X11/X11WindowHost.h"
 
 namespace orvane::ui {
 namespace {
@@ -34,9 +39,7 @@ class TabView : public View {
 };
 
 // A tab bar as the overlays draw it: a rounded translucent strip with three titled tabs.
-void BM_RenderTabBar(benchmark::State& state) {
-    auto text = makePangoTextSystem();
-    View bar({0, 0, 600, 36});
+void buildTabBar(View& bar, TextSystem& text) {
     bar.updateLayer([](Layer& l) {
         l.backgroundColor = Color{0.9, 0.9, 0.92, 0.9};
         l.cornerRadius = 10;
@@ -44,7 +47,13 @@ void BM_RenderTabBar(benchmark::State& state) {
     const char* titles[] = {"Terminal — zsh — 80×24", "Safari — A rather long page title", "Notes"};
     for (int i = 0; i < 3; ++i)
         bar.addSubview(
-            std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, *text, titles[i]));
+            std::make_shared<TabView>(ViewRect{4.0 + i * 198, 2, 194, 32}, text, titles[i]));
+}
+
+void BM_RenderTabBar(benchmark::State& state) {
+    auto text = makePangoTextSystem();
+    View bar({0, 0, 600, 36});
+    buildTabBar(bar, *text);
     Bitmap bitmap(600, 36);
     for (auto _ : state) {
         bitmap.clear();
@@ -55,6 +64,157 @@ void BM_RenderTabBar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderTabBar)->Unit(benchmark::kMicrosecond);
+
+/// A private Xvfb with our desktop and window host on it (no compositing manager).
+struct X11Scene {
+    std::unique_ptr<test::XvfbServer> server;
+    platform::ManualRuntime runtime;
+    std::unique_ptr<platform::X11Desktop> desktop;
+    std::shared_ptr<platform::X11WindowHost> host;
+
+    bool open() {
+        server = test::XvfbServer::start();
+        if (!server) return false;
+        auto connected = platform::X11Desktop::connect(runtime, server->display());
+        if (!connected.ok()) return false;
+        desktop = std::move(connected).value();
+        host = platform::X11WindowHost::create(*desktop, runtime);
+        return true;
+    }
+    void sync() { desktop->connection().sync(); }
+    ~X11Scene() {
+        runtime.drain();
+        host.reset();
+        desktop.reset();
+    }
+};
+
+// The same tab bar in one of our windows: drawn, sent through cairo-xcb, and waited for
+// until the server has handled it.
+void BM_X11DrawAndPresentTabBar(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    auto text = makePangoTextSystem();
+    auto root = std::make_shared<View>(ViewRect{0, 0, 600, 36});
+    buildTabBar(*root, *text);
+    auto window = scene.host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+    window->setContent(std::make_shared<ViewWindowContent>(root));
+    window->orderFront();
+    auto& x11 = static_cast<platform::X11Window&>(*window);
+    for (auto _ : state) {
+        x11.present();
+        scene.sync();
+    }
+}
+BENCHMARK(BM_X11DrawAndPresentTabBar)->Unit(benchmark::kMicrosecond);
+
+class Blank final : public platform::WindowContent {
+  public:
+    void render(platform::PixelBuffer&) override {}
+    bool needsDisplay() const override { return true; }
+};
+
+// The presenting part alone (a 600×36 picture through cairo-xcb), sent (0) or waited for
+// until the server has handled it (1).
+void BM_X11PresentOnly(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    auto window = scene.host->makeWindow({100, 900, 600, 36}, platform::WindowLevel::floating);
+    window->setContent(std::make_shared<Blank>());
+    window->orderFront();
+    auto& x11 = static_cast<platform::X11Window&>(*window);
+    for (auto _ : state) {
+        x11.present();
+        if (state.range(0)) scene.sync();
+    }
+}
+BENCHMARK(BM_X11PresentOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 64 invisible handles (input-only windows) made, shown, and closed, waited for each time.
+void BM_X11SixtyFourHandles(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    std::vector<std::shared_ptr<platform::Window>> handles;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            handles.push_back(scene.host->makeHandle({10.0 * i, 100, 6, 300}, 25));
+            handles.back()->orderFront();
+        }
+        scene.sync();
+        state.PauseTiming();
+        handles.clear();
+        scene.sync();
+        scene.runtime.drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_X11SixtyFourHandles)->Unit(benchmark::kMicrosecond);
+
+// A client raises its window over our three floating ones; timed until ours are on top
+// again (the event thread's restacking), as another client sees it.
+void BM_X11RestackAfterClientRaise(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    xcb_connection_t* c = xcb_connect(scene.server->display().c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t client = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, client, root, 0, 0, 300, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, client);
+    std::vector<std::shared_ptr<platform::Window>> ours;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(scene.host->makeHandle({50.0 * i, 700, 40, 40}, 3));
+        ours.back()->orderFront();
+    }
+    const auto top = static_cast<xcb_window_t>(ours.back()->number());
+    auto topmost = [&] {
+        platform::XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        const int n = tree ? xcb_query_tree_children_length(tree.get()) : 0;
+        return n ? xcb_query_tree_children(tree.get())[n - 1] : XCB_NONE;
+    };
+    scene.sync();
+    for (auto _ : state) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, client, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        int spins = 0;
+        while (topmost() != top)
+            if (++spins > 100000) {
+                state.SkipWithError("never restacked");
+                break;
+            }
+    }
+    ours.clear();
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_X11RestackAfterClientRaise)->Unit(benchmark::kMicrosecond);
+
+// A button press injected through XTest by another client, until a global monitor has
+// heard it on the main queue (raw event, pointer query, hand-over).
+void BM_X11GlobalMonitorLatency(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    xcb_connection_t* c = xcb_connect(scene.server->display().c_str(), nullptr);
+    int heard = 0;
+    auto monitor =
+        scene.host->addGlobalMonitor(platform::maskOf(platform::InputEvent::Type::leftMouseDown),
+                                     [&](const platform::InputEvent&) { ++heard; });
+    if (!monitor) return state.SkipWithError("no XInput 2.2");
+    scene.sync();
+    for (auto _ : state) {
+        const int before = heard;
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        while (heard == before) scene.runtime.drain();
+        state.PauseTiming();
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        state.ResumeTiming();
+    }
+    monitor->reset();
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_X11GlobalMonitorLatency)->Unit(benchmark::kMicrosecond);
 
 // One frame of 20 windows' alpha fades.
 void BM_AnimatorStepTwentyAlphas(benchmark::State& state) {

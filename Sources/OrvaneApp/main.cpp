@@ -36,6 +36,7 @@
 #include "Windows/WindowMover.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11ScreenCapture.h"
+#include "X11/X11WindowHost.h"
 
 using namespace orvane;
 
@@ -67,6 +68,18 @@ struct Desktop {
             if (x11) return *x11;
         }
         return *null;
+    }
+
+    /// Our windows, monitors, pointer and cursors on the sim or the X server; the desktop
+    /// must be there first.
+    std::unique_ptr<platform::SimWindowHost> simWindows;
+    std::shared_ptr<platform::X11WindowHost> x11Windows;
+
+    template <class Service>
+    Service* windowService() {
+        if (simWindows) return simWindows.get();
+        if (x11Windows) return x11Windows.get();
+        return nullptr;
     }
 };
 
@@ -136,6 +149,9 @@ int main(int argc, char** argv) {
     }
     desktop.null =
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
+    if (desktop.sim)
+        desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
+    if (desktop.x11) desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),
@@ -144,7 +160,12 @@ int main(int argc, char** argv) {
                                 processes,
                                 runtime,
                                 ui,
-                                desktop.screenCapture()};
+                                desktop.screenCapture(),
+
+                                desktop.windowService<platform::WindowHost>(),
+                                desktop.windowService<platform::EventMonitors>(),
+                                desktop.windowService<platform::Pointer>(),
+                                desktop.windowService<platform::Cursors>()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {
@@ -212,12 +233,6 @@ int main(int argc, char** argv) {
     services.listWindows = [appServices] { return appServices->windowList.windows(); };
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
-    // Our own panels: the sim's windows stand in the simulated desktop's z-order. The X11
-    // backend has no windows of ours yet, so there the interface draws nothing. The host
-    // outlives the controller, whose panels it holds.
-    std::unique_ptr<platform::SimWindowHost> simWindows;
-    if (desktop.sim && !options.headless)
-        simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
     auto controller =
         OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
     DesktopHooks hooks;
@@ -226,10 +241,14 @@ int main(int argc, char** argv) {
     };
     hooks.windowListRows = windowListRows;
     controller->connect(std::move(hooks));
-    if (simWindows) {
+    // Our own panels, on a backend with windows of its own (the sim and X11); the window
+    // host outlives the controller, whose panels it holds.
+    if (platform.windows && platform.pointer && !options.headless) {
         controller->useOverlays(std::make_shared<OverlayServices>(
-            *simWindows, *simWindows, runtime, ui::makePangoTextSystem(),
-            [hosts = simWindows.get()] { return hosts->mainHeight(); }));
+            *platform.windows, *platform.pointer, runtime, ui::makePangoTextSystem(),
+            [&displays = platform.displays] {
+                return displays.bounds(displays.mainDisplay()).height;
+            }));
     }
 
     auto stop = [&] {

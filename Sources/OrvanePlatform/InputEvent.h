@@ -49,6 +49,7 @@ struct InputEvent {
 
 /// Bits of `InputEvent::modifiers` and `Pointer::modifierFlags`.
 namespace ModifierFlag {
+inline constexpr std::uint32_t capsLock = 1u << 16;
 inline constexpr std::uint32_t shift = 1u << 17;
 inline constexpr std::uint32_t control = 1u << 18;
 inline constexpr std::uint32_t option = 1u << 19;

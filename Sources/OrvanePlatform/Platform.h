@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "Cursors.h"
 #include "DisplayServer.h"
+#include "EventMonitors.h"
+#include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
 #include "Runtime.h"
 #include "ScreenCapture.h"
 #include "SystemUI.h"
+#include "Window.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -25,6 +29,12 @@ struct Platform {
     SystemUI& ui;
     /// Backends without one leave it out: captures then find no display.
     ScreenCapture& screenCapture = ScreenCapture::none();
+    /// Our own windows, input monitors, the pointer and cursors; null on a backend with
+    /// no screen (the null one).
+    WindowHost* windows = nullptr;
+    EventMonitors* monitors = nullptr;
+    Pointer* pointer = nullptr;
+    Cursors* cursors = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Geometry.h"
 #include "InputEvent.h"
@@ -89,6 +90,11 @@ class WindowHost {
     virtual ~WindowHost() = default;
     /// A new hidden window at `frame` and `level`.
     virtual std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) = 0;
+    /// A new hidden window that only takes the mouse and shows nothing (divider handles,
+    /// edge guards): its content handles events and sets cursors but is never drawn.
+    virtual std::shared_ptr<Window> makeHandle(const ScreenRect& frame, std::int32_t level) {
+        return makeWindow(frame, level);
+    }
     /// Our visible windows, front to back.
     virtual std::vector<WindowNumber> ownWindows() = 0;
 };

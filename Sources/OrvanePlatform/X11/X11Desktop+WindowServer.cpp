@@ -64,12 +64,18 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
     std::map<Pid, std::string> ownerNames;
     for (const auto& f : clients)
         if (f.pid && !f.className.empty()) ownerNames.emplace(*f.pid, f.className);
+    std::map<xcb_window_t, std::int32_t> ownLevels;
+    {
+        std::lock_guard lock(state_->mutex);
+        ownLevels = state_->ownWindows;
+    }
     PlistArray rows;
     rows.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
         const auto& f = clients[i];
         if (including && !above && !below && f.window != relativeTo) continue;
-        const auto layer = layerOf(f, ewmh);
+        const auto own = ownLevels.find(f.window);
+        const auto layer = own != ownLevels.end() ? std::int64_t{own->second} : layerOf(f, ewmh);
         if (noDesktop && f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DESKTOP)) continue;
         if (onScreenOnly && !f.viewable) continue;
         const auto frame = frameOf(f, origin);

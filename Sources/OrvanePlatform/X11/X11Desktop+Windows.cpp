@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "X11/X11Desktop.h"
 #include "X11/X11DesktopState.h"
@@ -47,12 +48,36 @@ std::vector<xcb_window_t> X11Desktop::stackingOrder() {
 std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth depth,
                                                       bool withOverrideRedirect) {
     const bool wm = hasWindowManager();
-    auto facts = X11WindowFacts::read(*x_, stackingOrder(), depth);
+    std::set<xcb_window_t> own;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& [window, level] : state_->ownWindows) own.insert(window);
+    }
+    auto order = stackingOrder();
+    // A window manager lists only the clients it manages; ours stand above them, in the
+    // server's order (they are children of the root beside its frames).
+    if (wm && withOverrideRedirect && !own.empty()) {
+        xcb_connection_t* c = x_->raw();
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
+        if (tree) {
+            const auto* kids = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+                if (own.count(kids[i])) order.push_back(kids[i]);
+        }
+    }
+    auto facts = X11WindowFacts::read(*x_, order, depth);
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
     std::vector<X11WindowFacts> clients;
     clients.reserve(facts.size());
     for (auto& f : facts) {
-        if (!f.exists || !f.inputOutput) continue;
+        if (!f.exists) continue;
+        // Ours count with their input-only handles.
+        if (own.count(f.window)) {
+            if (withOverrideRedirect && f.viewable) clients.push_back(std::move(f));
+            continue;
+        }
+        if (!f.inputOutput) continue;
         if (f.overrideRedirect) {
             if (withOverrideRedirect && f.viewable) clients.push_back(std::move(f));
             continue;
@@ -319,6 +344,11 @@ void X11Desktop::closeWindow(xcb_window_t window) {
 
 std::vector<X11Monitor> X11Desktop::monitors() {
     return X11Monitor::read(*x_);
+}
+
+std::vector<X11Monitor> X11Desktop::knownMonitors() {
+    std::lock_guard lock(state_->mutex);
+    return state_->monitors;
 }
 
 }  // namespace orvane::platform

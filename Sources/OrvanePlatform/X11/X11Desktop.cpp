@@ -370,11 +370,50 @@ void X11Desktop::refreshMonitors() {
     state_->postNote(SystemEvent::screenParametersDidChange, std::nullopt);
 }
 
+Subscription X11Desktop::addEventSink(EventSink sink) {
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextID++;
+    state_->sinks.emplace(id, std::move(sink));
+    return Subscription([weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            state->sinks.erase(id);
+        }
+    });
+}
+
+void X11Desktop::setOwnWindow(xcb_window_t window, std::optional<std::int32_t> level) {
+    std::lock_guard lock(state_->mutex);
+    if (level)
+        state_->ownWindows[window] = *level;
+    else
+        state_->ownWindows.erase(window);
+}
+
 void X11Desktop::eventLoop() {
+    std::vector<std::pair<std::uint64_t, EventSink>> sinks;
     while (!stopping_) {
         xcb_generic_event_t* event = xcb_wait_for_event(x_->raw());
         if (!event) break;  // the connection is gone
-        if (!stopping_) handleEvent(event);
+        if (!stopping_) {
+            {
+                std::lock_guard lock(state_->mutex);
+                sinks.assign(state_->sinks.begin(), state_->sinks.end());
+            }
+            bool taken = false;
+            for (const auto& [id, sink] : sinks) {
+                // A sink whose subscription ended since the copy hears nothing more.
+                {
+                    std::lock_guard lock(state_->mutex);
+                    if (!state_->sinks.count(id)) continue;
+                }
+                if (sink(*event)) {
+                    taken = true;
+                    break;
+                }
+            }
+            if (!taken) handleEvent(event);
+        }
         std::free(event);
     }
 }

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,7 +119,19 @@ class X11Desktop final : public Accessibility,
     bool hasWindowManager() const { return windowManager_.load(); }
     /// The monitors as RandR gives them now, in its order, coordinates of the root.
     std::vector<X11Monitor> monitors();
+    /// The monitors as the event thread last heard of them (no round trip; any thread).
+    std::vector<X11Monitor> knownMonitors();
     X11Connection& connection() { return *x_; }
+
+    /// Sees every event of the desktop's connection on its event thread, before the desktop
+    /// does; true keeps the event from the desktop. A sink must not block: it may send
+    /// requests and wait for their replies, and hands what it learns to the main queue. It
+    /// is not called once its subscription has ended.
+    using EventSink = std::function<bool(const xcb_generic_event_t&)>;
+    Subscription addEventSink(EventSink sink);
+    /// Marks `window` (a child of the root) as one of our own at window level `level`, so
+    /// that the window list shows it with its level as layer; none: no longer ours.
+    void setOwnWindow(xcb_window_t window, std::optional<std::int32_t> level);
 
     /// Registries and the event cache shared with the event threads and with observers.
     struct State;

@@ -65,6 +65,9 @@ struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
     Pid activePid = 0;
     xcb_window_t windowManagerCheck = XCB_NONE;
     std::vector<X11Monitor> monitors;
+    std::map<std::uint64_t, EventSink> sinks;
+    /// Our own windows with their levels.
+    std::map<xcb_window_t, std::int32_t> ownWindows;
 
     // Posting, with `mutex` held: each delivery runs later on the main queue.
     void postAX(Pid pid, const AXElement& element, std::string notification);

@@ -1,0 +1,317 @@
+#include "X11/X11Window.h"
+
+#include <cairo/cairo-xcb.h>
+#include <cairo/cairo.h>
+#include <xcb/shape.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "X11/X11WindowHost.h"
+
+namespace orvane::platform {
+
+X11Window::X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const ScreenRect& frame,
+                     std::int32_t level, bool inputOnly)
+    : host_(std::move(host)), id_(id), frame_(frame), level_(level), inputOnly_(inputOnly) {
+    if (!inputOnly_) {
+        surface_ =
+            cairo_xcb_surface_create(host_->x_.raw(), id_, host_->argbVisual_,
+                                     static_cast<int>(std::max(1.0, std::round(frame.width))),
+                                     static_cast<int>(std::max(1.0, std::round(frame.height))));
+        if (!host_->device_)
+            host_->device_ = cairo_device_reference(cairo_surface_get_device(surface_));
+    }
+}
+
+X11Window::~X11Window() {
+    close();
+}
+
+void X11Window::setLevel(std::int32_t level) {
+    if (closed_ || level == level_) return;
+    level_ = level;
+    host_->desktop_.setOwnWindow(id_, level);
+    if (visible_) orderFront();
+}
+
+void X11Window::setFrame(const ScreenRect& frame) {
+    if (closed_ || frame == frame_) return;
+    const bool resized = frame.width != frame_.width || frame.height != frame_.height;
+    frame_ = frame;
+    const auto box = host_->toRoot(frame);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(box.x),
+                                    static_cast<std::uint32_t>(box.y), box.width, box.height};
+    xcb_configure_window(host_->x_.raw(), id_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    if (surface_ && resized)
+        cairo_xcb_surface_set_size(surface_, static_cast<int>(box.width),
+                                   static_cast<int>(box.height));
+    if (visible_ && resized)
+        present();
+    else
+        host_->x_.flush();
+}
+
+void X11Window::setAlpha(double alpha) {
+    if (closed_) return;
+    alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    if (alpha == alpha_) return;
+    alpha_ = alpha;
+    xcb_connection_t* c = host_->x_.raw();
+    const xcb_atom_t opacity = host_->opacityAtom_;
+    if (alpha_ >= 1) {
+        xcb_delete_property(c, id_, opacity);
+    } else {
+        const auto value = static_cast<std::uint32_t>(std::lround(alpha_ * 0xFFFFFFFFu));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, opacity, XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+    }
+    updateMapping();
+    host_->x_.flush();
+}
+
+void X11Window::updateMapping() {
+    if (closed_) return;
+    const bool want = visible_ && (alpha_ > 0 || host_->isCompositing());
+    if (want == mapped_) return;
+    mapped_ = want;
+    xcb_connection_t* c = host_->x_.raw();
+    if (want) {
+        xcb_map_window(c, id_);
+        if (key_)
+            xcb_grab_keyboard(c, 1, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC);
+        // Drawn after the map, which clears it.
+        present();
+    } else {
+        xcb_unmap_window(c, id_);
+        if (key_) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
+    host_->x_.flush();
+}
+
+void X11Window::restack(OrderPlace place, std::optional<xcb_window_t> relativeTo) {
+    xcb_connection_t* c = host_->x_.raw();
+    if (level_ > WindowLevel::normal) {
+        host_->keepOnTop(id_);
+        return;
+    }
+    std::uint32_t values[2];
+    std::uint16_t mask = XCB_CONFIG_WINDOW_STACK_MODE;
+    if (relativeTo && *relativeTo != XCB_NONE) {
+        values[0] = *relativeTo;
+        values[1] = place == OrderPlace::above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
+        mask |= XCB_CONFIG_WINDOW_SIBLING;
+    } else if (place == OrderPlace::above) {
+        // The front of the normal windows: below our windows of higher levels.
+        std::optional<xcb_window_t> lowestAbove;
+        {
+            std::lock_guard lock(host_->mutex_);
+            for (const auto& s : host_->order_)
+                if (s.level > level_ && s.id != id_) {
+                    lowestAbove = s.id;
+                    break;
+                }
+        }
+        if (lowestAbove) {
+            values[0] = *lowestAbove;
+            values[1] = XCB_STACK_MODE_BELOW;
+            mask |= XCB_CONFIG_WINDOW_SIBLING;
+        } else {
+            values[0] = XCB_STACK_MODE_ABOVE;
+        }
+    } else {
+        values[0] = XCB_STACK_MODE_BELOW;
+    }
+    xcb_configure_window(c, id_, mask, values);
+}
+
+void X11Window::orderFront() {
+    if (closed_) return;
+    visible_ = true;
+    host_->place(*this, OrderPlace::above, std::nullopt);
+    restack(OrderPlace::above, std::nullopt);
+    updateMapping();
+    host_->x_.flush();
+}
+
+void X11Window::orderOut() {
+    if (closed_ || !visible_) return;
+    visible_ = false;
+    host_->remove(id_);
+    updateMapping();
+    resignKey();
+    host_->x_.flush();
+}
+
+void X11Window::order(OrderPlace place, WindowNumber relativeTo) {
+    if (closed_) return;
+    if (relativeTo == 0 || relativeTo == id_) {
+        if (place == OrderPlace::above) return orderFront();
+        visible_ = true;
+        host_->place(*this, place, std::nullopt);
+        restack(place, std::nullopt);
+    } else if (auto it = host_->windows_.find(static_cast<xcb_window_t>(relativeTo));
+               it != host_->windows_.end()) {
+        visible_ = true;
+        host_->place(*this, place, it->first);
+        restack(place, it->second->isVisible() ? std::optional(it->first) : std::nullopt);
+    } else {
+        // A client's window: under a window manager its frame is the root's child.
+        visible_ = true;
+        host_->place(*this, place, std::nullopt);
+        restack(place, host_->topLevelOf(static_cast<xcb_window_t>(relativeTo)));
+    }
+    updateMapping();
+    host_->x_.flush();
+}
+
+void X11Window::setIgnoresMouse(bool ignores) {
+    if (closed_ || ignores == ignoresMouse_) return;
+    ignoresMouse_ = ignores;
+    xcb_connection_t* c = host_->x_.raw();
+    if (ignores) {
+        // An empty input shape: the pointer passes through to whatever is below.
+        const xcb_xfixes_region_t region = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, region, 0, nullptr);
+        xcb_xfixes_set_window_shape_region(c, id_, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        xcb_xfixes_destroy_region(c, region);
+    } else {
+        xcb_xfixes_set_window_shape_region(c, id_, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    }
+    host_->x_.flush();
+}
+
+void X11Window::makeKey() {
+    if (closed_ || key_) return;
+    for (auto& [id, window] : host_->windows_)
+        if (window != this) window->resignKey();
+    key_ = true;
+    {
+        std::lock_guard lock(host_->mutex_);
+        host_->ids_[id_] = true;
+    }
+    if (mapped_) {
+        xcb_grab_keyboard(host_->x_.raw(), 1, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC);
+        host_->x_.flush();
+    }
+}
+
+void X11Window::resignKey() {
+    if (!key_) return;
+    key_ = false;
+    {
+        std::lock_guard lock(host_->mutex_);
+        host_->ids_[id_] = false;
+    }
+    if (mapped_) xcb_ungrab_keyboard(host_->x_.raw(), XCB_CURRENT_TIME);
+    host_->x_.flush();
+}
+
+void X11Window::setContent(std::shared_ptr<WindowContent> content) {
+    if (closed_) return;
+    content_ = std::move(content);
+    if (mapped_) present();
+}
+
+void X11Window::display() {
+    if (closed_ || !mapped_ || !content_ || !content_->needsDisplay()) return;
+    present();
+}
+
+void X11Window::present() {
+    if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    const int w = static_cast<int>(std::max(1.0, std::round(frame_.width)));
+    const int h = static_cast<int>(std::max(1.0, std::round(frame_.height)));
+    if (picture_.width != w || picture_.height != h)
+        picture_ = PixelBuffer(w, h, 1);
+    else
+        std::fill(picture_.bytes.begin(), picture_.bytes.end(), std::uint8_t{0});
+    if (content_) content_->render(picture_);
+
+    const bool composited = host_->isCompositing();
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        picture_.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, picture_.stride);
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (!composited) {
+        // Nothing blends our pixels with what is below: the picture goes over black, and
+        // what is transparent is cut away by the shape.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(surface_);
+    if (composited != drawnComposited_ || !composited) applyShape(picture_);
+    drawnComposited_ = composited;
+    host_->x_.flush();
+}
+
+void X11Window::applyShape(const PixelBuffer& picture) {
+    std::vector<xcb_rectangle_t> rects;
+    if (!host_->isCompositing()) {
+        // Runs of at least half-opaque pixels, row by row.
+        bool full = true;
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint8_t* row = picture.at(0, y);
+            int x = 0;
+            while (x < picture.width) {
+                while (x < picture.width && row[x * 4 + 3] < 128) ++x;
+                const int start = x;
+                while (x < picture.width && row[x * 4 + 3] >= 128) ++x;
+                if (x > start)
+                    rects.push_back({static_cast<std::int16_t>(start), static_cast<std::int16_t>(y),
+                                     static_cast<std::uint16_t>(x - start), 1});
+                if (start != 0 || x != picture.width) full = false;
+            }
+        }
+        if (full)
+            rects.clear();
+        else if (rects.empty())
+            rects.push_back({0, 0, 0, 0});  // all transparent
+    }
+    if (rects.size() == shape_.size() &&
+        std::equal(rects.begin(), rects.end(), shape_.begin(), [](const auto& a, const auto& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        }))
+        return;
+    shape_ = rects;
+    xcb_connection_t* c = host_->x_.raw();
+    if (rects.empty())
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id_, 0, 0, XCB_NONE);
+    else
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_YX_SORTED, id_, 0, 0,
+                             static_cast<std::uint32_t>(rects.size()), rects.data());
+}
+
+void X11Window::close() {
+    if (closed_) return;
+    orderOut();
+    resignKey();
+    closed_ = true;
+    if (surface_) {
+        cairo_surface_finish(surface_);
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+    }
+    xcb_destroy_window(host_->x_.raw(), id_);
+    host_->x_.flush();
+    host_->windows_.erase(id_);
+    {
+        std::lock_guard lock(host_->mutex_);
+        host_->ids_.erase(id_);
+    }
+    host_->desktop_.setOwnWindow(id_, std::nullopt);
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "PixelBuffer.h"
+#include "Window.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace orvane::platform {
+
+class X11WindowHost;
+
+/// One window of `X11WindowHost`: an override-redirect child of the root, either ARGB and
+/// drawn through cairo-xcb, or input-only (a handle that is never drawn). Its number is
+/// its XID. Main thread only.
+class X11Window final : public Window {
+  public:
+    X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const ScreenRect& frame,
+              std::int32_t level, bool inputOnly);
+    ~X11Window() override;
+
+    WindowNumber number() const override { return id_; }
+    std::int32_t level() const override { return level_; }
+    void setLevel(std::int32_t level) override;
+    ScreenRect frame() const override { return frame_; }
+    void setFrame(const ScreenRect& frame) override;
+    double alpha() const override { return alpha_; }
+    void setAlpha(double alpha) override;
+    void orderFront() override;
+    void orderOut() override;
+    void order(OrderPlace place, WindowNumber relativeTo) override;
+    bool isVisible() const override { return visible_; }
+    bool ignoresMouse() const override { return ignoresMouse_; }
+    void setIgnoresMouse(bool ignores) override;
+    /// Takes the keyboard by a grab while shown, without activating anything.
+    void makeKey() override;
+    bool isKey() const override { return key_; }
+    bool hasShadow() const override { return shadow_; }
+    void setHasShadow(bool shadow) override { shadow_ = shadow; }
+    std::uint32_t collectionBehavior() const override { return collection_; }
+    void setCollectionBehavior(std::uint32_t behavior) override { collection_ = behavior; }
+    std::shared_ptr<WindowContent> content() const override { return content_; }
+    void setContent(std::shared_ptr<WindowContent> content) override;
+    void display() override;
+    void close() override;
+
+    bool isInputOnly() const { return inputOnly_; }
+    /// Draws and presents the content now, whether or not it needs display.
+    void present();
+    /// Drops the key status (another window took it, or the grab was lost).
+    void resignKey();
+
+  private:
+    friend class X11WindowHost;
+    /// Maps or unmaps the X window as being shown and the alpha ask (without a compositing
+    /// manager, a window at alpha 0 is unmapped rather than drawn as a black box).
+    void updateMapping();
+    /// Restacks the X window to where our order puts it (`relativeTo`: a client's window).
+    void restack(OrderPlace place, std::optional<xcb_window_t> relativeTo);
+    void applyShape(const PixelBuffer& picture);
+
+    std::shared_ptr<X11WindowHost> host_;
+    xcb_window_t id_;
+    ScreenRect frame_;
+    std::int32_t level_;
+    bool inputOnly_;
+    double alpha_ = 1;
+    bool visible_ = false;
+    bool ignoresMouse_ = false;
+    bool key_ = false;
+    bool shadow_ = false;
+    bool closed_ = false;
+    /// The bounding shape of the last opaque picture; empty: none (the whole window).
+    std::vector<xcb_rectangle_t> shape_;
+    bool mapped_ = false;
+    std::uint32_t collection_ = 0;
+    std::shared_ptr<WindowContent> content_;
+    cairo_surface_t* surface_ = nullptr;
+    PixelBuffer picture_;
+    /// Whether the last presented picture was drawn for a compositing manager.
+    bool drawnComposited_ = false;
+};
+
+}  // namespace orvane::platform

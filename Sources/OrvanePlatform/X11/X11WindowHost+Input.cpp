@@ -1,0 +1,357 @@
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "X11/X11Window.h"
+#include "X11/X11WindowHost.h"
+
+namespace orvane::platform {
+
+namespace {
+
+using Type = InputEvent::Type;
+
+std::uint32_t modifiersOf(std::uint16_t state) {
+    std::uint32_t flags = 0;
+    if (state & XCB_MOD_MASK_SHIFT) flags |= ModifierFlag::shift;
+    if (state & XCB_MOD_MASK_LOCK) flags |= ModifierFlag::capsLock;
+    if (state & XCB_MOD_MASK_CONTROL) flags |= ModifierFlag::control;
+    if (state & XCB_MOD_MASK_1) flags |= ModifierFlag::option;   // Alt
+    if (state & XCB_MOD_MASK_4) flags |= ModifierFlag::command;  // Super
+    return flags;
+}
+
+std::uint32_t buttonsOf(std::uint16_t state) {
+    std::uint32_t buttons = 0;
+    if (state & XCB_BUTTON_MASK_1) buttons |= 1u << 0;
+    if (state & XCB_BUTTON_MASK_3) buttons |= 1u << 1;
+    if (state & XCB_BUTTON_MASK_2) buttons |= 1u << 2;
+    return buttons;
+}
+
+/// Buttons 4 to 7 are the wheel's steps (up, down, left, right).
+bool isWheel(std::uint32_t button) {
+    return button >= 4 && button <= 7;
+}
+
+void setWheel(InputEvent& e, std::uint32_t button) {
+    e.type = Type::scrollWheel;
+    e.deltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
+    e.deltaX = button == 6 ? 1 : button == 7 ? -1 : 0;
+}
+
+Type pressType(std::uint32_t button, bool down) {
+    if (button == 1) return down ? Type::leftMouseDown : Type::leftMouseUp;
+    if (button == 3) return down ? Type::rightMouseDown : Type::rightMouseUp;
+    return down ? Type::otherMouseDown : Type::otherMouseUp;
+}
+
+Type motionType(std::uint16_t state) {
+    if (state & XCB_BUTTON_MASK_1) return Type::leftMouseDragged;
+    if (state & XCB_BUTTON_MASK_3) return Type::rightMouseDragged;
+    if (state & (XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5))
+        return Type::otherMouseDragged;
+    return Type::mouseMoved;
+}
+
+/// The key's virtual key code as the overlays compare them (a key's place on an ANSI
+/// keyboard, whatever the layout) from an X key code (evdev's code + 8); 0xFFFF for a key
+/// with none.
+std::uint16_t virtualKeyCode(std::uint32_t xKeyCode) {
+    static constexpr std::uint16_t none = 0xFFFF;
+    // Indexed by evdev code.
+    static constexpr std::uint16_t table[] = {
+        none, 53,   18,   19,   20,   21,   23,  22,   26,   28,   25,   29,   27,   24,   51,
+        48,   12,   13,   14,   15,   17,   16,  32,   34,   31,   35,   33,   30,   36,   59,
+        0,    1,    2,    3,    5,    4,    38,  40,   37,   41,   39,   50,   56,   42,   6,
+        7,    8,    9,    11,   45,   46,   43,  47,   44,   60,   67,   58,   49,   57,   122,
+        120,  99,   118,  96,   97,   98,   100, 101,  109,  none, none, 89,   91,   92,   78,
+        86,   87,   88,   69,   83,   84,   85,  82,   65,   none, none, none, 103,  111,  none,
+        none, none, none, none, none, none, 76,  62,   75,   none, 61,   none, 115,  126,  116,
+        123,  124,  119,  125,  121,  114,  117, none, none, none, none, none, none, none, none,
+        none, none, none, none, none, 55,   54};
+    const std::uint32_t evdev = xKeyCode - 8;
+    return xKeyCode >= 8 && evdev < std::size(table) ? table[evdev] : none;
+}
+
+}  // namespace
+
+// ---- The event thread
+
+bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
+    const std::uint8_t type = event.response_type & 0x7F;
+    auto ours = [this](xcb_window_t w) {
+        std::lock_guard lock(mutex_);
+        return ids_.count(w) > 0;
+    };
+    // The core pointer and key events share their layout up to the state field.
+    auto convert = [this](const auto& e, Type eventType) {
+        InputEvent out;
+        out.type = eventType;
+        out.location = fromRoot(e.root_x, e.root_y);
+        out.modifiers = modifiersOf(e.state);
+        out.window = e.event;
+        out.timestamp = e.time / 1000.0;
+        return out;
+    };
+    auto post = [this](InputEvent e, xcb_window_t target) {
+        runtime_.mainQueue().async([weak = weak_from_this(), e = std::move(e), target] {
+            if (auto self = weak.lock()) self->deliverLocal(e, target);
+        });
+        return true;
+    };
+    if (type == XCB_GE_GENERIC) {
+        const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (xinputOpcode_ == 0 || ge.extension != xinputOpcode_) return false;
+        onRawEvent(event);
+        return true;
+    }
+    if (xfixesEventBase_ != 0 && type == xfixesEventBase_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        refreshCompositing();
+        runtime_.mainQueue().async([weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            // Translucent or opaque from now on: every shown window is drawn again.
+            for (auto& [id, window] : self->windows_) {
+                window->updateMapping();
+                if (window->isVisible()) window->present();
+            }
+        });
+        return true;
+    }
+    switch (type) {
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            if (!ours(e.event)) return false;
+            if (type == XCB_BUTTON_RELEASE && isWheel(e.detail)) return true;
+            InputEvent out = convert(e, pressType(e.detail, type == XCB_BUTTON_PRESS));
+            if (isWheel(e.detail)) setWheel(out, e.detail);
+            return post(std::move(out), e.event);
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            if (!ours(e.event)) return false;
+            return post(convert(e, motionType(e.state)), e.event);
+        }
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+            if (!ours(e.event)) return false;
+            if (e.detail == XCB_NOTIFY_DETAIL_INFERIOR) return true;
+            return post(
+                convert(e, type == XCB_ENTER_NOTIFY ? Type::mouseEntered : Type::mouseExited),
+                e.event);
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            if (!ours(e.event)) return false;
+            InputEvent out = convert(e, type == XCB_KEY_PRESS ? Type::keyDown : Type::keyUp);
+            out.keyCode = virtualKeyCode(e.detail);
+            return post(std::move(out), e.event);
+        }
+        case XCB_EXPOSE: {
+            const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
+            if (!ours(e.window)) return false;
+            if (e.count == 0)
+                runtime_.mainQueue().async([weak = weak_from_this(), id = e.window] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (auto it = self->windows_.find(id);
+                        it != self->windows_.end() && it->second->isVisible())
+                        it->second->present();
+                });
+            return true;
+        }
+        // Other clients' override-redirect windows (their menus, tool tips) are left above
+        // ours: they are short-lived and stand where pop-up menus would.
+        case XCB_CONFIGURE_NOTIFY: {
+            // A client restacked or mapped over one of ours: ours go back on top.
+            const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
+                coversOurs(e.window))
+                keepOnTop();
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
+                coversOurs(e.window))
+                keepOnTop();
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+bool X11WindowHost::coversOurs(xcb_window_t window) {
+    std::set<xcb_window_t> top;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : order_)
+            if (s.level > WindowLevel::normal) top.insert(s.id);
+    }
+    if (top.empty()) return false;
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, x_.root()), nullptr));
+    if (!tree) return false;
+    const auto* kids = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    // Bottom to top: it covers ours when it comes after the lowest of them.
+    bool passedOurs = false;
+    for (int i = 0; i < n; ++i) {
+        if (top.count(kids[i])) passedOurs = true;
+        if (kids[i] == window) return passedOurs;
+    }
+    return false;
+}
+
+void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    const bool isKey =
+        raw.event_type == XCB_INPUT_RAW_KEY_PRESS || raw.event_type == XCB_INPUT_RAW_KEY_RELEASE;
+    if (!isKey && raw.event_type != XCB_INPUT_RAW_BUTTON_PRESS &&
+        raw.event_type != XCB_INPUT_RAW_BUTTON_RELEASE && raw.event_type != XCB_INPUT_RAW_MOTION)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        // A shown key window of ours holds the keyboard: its keys are the local monitors'.
+        const bool keyShown = std::any_of(order_.begin(), order_.end(), [&](const Stacked& s) {
+            auto it = ids_.find(s.id);
+            return it != ids_.end() && it->second;
+        });
+        if (isKey && keyShown) return;
+    }
+    if (raw.event_type == XCB_INPUT_RAW_BUTTON_RELEASE && isWheel(raw.detail)) return;
+    // Raw events carry neither position nor modifiers: the pointer is asked for both.
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    if (!p) return;
+    if (!isKey && p->child != XCB_NONE) {
+        std::lock_guard lock(mutex_);
+        // The event goes to one of our windows: not a global one.
+        if (ids_.count(p->child)) return;
+    }
+    InputEvent out;
+    switch (raw.event_type) {
+        case XCB_INPUT_RAW_KEY_PRESS:
+            out.type = Type::keyDown;
+            break;
+        case XCB_INPUT_RAW_KEY_RELEASE:
+            out.type = Type::keyUp;
+            break;
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            out.type = pressType(raw.detail, raw.event_type == XCB_INPUT_RAW_BUTTON_PRESS);
+            if (isWheel(raw.detail)) setWheel(out, raw.detail);
+            break;
+        default:
+            out.type = motionType(p->mask);
+            break;
+    }
+    if (isKey) out.keyCode = virtualKeyCode(raw.detail);
+    out.location = fromRoot(p->root_x, p->root_y);
+    out.modifiers = modifiersOf(p->mask);
+    out.timestamp = raw.time / 1000.0;
+    runtime_.mainQueue().async([weak = weak_from_this(), out] {
+        if (auto self = weak.lock()) self->deliverGlobal(out);
+    });
+}
+
+void X11WindowHost::refreshCompositing() {
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cmSelection_), nullptr));
+    compositing_ = owner && owner->owner != XCB_NONE && argbDepth_ == 32;
+}
+
+// ---- The main thread
+
+void X11WindowHost::deliverLocal(InputEvent event, xcb_window_t target) {
+    const bool press = event.type == Type::leftMouseDown || event.type == Type::rightMouseDown ||
+                       event.type == Type::otherMouseDown;
+    if (press) {
+        // Another press of the same button soon and near the last one counts on.
+        const bool again = lastPress_.type == event.type &&
+                           event.timestamp - lastPress_.time < 0.5 &&
+                           std::abs(event.location.x - lastPress_.x) < 4 &&
+                           std::abs(event.location.y - lastPress_.y) < 4;
+        lastPress_ = {event.type, event.timestamp, event.location.x, event.location.y,
+                      again ? lastPress_.count + 1 : 1};
+        event.clickCount = lastPress_.count;
+    } else if (event.type == Type::leftMouseUp || event.type == Type::rightMouseUp ||
+               event.type == Type::otherMouseUp) {
+        event.clickCount = lastPress_.count;
+    }
+    std::vector<std::pair<EventMask, LocalHandler>> monitors;
+    for (const auto& [id, entry] : local_) monitors.push_back(entry);
+    for (const auto& [mask, handler] : monitors) {
+        if (!(mask & maskOf(event.type))) continue;
+        auto next = handler(event);
+        if (!next) return;
+        event = std::move(*next);
+    }
+    auto it = windows_.find(target);
+    if (it == windows_.end() || !it->second->content()) return;
+    InputEvent inWindow = event;
+    const auto frame = it->second->frame();
+    inWindow.location = {event.location.x - frame.x, event.location.y - frame.y};
+    it->second->content()->handle(inWindow);
+}
+
+void X11WindowHost::deliverGlobal(const InputEvent& event) {
+    std::vector<std::pair<EventMask, GlobalHandler>> monitors;
+    for (const auto& [id, entry] : global_) monitors.push_back(entry);
+    for (const auto& [mask, handler] : monitors)
+        if (mask & maskOf(event.type)) handler(event);
+}
+
+std::optional<Subscription> X11WindowHost::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
+    if (!hasRawInput()) return std::nullopt;
+    const auto id = nextMonitor_++;
+    if (global_.empty()) selectRawEvents(true);
+    global_[id] = {mask, std::move(handler)};
+    return Subscription([weak = weak_from_this(), id] {
+        auto self = weak.lock();
+        if (!self || !self->global_.erase(id)) return;
+        if (self->global_.empty()) self->selectRawEvents(false);
+    });
+}
+
+std::optional<Subscription> X11WindowHost::addLocalMonitor(EventMask mask, LocalHandler handler) {
+    const auto id = nextMonitor_++;
+    local_[id] = {mask, std::move(handler)};
+    return Subscription([weak = weak_from_this(), id] {
+        if (auto self = weak.lock()) self->local_.erase(id);
+    });
+}
+
+// ---- Pointer
+
+ScreenPoint X11WindowHost::location() {
+    return desktop_.mouseLocation();
+}
+
+std::uint32_t X11WindowHost::pressedButtons() {
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    return p ? buttonsOf(p->mask) : 0;
+}
+
+std::uint32_t X11WindowHost::modifierFlags() {
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    return p ? modifiersOf(p->mask) : 0;
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,277 @@
+#include "X11/X11WindowHost.h"
+
+#include <cairo/cairo.h>
+#include <unistd.h>
+#include <xcb/xcb_cursor.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "X11/X11Window.h"
+
+namespace orvane::platform {
+
+namespace {
+
+const X11Monitor* mainMonitor(const std::vector<X11Monitor>& list) {
+    for (const auto& m : list)
+        if (m.primary) return &m;
+    return list.empty() ? nullptr : &list.front();
+}
+
+std::int32_t toCoordinate(double v) {
+    return static_cast<std::int32_t>(std::clamp(std::round(v), -32768.0, 32767.0));
+}
+std::uint32_t toExtent(double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0));
+}
+
+}  // namespace
+
+std::shared_ptr<X11WindowHost> X11WindowHost::create(X11Desktop& desktop, Runtime& runtime) {
+    std::shared_ptr<X11WindowHost> host(new X11WindowHost(desktop, runtime));
+    host->start();
+    return host;
+}
+
+X11WindowHost::X11WindowHost(X11Desktop& desktop, Runtime& runtime)
+    : desktop_(desktop), runtime_(runtime), x_(desktop.connection()) {}
+
+X11WindowHost::~X11WindowHost() {
+    sink_.reset();
+    xcb_connection_t* c = x_.raw();
+    for (auto& [name, cursor] : cursors_)
+        if (cursor != XCB_NONE) xcb_free_cursor(c, cursor);
+    if (cursorContext_) xcb_cursor_context_free(cursorContext_);
+    if (colormap_ != XCB_NONE) xcb_free_colormap(c, colormap_);
+    x_.flush();
+    // cairo keeps one device per connection; it must let go before the connection does.
+    if (device_) {
+        cairo_device_finish(device_);
+        cairo_device_destroy(device_);
+    }
+}
+
+void X11WindowHost::start() {
+    xcb_connection_t* c = x_.raw();
+    // A 32-bit TrueColor visual for translucent windows.
+    for (auto d = xcb_screen_allowed_depths_iterator(&x_.screen()); d.rem && !argbVisual_;
+         xcb_depth_next(&d)) {
+        if (d.data->depth != 32) continue;
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                argbVisual_ = v.data;
+                argbDepth_ = 32;
+                break;
+            }
+    }
+    if (!argbVisual_) {
+        // The root's own visual: opaque drawing only.
+        for (auto d = xcb_screen_allowed_depths_iterator(&x_.screen()); d.rem && !argbVisual_;
+             xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == x_.screen().root_visual) {
+                    argbVisual_ = v.data;
+                    argbDepth_ = d.data->depth;
+                    break;
+                }
+    } else {
+        colormap_ = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap_, x_.root(),
+                            argbVisual_->visual_id);
+    }
+
+    // XFixes: input shapes, and news of the compositing manager's selection.
+    opacityAtom_ = x_.intern("_NET_WM_WINDOW_OPACITY");
+    cmSelection_ = x_.intern("_NET_WM_CM_S" + std::to_string(x_.screenNumber()));
+    if (const auto* ext = xcb_get_extension_data(c, &xcb_xfixes_id); ext && ext->present) {
+        XcbReply<xcb_xfixes_query_version_reply_t> v(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (v) {
+            xfixesEventBase_ = ext->first_event;
+            xcb_xfixes_select_selection_input(
+                c, x_.root(), cmSelection_,
+                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        }
+    }
+    // XInput 2.2 for the global monitors (its raw events are selected while there are any).
+    if (const auto* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present) {
+        XcbReply<xcb_input_xi_query_version_reply_t> v(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        if (v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2)))
+            xinputOpcode_ = ext->major_opcode;
+    }
+    if (xcb_cursor_context_new(c, const_cast<xcb_screen_t*>(&x_.screen()), &cursorContext_) < 0)
+        cursorContext_ = nullptr;
+    x_.flush();
+
+    std::weak_ptr<X11WindowHost> weak = weak_from_this();
+    sink_ = desktop_.addEventSink([weak](const xcb_generic_event_t& event) {
+        auto self = weak.lock();
+        return self && self->onEvent(event);
+    });
+    refreshCompositing();
+}
+
+void X11WindowHost::selectRawEvents(bool on) {
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           on ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION
+              : 0u};
+    xcb_input_xi_select_events(x_.raw(), x_.root(), 1, &mask.head);
+    x_.flush();
+}
+
+// ---- Windows
+
+std::shared_ptr<Window> X11WindowHost::makeWindow(const ScreenRect& frame, std::int32_t level) {
+    return make(frame, level, false);
+}
+
+std::shared_ptr<Window> X11WindowHost::makeHandle(const ScreenRect& frame, std::int32_t level) {
+    return make(frame, level, true);
+}
+
+std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_t level,
+                                            bool inputOnly) {
+    xcb_connection_t* c = x_.raw();
+    const xcb_window_t id = xcb_generate_id(c);
+    const auto box = toRoot(frame);
+    const std::uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                 XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
+                                 XCB_EVENT_MASK_KEY_RELEASE;
+    if (inputOnly) {
+        const std::uint32_t values[] = {1, events};
+        xcb_create_window(c, 0, id, x_.root(), static_cast<std::int16_t>(box.x),
+                          static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
+                          static_cast<std::uint16_t>(box.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
+    } else {
+        const std::uint32_t values[] = {0, 0, 1, events | XCB_EVENT_MASK_EXPOSURE, colormap_};
+        std::uint32_t mask =
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+        if (colormap_ != XCB_NONE) mask |= XCB_CW_COLORMAP;
+        xcb_create_window(c, argbDepth_, id, x_.root(), static_cast<std::int16_t>(box.x),
+                          static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
+                          static_cast<std::uint16_t>(box.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          argbVisual_->visual_id, mask, values);
+    }
+    // Who owns it, for the window list.
+    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x_.ewmh()._NET_WM_PID, XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
+    static constexpr char wmClass[] = "orvane\0Orvane";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    applyCursor(id);
+    x_.flush();
+    desktop_.setOwnWindow(id, level);
+    auto window = std::make_shared<X11Window>(shared_from_this(), id, frame, level, inputOnly);
+    windows_[id] = window.get();
+    {
+        std::lock_guard lock(mutex_);
+        ids_[id] = false;
+    }
+    return window;
+}
+
+std::vector<WindowNumber> X11WindowHost::ownWindows() {
+    std::lock_guard lock(mutex_);
+    std::vector<WindowNumber> out;
+    out.reserve(order_.size());
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) out.push_back(it->id);
+    return out;
+}
+
+X11WindowHost::RootBox X11WindowHost::toRoot(const ScreenRect& frame) {
+    const auto monitors = desktop_.knownMonitors();
+    const auto* main = mainMonitor(monitors);
+    const double mx = main ? main->x : 0, my = main ? main->y : 0;
+    const double mh = main ? main->height : x_.screen().height_in_pixels;
+    return {toCoordinate(mx + frame.x), toCoordinate(my + mh - (frame.y + frame.height)),
+            toExtent(frame.width), toExtent(frame.height)};
+}
+
+ScreenPoint X11WindowHost::fromRoot(std::int32_t x, std::int32_t y) {
+    const auto monitors = desktop_.knownMonitors();
+    const auto* main = mainMonitor(monitors);
+    const double mx = main ? main->x : 0, my = main ? main->y : 0;
+    const double mh = main ? main->height : x_.screen().height_in_pixels;
+    return {x - mx, mh - (y - my)};
+}
+
+// ---- Stacking
+
+void X11WindowHost::place(X11Window& window, OrderPlace where,
+                          std::optional<xcb_window_t> relativeTo) {
+    std::lock_guard lock(mutex_);
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [&](const Stacked& s) { return s.id == window.id_; }),
+                 order_.end());
+    const Stacked entry{window.id_, window.level_};
+    if (relativeTo) {
+        auto at = std::find_if(order_.begin(), order_.end(),
+                               [&](const Stacked& s) { return s.id == *relativeTo; });
+        if (at != order_.end() && at->level == window.level_) {
+            order_.insert(where == OrderPlace::above ? at + 1 : at, entry);
+            return;
+        }
+    }
+    // The front of the level: after every window of this level or below; the back: before
+    // every window of this level or above.
+    auto at = where == OrderPlace::above
+                  ? std::find_if(order_.begin(), order_.end(),
+                                 [&](const Stacked& s) { return s.level > window.level_; })
+                  : std::find_if(order_.begin(), order_.end(),
+                                 [&](const Stacked& s) { return s.level >= window.level_; });
+    order_.insert(at, entry);
+}
+
+void X11WindowHost::remove(xcb_window_t id) {
+    std::lock_guard lock(mutex_);
+    order_.erase(
+        std::remove_if(order_.begin(), order_.end(), [&](const Stacked& s) { return s.id == id; }),
+        order_.end());
+}
+
+void X11WindowHost::keepOnTop(xcb_window_t from) {
+    std::vector<xcb_window_t> top;
+    {
+        std::lock_guard lock(mutex_);
+        auto begin = std::find_if(order_.begin(), order_.end(),
+                                  [&](const Stacked& s) { return s.id == from; });
+        if (begin == order_.end()) begin = order_.begin();
+        for (auto it = begin; it != order_.end(); ++it)
+            if (it->level > WindowLevel::normal) top.push_back(it->id);
+    }
+    if (top.empty()) return;
+    // Raising each in turn, bottom first, leaves them on top in our order.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    for (auto id : top) xcb_configure_window(x_.raw(), id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    x_.flush();
+}
+
+xcb_window_t X11WindowHost::topLevelOf(xcb_window_t window) {
+    xcb_connection_t* c = x_.raw();
+    xcb_window_t w = window;
+    for (int depth = 0; depth < 64 && w != XCB_NONE; ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return XCB_NONE;
+        if (tree->parent == x_.root() || tree->parent == XCB_NONE) return w;
+        w = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Cursors.h"
+#include "EventMonitors.h"
+#include "Pointer.h"
+#include "Runtime.h"
+#include "Window.h"
+#include "X11/X11Desktop.h"
+
+struct xcb_cursor_context_t;
+typedef struct _cairo_device cairo_device_t;
+
+namespace orvane::platform {
+
+class X11Window;
+
+/// Our own windows on an X server, with the event monitors, pointer and cursors that go
+/// with them. Windows are override-redirect children of the root: 32-bit ARGB ones drawn
+/// through cairo-xcb, and input-only ones for invisible handles. It shares the desktop's
+/// connection and event thread (through an event sink), so the desktop must outlive it.
+///
+/// Stacking: our visible windows keep an order among themselves, by level and then by
+/// the order calls; those above the normal level stay above every client window, restacked
+/// from the event thread as soon as a client is raised or mapped over them. Windows at the
+/// normal level or below are placed where the order calls put them and left there.
+///
+/// Translucency needs a compositing manager (an owner of `_NET_WM_CM_S0`, watched through
+/// XFixes); without one, windows are drawn opaque (their picture over black) with the
+/// transparent parts cut away by a bounding shape.
+///
+/// Monitors: local ones hear the events X delivers to our windows; global ones hear
+/// XInput2 raw events of the whole server, except those that go to our own windows. Both
+/// run on the main queue. Everything but the event sink is main-thread only.
+class X11WindowHost final : public WindowHost,
+                            public EventMonitors,
+                            public Pointer,
+                            public Cursors,
+                            public std::enable_shared_from_this<X11WindowHost> {
+  public:
+    static std::shared_ptr<X11WindowHost> create(X11Desktop& desktop, Runtime& runtime);
+    ~X11WindowHost() override;
+    X11WindowHost(const X11WindowHost&) = delete;
+    X11WindowHost& operator=(const X11WindowHost&) = delete;
+
+    // WindowHost
+    std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
+    std::shared_ptr<Window> makeHandle(const ScreenRect& frame, std::int32_t level) override;
+    std::vector<WindowNumber> ownWindows() override;
+
+    // EventMonitors
+    std::optional<Subscription> addGlobalMonitor(EventMask mask, GlobalHandler handler) override;
+    std::optional<Subscription> addLocalMonitor(EventMask mask, LocalHandler handler) override;
+
+    // Pointer
+    ScreenPoint location() override;
+    std::uint32_t pressedButtons() override;
+    std::uint32_t modifierFlags() override;
+
+    // Cursors: the shape shows over our windows (X gives an outside client no other say).
+    void set(const std::string& name) override;
+    void push(const std::string& name) override;
+    void pop() override;
+    std::string current() const override;
+
+    /// Whether a compositing manager runs, as last heard.
+    bool isCompositing() const { return compositing_.load(); }
+    /// Whether the server has XInput 2.2 (without it there are no global monitors).
+    bool hasRawInput() const { return xinputOpcode_ != 0; }
+    X11Desktop& desktop() { return desktop_; }
+
+    /// Theme names tried in turn for a cursor name, ending in a core cursor-font name.
+    static std::vector<std::string> cursorNames(const std::string& name);
+
+  private:
+    friend class X11Window;
+    X11WindowHost(X11Desktop& desktop, Runtime& runtime);
+    void start();
+    std::shared_ptr<Window> make(const ScreenRect& frame, std::int32_t level, bool inputOnly);
+
+    // Geometry: root coordinates of screen rectangles and points (y up from the main
+    // display's bottom-left), the main display read afresh each time.
+    struct RootBox {
+        std::int32_t x, y;
+        std::uint32_t width, height;
+    };
+    RootBox toRoot(const ScreenRect& frame);
+    ScreenPoint fromRoot(std::int32_t x, std::int32_t y);
+
+    // Stacking (X11WindowHost.cpp)
+    struct Stacked {
+        xcb_window_t id;
+        std::int32_t level;
+    };
+    /// Puts `window` in our order (bottom to top) in front of or behind its level, or next
+    /// to `relativeTo` when that is ours and of the same level.
+    void place(X11Window& window, OrderPlace place, std::optional<xcb_window_t> relativeTo);
+    void remove(xcb_window_t id);
+    /// Restacks the windows above the normal level on top, in our order; any thread. With
+    /// `from` (one of ours, the rest being on top in order already), only it and those in
+    /// front of it.
+    void keepOnTop(xcb_window_t from = XCB_NONE);
+    /// Whether `window`, a child of the root, stands above any of our windows above the
+    /// normal level (one round trip; event thread).
+    bool coversOurs(xcb_window_t window);
+    /// The child of the root that holds `window` (itself without a window manager).
+    xcb_window_t topLevelOf(xcb_window_t window);
+
+    // Events (X11WindowHost+Input.cpp): the sink on the event thread, deliveries on main.
+    bool onEvent(const xcb_generic_event_t& event);
+    void onRawEvent(const xcb_generic_event_t& event);
+    void deliverLocal(InputEvent event, xcb_window_t target);
+    void deliverGlobal(const InputEvent& event);
+    void refreshCompositing();
+    /// Every pointer move costs a question to the server while raw events are selected, so
+    /// they are only while a global monitor listens.
+    void selectRawEvents(bool on);
+
+    // Cursors (X11WindowHost+Cursors.cpp)
+    xcb_cursor_t cursorFor(const std::string& name);
+    void applyCursor(xcb_window_t window);
+
+    X11Desktop& desktop_;
+    Runtime& runtime_;
+    X11Connection& x_;
+    xcb_visualtype_t* argbVisual_ = nullptr;
+    std::uint8_t argbDepth_ = 0;
+    xcb_colormap_t colormap_ = XCB_NONE;
+    xcb_atom_t cmSelection_ = XCB_NONE;
+    xcb_atom_t opacityAtom_ = XCB_NONE;
+    std::uint8_t xinputOpcode_ = 0;
+    std::uint8_t xfixesEventBase_ = 0;
+    std::atomic<bool> compositing_{false};
+    Subscription sink_;
+
+    // Main thread.
+    std::map<xcb_window_t, X11Window*> windows_;
+    std::map<std::uint64_t, std::pair<EventMask, GlobalHandler>> global_;
+    std::map<std::uint64_t, std::pair<EventMask, LocalHandler>> local_;
+    std::uint64_t nextMonitor_ = 1;
+    std::vector<std::string> cursorStack_{"arrow"};
+    std::map<std::string, xcb_cursor_t> cursors_;
+    xcb_cursor_context_t* cursorContext_ = nullptr;
+    /// cairo's device for the connection, once a window has a surface.
+    cairo_device_t* device_ = nullptr;
+    /// The last press, for click counts.
+    struct Press {
+        InputEvent::Type type = InputEvent::Type::mouseMoved;
+        double time = -10, x = 0, y = 0;
+        int count = 0;
+    } lastPress_;
+
+    // Shared with the event thread.
+    mutable std::mutex mutex_;
+    /// Our visible windows, bottom to top.
+    std::vector<Stacked> order_;
+    /// Every window of ours, with whether it is key (then keys are ours, not global).
+    std::map<xcb_window_t, bool> ids_;
+};
+
+}  // namespace orvane::platform
