@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Daemon/PublishedState.h"
-#include "Daemon/ReshuffleCover.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Model/OrvaneState.h"
+#include "Overlays/ReshuffleCover.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutAutosave.h"
