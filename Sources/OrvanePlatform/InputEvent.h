@@ -47,6 +47,14 @@ struct InputEvent {
     }
 };
 
+/// Bits of an event's `modifiers`.
+namespace ModifierFlag {
+inline constexpr std::uint32_t shift = 1u << 17;
+inline constexpr std::uint32_t control = 1u << 18;
+inline constexpr std::uint32_t option = 1u << 19;
+inline constexpr std::uint32_t command = 1u << 20;
+}  // namespace ModifierFlag
+
 using EventMask = std::uint64_t;
 constexpr EventMask maskOf(InputEvent::Type type) {
     return EventMask{1} << static_cast<unsigned>(type);
