@@ -27,12 +27,17 @@ bool containsInclusive(const Rect& r, double x, double y) {
 
 DragSnapController::DragSnapController(Services services, StateProvider state,
                                        CommandSink onCommand)
-    : services_(std::move(services)), state_(std::move(state)), onCommand_(std::move(onCommand)) {}
+    : services_(std::move(services)),
+      state_(std::move(state)),
+      onCommand_(std::move(onCommand)),
+      dividerGuide_(std::make_unique<DividerGuide>(services_.overlay, services_.transients)) {}
 
 DragSnapController::~DragSnapController() {
     *alive_ = false;
     monitors_.clear();
     if (previewPanel_) previewPanel_->close();
+    for (auto& [id, panel] : dividerPanels_) panel.window->close();
+    for (auto& panel : spareDividerPanels_) panel.window->close();
 }
 
 void DragSnapController::start() {
@@ -67,6 +72,7 @@ void DragSnapController::start() {
 void DragSnapController::stop() {
     monitors_.clear();
     hidePreview();
+    clearDividers();
 }
 
 platform::Point DragSnapController::pointerInModel() const {

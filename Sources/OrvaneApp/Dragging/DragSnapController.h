@@ -5,8 +5,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "Cursors.h"
+#include "Dragging/DividerDragView.h"
+#include "Dragging/DividerGuide.h"
 #include "EventMonitors.h"
 #include "Geometry/DropTarget.h"
 #include "Model/OrvaneState.h"
@@ -23,8 +29,10 @@ namespace orvane {
 /// another application's window, a window that really moves (8 pt within 0.4 s of the press)
 /// shows a preview of where it would land over the managed window under the pointer, and the
 /// release sends the tile, split or tab command. A window moved or resized and released over
-/// no target has its new frame reported to the model instead. Main thread only; the global
-/// monitors hop there before touching anything.
+/// no target has its new frame reported to the model instead. It also keeps the invisible
+/// handles over the gaps between tiled panes that resize their splits
+/// (DragSnapController+Dividers.cpp). Main thread only; the global monitors hop there before
+/// touching anything.
 class DragSnapController {
   public:
     using StateProvider = std::function<OrvaneState()>;
@@ -38,6 +46,7 @@ class DragSnapController {
         OverlayContext overlay;
         platform::EventMonitors& monitors;
         platform::Pointer& pointer;
+        platform::Cursors& cursors;
         TransientOverlays& transients;
         WindowListQuery windowList;
         /// Whether a window shows in a native full-screen space.
@@ -68,6 +77,19 @@ class DragSnapController {
     void handleMouseDragged(const platform::InputEvent& event);
     void handleMouseUp();
 
+    /// Brings the divider handles in line with the shown tiled displays, leaving out the
+    /// displays named (those showing a full-screen space). Returns at once when nothing
+    /// changed. Called by every chrome pass.
+    void renderDividers(const OrvaneState& state, const std::set<std::string>& excludedDisplays);
+    /// Hides and drops every shown handle panel.
+    void clearDividers();
+    /// The handles of every shown display that is tiled, unzoomed and unstaged, display by
+    /// display in the state's order.
+    static std::vector<DividerHandle> dividerHandles(const OrvaneState& state,
+                                                     const std::set<std::string>& excluded);
+    /// A handle's panel: the strip widened by 7 pt on both sides across the divider.
+    static Rect dividerPanelFrame(const DividerHandle& handle);
+
     /// The preview's frame on screen for a model rectangle: inset 6 pt, at least 40 × 40.
     static platform::ScreenRect previewFrame(const Rect& target, double mainHeight);
     /// Every tiled display's window frames of the shown workspace: the computed layout's,
@@ -80,6 +102,13 @@ class DragSnapController {
     bool confirmedWindowDrag() const { return confirmedWindowDrag_; }
     const std::optional<std::pair<uint32_t, DropTarget>>& activeDrop() const { return activeDrop_; }
     bool isStarted() const { return !monitors_.empty(); }
+    struct DividerPanel {
+        std::shared_ptr<platform::Window> window;
+        std::shared_ptr<DividerDragView> view;
+    };
+    const std::map<std::string, DividerPanel>& dividerPanels() const { return dividerPanels_; }
+    std::size_t spareDividerPanelCount() const { return spareDividerPanels_.size(); }
+    DividerGuide& dividerGuide() { return *dividerGuide_; }
 
   private:
     std::optional<std::pair<platform::WindowNumber, Rect>> topNormalWindowUnderPointer();
@@ -104,6 +133,10 @@ class DragSnapController {
     std::optional<std::pair<platform::WindowNumber, Rect>> pressedWindow_;
     bool confirmedWindowDrag_ = false;
     std::optional<std::pair<uint32_t, DropTarget>> activeDrop_;
+    std::map<std::string, DividerPanel> dividerPanels_;
+    std::vector<DividerPanel> spareDividerPanels_;
+    std::unique_ptr<DividerGuide> dividerGuide_;
+    std::vector<DividerHandle> lastDividerHandles_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Written on the main thread, read on the model queue: atomic, not a plain value.

@@ -74,6 +74,7 @@ struct Scene {
         {.overlay = {runtime, host, desktop, animator, *text, theme},
          .monitors = host,
          .pointer = host,
+         .cursors = host,
          .transients = transients,
          .windowList =
              [this](std::uint32_t option, platform::WindowNumber relative) {
