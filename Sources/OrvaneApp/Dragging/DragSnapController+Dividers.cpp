@@ -1,12 +1,12 @@
 #include "DragSnapController.h"
 #include "Geometry/DragDropGeometry.h"
+#include "Geometry/EdgeGuardGeometry.h"
 #include "ViewWindowContent.h"
 
 namespace orvane {
 
 namespace {
 constexpr double dividerGap = 10;
-constexpr double dividerReach = 7;
 }  // namespace
 
 std::vector<DividerHandle> DragSnapController::dividerHandles(
@@ -29,10 +29,8 @@ std::vector<DividerHandle> DragSnapController::dividerHandles(
 }
 
 Rect DragSnapController::dividerPanelFrame(const DividerHandle& handle) {
-    const Rect& f = handle.frame;
-    if (handle.axis == SplitAxis::vertical)
-        return {f.x, f.y - dividerReach, f.width, f.height + 2 * dividerReach};
-    return {f.x - dividerReach, f.y, f.width + 2 * dividerReach, f.height};
+    // The same area the edge guards leave to the handles.
+    return EdgeGuardGeometry::dividerHitRect(handle);
 }
 
 void DragSnapController::renderDividers(const OrvaneState& state,
