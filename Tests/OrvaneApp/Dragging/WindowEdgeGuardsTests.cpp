@@ -39,7 +39,9 @@ TEST(WindowEdgeGuards, BandsLeaveDividersToTheHandles) {
                                                   "2-bottom"}));
     // Window 1 lies 4 pt inside the visible frame's left edge: its band is cut at the edge.
     for (const auto& band : bands) {
-        if (band.key == "1-left") EXPECT_EQ(band.frame.x, 0);
+        if (band.key == "1-left") {
+            EXPECT_EQ(band.frame.x, 0);
+        }
     }
 
     struct Case {
