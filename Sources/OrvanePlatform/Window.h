@@ -23,6 +23,7 @@ inline constexpr std::int32_t screenSaver = 1000;
 /// Collection behaviour bits the overlays set.
 namespace WindowCollection {
 inline constexpr std::uint32_t canJoinAllSpaces = 1 << 0;
+inline constexpr std::uint32_t transient = 1 << 3;
 inline constexpr std::uint32_t stationary = 1 << 4;
 inline constexpr std::uint32_t ignoresCycle = 1 << 6;
 inline constexpr std::uint32_t fullScreenAuxiliary = 1 << 8;

@@ -54,15 +54,56 @@ bool ViewWindowContent::handle(const platform::InputEvent& event) {
         case T::mouseMoved:
             kind = MouseEvent::Kind::moved;
             break;
+        case T::mouseExited:
+            hover(nullptr, {event.location.x, event.location.y}, event);
+            return true;
         default:
             return false;
     }
     const ViewPoint p{event.location.x, event.location.y};
-    for (View* v = root_->hitTest(p); v; v = v->superview()) {
+    View* hit = root_->hitTest(p);
+    if (kind == MouseEvent::Kind::moved || kind == MouseEvent::Kind::dragged) {
+        View* tracked = hit;
+        while (tracked && tracked->trackingAreas().empty()) tracked = tracked->superview();
+        hover(tracked, p, event);
+    }
+    if (kind != MouseEvent::Kind::down) {
+        if (View* held = inTree(pressed_)) {
+            if (kind == MouseEvent::Kind::up) pressed_ = nullptr;
+            return held->mouse(
+                {kind, held->convert(p, nullptr), event.clickCount, event.modifiers, button});
+        }
+    }
+    for (View* v = hit; v; v = v->superview()) {
         MouseEvent e{kind, v->convert(p, nullptr), event.clickCount, event.modifiers, button};
-        if (v->mouse(e)) return true;
+        if (v->mouse(e)) {
+            if (kind == MouseEvent::Kind::down) pressed_ = v;
+            return true;
+        }
     }
     return false;
+}
+
+View* ViewWindowContent::inTree(View* view) const {
+    if (!view) return nullptr;
+    // Walk down from the root: a view taken out of the tree may be gone.
+    std::vector<View*> stack{root_.get()};
+    while (!stack.empty()) {
+        View* v = stack.back();
+        stack.pop_back();
+        if (v == view) return v;
+        for (const auto& child : v->subviews()) stack.push_back(child.get());
+    }
+    return nullptr;
+}
+
+void ViewWindowContent::hover(View* view, ViewPoint p, const platform::InputEvent& event) {
+    View* old = inTree(hovered_);
+    if (old == view) return;
+    hovered_ = view;
+    if (old) old->mouse({MouseEvent::Kind::exited, old->convert(p, nullptr), 0, event.modifiers});
+    if (view)
+        view->mouse({MouseEvent::Kind::entered, view->convert(p, nullptr), 0, event.modifiers});
 }
 
 }  // namespace orvane::ui

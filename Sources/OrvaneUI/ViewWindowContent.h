@@ -9,7 +9,9 @@ namespace orvane::ui {
 
 /// A view tree as a platform window's content: drawn at the buffer's scale, and mouse
 /// events handed to the deepest view under the pointer, then up its superviews until one
-/// takes it. The root's frame is the window's content space (y up, origin bottom-left).
+/// takes it. The view that took a press gets the drags and the release that follow, wherever
+/// the pointer goes; views with tracking areas are told when the pointer enters and leaves
+/// them. The root's frame is the window's content space (y up, origin bottom-left).
 class ViewWindowContent final : public platform::WindowContent {
   public:
     explicit ViewWindowContent(std::shared_ptr<View> root) : root_(std::move(root)) {}
@@ -20,7 +22,13 @@ class ViewWindowContent final : public platform::WindowContent {
     bool handle(const platform::InputEvent& event) override;
 
   private:
+    /// `view` if it is still in the tree, else null.
+    View* inTree(View* view) const;
+    void hover(View* view, ViewPoint p, const platform::InputEvent& event);
+
     std::shared_ptr<View> root_;
+    View* pressed_ = nullptr;
+    View* hovered_ = nullptr;
 };
 
 }  // namespace orvane::ui

@@ -60,6 +60,30 @@ void EventInjector::inject(InputEvent event) {
             target = ours;
             break;
         }
+        // A press on one of our windows holds the pointer: its drags and its release go to
+        // that window wherever the pointer is, as the system does.
+        using T = InputEvent::Type;
+        const bool held = event.type == T::leftMouseDragged || event.type == T::leftMouseUp ||
+                          event.type == T::rightMouseDragged || event.type == T::rightMouseUp ||
+                          event.type == T::otherMouseDragged || event.type == T::otherMouseUp;
+        if (held && captured_) {
+            if (SimWindow* w = host_.window(captured_); w && w->isVisible()) target = w;
+        }
+        if (isButton && down) captured_ = target ? target->number() : 0;
+        if (isButton && !down) captured_ = 0;
+        // Leaving one of our windows tells it, so its views can end their hover.
+        const WindowNumber now = target ? target->number() : 0;
+        if (hovered_ && hovered_ != now) {
+            if (SimWindow* w = host_.window(hovered_); w && w->content()) {
+                InputEvent exited = event;
+                exited.type = T::mouseExited;
+                exited.window = hovered_;
+                exited.location = {event.location.x - w->frame().x,
+                                   event.location.y - w->frame().y};
+                w->content()->handle(exited);
+            }
+        }
+        hovered_ = now;
     } else {
         for (auto& [n, w] : host_.windows_)
             if (w->isKey() && w->isVisible()) target = w;

@@ -37,6 +37,10 @@ class EventInjector {
   private:
     SimWindowHost& host_;
     std::vector<DeliveredEvent> delivered_;
+    /// Our window a held button was pressed on; 0: none.
+    WindowNumber captured_ = 0;
+    /// Our window the pointer was last over; 0: none.
+    WindowNumber hovered_ = 0;
 };
 
 }  // namespace orvane::platform

@@ -137,8 +137,10 @@ TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThrou
     EXPECT_EQ(log,
               (std::vector<std::string>{"local " + std::to_string(panel->number()),
                                         "local " + std::to_string(panel->number()), "global 0"}));
-    ASSERT_EQ(content->handled.size(), 2u);
+    // Down and up, then the pointer leaving the panel for the editor.
+    ASSERT_EQ(content->handled.size(), 3u);
     EXPECT_EQ(content->handled[0].location, (ScreenPoint{50, 20}));  // in the window's space
+    EXPECT_EQ(content->handled[2].type, InputEvent::Type::mouseExited);
     EXPECT_EQ(s.host.location(), (ScreenPoint{700, 500}));
     EXPECT_EQ(s.input.delivered().size(), 4u);
 
@@ -155,7 +157,7 @@ TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThrou
         [](const InputEvent&) -> std::optional<InputEvent> { return std::nullopt; });
     s.input.click({250, 620});
     EXPECT_TRUE(s.input.delivered()[s.input.delivered().size() - 2].dropped);
-    EXPECT_EQ(content->handled.size(), 3u);  // the up only
+    EXPECT_EQ(content->handled.size(), 4u);  // the up only
 
     global->reset();
     EXPECT_EQ(s.host.globalMonitorCount(), 0u);

@@ -14,6 +14,19 @@ enum class PreparingReason {
     startingUp
 };
 
+/// What the cover says for a reason, without the trailing "…".
+constexpr const char* preparingText(PreparingReason reason) {
+    switch (reason) {
+        case PreparingReason::displaysChanged: return "Arranging for your displays";
+        case PreparingReason::tidying: return "Tidying up";
+        case PreparingReason::restoringLayout: return "Restoring the layout";
+        case PreparingReason::arranging: return "Arranging the workspace";
+        case PreparingReason::changingDisplayMode: return "Rearranging the display";
+        case PreparingReason::startingUp: return "Arranging your workspace";
+    }
+    return "";
+}
+
 /// The full-screen cover shown while windows are reshuffled; the overlay front end fills it
 /// in. Both calls come on the main thread. A headless daemon has none.
 class ReshuffleCover {

@@ -1,0 +1,169 @@
+#include "PreparingCover.h"
+
+#include <cstdio>
+
+#include "ViewWindowContent.h"
+
+namespace orvane {
+
+namespace {
+// Joins every space, stays put while spaces change, skipped by window cycling, and shows
+// beside full-screen windows.
+constexpr std::uint32_t coverCollection =
+    platform::WindowCollection::canJoinAllSpaces | platform::WindowCollection::stationary |
+    platform::WindowCollection::ignoresCycle | platform::WindowCollection::fullScreenAuxiliary;
+}  // namespace
+
+PreparingCover::PreparingCover(OverlayContext context,
+                               std::function<void(const std::string&)> trace)
+    : context_(context), trace_(std::move(trace)) {}
+
+PreparingCover::~PreparingCover() {
+    *alive_ = false;
+    if (hideWork_) hideWork_->cancel();
+    for (auto& [display, panel] : panels_) panel.window->close();
+}
+
+std::string PreparingCover::labelText(PreparingReason reason) {
+    return std::string(preparingText(reason)) + "\u2026";
+}
+
+std::int64_t PreparingCover::begin(PreparingReason reason) {
+    const std::int64_t token = ++nextToken_;
+    active_[token] = reason;
+    if (hideWork_) {
+        hideWork_->cancel();
+        hideWork_.reset();
+    }
+    present(reason);
+    std::weak_ptr<bool> alive = alive_;
+    context_.runtime.mainQueue().asyncAfter(delayFromSeconds(safetyEnd), [this, alive, token] {
+        if (auto a = alive.lock(); a && *a) end(token);
+    });
+    return token;
+}
+
+void PreparingCover::end(std::int64_t token) {
+    if (active_.erase(token) == 0) return;
+    if (auto reason = currentReason()) {
+        present(*reason);
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    auto work = std::make_shared<WorkItem>([this, alive] {
+        if (auto a = alive.lock(); a && *a) dismiss();
+    });
+    hideWork_ = work;
+    const double wait = std::max(0.0, shownAt_ + minimumShown - context_.now());
+    context_.runtime.mainQueue().asyncAfter(delayFromSeconds(wait), [work] { work->perform(); });
+}
+
+std::optional<PreparingReason> PreparingCover::currentReason() const {
+    // Tokens grow, so the last entry is the newest: the text never depends on table order.
+    if (active_.empty()) return std::nullopt;
+    return active_.rbegin()->second;
+}
+
+PreparingCover::Panel PreparingCover::makePanel(const platform::ScreenRect& frame) {
+    Panel panel;
+    panel.window = context_.windows.makeWindow(frame, level);
+    panel.window->setHasShadow(false);
+    panel.window->setIgnoresMouse(false);
+    panel.window->setCollectionBehavior(coverCollection);
+    panel.view = std::make_shared<PreparingCoverView>(ui::ViewRect{0, 0, frame.width, frame.height},
+                                                      context_.text, context_.animator,
+                                                      context_.labelColor());
+    panel.window->setContent(std::make_shared<ui::ViewWindowContent>(panel.view));
+    std::weak_ptr<platform::Window> weakWindow = panel.window;
+    panel.view->ring().onTick = [weakWindow] {
+        if (auto window = weakWindow.lock(); window && window->isVisible()) window->display();
+    };
+    return panel;
+}
+
+void PreparingCover::present(PreparingReason reason) {
+    std::map<platform::DisplayID, platform::ScreenRect> screens;
+    std::vector<platform::DisplayID> order;
+    for (const platform::Screen& screen : context_.displays.screens()) {
+        if (!screen.screenNumber || screens.contains(*screen.screenNumber)) continue;
+        screens[*screen.screenNumber] = screen.frame;
+        order.push_back(*screen.screenNumber);
+    }
+    for (auto it = panels_.begin(); it != panels_.end();) {
+        if (screens.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second.window->orderOut();
+        it->second.window->close();
+        it = panels_.erase(it);
+    }
+    const bool wasUp = !panels_.empty();
+
+    const std::string text = labelText(reason);
+    for (platform::DisplayID display : order) {
+        const platform::ScreenRect& frame = screens[display];
+        auto found = panels_.find(display);
+        if (found == panels_.end()) found = panels_.emplace(display, makePanel(frame)).first;
+        Panel& panel = found->second;
+        if (panel.window->frame() != frame) {
+            panel.window->setFrame(frame);
+            panel.view->setFrame({0, 0, frame.width, frame.height});
+        }
+        panel.view->setText(text);
+        panel.view->startSpinning();
+        if (!panel.window->isVisible() || panel.window->alpha() < 1) {
+            // A fade-out still running would take the alpha back down: it ends here.
+            context_.animator.cancel("alpha:" + std::to_string(panel.window->number()));
+            panel.window->setAlpha(1);
+            panel.window->orderFront();
+            std::weak_ptr<PreparingCoverView> view = panel.view;
+            context_.animator.animateValue("in:" + std::to_string(panel.window->number()), 0, 1,
+                                           fadeIn, ui::TimingCurve::linear(), [view](double value) {
+                                               if (auto v = view.lock()) v->setAlpha(value);
+                                           });
+        }
+        panel.window->display();
+    }
+    if (trace_)
+        trace_("preparing cover up (" + text + ") on " + std::to_string(panels_.size()) +
+               " display(s)");
+    if (!wasUp) shownAt_ = context_.now();
+}
+
+void PreparingCover::dismiss() {
+    hideWork_.reset();
+    if (trace_) {
+        char line[64];
+        std::snprintf(line, sizeof line, "preparing cover down after %.0f ms",
+                      (context_.now() - shownAt_) * 1000);
+        trace_(line);
+    }
+    std::vector<std::shared_ptr<platform::Window>> fading;
+    for (auto& [display, panel] : panels_) fading.push_back(panel.window);
+    context_.animator.beginTransaction();
+    for (const auto& window : fading)
+        context_.animator.animateAlpha(window, 0, fadeOut, ui::TimingCurve::defaultCurve());
+    std::weak_ptr<bool> alive = alive_;
+    context_.animator.commitTransaction([this, alive, fading] {
+        auto a = alive.lock();
+        if (!a || !*a || !active_.empty()) return;
+        for (const auto& window : fading) {
+            window->orderOut();
+            window->close();
+        }
+        panels_.clear();
+    });
+}
+
+std::shared_ptr<platform::Window> PreparingCover::panel(platform::DisplayID display) const {
+    auto it = panels_.find(display);
+    return it == panels_.end() ? nullptr : it->second.window;
+}
+
+PreparingCoverView* PreparingCover::view(platform::DisplayID display) const {
+    auto it = panels_.find(display);
+    return it == panels_.end() ? nullptr : it->second.view.get();
+}
+
+}  // namespace orvane
