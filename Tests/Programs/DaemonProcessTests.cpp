@@ -22,7 +22,6 @@ namespace orvane {
 namespace {
 
 using testing::SocketDirectory;
-using testing::waitUntil;
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path);
