@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OrvaneMCPServer.h"
+#include "SortedJSONText.h"
 #include "TestSupport/FakeDaemon.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -75,6 +76,20 @@ void mcpGetStateDecodeResponse(benchmark::State& bench) {
     bench.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(mcpGetStateDecodeResponse)->Unit(benchmark::kMicrosecond);
+
+/// What replaces both passes for the daemon's own text: its members put in order as they are.
+void mcpGetStateSortAnswer(benchmark::State& bench) {
+    std::string text = *encodeJSON(stateResponse());
+    for (auto _ : bench) benchmark::DoNotOptimize(SortedJSONText::sort(text));
+}
+BENCHMARK(mcpGetStateSortAnswer)->Unit(benchmark::kMicrosecond);
+
+/// Quoting the tool's text into the reply line.
+void mcpGetStateQuoteResult(benchmark::State& bench) {
+    std::string text = *encodeJSON(stateResponse(), JSONStyle::compactSorted());
+    for (auto _ : bench) benchmark::DoNotOptimize(encodeJSON(JSONValue(text)));
+}
+BENCHMARK(mcpGetStateQuoteResult)->Unit(benchmark::kMicrosecond);
 
 void mcpGetStateEncodeResult(benchmark::State& bench) {
     IPCResponse response = stateResponse();

@@ -1,3 +1,7 @@
+#include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
 #include <variant>
 
 #include "AI/DesktopSummary.h"
@@ -7,6 +11,7 @@
 #include "OrvaneMCPServer.h"
 #include "RawJSON.h"
 #include "Socket/UnixSocketClient.h"
+#include "SortedJSONText.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
@@ -23,6 +28,27 @@ Result<std::string, std::string> encode(const T& value) {
 
 Result<std::string, std::string> encode(const RawJSON& raw) {
     return raw.text;
+}
+
+/// A successful response's text with its keys in order, when that is what reading it and
+/// writing it sorted gives: a response the writer made, whose top-level members are all
+/// the response's own. None otherwise, and the response is read.
+std::optional<std::string> sortedSuccess(std::string_view text) {
+    static const std::set<std::string_view> responseKeys = [] {
+        std::set<std::string_view> keys;
+        std::apply([&](const auto&... field) { (keys.insert(field.name), ...); },
+                   IPCResponse::jsonFields());
+        return keys;
+    }();
+    auto sorted = SortedJSONText::sort(text);
+    if (!sorted || sorted->topLevel.empty()) return std::nullopt;
+    bool succeeded = false;
+    for (const auto& [key, value] : sorted->topLevel) {
+        if (!responseKeys.contains(key)) return std::nullopt;
+        if (key == "ok") succeeded = value == "true";
+    }
+    if (!succeeded) return std::nullopt;
+    return std::move(sorted->text);
 }
 
 }  // namespace
@@ -80,7 +106,13 @@ Result<std::string, std::string> OrvaneMCPServer::callToolText(
 
     const OrvaneCommand* chosen = action->commandIfAny();
     OrvaneCommand command = chosen ? *chosen : OrvaneCommand{commands::GetState{}};
-    auto sent = UnixSocketClient::send(IPCRequest{makeUUID(), command}, socketPath_);
+    auto exchanged = UnixSocketClient::exchange(IPCRequest{makeUUID(), command}, socketPath_);
+    if (!exchanged) return Failure{UnixSocketClient::describe(exchanged.error())};
+    // The whole answer is the result: put in order as it came, it need not be read.
+    if (std::holds_alternative<commands::GetState>(command) && !action->isDescribeDesktop()) {
+        if (auto sorted = sortedSuccess(*exchanged)) return std::move(*sorted);
+    }
+    auto sent = UnixSocketClient::decodeResponse(*exchanged);
     if (!sent) return Failure{UnixSocketClient::describe(sent.error())};
     IPCResponse& response = *sent;
     if (!response.ok) return Failure{response.error.value_or("Command failed")};

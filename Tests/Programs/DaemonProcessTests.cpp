@@ -1,11 +1,6 @@
 // The Orvane daemon as a real process: its handshake, its start-up failures, its orderly
 // shutdown on SIGTERM and its refusal to start twice.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,17 +16,15 @@
 #include "Reconcile/LayoutReconciler.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/PNGReading.h"
+#include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
-
-extern char** environ;
 
 namespace orvane {
 namespace {
 
 using testing::SocketDirectory;
-using testing::waitUntil;
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path);
@@ -40,69 +33,14 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-/// One run of the daemon, its standard output and error in files of the test's folder. The
-/// test's environment is passed on, with DISPLAY only when `display` is given.
-class DaemonProcess {
+/// The daemon of this build, run by the tests of this file.
+class DaemonProcess : public test::DaemonProcess {
   public:
     DaemonProcess(const std::string& folder, const std::string& name,
                   std::vector<std::string> arguments,
                   std::optional<std::string> display = std::nullopt)
-        : out_(folder + "/" + name + ".out"), err_(folder + "/" + name + ".err") {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
-        }
-        if (display) environment.push_back("DISPLAY=" + *display);
-        std::vector<char*> rawEnvironment;
-        for (auto& entry : environment) rawEnvironment.push_back(entry.data());
-        rawEnvironment.push_back(nullptr);
-        std::vector<std::string> argv = {ORVANE_DAEMON};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> raw;
-        for (auto& argument : argv) raw.push_back(argument.data());
-        raw.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), rawEnvironment.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~DaemonProcess() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    std::string output() const { return readFile(out_); }
-    std::string errors() const { return readFile(err_); }
-    bool waitForOutput(const std::string& text) {
-        return waitUntil([&] { return output().find(text) != std::string::npos; },
-                         std::chrono::seconds(20));
-    }
-    void signal(int signo) { ::kill(pid_, signo); }
-    /// The exit status, or none when the process did not end by itself within the limit.
-    std::optional<int> waitForExit(std::chrono::seconds limit = std::chrono::seconds(20)) {
-        waitUntil(
-            [&] {
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-                return status_.has_value();
-            },
-            limit);
-        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-        return WEXITSTATUS(*status_);
-    }
-
-  private:
-    std::string out_;
-    std::string err_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+        : test::DaemonProcess(ORVANE_DAEMON, folder, name, std::move(arguments),
+                              std::move(display)) {}
 };
 
 /// Every path under `root` with its modification time.
@@ -283,7 +221,7 @@ TEST_F(DaemonProcessTest, AScreenshotOnX11HasTheClientsPixelsWhereTheModelPutsTh
         socketPath());
     ASSERT_TRUE(tiled.ok() && tiled.value().ok);
     std::string lastAudit;
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(testing::waitUntil(
         [&] {
             auto audit = UnixSocketClient::send(IPCRequest{"a", commands::Audit{}}, socketPath());
             if (audit.ok()) lastAudit = audit.value().message.value_or("");

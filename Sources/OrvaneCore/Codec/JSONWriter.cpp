@@ -1,9 +1,13 @@
 #include "Codec/JSONWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Codec/DecodeFailure.h"
@@ -29,79 +33,102 @@ struct Frame {
     std::vector<Member> members;  ///< kept only while keys are sorted
 };
 
-void appendHex4(std::string& out, unsigned value) {
-    static constexpr char digits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
-}
+/// How many bytes each byte below 0x80 takes quoted: 1 as it is, 2 for a two-letter escape,
+/// 6 for \u00XX. Bytes from 0x80 up begin multi-byte sequences (0 here).
+constexpr std::array<std::uint8_t, 256> quotedWidths = [] {
+    std::array<std::uint8_t, 256> widths{};
+    for (int c = 0; c < 0x80; ++c) widths[static_cast<std::size_t>(c)] = c < 0x20 ? 6 : 1;
+    for (char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+        widths[static_cast<unsigned char>(c)] = 2;
+    return widths;
+}();
+
+/// The first two bytes of each byte's quoted form where it is one or two bytes long: the
+/// byte itself, or the backslash and the escape's letter.
+struct QuotedPair {
+    char first, second;
+};
+constexpr std::array<QuotedPair, 256> quotedPairs = [] {
+    std::array<QuotedPair, 256> pairs{};
+    for (int c = 0; c < 256; ++c) pairs[static_cast<std::size_t>(c)] = {static_cast<char>(c), 0};
+    const std::pair<char, char> escapes[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                             {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+    for (auto [c, letter] : escapes) pairs[static_cast<unsigned char>(c)] = {'\\', letter};
+    return pairs;
+}();
 
 /// Appends `text` as a JSON string; ill-formed UTF-8 becomes U+FFFD. Returns whether the
-/// text was well-formed.
+/// text was well-formed. The quoted length is counted first and the text then written into
+/// place, one- and two-byte forms without a branch: states carry long runs of short strings,
+/// and whole JSON texts (a quote every few bytes) are quoted into replies.
 bool appendQuoted(std::string& out, std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t quoted = 2;
+    bool plainASCII = true;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t width = quotedWidths[bytes[i]];
+        quoted += width;
+        plainASCII &= width != 0;
+    }
     bool wellFormed = true;
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-            std::size_t run = i + 1;
-            while (run < text.size()) {
-                unsigned char d = static_cast<unsigned char>(text[run]);
-                if (d < 0x20 || d == '"' || d == '\\' || d >= 0x80) break;
-                ++run;
+    if (!plainASCII) {
+        // Recount the multi-byte sequences: each is as long as it is, or a replacement.
+        quoted = 2;
+        for (std::size_t i = 0; i < size;) {
+            const std::uint8_t width = quotedWidths[bytes[i]];
+            if (width != 0) {
+                quoted += width;
+                ++i;
+                continue;
             }
-            out.append(text.data() + i, run - i);
-            i = run;
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "\\\"";
+            const std::size_t length = UnicodeText::sequenceLength(text, i);
+            if (length == 0) {
+                wellFormed = false;
+                quoted += 3;
                 ++i;
-                continue;
-            case '\\':
-                out += "\\\\";
-                ++i;
-                continue;
-            case '\b':
-                out += "\\b";
-                ++i;
-                continue;
-            case '\f':
-                out += "\\f";
-                ++i;
-                continue;
-            case '\n':
-                out += "\\n";
-                ++i;
-                continue;
-            case '\r':
-                out += "\\r";
-                ++i;
-                continue;
-            case '\t':
-                out += "\\t";
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        if (c < 0x20) {
-            appendHex4(out, c);
-            ++i;
-            continue;
-        }
-        std::size_t length = UnicodeText::sequenceLength(text, i);
-        if (length == 0) {
-            wellFormed = false;
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.data() + i, length);
-            i += length;
+            } else {
+                quoted += length;
+                i += length;
+            }
         }
     }
-    out += '"';
+    const std::size_t start = out.size();
+    // One byte more: a one-byte form writes a second byte that the next form overwrites.
+    out.resize(start + quoted + 1);
+    char* to = out.data() + start;
+    *to++ = '"';
+    if (quoted == size + 2) {
+        std::memcpy(to, text.data(), size);
+        to += size;
+    } else {
+        static constexpr char digits[] = "0123456789abcdef";
+        for (std::size_t i = 0; i < size;) {
+            const unsigned char c = bytes[i];
+            const std::uint8_t width = quotedWidths[c];
+            if (width == 1 || width == 2) {
+                to[0] = quotedPairs[c].first;
+                to[1] = quotedPairs[c].second;
+                to += width;
+                ++i;
+            } else if (width == 6) {
+                const char escape[6] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 0xF]};
+                std::memcpy(to, escape, 6);
+                to += 6;
+                ++i;
+            } else if (const std::size_t length = UnicodeText::sequenceLength(text, i); length) {
+                std::memcpy(to, text.data() + i, length);
+                to += length;
+                i += length;
+            } else {
+                std::memcpy(to, "\xEF\xBF\xBD", 3);
+                to += 3;
+                ++i;
+            }
+        }
+    }
+    *to = '"';
+    out.resize(start + quoted);
     return wellFormed;
 }
 

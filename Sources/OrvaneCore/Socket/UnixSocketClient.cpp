@@ -22,6 +22,13 @@ struct ScopedFD {
 
 Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCRequest& request,
                                                                     const std::string& socketPath) {
+    auto text = exchange(request, socketPath);
+    if (!text) return Failure{std::move(text.error())};
+    return decodeResponse(*text);
+}
+
+Result<std::string, UnixSocketClient::Error> UnixSocketClient::exchange(
+    const IPCRequest& request, const std::string& socketPath) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Failure{Error{SocketError{socketErrors::SocketCreationFailed{errno}}}};
     ScopedFD closer{fd};
@@ -40,8 +47,9 @@ Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCReq
     text->push_back('\n');
     sendAll(fd, *text);
 
+    // States run to tens of kilobytes: large reads keep the calls few.
     std::string received;
-    char buffer[8192];
+    char buffer[64 * 1024];
     for (;;) {
         ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
         if (count < 0 && errno == EINTR) continue;
@@ -49,7 +57,12 @@ Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::send(const IPCReq
         received.append(buffer, static_cast<std::size_t>(count));
         if (std::memchr(buffer, '\n', static_cast<std::size_t>(count)) != nullptr) break;
     }
-    auto response = decodeJSON<IPCResponse>(received);
+    return received;
+}
+
+Result<IPCResponse, UnixSocketClient::Error> UnixSocketClient::decodeResponse(
+    std::string_view text) {
+    auto response = decodeJSON<IPCResponse>(text);
     if (!response) return Failure{Error{SocketError{socketErrors::InvalidResponse{}}}};
     return std::move(*response);
 }

@@ -19,6 +19,11 @@ struct UnixSocketClient {
 
     static Result<IPCResponse, Error> send(const IPCRequest& request,
                                            const std::string& socketPath);
+    /// The same exchange, the response's text as it came (its line, without reading it).
+    static Result<std::string, Error> exchange(const IPCRequest& request,
+                                               const std::string& socketPath);
+    /// Reads a response's text as `send` does: an unreadable one is `InvalidResponse`.
+    static Result<IPCResponse, Error> decodeResponse(std::string_view text);
 
     static std::string describe(const Error& error);
 };

@@ -54,6 +54,33 @@ TEST(JSONWriter, EscapesAndNumbersReadBackExactly) {
     }
 }
 
+TEST(JSONWriter, QuotesEachByteInItsOneForm) {
+    JSONStyle replacing;
+    replacing.replaceInvalidUTF8 = true;
+    const struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"", R"("")"},
+        {"plain / text", R"("plain / text")"},
+        {"\"\\\b\f\n\r\t", R"("\"\\\b\f\n\r\t")"},
+        {std::string("\0\x01\x1a\x1f\x7f", 5), R"("\u0000\u0001\u001a\u001f)"
+                                               "\x7f\""},
+        {"caf\xC3\xA9 \xF0\x9D\x84\x9E \"", "\"caf\xC3\xA9 \xF0\x9D\x84\x9E \\\"\""},
+        {"a\xFF"
+         "b\xC3",
+         "\"a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\""},
+        {"\xE2\x82\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(*encodeJSON(c.text, replacing), c.quoted) << c.text;
+        // Inside a document, after and before other text.
+        EXPECT_EQ(*encodeJSON(std::vector<std::string>{"x", c.text, "y"}, replacing),
+                  "[\"x\"," + c.quoted + ",\"y\"]")
+            << c.text;
+    }
+}
+
 TEST(JSONWriter, MisuseIsAnEncodingFailure) {
     JSONWriter open;
     open.beginArray();

@@ -1,0 +1,272 @@
+// The daemon end to end on a real X server: a private Xvfb whose one screen is split into
+// two RandR monitors, client windows of two test-client processes, and `Orvane --headless
+// --backend x11` driven over its socket. What the model says is compared with where the X
+// server has the windows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Geometry/PaneLayoutEngine.h"
+#include "Geometry/ParkingGeometry.h"
+#include "Socket/UnixSocketClient.h"
+#include "TestSupport/DaemonProcess.h"
+#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/TestClientProcess.h"
+#include "TestSupport/X11/XvfbServer.h"
+
+namespace orvane {
+namespace {
+
+using testing::SocketDirectory;
+using testing::waitUntil;
+
+/// One client window: the process that owns it and its name there.
+struct ClientWindow {
+    test::TestClientProcess* client = nullptr;
+    std::string name;
+    uint32_t id = 0;
+};
+
+/// Where the X server has a window, in root coordinates.
+std::optional<Rect> geometry(const ClientWindow& window) {
+    std::istringstream answer(window.client->command("geometry " + window.name));
+    std::string word, name;
+    Rect rect;
+    if (!(answer >> word >> name >> rect.x >> rect.y >> rect.width >> rect.height) ||
+        word != "geometry")
+        return std::nullopt;
+    return rect;
+}
+
+std::string describe(const Rect& r) {
+    std::ostringstream text;
+    text << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
+    return text.str();
+}
+
+/// The same frame on the pixel grid: X keeps whole pixels, the layout may split one.
+bool samePixels(const Rect& laidOut, const Rect& onServer) {
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1; };
+    return near(laidOut.x, onServer.x) && near(laidOut.y, onServer.y) &&
+           near(laidOut.width, onServer.width) && near(laidOut.height, onServer.height);
+}
+
+/// Where the layout engine puts the windows of the active layouts: the frames of the shown
+/// ones, and the tabs not shown (which are parked).
+struct ComputedLayout {
+    std::map<uint32_t, Rect> frames;
+    std::set<uint32_t> hiddenTabs;
+};
+
+ComputedLayout computedLayout(const OrvaneState& state) {
+    ComputedLayout computed;
+    const DisplayLayouts layouts = state.activeLayouts();
+    for (const auto& display : state.displays) {
+        auto layout = layouts.find(display.uuid);
+        if (layout == layouts.end()) continue;
+        auto resolved = PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
+        if (!resolved) continue;
+        computed.frames.insert(resolved->visibleWindowFrames.begin(),
+                               resolved->visibleWindowFrames.end());
+        computed.hiddenTabs.insert(resolved->hiddenTabWindowIDs.begin(),
+                                   resolved->hiddenTabWindowIDs.end());
+    }
+    return computed;
+}
+
+class X11DaemonProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        server = test::XvfbServer::start(1920, 1080, &error);
+        ASSERT_TRUE(server) << error;
+        // RandR sends no notification for a monitor set this way, so it is done before the
+        // daemon reads the displays.
+        ASSERT_TRUE(server->splitIntoTwoMonitors());
+        editor = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        viewer = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        ASSERT_TRUE(editor && viewer);
+        open(*editor, "e1", "x=100 y=100 w=400 h=300 class=Editor title=Notes");
+        open(*editor, "e2", "x=150 y=150 w=400 h=300 class=Editor title=Draft");
+        open(*editor, "e3", "x=1100 y=100 w=400 h=300 class=Editor title=Letter");
+        open(*viewer, "v1", "x=200 y=600 w=500 h=300 class=Viewer title=Photo");
+        open(*viewer, "v2", "x=1200 y=500 w=500 h=300 class=Viewer title=Map");
+        daemon = std::make_unique<test::DaemonProcess>(
+            ORVANE_DAEMON, folder.path(), "daemon",
+            std::vector<std::string>{"--headless", "--backend", "x11", "--socket", socketPath(),
+                                     "--data-dir", folder.path() + "/data"},
+            server->display());
+        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+    }
+
+    void open(test::TestClientProcess& client, const std::string& name,
+              const std::string& options) {
+        const uint32_t id = client.openWindow(name + " " + options);
+        ASSERT_NE(id, 0u) << name;
+        windows.push_back({&client, name, id});
+    }
+
+    std::string socketPath() const { return folder.path() + "/d.sock"; }
+
+    IPCResponse request(OrvaneCommand command) {
+        auto answer = UnixSocketClient::send(IPCRequest{"t", std::move(command)}, socketPath());
+        if (!answer.ok()) {
+            ADD_FAILURE() << UnixSocketClient::describe(answer.error());
+            return {};
+        }
+        return std::move(answer).value();
+    }
+
+    /// The model after a live sync of the desktop.
+    OrvaneState state() {
+        auto answer = request(commands::GetState{});
+        return answer.state.value_or(OrvaneState{});
+    }
+
+    /// Waits until the model tracks every one of `windows` and no other window.
+    bool modelHolds(const std::vector<ClientWindow>& expected) {
+        return waitUntil(
+            [&] {
+                const OrvaneState now = state();
+                if (now.windows.size() != expected.size()) return false;
+                for (const auto& window : expected)
+                    if (!now.windows.contains(window.id)) return false;
+                return true;
+            },
+            std::chrono::seconds(10));
+    }
+
+    void tileEveryDisplay() {
+        for (const auto& display : state().displays) {
+            auto answer = request(commands::SetDisplayMode{display.uuid, DisplayMode::tiled});
+            ASSERT_TRUE(answer.ok) << answer.error.value_or("");
+        }
+    }
+
+    /// Waits until the X server has every window at the frame the layout engine gives for
+    /// it, and every tab it does not show parked; the failures of the last look otherwise.
+    std::string landedAtComputedFrames() {
+        std::string mismatches;
+        waitUntil(
+            [&] {
+                mismatches.clear();
+                const OrvaneState now = state();
+                const ComputedLayout computed = computedLayout(now);
+                for (const auto& window : windows) {
+                    auto frame = computed.frames.find(window.id);
+                    auto actual = geometry(window);
+                    const std::string at = actual ? describe(*actual) : "?";
+                    if (computed.hiddenTabs.count(window.id) > 0) {
+                        if (!actual || !ParkingGeometry::isParked(*actual, now.displays))
+                            mismatches += window.name + ", a hidden tab, shown at " + at + "; ";
+                    } else if (frame == computed.frames.end()) {
+                        mismatches += window.name + " is not laid out; ";
+                    } else if (!actual || !samePixels(frame->second, *actual)) {
+                        mismatches += window.name + " at " + at + ", laid out at " +
+                                      describe(frame->second) + "; ";
+                    }
+                }
+                return mismatches.empty();
+            },
+            std::chrono::seconds(10));
+        return mismatches;
+    }
+
+    SocketDirectory folder;
+    std::unique_ptr<test::XvfbServer> server;
+    std::unique_ptr<test::TestClientProcess> editor;
+    std::unique_ptr<test::TestClientProcess> viewer;
+    std::vector<ClientWindow> windows;
+    std::unique_ptr<test::DaemonProcess> daemon;
+};
+
+TEST_F(X11DaemonProcessTest, TwoMonitorsAreTwoDisplaysAndClientsTileAtTheComputedFrames) {
+    EXPECT_EQ(daemon->output(),
+              "ORVANE_READY socket=" + socketPath() + " parking=corner-park displays=2\n");
+    const OrvaneState before = state();
+    ASSERT_EQ(before.displays.size(), 2u);
+    std::map<std::string, Rect> frames;
+    for (const auto& display : before.displays) frames[display.name] = display.frame;
+    EXPECT_EQ(frames["Left"], (Rect{0, 0, 960, 1080}));
+    EXPECT_EQ(frames["Right"], (Rect{960, 0, 960, 1080}));
+    ASSERT_TRUE(modelHolds(windows));
+
+    tileEveryDisplay();
+    EXPECT_EQ(landedAtComputedFrames(), "");
+    // Each display tiles the windows that were on it.
+    const OrvaneState tiled = state();
+    std::map<std::string, std::string> displayNames;
+    for (const auto& display : tiled.displays) displayNames[display.uuid] = display.name;
+    std::map<std::string, std::string> shown;
+    for (const auto& window : windows)
+        shown[window.name] = displayNames[tiled.windows.at(window.id).displayUUID];
+    EXPECT_EQ(
+        shown,
+        (std::map<std::string, std::string>{
+            {"e1", "Left"}, {"e2", "Left"}, {"v1", "Left"}, {"e3", "Right"}, {"v2", "Right"}}));
+}
+
+TEST_F(X11DaemonProcessTest, AWorkspaceSwitchParksTheClientsAndSwitchingBackUnparksThem) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+    const std::vector<DisplayInfo> displays = state().displays;
+
+    auto away = request(commands::SwitchWorkspace{"Dev"});
+    ASSERT_TRUE(away.ok) << away.error.value_or("");
+    std::string shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown.clear();
+            for (const auto& window : windows) {
+                auto actual = geometry(window);
+                if (!actual || !ParkingGeometry::isParked(*actual, displays))
+                    shown += window.name + " at " + (actual ? describe(*actual) : "?") + "; ";
+            }
+            return shown.empty();
+        },
+        std::chrono::seconds(10)))
+        << shown;
+    // Parked, not forgotten: the model keeps them on their workspace.
+    EXPECT_TRUE(modelHolds(windows));
+
+    auto back = request(commands::SwitchWorkspace{"Main"});
+    ASSERT_TRUE(back.ok) << back.error.value_or("");
+    EXPECT_EQ(landedAtComputedFrames(), "");
+}
+
+TEST_F(X11DaemonProcessTest, ClosingAClientRemovesItsWindowsFromTheModel) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+
+    // One window closed by its client, then a whole client process gone.
+    ASSERT_EQ(editor->command("destroy e3"), "ok");
+    ASSERT_EQ(viewer->exit(), 0);
+    std::vector<ClientWindow> left;
+    for (const auto& window : windows)
+        if (window.client == editor.get() && window.name != "e3") left.push_back(window);
+    EXPECT_TRUE(modelHolds(left));
+    const OrvaneState after = state();
+    for (const auto& [uuid, layout] : after.activeLayouts()) {
+        if (!layout.rootPane) continue;
+        for (uint32_t id : PaneLayoutEngine::allWindowIDs(*layout.rootPane)) {
+            EXPECT_TRUE(after.windows.contains(id)) << id << " is still in a pane of " << uuid;
+        }
+    }
+    windows = left;
+    EXPECT_EQ(landedAtComputedFrames(), "");
+}
+
+}  // namespace
+}  // namespace orvane

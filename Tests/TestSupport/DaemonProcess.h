@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+/// One run of a daemon program, its standard output and error in files of a folder. The
+/// caller's environment is passed on, with DISPLAY only when `display` is given. A process
+/// that is still running when this object goes is killed.
+class DaemonProcess {
+  public:
+    DaemonProcess(const std::string& program, const std::string& folder, const std::string& name,
+                  std::vector<std::string> arguments,
+                  std::optional<std::string> display = std::nullopt);
+    ~DaemonProcess();
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    std::string output() const;
+    std::string errors() const;
+    /// Whether standard output holds `text` within 20 s.
+    bool waitForOutput(const std::string& text);
+    void signal(int signo);
+    /// The exit status, or none when the process did not end by itself within the limit.
+    std::optional<int> waitForExit(std::chrono::seconds limit = std::chrono::seconds(20));
+
+  private:
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+}  // namespace orvane::test
