@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
                                                  parking});
     DaemonServices services{platform, windowSystem, displayProvider, parking,
                             mover,    nullptr,      nullptr,         {},
-                            {},       writeError};
+                            {},       writeError,   appServices};
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
     auto controller =
