@@ -289,9 +289,17 @@ TEST_F(ArrangeRequestsTest, APanelOnlyAppGetsNewPressedOnce) {
     EXPECT_EQ(presses(), 1u);
     desktop.clearAXCalls();
 
+    // Panel's "New" shows one more panel: pressed once, then the wait runs out.
+    desktop.onOpen("/Applications/Panel.app", [this](Pid pid) {
+        platform::SimMenuItem item{"New", true, [this, pid] { openWindow(pid, "AXDialog"); }};
+        desktop.setMenus(pid, {{"Apple", {}}, {"File", {item}}});
+        runtime.mainQueue().asyncAfter(delayFromSeconds(0.5),
+                                       [this, pid] { openWindow(pid, "AXDialog"); });
+    });
     IPCResponse panel = openItem(appItem("Panel"));
     EXPECT_EQ(panel.error, "Panel opened a window that is not a document window");
-    EXPECT_EQ(presses(), 0u);  // no "New" item to press
+    EXPECT_EQ(presses(), 1u);
+    // Running now with its panels known: nothing new comes when it is opened again.
     EXPECT_EQ(openItem(appItem("Panel", false)).error, "No Panel window appeared within 12 s");
 }
 

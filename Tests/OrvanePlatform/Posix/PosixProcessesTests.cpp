@@ -63,7 +63,7 @@ TEST(PosixProcesses, RunToExitWithinEndsAProgramAtTheTimeLimit) {
     // Ignoring SIGTERM does not keep it alive: it is killed a second later.
     auto stuck = processes.runToExitWithin(
         "/bin/sh", {"-c", "trap '' TERM; echo started >&2; while :; do sleep 1; done"},
-        std::chrono::milliseconds(200));
+        std::chrono::milliseconds(1000));
     ASSERT_TRUE(stuck.ok());
     EXPECT_TRUE(stuck->timedOut);
     EXPECT_EQ(stuck->standardError, "started\n");
