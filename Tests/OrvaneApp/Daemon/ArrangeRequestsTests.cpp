@@ -357,9 +357,13 @@ TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {
               std::vector<uint32_t>{target});
     for (const auto& slot : after.closedTabSlots()) EXPECT_NE(slot.expected, true);
 
-    // With a New Window item the new window is moved onto the target at once and joins it.
-    WindowNumber fresh = 0;
-    platform::SimMenuItem item{"New Window", true, [&] { fresh = openWindow(editor); }};
+    // With a New Window item the new window is moved onto the target at once and joins it;
+    // a panel that comes with it stays where it is.
+    WindowNumber fresh = 0, panel = 0;
+    platform::SimMenuItem item{"New Window", true, [&] {
+                                   panel = openWindow(editor, "AXDialog");
+                                   fresh = openWindow(editor);
+                               }};
     desktop.setMenus(editor, {{"Apple", {}}, {"File", {item}}});
     onGlobalQueue([&] {
         controller->openAsTab("Editor", target);
@@ -367,6 +371,7 @@ TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {
     });
     ASSERT_NE(fresh, 0u);
     EXPECT_EQ(desktop.frame(fresh), after.windows.record(target)->frame);
+    EXPECT_EQ(desktop.frame(panel), (Rect{100, 100, 600, 400}));
     after = controller->lockedState();
     EXPECT_EQ(StateReducer::paneID(fresh, after), StateReducer::paneID(target, after));
     for (const auto& slot : after.closedTabSlots()) EXPECT_NE(slot.expected, true);
