@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
                                                  parking});
     DaemonServices services{platform, windowSystem, displayProvider, parking,
                             mover,    nullptr,      nullptr,         {},
-                            {},       writeError};
+                            {},       writeError,   appServices};
     services.listWindows = [appServices] { return appServices->windowList.windows(); };
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};

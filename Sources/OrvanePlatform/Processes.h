@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct RunOutcome {
     ExitStatus status;
     /// Everything it wrote to its standard error.
     std::string standardError;
+    /// It was still running at the time limit and was ended; `status` is how it ended then.
+    bool timedOut = false;
 
     bool operator==(const RunOutcome&) const = default;
 };
@@ -55,6 +58,11 @@ class Processes {
     /// (drained while it runs), standard input inherited. Blocks the calling thread.
     virtual Result<RunOutcome, LaunchError> runToExit(
         std::string_view path, const std::vector<std::string>& arguments) = 0;
+    /// `runToExit`, but a program still running after `timeLimit` is ended (SIGTERM, then
+    /// SIGKILL when it does not end within a second) and the outcome says it timed out.
+    virtual Result<RunOutcome, LaunchError> runToExitWithin(
+        std::string_view path, const std::vector<std::string>& arguments,
+        std::chrono::milliseconds timeLimit) = 0;
     /// Starts `path` with the standard streams and environment inherited, and does not wait.
     virtual Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                                    const std::vector<std::string>& arguments) = 0;

@@ -137,6 +137,24 @@ TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 }
 
+TEST_F(DaemonProcessTest, AHeadlessDaemonAnswersArrangeAndOpenItemOverItsSocket) {
+    DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "sim"}));
+    ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
+    auto opened = UnixSocketClient::send(
+        IPCRequest{"o", commands::OpenItem{ArrangeItem{ArrangeItem::App{"Safari", true}}}},
+        socketPath());
+    ASSERT_TRUE(opened.ok());
+    EXPECT_FALSE(opened.value().ok);
+    EXPECT_EQ(opened.value().error, "A headless Tindra cannot open apps");
+    ArrangeSpec spec;
+    spec.layout = ArrangeNode::tabs({ArrangeItem{ArrangeItem::Window{7}}});
+    auto arranged = UnixSocketClient::send(IPCRequest{"a", commands::Arrange{spec}}, socketPath());
+    ASSERT_TRUE(arranged.ok());
+    EXPECT_EQ(arranged.value().error, "Nothing could be opened: window 7: Window not found: 7");
+    daemon.signal(SIGTERM);
+    EXPECT_EQ(daemon.waitForExit(), 0);
+}
+
 TEST_F(DaemonProcessTest, ASecondInstanceIsRefusedBeforeTouchingTheData) {
     DaemonProcess first(folder.path(), "first", arguments());
     ASSERT_TRUE(first.waitForOutput("ORVANE_READY")) << first.errors();

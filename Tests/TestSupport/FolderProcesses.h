@@ -36,6 +36,11 @@ class FolderProcesses final : public platform::Processes {
         std::string_view path, const std::vector<std::string>& arguments) override {
         return real_.runToExit(path, arguments);
     }
+    Result<platform::RunOutcome, platform::LaunchError> runToExitWithin(
+        std::string_view path, const std::vector<std::string>& arguments,
+        std::chrono::milliseconds timeLimit) override {
+        return real_.runToExitWithin(path, arguments, timeLimit);
+    }
     Result<platform::Pid, platform::LaunchError> spawnDetached(
         std::string_view path, const std::vector<std::string>& arguments) override {
         return real_.spawnDetached(path, arguments);

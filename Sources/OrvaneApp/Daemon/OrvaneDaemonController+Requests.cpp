@@ -125,8 +125,12 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             },
             [&](const commands::OpenCentred&) -> Maybe { return unavailable("openCentred"); },
             [&](const commands::FloatApp&) -> Maybe { return unavailable("floatApp"); },
-            [&](const commands::Arrange&) -> Maybe { return unavailable("arrange"); },
-            [&](const commands::OpenItem&) -> Maybe { return unavailable("openItem"); },
+            [&](const commands::Arrange& command) -> Maybe {
+                return arrangeResponse(request.id, command.spec);
+            },
+            [&](const commands::OpenItem& command) -> Maybe {
+                return openItemResponse(request.id, command.item);
+            },
             [&](const commands::VoiceText&) -> Maybe { return unavailable("voiceText"); },
             [&](const commands::VoiceBench&) -> Maybe { return unavailable("voiceBench"); },
             [&](const commands::VoiceUndo&) -> Maybe { return unavailable("voiceUndo"); },

@@ -5,6 +5,7 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
+#include "WindowList.h"
 
 namespace orvane {
 
@@ -46,6 +47,12 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
     if (!services_.writeError)
         services_.writeError = [](std::string_view text) { writeTo(stderr, text); };
     auto& runtime = services_.platform.runtime;
+    appServices_ = services_.appServices ? services_.appServices
+                                         : std::make_shared<AppServices>(services_.platform);
+    opener_ = std::make_unique<WindowOpener>(services_.platform, [services = appServices_] {
+        return services->windowList.windowInfo(platform::WindowList::optionExcludeDesktopElements,
+                                               0);
+    });
     axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
     modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
     focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());

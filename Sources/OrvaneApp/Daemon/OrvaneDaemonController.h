@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "AI/ArrangeItem.h"
+#include "AI/ArrangeSpec.h"
+#include "AppServices.h"
 #include "Chrome/ChromePass.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/DesktopHooks.h"
@@ -21,6 +24,8 @@
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Model/OrvaneState.h"
+#include "Opening/ArrangeOutcome.h"
+#include "Opening/OpenError.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
@@ -42,6 +47,7 @@
 #include "Windows/ListedWindow.h"
 #include "Windows/WindowEventObserver.h"
 #include "Windows/WindowParkingStrategy.h"
+#include "Windows/WindowOpener.h"
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
@@ -73,6 +79,9 @@ struct DaemonServices {
     /// One write each to standard output (flushed) and to standard error.
     std::function<void(std::string_view)> writeOutput;
     std::function<void(std::string_view)> writeError;
+    /// The program's window list and caches; null: the controller makes its own over the
+    /// platform (the window list then read in process when no helper can be started).
+    std::shared_ptr<AppServices> appServices{};
     /// The window list (all windows but desktop elements) as the program's window-list
     /// service answers it; null: asked of the platform's window server directly.
     std::function<std::vector<ListedWindow>()> listWindows = nullptr;
@@ -259,6 +268,24 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// overlays.
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
     std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
+    using ArrangeOutcome = orvane::ArrangeOutcome;
+
+    /// Opens what an arrange request names, one item after another, and applies the layout
+    /// of the windows that came; blocks the calling thread meanwhile (up to 12 s per item).
+    /// Never call it holding the model lock.
+    IPCResponse arrangeResponse(const std::string& id, const ArrangeSpec& spec);
+    /// Opens one item and answers its placed record; changes no layout.
+    IPCResponse openItemResponse(const std::string& id, const ArrangeItem& item);
+    /// The named workspace's identifier, creating it when no workspace matches; the active
+    /// one for no name.
+    Result<std::string, OpenError> arrangeWorkspaceID(const std::optional<std::string>& name);
+    /// The given display when connected, else the one under the pointer, the main one or
+    /// the first.
+    Result<std::string, OpenError> arrangeDisplayUUID(const std::optional<std::string>& uuid);
+    /// Opens a new window of the application and makes it a tab beside `targetWindowID`;
+    /// failures go to `reportTabFailure`. Blocks the calling thread (not the main one).
+    void openAsTab(const std::string& app, uint32_t targetWindowID);
+    void reportTabFailure(const std::string& text);
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
@@ -287,6 +314,19 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The interface start-up on the main thread (not headless): the tab bars, the away
     /// placeholders and the chrome pass over them, which then draws the current model.
     void startInterface();
+
+    // Opening items and waiting for their windows (OrvaneDaemonController+Open.cpp).
+    Result<ArrangeOutcome::Placed, OpenError> open(const ArrangeItem& item,
+                                                   const std::set<uint32_t>& excluding,
+                                                   const std::optional<Rect>& prePlace);
+    std::set<uint32_t> arrivalBaseline(const WindowOpener::App& app);
+    Result<uint32_t, OpenError> waitForNewWindow(const WindowOpener::App& app,
+                                                 const std::set<uint32_t>& before,
+                                                 const std::set<uint32_t>& excluding,
+                                                 const std::optional<Rect>& prePlace);
+    std::optional<uint32_t> existingWindow(const WindowOpener::App& app,
+                                           const std::set<uint32_t>& excluding);
+    IPCResponse sendCommand(OrvaneCommand command);
     void postMenuTitleUpdate();
     DesktopHooks hooks() const;
     double uptimeSeconds() const;
@@ -308,6 +348,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     OrvaneState state_;
     bool handingOff_ = false;
     int64_t moveEpoch_ = 0;
+
+    std::shared_ptr<AppServices> appServices_;
+    std::unique_ptr<WindowOpener> opener_;
 
     std::shared_ptr<Scheduler> axQueue_;
     std::shared_ptr<Scheduler> modelQueue_;

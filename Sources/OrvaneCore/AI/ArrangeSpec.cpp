@@ -47,8 +47,10 @@ std::string lowercasedASCII(std::string_view text) {
     return result;
 }
 
-/// An http or https address with a host: scheme "://" [user "@"] host [":" port] [path].
-bool isWebAddress(std::string_view text) {
+}  // namespace
+
+/// Scheme "://" [user "@"] host [":" port] [path].
+bool ArrangeSpec::isWebAddress(std::string_view text) {
     if (!hasOnlyURLCharacters(text)) return false;
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || !isASCIILetter(text.front())) return false;
@@ -86,6 +88,8 @@ bool isWebAddress(std::string_view text) {
     }
     return true;
 }
+
+namespace {
 
 std::string_view trimmingSpacesAndTabs(std::string_view text) {
     std::size_t first = text.find_first_not_of(" \t");

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "AI/AIToolError.h"
@@ -25,6 +26,8 @@ struct ArrangeSpec {
     /// without a name, a url that is not an http(s) address with a host, an empty container.
     /// Checks in that order and changes nothing.
     Result<void, AIToolError> validate() const;
+    /// An http or https address (scheme in any case) with a host, of URL characters only.
+    static bool isWebAddress(std::string_view text);
 
     bool operator==(const ArrangeSpec&) const = default;
 

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +164,18 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> PosixProcesses::spawnPiped(
 
 Result<RunOutcome, LaunchError> PosixProcesses::runToExit(
     std::string_view path, const std::vector<std::string>& arguments) {
+    return run(path, arguments, std::nullopt);
+}
+
+Result<RunOutcome, LaunchError> PosixProcesses::runToExitWithin(
+    std::string_view path, const std::vector<std::string>& arguments,
+    std::chrono::milliseconds timeLimit) {
+    return run(path, arguments, timeLimit);
+}
+
+Result<RunOutcome, LaunchError> PosixProcesses::run(
+    std::string_view path, const std::vector<std::string>& arguments,
+    std::optional<std::chrono::milliseconds> timeLimit) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return Failure{launchError(errno)};
     posix_spawn_file_actions_t actions;
@@ -178,10 +192,28 @@ Result<RunOutcome, LaunchError> PosixProcesses::runToExit(
         ::close(errorPipe[0]);
         return Failure{launchError(error)};
     }
-    // Drain standard error while the program runs, so a long text cannot stall it.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = timeLimit ? std::optional(Clock::now() + *timeLimit) : std::nullopt;
+    // Drain standard error while the program runs, so a long text cannot stall it. The end
+    // of its standard error is the end of the program, unless it handed the pipe on to a
+    // program of its own; the time limit covers that too.
     RunOutcome outcome;
     char buffer[4096];
     for (;;) {
+        int wait = -1;
+        if (deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) {
+                outcome.timedOut = true;
+                break;
+            }
+            wait = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+        }
+        pollfd ready{errorPipe[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, wait);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) continue;
+        if (polled < 0) break;
         const auto n = ::read(errorPipe[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -189,7 +221,24 @@ Result<RunOutcome, LaunchError> PosixProcesses::runToExit(
     }
     ::close(errorPipe[0]);
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    if (outcome.timedOut) {
+        ::kill(pid, SIGTERM);
+        // A second to end, then it is killed.
+        bool ended = false;
+        for (int tries = 0; tries < 100 && !ended; ++tries) {
+            pid_t reaped = ::waitpid(pid, &raw, WNOHANG);
+            if (reaped == pid) ended = true;
+            else if (reaped < 0 && errno != EINTR) ended = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+            }
+        }
+    } else {
+        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
     }
     outcome.status = statusOf(raw);
     return outcome;

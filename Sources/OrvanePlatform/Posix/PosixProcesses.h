@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ class PosixProcesses final : public Processes {
         std::string_view path, const std::vector<std::string>& arguments) override;
     Result<RunOutcome, LaunchError> runToExit(std::string_view path,
                                               const std::vector<std::string>& arguments) override;
+    Result<RunOutcome, LaunchError> runToExitWithin(std::string_view path,
+                                                    const std::vector<std::string>& arguments,
+                                                    std::chrono::milliseconds timeLimit) override;
     Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                            const std::vector<std::string>& arguments) override;
     void ignoreSigpipe() override;
@@ -30,6 +35,10 @@ class PosixProcesses final : public Processes {
     [[noreturn]] void exit(int status) override;
 
   private:
+    Result<RunOutcome, LaunchError> run(std::string_view path,
+                                        const std::vector<std::string>& arguments,
+                                        std::optional<std::chrono::milliseconds> timeLimit);
+
     std::vector<std::string> arguments_;
 };
 

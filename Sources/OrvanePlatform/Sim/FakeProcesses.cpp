@@ -134,6 +134,11 @@ Result<RunOutcome, LaunchError> FakeProcesses::runToExit(
     return RunOutcome{};
 }
 
+Result<RunOutcome, LaunchError> FakeProcesses::runToExitWithin(
+    std::string_view path, const std::vector<std::string>& arguments, std::chrono::milliseconds) {
+    return runToExit(path, arguments);
+}
+
 Result<Pid, LaunchError> FakeProcesses::spawnDetached(std::string_view path,
                                                       const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);

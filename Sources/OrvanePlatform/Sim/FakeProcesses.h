@@ -45,6 +45,9 @@ class FakeProcesses final : public Processes {
         std::string_view path, const std::vector<std::string>& arguments) override;
     Result<RunOutcome, LaunchError> runToExit(std::string_view path,
                                               const std::vector<std::string>& arguments) override;
+    Result<RunOutcome, LaunchError> runToExitWithin(std::string_view path,
+                                                    const std::vector<std::string>& arguments,
+                                                    std::chrono::milliseconds timeLimit) override;
     Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                            const std::vector<std::string>& arguments) override;
     void ignoreSigpipe() override;

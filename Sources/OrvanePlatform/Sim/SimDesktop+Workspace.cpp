@@ -15,6 +15,13 @@ std::string bundleName(std::string_view path) {
     return name;
 }
 
+bool equalIgnoringASCIICase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return lower(x) == lower(y);
+    });
+}
+
 }  // namespace
 
 Pid SimDesktop::ownPid() {
@@ -73,11 +80,18 @@ bool SimDesktop::activate(Pid pid) {
 
 std::optional<std::string> SimDesktop::applicationPath(std::string_view bundleID) {
     std::lock_guard lock(model_->mutex);
-    for (const auto& [folder, entries] : model_->folders)
-        for (const auto& e : entries)
-            if (e.bundle && e.bundleID == bundleID) return folder + "/" + e.name;
-    for (const auto& [pid, app] : model_->apps)
-        if (app.spec.bundleID == bundleID && app.spec.bundlePath) return app.spec.bundlePath;
+    // Bundle identifiers are looked up without regard to case, as the system's launch
+    // services do; the exact spelling wins.
+    for (bool exact : {true, false}) {
+        auto same = [&](const std::optional<std::string>& id) {
+            return id && (exact ? *id == bundleID : equalIgnoringASCIICase(*id, bundleID));
+        };
+        for (const auto& [folder, entries] : model_->folders)
+            for (const auto& e : entries)
+                if (e.bundle && same(e.bundleID)) return folder + "/" + e.name;
+        for (const auto& [pid, app] : model_->apps)
+            if (same(app.spec.bundleID) && app.spec.bundlePath) return app.spec.bundlePath;
+    }
     return std::nullopt;
 }
 

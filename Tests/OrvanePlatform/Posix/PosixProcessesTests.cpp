@@ -58,6 +58,25 @@ TEST(PosixProcesses, RunToExitGivesTheStatusAndTheErrorText) {
     EXPECT_FALSE(missing.error().description.empty());
 }
 
+TEST(PosixProcesses, RunToExitWithinEndsAProgramAtTheTimeLimit) {
+    PosixProcesses processes({"test"});
+    // Ignoring SIGTERM does not keep it alive: it is killed a second later.
+    auto stuck = processes.runToExitWithin(
+        "/bin/sh", {"-c", "trap '' TERM; echo started >&2; while :; do sleep 1; done"},
+        std::chrono::milliseconds(1000));
+    ASSERT_TRUE(stuck.ok());
+    EXPECT_TRUE(stuck->timedOut);
+    EXPECT_EQ(stuck->standardError, "started\n");
+    EXPECT_TRUE(stuck->status.signalled);
+
+    auto quick = processes.runToExitWithin("/bin/sh", {"-c", "echo no >&2; exit 4"},
+                                           std::chrono::milliseconds(20'000));
+    ASSERT_TRUE(quick.ok());
+    EXPECT_FALSE(quick->timedOut);
+    EXPECT_EQ(quick->status, (ExitStatus{false, 4}));
+    EXPECT_EQ(quick->standardError, "no\n");
+}
+
 TEST(PosixProcesses, PipedChildDetachedChildAndOwnExecutable) {
     PosixProcesses processes({"test", "--flag"});
     auto cat = processes.spawnPiped("/bin/cat", {});
