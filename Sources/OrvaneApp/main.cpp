@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -21,8 +22,10 @@
 #include "Daemon/SocketProbe.h"
 #include "Daemon/StoppableCornerParking.h"
 #include "Diagnostics/InputTrace.h"
+#include "Dragging/DragSnapController.h"
 #include "Null/NullDesktop.h"
 #include "Null/NullUI.h"
+#include "Overlays/PreparingCover.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
@@ -233,6 +236,21 @@ int main(int argc, char** argv) {
     services.listWindows = [appServices] { return appServices->windowList.windows(); };
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
+    // Our own panels, on a backend with windows of its own (the sim and X11); the window
+    // host outlives the controller, whose panels it holds. The preparing cover is one of
+    // them, ready before the first reshuffle.
+    std::shared_ptr<OverlayServices> overlays;
+    if (platform.windows && platform.pointer && !options.headless) {
+        overlays = std::make_shared<OverlayServices>(
+            *platform.windows, *platform.pointer, runtime, ui::makePangoTextSystem(),
+            [&displays = platform.displays] {
+                return displays.bounds(displays.mainDisplay()).height;
+            });
+        services.cover = std::make_shared<PreparingCover>(
+            OverlayContext{runtime, *platform.windows, platform.displays, overlays->animator,
+                           *overlays->text, overlays->theme},
+            [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
+    }
     auto controller =
         OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
     DesktopHooks hooks;
@@ -240,16 +258,15 @@ int main(int argc, char** argv) {
         return windowSystem->focusedWindowID(pid);
     };
     hooks.windowListRows = windowListRows;
+    hooks.lastMouseUpAt = []() -> std::optional<std::chrono::steady_clock::time_point> {
+        const double seconds = DragSnapController::lastMouseUpAt();
+        if (!std::isfinite(seconds)) return std::nullopt;
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
+    };
     controller->connect(std::move(hooks));
-    // Our own panels, on a backend with windows of its own (the sim and X11); the window
-    // host outlives the controller, whose panels it holds.
-    if (platform.windows && platform.pointer && !options.headless) {
-        controller->useOverlays(std::make_shared<OverlayServices>(
-            *platform.windows, *platform.pointer, runtime, ui::makePangoTextSystem(),
-            [&displays = platform.displays] {
-                return displays.bounds(displays.mainDisplay()).height;
-            }));
-    }
+    if (overlays) controller->useOverlays(overlays);
 
     auto stop = [&] {
         controller->shutdown();

@@ -129,7 +129,16 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 // The front ends these belong to (pinned-workspace follow, buried-window
                 // guard, floating container, centre stage) do not exist yet.
                 [&](const effects::RoutedToPinnedWorkspace&) {},
-                [&](const effects::SurfaceIfBuried&) {},
+                [&](const effects::SurfaceIfBuried& effect) {
+                    std::shared_ptr<BuriedWindowGuard> buried;
+                    {
+                        std::lock_guard guard(hooksLock_);
+                        buried = buriedWindows_;
+                    }
+                    if (buried)
+                        buried->check(std::vector<platform::WindowNumber>(effect.windowIDs.begin(),
+                                                                           effect.windowIDs.end()));
+                },
                 [&](const effects::PresentFloating&) {},
                 [&](const effects::CentreContainer&) {},
                 [&](const effects::PersistCheckpoint&) { checkpoints_->schedule(state_); },

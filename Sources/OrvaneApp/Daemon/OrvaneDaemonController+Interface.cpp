@@ -1,4 +1,5 @@
 #include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
 #include "Support/UUIDSource.h"
 #include "TabBars/OverlayPresenter.h"
 
@@ -15,6 +16,9 @@ void OrvaneDaemonController::startInterface() {
             controller->handleInModel(IPCRequest{makeUUID(), std::move(command)});
     };
     Scheduler& main = services_.platform.runtime.mainQueue();
+    platform::Platform& platform = services_.platform;
+    transients_ = std::make_unique<TransientOverlays>(main);
+    if (platform.monitors) transients_->start(*platform.monitors);
     tabBars_ = TabBarOverlayManager::create(
         overlays,
         [weak, &main](const std::string& paneID, int64_t index) {
@@ -38,7 +42,8 @@ void OrvaneDaemonController::startInterface() {
         [weak](uint32_t windowID) {
             if (auto controller = weak.lock())
                 controller->handle(IPCRequest{makeUUID(), commands::CloseTab{windowID}});
-        });
+        },
+        transients_.get());
 
     awayPlaceholders_ = AwayPlaceholderManager::create(overlays);
     awayPlaceholders_->onRestore = [weak](const AwayPlaceholder& placeholder) {
@@ -53,13 +58,99 @@ void OrvaneDaemonController::startInterface() {
             IPCRequest{makeUUID(), commands::RestoreMinimized{placeholder.windowID}});
     };
 
+    // Drag-to-snap, its divider handles and the edge guards, where the backend has input
+    // monitors and cursors of its own.
+    const OverlayContext context{platform.runtime,   *platform.windows,   platform.displays,
+                                 overlays.animator,  *overlays.text,      overlays.theme};
+    if (platform.monitors && platform.pointer && platform.cursors) {
+        auto appServices = appServices_;
+        auto windowSystem = services_.windowSystem;
+        dragSnap_ = std::make_unique<DragSnapController>(
+            DragSnapController::Services{
+                context, *platform.monitors, *platform.pointer, *platform.cursors, *transients_,
+                [appServices](std::uint32_t option, platform::WindowNumber relativeTo) {
+                    return appServices->windowList.windowInfo(option, relativeTo);
+                },
+                [windowSystem](platform::WindowNumber window, platform::Pid) {
+                    return windowSystem->isNativeFullScreen(window);
+                },
+                platform.workspace.ownPid()},
+            [weak] {
+                auto controller = weak.lock();
+                return controller ? controller->publishedState() : OrvaneState{};
+            },
+            [weak](const OrvaneCommand& command) {
+                if (auto controller = weak.lock())
+                    controller->handle(IPCRequest{makeUUID(), command});
+            });
+        dragSnap_->start();
+        edgeGuards_ = std::make_unique<WindowEdgeGuards>(context, *platform.cursors);
+    }
+
     if (!services_.chrome) {
         auto presenter = std::make_shared<OverlayPresenter>(overlays, tabBars_, awayPlaceholders_);
+        if (dragSnap_)
+            presenter->renderDividers = [drag = dragSnap_.get()](
+                                            const OrvaneState& state,
+                                            const std::set<std::string>& excluded) {
+                drag->renderDividers(state, excluded);
+            };
+        if (edgeGuards_)
+            presenter->renderEdgeGuards = [guards = edgeGuards_.get()](
+                                              const OrvaneState& state,
+                                              const std::set<std::string>& excluded) {
+                guards->render(state, excluded);
+            };
         // The effect execution reads the pass under the model lock on any thread.
         std::lock_guard guard(lock_);
         services_.chrome = presenter;
     }
     services_.chrome->present(OverlayFrame::make(lockedState()));
+    startWindowEvents();
+}
+
+void OrvaneDaemonController::startWindowEvents() {
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    Scheduler& main = platform.runtime.mainQueue();
+    auto buriedWindows = std::make_shared<BuriedWindowGuard>(
+        [weak] {
+            auto controller = weak.lock();
+            return controller ? controller->lockedState() : OrvaneState{};
+        },
+        [weak](platform::WindowNumber window) {
+            if (auto controller = weak.lock())
+                controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{window}});
+        },
+        [weak] {
+            auto controller = weak.lock();
+            return controller && controller->focusGuard_->isActive();
+        },
+        platform.runtime, [appServices = appServices_] {
+            return appServices->windowList.onScreenFrontToBack();
+        },
+        InputTrace::shared());
+    {
+        // The effect execution reads the guard on other threads.
+        std::lock_guard guard(hooksLock_);
+        buriedWindows_ = buriedWindows;
+        std::weak_ptr<BuriedWindowGuard> guardRef = buriedWindows;
+        hooks_.appActivated = [guardRef](platform::Pid pid) {
+            if (auto buried = guardRef.lock()) buried->appActivated(pid);
+        };
+        hooks_.recentlyRaisedPopUp = [guardRef](platform::Pid pid) {
+            auto buried = guardRef.lock();
+            return buried && buried->recentlyRaised(pid);
+        };
+    }
+    windowEvents_ = std::make_unique<WindowEventObserver>(
+        [weak, &main](const WindowEventObserver::Event& event) {
+            main.async([weak, event] {
+                if (auto controller = weak.lock()) controller->handleWindowEvent(event);
+            });
+        },
+        platform.ax, platform.workspace, main, appServices_->tabbedBrowsers);
+    windowEvents_->start();
 }
 
 }  // namespace orvane

@@ -123,6 +123,10 @@ void OrvaneDaemonController::shutdown() {
     wake_.reset();
     screensWake_.reset();
     if (accessMonitor_) accessMonitor_->stop();
+    // The interface's watchers go first: nothing they hear may reach a controller that is
+    // shutting down.
+    if (windowEvents_) windowEvents_->stop();
+    if (dragSnap_) dragSnap_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.

@@ -19,6 +19,9 @@
 #include "Chrome/ChromePass.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/DesktopHooks.h"
+#include "Windows/BuriedWindowGuard.h"
+#include "Dragging/WindowEdgeGuards.h"
+#include "Dragging/DragSnapController.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/PublishedState.h"
@@ -27,6 +30,7 @@
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
 #include "Overlays/ReshuffleCover.h"
+#include "Overlays/TransientOverlays.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutAutosave.h"
@@ -314,6 +318,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The interface start-up on the main thread (not headless): the tab bars, the away
     /// placeholders and the chrome pass over them, which then draws the current model.
     void startInterface();
+    /// The window-event observer and the buried-window guard, after the interface (not
+    /// headless). Main thread.
+    void startWindowEvents();
 
     // Opening items and waiting for their windows (OrvaneDaemonController+Open.cpp).
     Result<ArrangeOutcome::Placed, OpenError> open(const ArrangeItem& item,
@@ -370,6 +377,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     ManagementAccess managementAccess_;
     std::shared_ptr<AccessMonitor> accessMonitor_;
     std::shared_ptr<OverlayServices> overlays_;
+    // The interface's input watchers (main thread): one transient-overlay dismissal for the
+    // process, drag-to-snap with the divider handles, and the edge guards.
+    std::unique_ptr<TransientOverlays> transients_;
+    std::unique_ptr<DragSnapController> dragSnap_;
+    std::unique_ptr<WindowEdgeGuards> edgeGuards_;
+    std::unique_ptr<WindowEventObserver> windowEvents_;
+    std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;
     std::shared_ptr<AwayPlaceholderManager> awayPlaceholders_;
 

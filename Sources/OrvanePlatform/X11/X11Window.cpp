@@ -106,6 +106,10 @@ void X11Window::restack(OrderPlace place, std::optional<xcb_window_t> relativeTo
         values[0] = *relativeTo;
         values[1] = place == OrderPlace::above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
         mask |= XCB_CONFIG_WINDOW_SIBLING;
+    } else if (place == OrderPlace::above && level_ < WindowLevel::normal) {
+        // Below the normal level (trays behind tab bars, away placeholders): under every
+        // application's window, as the system keeps such levels.
+        values[0] = XCB_STACK_MODE_BELOW;
     } else if (place == OrderPlace::above) {
         // The front of the normal windows: below our windows of higher levels.
         std::optional<xcb_window_t> lowestAbove;
