@@ -247,8 +247,7 @@ int main(int argc, char** argv) {
                 return displays.bounds(displays.mainDisplay()).height;
             });
         services.cover = std::make_shared<PreparingCover>(
-            OverlayContext{runtime, *platform.windows, platform.displays, overlays->animator,
-                           *overlays->text, overlays->theme},
+            overlays->context(platform.displays),
             [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
     }
     auto controller =

@@ -15,6 +15,8 @@ struct Color {
     static Color white(double a = 1) { return {1, 1, 1, a}; }
     static Color black(double a = 1) { return {0, 0, 0, a}; }
     static Color clear() { return {0, 0, 0, 0}; }
+    /// The system's blue: the default accent, and what overlays fall back to without one.
+    static constexpr Color systemBlue() { return {0, 0.478, 1, 1}; }
 };
 
 }  // namespace orvane::ui

@@ -2,7 +2,7 @@
 
 namespace orvane::ui {
 
-Theme::Theme() : accent_(Color{0.0, 0.478, 1.0, 1}) {
+Theme::Theme() : accent_(Color::systemBlue()) {
     auto both = [&](const std::string& name, Color light, Color dark) {
         colors_[{name, Appearance::light}] = light;
         colors_[{name, Appearance::dark}] = dark;

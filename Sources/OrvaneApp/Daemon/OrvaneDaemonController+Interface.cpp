@@ -60,8 +60,7 @@ void OrvaneDaemonController::startInterface() {
 
     // Drag-to-snap, its divider handles and the edge guards, where the backend has input
     // monitors and cursors of its own.
-    const OverlayContext context{platform.runtime,   *platform.windows,   platform.displays,
-                                 overlays.animator,  *overlays.text,      overlays.theme};
+    const OverlayContext context = overlays.context(platform.displays);
     if (platform.monitors && platform.pointer && platform.cursors) {
         auto appServices = appServices_;
         auto windowSystem = services_.windowSystem;
@@ -126,9 +125,8 @@ void OrvaneDaemonController::startWindowEvents() {
             auto controller = weak.lock();
             return controller && controller->focusGuard_->isActive();
         },
-        platform.runtime, [appServices = appServices_] {
-            return appServices->windowList.onScreenFrontToBack();
-        },
+        platform.runtime,
+        [appServices = appServices_] { return appServices->windowList.onScreenFrontToBack(); },
         InputTrace::shared());
     {
         // The effect execution reads the guard on other threads.

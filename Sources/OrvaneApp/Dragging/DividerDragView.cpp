@@ -7,7 +7,6 @@
 namespace orvane {
 
 namespace {
-constexpr ui::Color systemBlue{0, 0.478, 1, 1};
 constexpr double gripFade = 0.12;
 }  // namespace
 
@@ -63,7 +62,7 @@ void DividerDragView::layoutGrip() {
 
 void DividerDragView::paintGrip(bool dragging) {
     const ui::Color label = env_.theme.color("labelColor").value_or(ui::Color::black(0.85));
-    const ui::Color accent = env_.theme.accent().value_or(systemBlue);
+    const ui::Color accent = env_.theme.accent().value_or(ui::Color::systemBlue());
     grip_->updateLayer([&](ui::Layer& layer) {
         layer.backgroundColor = dragging ? accent.withAlpha(0.95) : label.withAlpha(0.32);
     });

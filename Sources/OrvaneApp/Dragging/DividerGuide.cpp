@@ -9,7 +9,6 @@
 namespace orvane {
 
 namespace {
-constexpr ui::Color systemBlue{0, 0.478, 1, 1};
 
 ui::ViewRect sized(double x, double y, double w, double h) {
     return {x, y, std::max(w, 0.0), std::max(h, 0.0)};
@@ -49,7 +48,7 @@ void DividerGuide::show(const DividerHandle& handle, double ratio) {
         panel_->setIgnoresMouse(true);
         panel_->setHasShadow(false);
         panel_->setCollectionBehavior(platform::WindowCollection::canJoinAllSpaces);
-        const ui::Color accent = context_.theme.accent().value_or(systemBlue);
+        const ui::Color accent = context_.theme.accent().value_or(ui::Color::systemBlue());
         content_ = std::make_shared<ui::View>();
         auto box = [&] {
             auto view = std::make_shared<ui::View>();

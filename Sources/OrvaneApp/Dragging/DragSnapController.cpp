@@ -18,7 +18,6 @@ std::atomic<double> DragSnapController::lastMouseUpAt_{-std::numeric_limits<doub
 namespace {
 constexpr double tabBarHeight = 30, containerInset = 4, gap = 10;
 constexpr std::int64_t tabBarFromTabs = 2;
-constexpr ui::Color systemBlue{0, 0.478, 1, 1};
 
 bool containsInclusive(const Rect& r, double x, double y) {
     return r.x <= x && x <= r.x + r.width && r.y <= y && y <= r.y + r.height;
@@ -278,8 +277,8 @@ void DragSnapController::showPreview(const Rect& rect, bool tab) {
         previewPanel_->setContent(std::make_shared<ui::ViewWindowContent>(previewView_));
         previewView_->noteBuilt();
     }
-    const ui::Color accent = services_.overlay.theme.accent().value_or(systemBlue);
-    const ui::Color border = (tab ? systemBlue : accent).withAlpha(0.75);
+    const ui::Color accent = services_.overlay.theme.accent().value_or(ui::Color::systemBlue());
+    const ui::Color border = (tab ? ui::Color::systemBlue() : accent).withAlpha(0.75);
     previewView_->updateLayer([&](ui::Layer& layer) {
         layer.borderColor = border;
         layer.backgroundColor = border.withAlpha(0.18);

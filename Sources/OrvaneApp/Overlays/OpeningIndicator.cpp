@@ -74,8 +74,9 @@ void OpeningIndicator::makePanel() {
     icon_->updateLayer(
         [](ui::Layer& layer) { layer.contentsGravity = ui::ContentsGravity::resizeAspect; });
     pill_->addSubview(icon_);
-    label_ = std::make_shared<ui::LabelView>(context_.text, ui::Font{"DejaVu Sans", 15, 500},
-                                             context_.labelColor());
+    label_ = std::make_shared<TextLabel>(ui::ViewRect{}, context_.text);
+    label_->setFont(ui::Font{"DejaVu Sans", 15, 500});
+    label_->setTextColor(context_.labelColor());
     pill_->addSubview(label_);
     spinner_ = std::make_shared<ui::SpinnerView>(
         context_.animator,
@@ -112,7 +113,7 @@ void OpeningIndicator::show(const Rect& rect, const std::string& appName,
     panel_->setFrame(frame);
     content_->setFrame({0, 0, frame.width, frame.height});
 
-    if (auto layout = layoutPill(frame.width, frame.height, label_->measure().width)) {
+    if (auto layout = layoutPill(frame.width, frame.height, label_->naturalSize().width)) {
         pill_->setHidden(false);
         pill_->setFrame(layout->pill);
         icon_->setFrame(layout->icon);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "LabelView.h"
 #include "OverlayContext.h"
+#include "Overlays/TextLabel.h"
 #include "SpinnerView.h"
 
 namespace orvane {
@@ -48,7 +48,7 @@ class OpeningIndicator {
     const std::shared_ptr<platform::Window>& panel() const { return panel_; }
     ui::View* pill() const { return pill_.get(); }
     ui::View* icon() const { return icon_.get(); }
-    ui::LabelView* label() const { return label_.get(); }
+    TextLabel* label() const { return label_.get(); }
     ui::SpinnerView* spinner() const { return spinner_.get(); }
     std::uint64_t generation() const { return generation_; }
 
@@ -62,7 +62,7 @@ class OpeningIndicator {
     std::shared_ptr<ui::View> content_;
     std::shared_ptr<ui::View> pill_;
     std::shared_ptr<ui::View> icon_;
-    std::shared_ptr<ui::LabelView> label_;
+    std::shared_ptr<TextLabel> label_;
     std::shared_ptr<ui::SpinnerView> spinner_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -13,10 +13,8 @@ class PlateView : public ui::View {
     void setTint(const ui::Color& tint) { tint_ = tint; }
     void restyle();
 
-    static constexpr ui::Color systemBlue{0, 0.478, 1, 1};
-
   private:
-    ui::Color tint_ = systemBlue;
+    ui::Color tint_ = ui::Color::systemBlue();
 };
 
 }  // namespace orvane

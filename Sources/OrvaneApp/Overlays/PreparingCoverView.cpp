@@ -33,7 +33,9 @@ PreparingCoverView::PreparingCoverView(ui::ViewRect frame, ui::TextSystem& text,
         animator, ui::SpinnerView::Style{labelColor.withAlpha(0.85), 3, 1.25, 0.9}, ringFrame);
     pill_->addSubview(ring_);
 
-    label_ = std::make_shared<ui::LabelView>(text, ui::Font{"DejaVu Sans", 20, 500}, labelColor);
+    label_ = std::make_shared<TextLabel>(ui::ViewRect{}, text);
+    label_->setFont(ui::Font{"DejaVu Sans", 20, 500});
+    label_->setTextColor(labelColor);
     pill_->addSubview(label_);
     noteBuilt();
 }
@@ -51,8 +53,7 @@ void PreparingCoverView::setText(std::string text) {
 
 void PreparingCoverView::layout() {
     blur_->setFrame({0, 0, frame().width, frame().height});
-    label_->sizeToFit();
-    const ui::TextSize size = label_->measure();
+    const ui::TextSize size = label_->naturalSize();
     pill_->setFrame(pillFrame(bounds(), size.width));
     ring_->setFrame(ringFrame);
     label_->setFrame({labelLeft, std::round((pillHeight - size.height) / 2), std::ceil(size.width),

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "LabelView.h"
+#include "Overlays/TextLabel.h"
 #include "SpinnerView.h"
 #include "View.h"
 
@@ -27,13 +27,13 @@ class PreparingCoverView : public ui::View {
 
     ui::View& blur() { return *blur_; }
     ui::View& pill() { return *pill_; }
-    ui::LabelView& label() { return *label_; }
+    TextLabel& label() { return *label_; }
     ui::SpinnerView& ring() { return *ring_; }
 
   private:
     std::shared_ptr<ui::View> blur_;
     std::shared_ptr<ui::View> pill_;
-    std::shared_ptr<ui::LabelView> label_;
+    std::shared_ptr<TextLabel> label_;
     std::shared_ptr<ui::SpinnerView> ring_;
 };
 

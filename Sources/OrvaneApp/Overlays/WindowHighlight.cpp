@@ -14,11 +14,11 @@ WindowHighlight::~WindowHighlight() {
 }
 
 ui::Color WindowHighlight::tint(std::optional<ui::Color> accent) {
-    if (!accent) return PlateView::systemBlue;
+    if (!accent) return ui::Color::systemBlue();
     const double high = std::max({accent->red, accent->green, accent->blue});
     const double low = std::min({accent->red, accent->green, accent->blue});
     const double saturation = high > 0 ? (high - low) / high : 0;
-    return saturation < 0.25 ? PlateView::systemBlue : *accent;
+    return saturation < 0.25 ? ui::Color::systemBlue() : *accent;
 }
 
 void WindowHighlight::flash(const Rect& rect) {

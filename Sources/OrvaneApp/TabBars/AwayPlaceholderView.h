@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "Model/WindowRecord.h"
+#include "Overlays/TextLabel.h"
 #include "Reducer/AwayPlaceholder.h"
 #include "TabBars/FirstClickButton.h"
 #include "TabBars/ImageView.h"
 #include "TabBars/OverlayServices.h"
-#include "TabBars/TextLabel.h"
 #include "View.h"
 
 namespace orvane {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "Geometry.h"
+#include "Overlays/TextLabel.h"
 #include "TabBars/ImageButton.h"
 #include "TabBars/ImageView.h"
 #include "TabBars/OverlayServices.h"
-#include "TabBars/TextLabel.h"
 #include "View.h"
 
 namespace orvane {

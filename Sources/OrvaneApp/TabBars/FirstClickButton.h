@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "Overlays/TextLabel.h"
 #include "TabBars/OverlayServices.h"
-#include "TabBars/TextLabel.h"
 #include "View.h"
 
 namespace orvane {

@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "Menu.h"
 #include "Overlays/CenteredSymbol.h"
+#include "Overlays/OverlayContext.h"
 #include "Pointer.h"
 #include "Runtime.h"
 #include "TextSystem.h"
@@ -51,6 +52,10 @@ class OverlayServices {
     }
     ui::Color color(const char* name, double alpha) const { return color(name).withAlpha(alpha); }
     ui::SharedImage iconFor(int32_t pid) const { return appIcon ? appIcon(pid) : nullptr; }
+    /// The references the single overlays (cover, highlight, indicator, dragging) draw with.
+    OverlayContext context(platform::DisplayServer& displays) {
+        return {runtime, windowHost, displays, animator, *text, theme};
+    }
 };
 
 }  // namespace orvane

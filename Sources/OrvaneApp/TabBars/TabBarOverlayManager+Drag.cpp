@@ -1,6 +1,6 @@
+#include "Overlays/TextLabel.h"
 #include "TabBars/ClickThroughPanel.h"
 #include "TabBars/TabBarOverlayManager.h"
-#include "TabBars/TextLabel.h"
 #include "ViewWindowContent.h"
 
 namespace orvane {

@@ -166,8 +166,8 @@ TEST(PreparingCover, TextsAndPillLayout) {
 TEST(WindowHighlight, TintFallsBackToBlueForGreyOrMissingAccents) {
     const ui::Color orange{1, 0.58, 0, 1};
     EXPECT_EQ(WindowHighlight::tint(orange), orange);
-    EXPECT_EQ(WindowHighlight::tint(std::nullopt), PlateView::systemBlue);
-    EXPECT_EQ(WindowHighlight::tint(ui::Color{0.55, 0.55, 0.58, 1}), PlateView::systemBlue);
+    EXPECT_EQ(WindowHighlight::tint(std::nullopt), ui::Color::systemBlue());
+    EXPECT_EQ(WindowHighlight::tint(ui::Color{0.55, 0.55, 0.58, 1}), ui::Color::systemBlue());
     EXPECT_EQ(WindowHighlight::tint(ui::Color{0.8, 0.6, 0.6, 1}), (ui::Color{0.8, 0.6, 0.6, 1}));
 }
 
@@ -181,7 +181,7 @@ TEST(WindowHighlight, FlashesOverTheRectangleAndANewerFlashTakesOver) {
     EXPECT_EQ(panel->frame(), (platform::ScreenRect{100, 900, 400, 100}));  // y flipped
     EXPECT_TRUE(panel->ignoresMouse());
     EXPECT_EQ(panel->level(), platform::WindowLevel::floating + 1);
-    EXPECT_EQ(highlight.plate()->layer().backgroundColor, PlateView::systemBlue.withAlpha(0.2));
+    EXPECT_EQ(highlight.plate()->layer().backgroundColor, ui::Color::systemBlue().withAlpha(0.2));
     EXPECT_EQ(panel->alpha(), 0);
     s.advance(0.17);
     EXPECT_EQ(panel->alpha(), 1);

@@ -1,4 +1,4 @@
-#include "TabBars/TextLabel.h"
+#include "Overlays/TextLabel.h"
 
 #include "Support/UnicodeText.h"
 
