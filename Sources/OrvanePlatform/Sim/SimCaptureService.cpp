@@ -1,0 +1,133 @@
+#include "Sim/SimCaptureService.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Sim/SimDesktop.h"
+
+namespace orvane::platform {
+
+namespace {
+
+/// `source` stretched to `width` × `height` by nearest pixel.
+SharedSurface scaled(const Surface& source, int width, int height) {
+    auto out = Surface::make(width, height);
+    if (!out) return nullptr;
+    source.lockReadOnly();
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * source.height() / height);
+        for (int x = 0; x < width; ++x) {
+            const int sx = static_cast<int>(static_cast<long long>(x) * source.width() / width);
+            std::memcpy(out->baseAddress() + static_cast<std::size_t>(y) * out->bytesPerRow() +
+                            static_cast<std::size_t>(x) * 4,
+                        source.pixel(sx, sy), 4);
+        }
+    }
+    source.unlockReadOnly();
+    out->setColorSpace(source.colorSpace());
+    return out;
+}
+
+}  // namespace
+
+void SimCaptureService::screenshot(const CaptureRequest& request,
+                                   CaptureService::Completion completion) {
+    Completion mode;
+    double delay;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        mode = mode_;
+        delay = delay_;
+    }
+    switch (mode) {
+        case Completion::immediate:
+            completion(render(request));
+            return;
+        case Completion::failing:
+            completion(nullptr);
+            return;
+        case Completion::never: {
+            std::lock_guard lock(mutex_);
+            unanswered_.push_back(std::move(completion));
+            return;
+        }
+        case Completion::deferred:
+            // The picture shows the scene as it is when the capture completes.
+            runtime_.mainQueue().asyncAfter(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::duration<double>(delay)),
+                [this, request, completion = std::move(completion)] { completion(render(request)); });
+            return;
+    }
+}
+
+SharedCaptureSample SimCaptureService::render(const CaptureRequest& request) {
+    const auto& config = request.configuration;
+    if (config.width <= 0 || config.height <= 0) return nullptr;
+    SharedSurface surface;
+    if (request.filter.window) {
+        SharedSurface picture;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = scripted_.find(*request.filter.window); it != scripted_.end())
+                picture = it->second;
+        }
+        if (picture) {
+            surface = picture->width() == config.width && picture->height() == config.height
+                          ? picture
+                          : scaled(*picture, config.width, config.height);
+        } else {
+            surface = Surface::make(config.width, config.height);
+            if (!surface) return nullptr;
+            const std::uint32_t rgb = SimDesktop::captureColour(*request.filter.window);
+            const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(rgb & 0xFF),
+                                           static_cast<std::uint8_t>((rgb >> 8) & 0xFF),
+                                           static_cast<std::uint8_t>((rgb >> 16) & 0xFF), 0xFF};
+            for (int y = 0; y < config.height; ++y)
+                for (int x = 0; x < config.width; ++x)
+                    std::memcpy(surface->baseAddress() +
+                                    static_cast<std::size_t>(y) * surface->bytesPerRow() +
+                                    static_cast<std::size_t>(x) * 4,
+                                pixel, 4);
+        }
+    } else if (request.filter.display) {
+        auto buffer = screen_.captureDisplay(*request.filter.display, config.width, config.height);
+        if (!buffer || buffer->width != config.width || buffer->height != config.height) return nullptr;
+        surface = Surface::make(buffer->width, buffer->height);
+        if (!surface) return nullptr;
+        for (int y = 0; y < buffer->height; ++y)
+            std::memcpy(surface->baseAddress() + static_cast<std::size_t>(y) * surface->bytesPerRow(),
+                        buffer->bytes.data() + static_cast<std::size_t>(y) * buffer->stride,
+                        static_cast<std::size_t>(buffer->width) * 4);
+    } else {
+        return nullptr;
+    }
+    if (!surface) return nullptr;
+    if (!surface->colorSpace()) surface->setColorSpace("sRGB");
+    return std::make_shared<CaptureSample>(
+        CaptureSample{std::move(surface), runtime_.clock().uptimeSeconds()});
+}
+
+void SimCaptureService::setCompletion(Completion mode, double delaySeconds) {
+    std::lock_guard lock(mutex_);
+    mode_ = mode;
+    delay_ = delaySeconds;
+}
+
+void SimCaptureService::scriptWindow(WindowNumber window, SharedSurface picture) {
+    std::lock_guard lock(mutex_);
+    scripted_[window] = std::move(picture);
+}
+
+std::vector<CaptureRequest> SimCaptureService::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t SimCaptureService::unansweredCount() const {
+    std::lock_guard lock(mutex_);
+    return unanswered_.size();
+}
+
+}  // namespace orvane::platform
