@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "CaptureRequest.h"
+#include "CaptureStream.h"
+#include "Concurrency/Scheduler.h"
+#include "StreamSample.h"
 #include "Surface.h"
 
 namespace orvane::platform {
@@ -29,6 +32,19 @@ class CaptureService {
     /// refused or failed. A service may never answer; callers that must go on bound their
     /// wait themselves.
     virtual void screenshot(const CaptureRequest& request, Completion completion) = 0;
+
+    using Output = std::function<void(const StreamSample&)>;
+    /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a
+    /// time; `queue` must outlive the stream. A service without streams refuses.
+    virtual Result<std::unique_ptr<CaptureStream>, std::string> makeStream(const CaptureFilter& filter,
+                                                                           const StreamConfiguration& configuration,
+                                                                           Scheduler& queue, Output output) {
+        (void)filter;
+        (void)configuration;
+        (void)queue;
+        (void)output;
+        return Failure{std::string("capture streams are not available")};
+    }
 };
 
 }  // namespace orvane::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Sim/SimDesktop.h"
 
@@ -28,7 +29,72 @@ SharedSurface scaled(const Surface& source, int width, int height) {
     return out;
 }
 
+/// Delivers its scripted frames at their times after `start` until `stop`.
+class SimCaptureStream final : public CaptureStream {
+  public:
+    SimCaptureStream(Runtime& runtime, Scheduler& queue, CaptureService::Output output,
+                     std::vector<StreamSample> samples)
+        : runtime_(runtime),
+          queue_(queue),
+          output_(std::make_shared<CaptureService::Output>(std::move(output))),
+          samples_(std::move(samples)),
+          stopped_(std::make_shared<bool>(false)) {}
+
+    ~SimCaptureStream() override { *stopped_ = true; }
+
+    Result<void, std::string> start() override {
+        const double begin = runtime_.clock().uptimeSeconds();
+        stopAt_ = std::make_shared<double>(std::numeric_limits<double>::infinity());
+        for (auto sample : samples_) {
+            const double at = begin + std::max(0.0, sample.presentationTime);
+            sample.presentationTime = at;
+            queue_.asyncAfter(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::duration<double>(std::max(0.0, at - begin))),
+                              [output = output_, stopped = stopped_, stopAt = stopAt_, sample] {
+                                  if (!*stopped && sample.presentationTime <= *stopAt) (*output)(sample);
+                              });
+        }
+        return {};
+    }
+
+    Result<void, std::string> stop() override {
+        if (stopAt_) *stopAt_ = runtime_.clock().uptimeSeconds();
+        return {};
+    }
+
+  private:
+    Runtime& runtime_;
+    Scheduler& queue_;
+    std::shared_ptr<CaptureService::Output> output_;
+    std::vector<StreamSample> samples_;
+    std::shared_ptr<bool> stopped_;
+    std::shared_ptr<double> stopAt_;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<CaptureStream>, std::string> SimCaptureService::makeStream(
+    const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue, Output output) {
+    if (!filter.display && !filter.window) return Failure{std::string("nothing to stream")};
+    std::vector<StreamSample> samples;
+    {
+        std::lock_guard lock(mutex_);
+        streamConfiguration_ = configuration;
+        samples = streamSamples_;
+    }
+    return std::unique_ptr<CaptureStream>(
+        std::make_unique<SimCaptureStream>(runtime_, queue, std::move(output), std::move(samples)));
+}
+
+void SimCaptureService::scriptStream(std::vector<StreamSample> samples) {
+    std::lock_guard lock(mutex_);
+    streamSamples_ = std::move(samples);
+}
+
+std::optional<StreamConfiguration> SimCaptureService::lastStreamConfiguration() const {
+    std::lock_guard lock(mutex_);
+    return streamConfiguration_;
+}
 
 void SimCaptureService::screenshot(const CaptureRequest& request,
                                    CaptureService::Completion completion) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "CaptureService.h"
@@ -30,6 +31,16 @@ class SimCaptureService final : public CaptureService {
     /// when it differs).
     void scriptWindow(WindowNumber window, SharedSurface picture);
 
+    Result<std::unique_ptr<CaptureStream>, std::string> makeStream(const CaptureFilter& filter,
+                                                                   const StreamConfiguration& configuration,
+                                                                   Scheduler& queue, Output output) override;
+    /// Frames the next started stream delivers, each at its presentation time (seconds after
+    /// the start) on the runtime's clock; frames after the stream's stop are dropped. Their
+    /// presentation times become the clock's at delivery.
+    void scriptStream(std::vector<StreamSample> samples);
+    /// The configuration of the last stream made.
+    std::optional<StreamConfiguration> lastStreamConfiguration() const;
+
     /// Every request asked for, in order.
     std::vector<CaptureRequest> requests() const;
     /// Completions held by `never`, not yet run (and never to be).
@@ -46,6 +57,8 @@ class SimCaptureService final : public CaptureService {
     std::map<WindowNumber, SharedSurface> scripted_;
     std::vector<CaptureRequest> requests_;
     std::vector<CaptureService::Completion> unanswered_;
+    std::vector<StreamSample> streamSamples_;
+    std::optional<StreamConfiguration> streamConfiguration_;
 };
 
 }  // namespace orvane::platform
