@@ -11,6 +11,8 @@
 
 namespace orvane::platform {
 
+struct PixelBuffer;
+
 /// Shared pixels that a layer shows as its contents without a copy: 32-bit BGRA,
 /// premultiplied alpha, rows `bytesPerRow()` bytes apart (the layout Cairo's ARGB32 draws
 /// into, so a context can paint into it directly). Held by `shared_ptr`; never copied.
@@ -21,6 +23,8 @@ class Surface {
   public:
     /// None when a side is not positive or the pixels would not fit in memory's size type.
     static std::shared_ptr<Surface> make(int width, int height);
+    /// A surface holding a copy of `buffer`'s pixels; none for an empty buffer.
+    static std::shared_ptr<Surface> copying(const PixelBuffer& buffer);
 
     int width() const { return width_; }
     int height() const { return height_; }

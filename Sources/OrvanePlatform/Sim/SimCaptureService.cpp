@@ -160,12 +160,7 @@ SharedCaptureSample SimCaptureService::render(const CaptureRequest& request) {
     } else if (request.filter.display) {
         auto buffer = screen_.captureDisplay(*request.filter.display, config.width, config.height);
         if (!buffer || buffer->width != config.width || buffer->height != config.height) return nullptr;
-        surface = Surface::make(buffer->width, buffer->height);
-        if (!surface) return nullptr;
-        for (int y = 0; y < buffer->height; ++y)
-            std::memcpy(surface->baseAddress() + static_cast<std::size_t>(y) * surface->bytesPerRow(),
-                        buffer->bytes.data() + static_cast<std::size_t>(y) * buffer->stride,
-                        static_cast<std::size_t>(buffer->width) * 4);
+        surface = Surface::copying(*buffer);
     } else {
         return nullptr;
     }

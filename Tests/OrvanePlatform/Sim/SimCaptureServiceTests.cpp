@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Sim/ManualRuntime.h"
+#include "ScreenCaptureService.h"
 #include "Sim/SimDesktop.h"
 
 namespace orvane::platform {
@@ -100,6 +101,26 @@ TEST_F(Captures, WindowPicturesAreScriptedOrTheWindowsColour) {
     ASSERT_TRUE(last);
     EXPECT_EQ(last->surface->pixel(1, 0)[3], 0);
     EXPECT_EQ(last->surface->pixel(2, 1)[3], 0xFF);
+}
+
+TEST_F(Captures, BackendStillsTakeDisplaysAndRefuseWindows) {
+    const auto window = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    runtime.drain();
+    ScreenCaptureService stills(sim, runtime.clock());
+    stills.screenshot(request, [this](SharedCaptureSample s) { last = std::move(s); });
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 10, 10), SimDesktop::captureColour(window));
+    EXPECT_EQ(last->surface->colorSpace(), "sRGB");
+
+    int answers = 0;
+    const auto count = [&](SharedCaptureSample s) {
+        ++answers;
+        EXPECT_FALSE(s);
+    };
+    stills.screenshot(CaptureRequest{CaptureFilter::ofWindow(window), CaptureConfiguration{10, 10}}, count);
+    sim.failDisplayCaptures(display, 1);
+    stills.screenshot(request, count);
+    EXPECT_EQ(answers, 2);
 }
 
 }  // namespace
