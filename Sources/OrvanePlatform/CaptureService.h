@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "CaptureRequest.h"
+#include "CaptureStream.h"
+#include "Concurrency/Scheduler.h"
+#include "StreamSample.h"
+#include "Surface.h"
+
+namespace orvane::platform {
+
+/// The image buffer a capture delivers: it owns the surface that holds the pixels.
+struct CaptureSample {
+    SharedSurface surface;
+    /// When the picture was taken, in seconds of the service's clock.
+    double presentationTime = 0;
+};
+
+using SharedCaptureSample = std::shared_ptr<const CaptureSample>;
+
+/// Still pictures of displays and windows, delivered asynchronously.
+class CaptureService {
+  public:
+    using Completion = std::function<void(SharedCaptureSample)>;
+
+    virtual ~CaptureService() = default;
+
+    /// Takes one picture. `completion` runs at most once, on a thread of the service's
+    /// choosing (possibly inside this call), with the sample or null when the capture was
+    /// refused or failed. A service may never answer; callers that must go on bound their
+    /// wait themselves.
+    virtual void screenshot(const CaptureRequest& request, Completion completion) = 0;
+
+    using Output = std::function<void(const StreamSample&)>;
+    /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a
+    /// time; `queue` must outlive the stream. A service without streams refuses.
+    virtual Result<std::unique_ptr<CaptureStream>, std::string> makeStream(const CaptureFilter& filter,
+                                                                           const StreamConfiguration& configuration,
+                                                                           Scheduler& queue, Output output) {
+        (void)filter;
+        (void)configuration;
+        (void)queue;
+        (void)output;
+        return Failure{std::string("capture streams are not available")};
+    }
+};
+
+}  // namespace orvane::platform

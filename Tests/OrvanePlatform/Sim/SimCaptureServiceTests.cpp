@@ -1,0 +1,127 @@
+// The simulated capture service: how captures complete (at once, later on virtual time,
+// failing, never) and what the pictures show.
+
+#include "Sim/SimCaptureService.h"
+
+#include <gtest/gtest.h>
+
+#include "Sim/ManualRuntime.h"
+#include "ScreenCaptureService.h"
+#include "Sim/SimDesktop.h"
+
+namespace orvane::platform {
+namespace {
+
+std::uint32_t rgbAt(const Surface& surface, int x, int y) {
+    const auto* p = surface.pixel(x, y);
+    return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+}
+
+struct Captures : ::testing::Test {
+    ManualRuntime runtime;
+    SimDesktop sim{runtime};
+    DisplayID display = sim.addDisplay({{0, 0, 400, 300}, "Main", "MAIN"});
+    Pid app = sim.launchApp({.bundleID = "com.example.editor"});
+    SimCaptureService service{sim, runtime};
+    CaptureRequest request{CaptureFilter::ofDisplay(display), CaptureConfiguration{400, 300}};
+
+    int answers = 0;
+    SharedCaptureSample last;
+    void take() {
+        service.screenshot(request, [this](SharedCaptureSample sample) {
+            ++answers;
+            last = std::move(sample);
+        });
+    }
+};
+
+TEST_F(Captures, ImmediateAnswersInsideTheCallWithTheScene) {
+    const auto window = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    runtime.drain();
+    take();
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(last && last->surface);
+    EXPECT_EQ(last->surface->width(), 400);
+    EXPECT_EQ(rgbAt(*last->surface, 10, 10), SimDesktop::captureColour(window));
+    EXPECT_EQ(last->surface->pixel(10, 10)[3], 0xFF);
+    EXPECT_EQ(last->surface->colorSpace(), "sRGB");
+    EXPECT_EQ(service.requests(), std::vector<CaptureRequest>{request});
+}
+
+TEST_F(Captures, DeferredAnswersAfterItsDelayWithTheSceneThen) {
+    service.setCompletion(SimCaptureService::Completion::deferred, 0.5);
+    take();
+    runtime.advance(0.4);
+    EXPECT_EQ(answers, 0);
+    const auto window = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    runtime.advance(0.1);
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 10, 10), SimDesktop::captureColour(window));
+    EXPECT_DOUBLE_EQ(last->presentationTime, runtime.clock().uptimeSeconds());
+}
+
+TEST_F(Captures, FailingAnswersNullAndNeverDoesNotAnswer) {
+    service.setCompletion(SimCaptureService::Completion::failing);
+    take();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(last);
+
+    service.setCompletion(SimCaptureService::Completion::never);
+    take();
+    runtime.advance(60);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(service.unansweredCount(), 1u);
+}
+
+TEST_F(Captures, FailedOrEmptyRequestsAnswerNull) {
+    sim.failDisplayCaptures(display, 1);
+    take();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(last);
+    request.configuration = CaptureConfiguration{0, 300};
+    take();
+    EXPECT_FALSE(last);
+    request = CaptureRequest{CaptureFilter{}, CaptureConfiguration{10, 10}};
+    take();
+    EXPECT_EQ(answers, 3);
+    EXPECT_FALSE(last);
+}
+
+TEST_F(Captures, WindowPicturesAreScriptedOrTheWindowsColour) {
+    request = CaptureRequest{CaptureFilter::ofWindow(7), CaptureConfiguration{4, 2}};
+    take();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 3, 1), SimDesktop::captureColour(7));
+
+    auto picture = Surface::make(2, 1);
+    picture->baseAddress()[4 + 3] = 0xFF;  // right pixel opaque black, left transparent
+    service.scriptWindow(7, picture);
+    take();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->surface->pixel(1, 0)[3], 0);
+    EXPECT_EQ(last->surface->pixel(2, 1)[3], 0xFF);
+}
+
+TEST_F(Captures, BackendStillsTakeDisplaysAndRefuseWindows) {
+    const auto window = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    runtime.drain();
+    ScreenCaptureService stills(sim, runtime.clock());
+    stills.screenshot(request, [this](SharedCaptureSample s) { last = std::move(s); });
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 10, 10), SimDesktop::captureColour(window));
+    EXPECT_EQ(last->surface->colorSpace(), "sRGB");
+
+    int answers = 0;
+    const auto count = [&](SharedCaptureSample s) {
+        ++answers;
+        EXPECT_FALSE(s);
+    };
+    stills.screenshot(CaptureRequest{CaptureFilter::ofWindow(window), CaptureConfiguration{10, 10}}, count);
+    sim.failDisplayCaptures(display, 1);
+    stills.screenshot(request, count);
+    EXPECT_EQ(answers, 2);
+}
+
+}  // namespace
+}  // namespace orvane::platform
