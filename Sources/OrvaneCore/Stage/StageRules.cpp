@@ -86,4 +86,30 @@ StageOrder StageRules::walk(const std::vector<StackedWindow>& aboveDim, uint32_t
     return seen ? StageOrder::inOrder() : StageOrder::outOfOrder();
 }
 
+std::optional<Rect> StageRules::landingTarget(const OrvaneState& state, uint32_t windowID,
+                                              const std::string& displayUUID) {
+    for (const DisplayInfo& display : state.displays) {
+        if (display.uuid != displayUUID) continue;
+        const DisplayLayouts layouts = state.activeLayouts();
+        auto layout = layouts.find(displayUUID);
+        if (layout == layouts.end()) return std::nullopt;
+        std::optional<ResolvedPaneLayout> resolved =
+            PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
+        if (!resolved) return std::nullopt;
+        auto frame = resolved->visibleWindowFrames.find(windowID);
+        if (frame == resolved->visibleWindowFrames.end()) return std::nullopt;
+        return frame->second;
+    }
+    return std::nullopt;
+}
+
+bool StageRules::hasLanded(const Rect& b, const Rect& t) {
+    const double tol = landingTolerance;
+    auto near = [tol](double a, double b) { return std::abs(a - b) <= tol; };
+    if (b.isWithin(t, tol)) return true;
+    const bool inside = b.x >= t.x - tol && b.maxX() <= t.maxX() + tol && b.y >= t.y - tol &&
+                        b.maxY() <= t.maxY() + tol;
+    return near(b.midX(), t.midX()) && inside && (near(b.y, t.y) || near(b.midY(), t.midY()));
+}
+
 }  // namespace orvane

@@ -47,6 +47,17 @@ struct StageRules {
     static StageOrder walk(const std::vector<StackedWindow>& aboveDim, uint32_t windowID,
                            int32_t ownerPID, std::optional<uint32_t> tray,
                            const std::set<uint32_t>& tabs, const Rect& display, int32_t ownPID);
+
+    /// How far a landed window may lie from its target, on every measure.
+    static constexpr double landingTolerance = 2;
+    /// Where the model wants the window on that display now (after a centring command, the
+    /// centred frame); none without the display, its layout or a laid-out frame.
+    static std::optional<Rect> landingTarget(const OrvaneState& state, uint32_t windowID,
+                                             const std::string& displayUUID);
+    /// The window's bounds match the target within the tolerance, or the window is smaller
+    /// (its own size limits), centred across, inside the target and pinned to its top or
+    /// centred down, as the pane engine places such a window.
+    static bool hasLanded(const Rect& bounds, const Rect& target);
 };
 
 }  // namespace orvane

@@ -155,3 +155,47 @@ TEST(StageRules, StackingWalk) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(StageRules, LandingTolerance) {
+    const Rect target{100, 100, 800, 600};
+    struct Case {
+        const char* why;
+        Rect bounds;
+        bool landed;
+    };
+    const Case cases[] = {
+        {"exact", target, true},
+        {"1 off in x, 2 narrower", {101, 100, 798, 600}, true},
+        {"3 narrower, 4 off in x", {96, 100, 797, 600}, false},
+        {"3 narrower, centred and top-aligned", {101.5, 100, 797, 600}, true},
+        {"smaller, centred across, pinned to the top", {200, 101, 600, 400}, true},
+        {"smaller, centred both ways", {200, 200, 600, 400}, true},
+        {"smaller, centred across, neither top nor middle", {200, 150, 600, 400}, false},
+        {"smaller but off centre", {150, 100, 600, 400}, false},
+        {"larger than the target", {50, 100, 900, 600}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StageRules::hasLanded(c.bounds, target), c.landed) << c.why;
+}
+
+TEST(StageRules, LandingTargetIsTheLaidOutFrame) {
+    using namespace orvane::testing;
+    DisplayLayout layout = tiledLayout(hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2})));
+    layout.centeredPaneID = "B";
+    const OrvaneState state = StateBuilder()
+                                  .display("D1")
+                                  .workspace("W1", "Main")
+                                  .layout("W1", "D1", layout)
+                                  .windows("W1", "D1", {1, 2})
+                                  .build();
+    EXPECT_EQ(StageRules::landingTarget(state, 2, "D1"),
+              StageRules::centred(state).at("D1").containerFrame);
+    EXPECT_EQ(StageRules::landingTarget(state, 9, "D1"), std::nullopt);
+    EXPECT_EQ(StageRules::landingTarget(state, 2, "D9"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvane
