@@ -135,6 +135,8 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     // Inspection.
     const std::map<std::string, Panel>& panels() const { return panels_; }
     const std::map<std::string, Panel>& framePanels() const { return framePanels_; }
+    /// The trays' level, just behind other applications' windows.
+    static std::int32_t trayLevel() { return platform::WindowLevel::normal - 1; }
     const std::map<std::string, TabBarSpec>& latestBars() const { return latestBars_; }
     const std::map<std::string, ShelvedChrome>& shelved() const { return shelved_; }
     const std::map<std::string, std::vector<std::string>>& lastRenderedTitles() const {
@@ -173,7 +175,6 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     /// Sets a panel's frame and sizes its content's root to it.
     static void setPanelFrame(const Panel& panel, const Rect& screenFrame);
     Panel makePanel(std::int32_t level);
-    std::int32_t trayLevel() const { return platform::WindowLevel::normal - 1; }
 
     OverlayServices& services_;
     std::map<std::string, Panel> panels_;
