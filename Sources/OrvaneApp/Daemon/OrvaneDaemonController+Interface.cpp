@@ -84,6 +84,18 @@ void OrvaneDaemonController::startInterface() {
             });
         dragSnap_->start();
         edgeGuards_ = std::make_unique<WindowEdgeGuards>(context, *platform.cursors);
+        // The centre stage and the handles that resize its container; a finished resize
+        // goes to the model.
+        centerStage_ = std::make_unique<CenterStage>(context, platform.windowServer,
+                                                     *platform.pointer, platform.workspace.ownPid());
+        CenterResizeHandles::Callbacks resize;
+        resize.end = [weak](const std::string& displayUUID, double width, double height) {
+            if (auto controller = weak.lock())
+                controller->handle(
+                    IPCRequest{makeUUID(), commands::ResizeCenteredPane{displayUUID, width, height}});
+        };
+        centerHandles_ = std::make_unique<CenterResizeHandles>(context, *platform.cursors,
+                                                               *platform.pointer, std::move(resize));
     }
 
     if (!services_.chrome) {
@@ -94,6 +106,17 @@ void OrvaneDaemonController::startInterface() {
                                             const std::set<std::string>& excluded) {
                 drag->renderDividers(state, excluded);
             };
+        if (centerStage_) {
+            presenter->updateCenterStage = [stage = centerStage_.get()](
+                                               const OrvaneState& state,
+                                               TabBarOverlayManager* tabBars) {
+                stage->update(state, tabBars);
+            };
+            presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
+                                                    handles = centerHandles_.get()] {
+                handles->update(stage->staged());
+            };
+        }
         if (edgeGuards_)
             presenter->renderEdgeGuards = [guards = edgeGuards_.get()](
                                               const OrvaneState& state,

@@ -21,6 +21,8 @@
 #include "Daemon/DesktopHooks.h"
 #include "Windows/BuriedWindowGuard.h"
 #include "Dragging/WindowEdgeGuards.h"
+#include "Stage/CenterResizeHandles.h"
+#include "Stage/CenterStage.h"
 #include "Dragging/DragSnapController.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
@@ -382,6 +384,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<TransientOverlays> transients_;
     std::unique_ptr<DragSnapController> dragSnap_;
     std::unique_ptr<WindowEdgeGuards> edgeGuards_;
+    std::unique_ptr<CenterStage> centerStage_;
+    std::unique_ptr<CenterResizeHandles> centerHandles_;
     std::unique_ptr<WindowEventObserver> windowEvents_;
     std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;
