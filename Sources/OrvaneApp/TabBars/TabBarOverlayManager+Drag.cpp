@@ -273,7 +273,7 @@ void TabBarOverlayManager::showDropCompass(const TabDropCandidate& candidate,
                                      box->width + side, box->height + side};
     if (!dropCompassPanel_) dropCompassPanel_ = makeDropCompassPanel();
     if (!dropCompassTiles_ || dropCompassTiles_->paneID() != candidate.paneID ||
-        dropCompassPanel_->frame() != frame) {
+        !same(dropCompassPanel_->frame(), {frame.x, frame.y, frame.width, frame.height})) {
         setPanelFrame(dropCompassPanel_, {frame.x, frame.y, frame.width, frame.height});
         std::vector<DropCompassTilesView::Tile> viewTiles;
         viewTiles.reserve(tiles.size());
