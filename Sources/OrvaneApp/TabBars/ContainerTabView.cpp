@@ -112,13 +112,18 @@ void ContainerTabView::mouseUp() {
             const int64_t to = std::clamp<int64_t>(bar->insertIndex, 0, last);
             if (to != tabIndex) owner->onReorderTab(paneID, tabIndex, to);
         } else {
-            owner->onMoveTabToPane(windowID, bar->paneID, bar->insertIndex);
+            // Kept within the target's tabs here too: the model clamps, but other receivers
+            // of the callback need not.
+            const auto count = static_cast<int64_t>(bar->bar.windowIDs.size());
+            owner->onMoveTabToPane(windowID, bar->paneID,
+                                   std::clamp<int64_t>(bar->insertIndex, 0, count));
         }
     } else if (auto* zone = std::get_if<Hit::ZoneHit>(&*hit)) {
-        if (zone->edge)
-            owner->onSplitPane(windowID, zone->paneID, *zone->edge);
+        const TabDropResolution& drop = zone->resolution;
+        if (drop.zone.edge)
+            owner->onSplitPane(windowID, drop.paneID, *drop.zone.edge);
         else
-            owner->onMoveTabToPane(windowID, zone->paneID, std::nullopt);
+            owner->onMoveTabToPane(windowID, drop.paneID, std::nullopt);
     } else if (auto* display = std::get_if<Hit::DisplayHit>(&*hit)) {
         owner->onMoveTabToDisplay(windowID, display->uuid);
     }

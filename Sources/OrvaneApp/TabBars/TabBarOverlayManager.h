@@ -12,6 +12,7 @@
 
 #include "Chrome/OverlayFrame.h"
 #include "Chrome/TabBarLayout.h"
+#include "Chrome/TabDropSlot.h"
 #include "Geometry/TabBarSpec.h"
 #include "Model/SplitEdge.h"
 #include "Model/WindowTable.h"
@@ -46,20 +47,10 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     };
 
     /// Where a dropped tab would go.
-    struct TabBarHit {
-        std::string paneID;
-        TabBarSpec bar;
-        int64_t insertIndex = 0;
-    };
-    struct ZoneHit {
-        std::string paneID;
-        /// None: join the pane's group.
-        std::optional<SplitEdge> edge;
-    };
-    struct DisplayHit {
-        std::string uuid;
-    };
-    using DropSlotHit = std::variant<TabBarHit, ZoneHit, DisplayHit>;
+    using TabBarHit = TabDropSlot::BarSlot;
+    using ZoneHit = TabDropSlot::ZoneSlot;
+    using DisplayHit = TabDropSlot::DisplaySlot;
+    using DropSlotHit = TabDropSlot::Hit;
 
     /// How each bar of the renders so far was brought up to date.
     struct RenderCounts {
@@ -117,15 +108,34 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     std::shared_ptr<ui::View> buildTabBarView(const TabBarSpec& bar, const WindowTable& windows,
                                               double width, double height);
 
-    // The tab drag's ghost and drop. Dropping resolves into the shown bars only: splits,
-    // joins and display drops come with the drop geometry.
+    // The tab drag's ghost, its feedback (caret, pane highlight, group highlight with its
+    // caption, the compass) and what a drop would do.
     void beginDragGhost(const std::string& title, const ui::SharedImage& icon,
                         platform::ScreenPoint at);
+    /// Moves the ghost (when there is one) and shows what a drop at `to` would do.
     void moveDragGhost(const std::string& sourcePaneID, platform::ScreenPoint to);
     std::optional<DropSlotHit> resolveDropSlot(const std::string& sourcePaneID,
                                                platform::ScreenPoint at) const;
     void endDragVisuals();
+    std::vector<TabDropCandidate> dropCandidates(const std::string& sourcePaneID) const;
+    void showDropCaret(const TabBarSpec& bar, int64_t insertIndex, bool isCrossContainer);
+    void setHighlightedPane(const std::optional<std::string>& paneID);
+    /// Over `frame` (display-bounds), at least 80 × 60; no caption hides the pill.
+    void showGroupDropHighlight(const Rect& frame, const std::optional<std::string>& caption);
+    /// The compass over `candidate` with `active` lit; its tiles are rebuilt only when the
+    /// pane or the panel's frame changes.
+    void showDropCompass(const TabDropCandidate& candidate, const TabDropZone& active);
+    void hideDropCompass();
+    static std::string dropCaption(const DropSlotHit& hit);
     bool isDragGhostVisible() const { return dragGhostPanel_ && dragGhostPanel_->isVisible(); }
+    const Panel& dragGhostPanel() const { return dragGhostPanel_; }
+    const Panel& dropCaretPanel() const { return dropCaretPanel_; }
+    const Panel& groupDropHighlightPanel() const { return groupDropHighlightPanel_; }
+    const Panel& dropCompassPanel() const { return dropCompassPanel_; }
+    /// The tiles the compass shows; null while it is hidden.
+    class DropCompassTilesView* dropCompassTiles() const { return dropCompassTiles_.get(); }
+    /// How many tile views the compass has built.
+    int dropCompassBuilds() const { return dropCompassBuilds_; }
 
     TabContextMenu& contextMenu() { return *contextMenu_; }
     const std::shared_ptr<TabContextMenu>& sharedContextMenu() const { return contextMenu_; }
@@ -175,6 +185,8 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     /// Sets a panel's frame and sizes its content's root to it.
     static void setPanelFrame(const Panel& panel, const Rect& screenFrame);
     Panel makePanel(std::int32_t level);
+    Panel makeGroupDropHighlightPanel();
+    Panel makeDropCompassPanel();
 
     OverlayServices& services_;
     std::map<std::string, Panel> panels_;
@@ -191,6 +203,12 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     std::shared_ptr<TabContextMenu> contextMenu_;
     std::map<std::string, double> scrollOffsets_;
     Panel dragGhostPanel_;
+    Panel dropCaretPanel_;
+    std::shared_ptr<ui::View> dropCaretView_;
+    Panel groupDropHighlightPanel_;
+    Panel dropCompassPanel_;
+    std::shared_ptr<class DropCompassTilesView> dropCompassTiles_;
+    int dropCompassBuilds_ = 0;
     std::set<Panel> fadingOut_;
     RenderCounts counts_;
 };
