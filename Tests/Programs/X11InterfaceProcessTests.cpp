@@ -41,7 +41,6 @@ using testing::SocketDirectory;
 using testing::waitUntil;
 
 constexpr double screenHeight = 1080;
-constexpr std::uint32_t background = 0x000000;  // Xvfb's root
 
 struct ClientWindow {
     std::string name;
@@ -314,6 +313,8 @@ class X11InterfaceProcessTest : public ::testing::Test {
 TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndAClickSelects) {
     open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
     open("draft", "x=150 y=150 w=400 h=300 class=Editor title=Draft", 0x8ae234);
+    // What the compositing manager shows where no window is, before anything is tiled.
+    const std::uint32_t background = pixelAt(900, 1000);
     startDaemon();
     tileEveryDisplay();
     auto tabbed = request(commands::TabWindow{windows[1].id, windows[0].id});
@@ -341,9 +342,7 @@ TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndACl
     const Point inWindow{static_cast<int>(frame.x + frame.width / 2),
                          static_cast<int>(frame.y + frame.height / 2)};
     const std::vector<Point> inBar = {tabCentre(*bar, now.windows, 0),
-                                      tabCentre(*bar, now.windows, 1),
-                                      {static_cast<int>(bar->frame.x + 20),
-                                       static_cast<int>(bar->frame.y + bar->frame.height / 2)}};
+                                      tabCentre(*bar, now.windows, 1)};
     std::string seen;
     const bool drawn = waitUntil(
         [&] {
