@@ -100,6 +100,8 @@ void PreparingCover::present(PreparingReason reason) {
     }
     const bool wasUp = !panels_.empty();
 
+    // A cover brought back from its fade-out is shown anew, so it owes its minimum again.
+    bool cameBack = false;
     const std::string text = labelText(reason);
     for (platform::DisplayID display : order) {
         const platform::ScreenRect& frame = screens[display];
@@ -113,6 +115,7 @@ void PreparingCover::present(PreparingReason reason) {
         panel.view->setText(text);
         panel.view->startSpinning();
         if (!panel.window->isVisible() || panel.window->alpha() < 1) {
+            cameBack = cameBack || (panel.window->isVisible() && wasUp);
             // A fade-out still running would take the alpha back down: it ends here.
             context_.animator.cancel("alpha:" + std::to_string(panel.window->number()));
             panel.window->setAlpha(1);
@@ -128,7 +131,7 @@ void PreparingCover::present(PreparingReason reason) {
     if (trace_)
         trace_("preparing cover up (" + text + ") on " + std::to_string(panels_.size()) +
                " display(s)");
-    if (!wasUp) shownAt_ = context_.now();
+    if (!wasUp || cameBack) shownAt_ = context_.now();
 }
 
 void PreparingCover::dismiss() {
@@ -148,6 +151,10 @@ void PreparingCover::dismiss() {
     context_.animator.commitTransaction([this, alive, fading] {
         auto a = alive.lock();
         if (!a || !*a || !active_.empty()) return;
+        // A cover brought back meanwhile is no longer this fade's to take down; its own
+        // dismissal does that.
+        for (const auto& window : fading)
+            if (window->alpha() > 0) return;
         for (const auto& window : fading) {
             window->orderOut();
             window->close();

@@ -129,6 +129,23 @@ TEST(PreparingCover, ABeginDuringTheFadeBringsThePanelsBack) {
     EXPECT_FALSE(cover.isUp());
 }
 
+TEST(PreparingCover, ACoverBroughtBackFromItsFadeStaysItsMinimumAgain) {
+    Scene s;
+    PreparingCover cover(s.context());
+    cover.end(cover.begin(PreparingReason::changingDisplayMode));
+    s.advance(0.45);  // 0.1 s into the fade-out
+    ASSERT_LT(cover.panel(s.mainDisplay)->alpha(), 1);
+
+    // A quick reshuffle begun now still shows its cover for the minimum.
+    cover.end(cover.begin(PreparingReason::tidying));
+    s.advance(0.34);
+    ASSERT_TRUE(cover.isUp());
+    EXPECT_EQ(cover.panel(s.mainDisplay)->alpha(), 1);
+    EXPECT_EQ(cover.panel(s.secondDisplay)->alpha(), 1);
+    s.advance(0.25);
+    EXPECT_FALSE(cover.isUp());
+}
+
 TEST(PreparingCover, ATokenNobodyEndsExpiresAfterEightSeconds) {
     Scene s;
     std::vector<std::string> trace;

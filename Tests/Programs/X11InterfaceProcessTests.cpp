@@ -1,0 +1,465 @@
+// The daemon's interface end to end on a real X server: `Orvane --backend x11` with its
+// interface on (no --headless) over a private Xvfb split into two RandR monitors, with a
+// compositing manager so its translucent panels blend. What it draws is read back from the
+// screen and compared with where the layout puts it; input comes through XTest.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Chrome/TabBarLayout.h"
+#include "Geometry/PaneLayoutEngine.h"
+#include "Socket/UnixSocketClient.h"
+#include "TestSupport/DaemonProcess.h"
+#include "TestSupport/PNGReading.h"
+#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/TestClientProcess.h"
+#include "TestSupport/X11/XvfbServer.h"
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+using testing::SocketDirectory;
+using testing::waitUntil;
+
+constexpr double screenHeight = 1080;
+
+struct ClientWindow {
+    std::string name;
+    uint32_t id = 0;
+    std::uint32_t color = 0;
+};
+
+/// Each channel within `tolerance`.
+bool near(std::uint32_t rgb, std::uint32_t expected, int tolerance = 12) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((rgb >> shift) & 0xFF);
+        const int b = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string hex(std::uint32_t rgb) {
+    std::ostringstream text;
+    text << std::hex << rgb;
+    return text.str();
+}
+
+/// The tab bars of the active layouts, as the layout engine places them.
+std::vector<TabBarSpec> tabBars(const OrvaneState& state) {
+    std::vector<TabBarSpec> bars;
+    const DisplayLayouts layouts = state.activeLayouts();
+    for (const auto& display : state.displays) {
+        auto layout = layouts.find(display.uuid);
+        if (layout == layouts.end()) continue;
+        auto resolved = PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
+        if (resolved) bars.insert(bars.end(), resolved->tabBars.begin(), resolved->tabBars.end());
+    }
+    return bars;
+}
+
+std::map<uint32_t, Rect> windowFrames(const OrvaneState& state) {
+    std::map<uint32_t, Rect> frames;
+    const DisplayLayouts layouts = state.activeLayouts();
+    for (const auto& display : state.displays) {
+        auto layout = layouts.find(display.uuid);
+        if (layout == layouts.end()) continue;
+        auto resolved = PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
+        if (resolved)
+            frames.insert(resolved->visibleWindowFrames.begin(),
+                          resolved->visibleWindowFrames.end());
+    }
+    return frames;
+}
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+/// The centre of tab `index` of `bar` on the screen (y down from the top), from the bar's
+/// own layout.
+Point tabCentre(const TabBarSpec& bar, const WindowTable& windows, std::size_t index) {
+    const Rect panel = TabBarLayout::barPanelFrame(bar, screenHeight);
+    const TabBarLayout layout = TabBarLayout::compute(bar, windows, panel.width, panel.height);
+    const Rect& tab = layout.tabs.at(index).frame;
+    const double x = panel.x + layout.strip.x + tab.x - layout.scrollOffset + tab.width / 2;
+    const double yUp = panel.y + layout.strip.y + tab.y + tab.height / 2;
+    return {static_cast<int>(x), static_cast<int>(screenHeight - yUp)};
+}
+
+class X11InterfaceProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        server = test::XvfbServer::start(1920, 1080, &error);
+        ASSERT_TRUE(server) << error;
+        ASSERT_TRUE(server->splitIntoTwoMonitors());
+        x = xcb_connect(server->display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(x), 0);
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        ASSERT_TRUE(startCompositor())
+            << "xcompmgr is needed (the interface's panels are translucent) and did not "
+               "start compositing on "
+            << server->display();
+        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        ASSERT_TRUE(client);
+    }
+
+    void TearDown() override {
+        daemon.reset();
+        client.reset();
+        if (compositor > 0) {
+            ::kill(compositor, SIGTERM);
+            ::waitpid(compositor, nullptr, 0);
+        }
+        if (x) xcb_disconnect(x);
+    }
+
+    bool startCompositor() {
+        const std::string display = "DISPLAY=" + server->display();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+        env.push_back(const_cast<char*>(display.c_str()));
+        env.push_back(nullptr);
+        char program[] = "xcompmgr";
+        char* argv[] = {program, nullptr};
+        // Its complaints about windows that went away are no part of a test's output.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&compositor, program, &quiet, nullptr, argv, env.data());
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0) {
+            compositor = -1;
+            return false;
+        }
+        // A compositing manager owns the screen's _NET_WM_CM_S0 selection.
+        const char name[] = "_NET_WM_CM_S0";
+        auto* atom =
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr);
+        if (!atom) return false;
+        const xcb_atom_t selection = atom->atom;
+        std::free(atom);
+        return waitUntil(
+            [&] {
+                auto* owner = xcb_get_selection_owner_reply(
+                    x, xcb_get_selection_owner(x, selection), nullptr);
+                const bool owned = owner && owner->owner != XCB_NONE;
+                std::free(owner);
+                return owned;
+            },
+            std::chrono::seconds(10));
+    }
+
+    void open(const std::string& name, const std::string& options, std::uint32_t color) {
+        // The title takes the rest of the line, so the colour goes first.
+        const uint32_t id = client->openWindow(name + " color=" + hex(color) + " " + options);
+        ASSERT_NE(id, 0u) << name;
+        windows.push_back({name, id, color});
+    }
+
+    void startDaemon() {
+        daemon = std::make_unique<test::DaemonProcess>(
+            ORVANE_DAEMON, folder.path(), "daemon",
+            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
+                                     folder.path() + "/data"},
+            server->display());
+        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+        ASSERT_TRUE(waitUntil([&] { return state().windows.size() == windows.size(); },
+                              std::chrono::seconds(10)));
+    }
+
+    std::string socketPath() const { return folder.path() + "/d.sock"; }
+
+    IPCResponse request(OrvaneCommand command) {
+        auto answer = UnixSocketClient::send(IPCRequest{"t", std::move(command)}, socketPath());
+        if (!answer.ok()) {
+            ADD_FAILURE() << UnixSocketClient::describe(answer.error());
+            return {};
+        }
+        return std::move(answer).value();
+    }
+
+    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
+
+    void tileEveryDisplay() {
+        for (const auto& display : state().displays) {
+            auto answer = request(commands::SetDisplayMode{display.uuid, DisplayMode::tiled});
+            ASSERT_TRUE(answer.ok) << answer.error.value_or("");
+        }
+    }
+
+    std::optional<Rect> geometry(const ClientWindow& window) {
+        std::istringstream answer(client->command("geometry " + window.name));
+        std::string word, name;
+        Rect rect;
+        if (!(answer >> word >> name >> rect.x >> rect.y >> rect.width >> rect.height) ||
+            word != "geometry")
+            return std::nullopt;
+        return rect;
+    }
+
+    /// Waits until every shown window is where the layout puts it.
+    bool landed() {
+        return waitUntil(
+            [&] {
+                const auto frames = windowFrames(state());
+                for (const auto& window : windows) {
+                    auto frame = frames.find(window.id);
+                    if (frame == frames.end()) continue;
+                    auto actual = geometry(window);
+                    if (!actual || std::abs(actual->x - frame->second.x) >= 1 ||
+                        std::abs(actual->y - frame->second.y) >= 1 ||
+                        std::abs(actual->width - frame->second.width) >= 1 ||
+                        std::abs(actual->height - frame->second.height) >= 1)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(10));
+    }
+
+    /// The root's pixel at (x, y) as 0xRRGGBB: what the compositing manager shows there.
+    std::uint32_t pixelAt(int px, int py) {
+        auto* image = xcb_get_image_reply(
+            x,
+            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(px),
+                          static_cast<std::int16_t>(py), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t rgb = 0xFFFFFFFF;
+        if (image && xcb_get_image_data_length(image) >= 4) {
+            const auto* d = xcb_get_image_data(image);
+            rgb = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
+        }
+        std::free(image);
+        return rgb;
+    }
+
+    /// The height of the topmost shown window under `at`; 0 when there is none.
+    int heightOfTopmostAt(Point at) {
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        int height = 0;
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && height == 0; --i) {
+            auto* attributes =
+                xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kids[i]), nullptr);
+            const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!shown) continue;
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, kids[i]), nullptr);
+            if (g && at.x >= g->x && at.x < g->x + g->width && at.y >= g->y &&
+                at.y < g->y + g->height)
+                height = g->height;
+            std::free(g);
+        }
+        std::free(tree);
+        return height;
+    }
+
+    void click(Point at) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
+        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+
+    /// The daemon's screenshot of every display, left to right.
+    std::vector<testing::PNGPicture> screenshot() {
+        auto answer = request(commands::CaptureScreenshot{folder.path() + "/shot.png"});
+        EXPECT_TRUE(answer.ok) << answer.error.value_or("");
+        std::vector<testing::PNGPicture> pictures;
+        std::istringstream paths(answer.message.value_or(""));
+        for (std::string path; std::getline(paths, path);) {
+            auto picture = testing::PNGPicture::read(path);
+            EXPECT_TRUE(picture) << path;
+            if (picture) pictures.push_back(std::move(*picture));
+        }
+        return pictures;
+    }
+
+    SocketDirectory folder;
+    std::unique_ptr<test::XvfbServer> server;
+    xcb_connection_t* x = nullptr;
+    xcb_window_t root = XCB_NONE;
+    pid_t compositor = -1;
+    std::unique_ptr<test::TestClientProcess> client;
+    std::vector<ClientWindow> windows;
+    std::unique_ptr<test::DaemonProcess> daemon;
+};
+
+TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndAClickSelects) {
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
+    open("draft", "x=150 y=150 w=400 h=300 class=Editor title=Draft", 0x8ae234);
+    // What the compositing manager shows where no window is, before anything is tiled.
+    const std::uint32_t background = pixelAt(900, 1000);
+    startDaemon();
+    tileEveryDisplay();
+    auto tabbed = request(commands::TabWindow{windows[1].id, windows[0].id});
+    ASSERT_TRUE(tabbed.ok) << tabbed.error.value_or("");
+
+    std::optional<TabBarSpec> bar;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& spec : tabBars(state()))
+                if (spec.windowIDs.size() == 2) bar = spec;
+            return bar.has_value();
+        },
+        std::chrono::seconds(10)));
+    auto first = request(commands::SelectTab{bar->paneID, 0});
+    ASSERT_TRUE(first.ok) << first.error.value_or("");
+    ASSERT_TRUE(landed());
+    OrvaneState now = state();
+    for (const auto& spec : tabBars(now))
+        if (spec.paneID == bar->paneID) bar = spec;
+    ASSERT_EQ(bar->activeIndex, 0);
+    const ClientWindow& shown = windows[0].id == bar->windowIDs[0] ? windows[0] : windows[1];
+    const Rect frame = windowFrames(now).at(shown.id);
+
+    // The Left display's picture: its origin is the screen's.
+    const Point inWindow{static_cast<int>(frame.x + frame.width / 2),
+                         static_cast<int>(frame.y + frame.height / 2)};
+    const std::vector<Point> inBar = {tabCentre(*bar, now.windows, 0),
+                                      tabCentre(*bar, now.windows, 1)};
+    std::string seen;
+    const bool drawn = waitUntil(
+        [&] {
+            seen.clear();
+            auto pictures = screenshot();
+            if (pictures.size() != 2) {
+                seen = std::to_string(pictures.size()) + " pictures";
+                return false;
+            }
+            const auto& left = pictures[0];
+            bool ok = near(left.rgbAt(inWindow.x, inWindow.y).value_or(0xFFFFFFFF), shown.color);
+            seen += "window " + hex(left.rgbAt(inWindow.x, inWindow.y).value_or(0)) + ";";
+            for (const auto& p : inBar) {
+                const auto rgb = left.rgbAt(p.x, p.y).value_or(0xFFFFFFFF);
+                seen +=
+                    " bar (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") " + hex(rgb);
+                if (rgb == 0xFFFFFFFF || near(rgb, background, 4) ||
+                    near(rgb, windows[0].color, 4) || near(rgb, windows[1].color, 4))
+                    ok = false;
+            }
+            return ok;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(drawn) << "bar at " << bar->frame.x << "," << bar->frame.y << " " << seen << "\n"
+                       << daemon->errors();
+
+    // The cover of the reshuffles above swallows clicks while it is up: the click waits
+    // until the bar's own panel is the topmost window under the tab.
+    const Point second = tabCentre(*bar, now.windows, 1);
+    int topmost = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            topmost = heightOfTopmostAt(second);
+            return topmost > 0 && topmost < 100;
+        },
+        std::chrono::seconds(10)))
+        << "the topmost window under the tab is " << topmost << " high";
+    click(second);
+    int64_t active = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& spec : tabBars(state()))
+                if (spec.paneID == bar->paneID) active = spec.activeIndex;
+            return active == 1;
+        },
+        std::chrono::seconds(10)))
+        << "the pane's active index is " << active;
+}
+
+TEST_F(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0xeeeeec);
+    open("photo", "x=1100 y=100 w=400 h=300 class=Viewer title=Photo", 0xfce94f);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+
+    // Points a quarter into each window, clear of the cover's pill in the middle of its
+    // monitor, and what they show uncovered.
+    const auto frames = windowFrames(state());
+    std::vector<Point> points;
+    std::vector<std::uint32_t> uncovered;
+    for (const auto& window : windows) {
+        const Rect& f = frames.at(window.id);
+        for (double fx : {0.25, 0.75})
+            for (double fy : {0.25, 0.75})
+                points.push_back(
+                    {static_cast<int>(f.x + f.width * fx), static_cast<int>(f.y + f.height * fy)});
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            uncovered.clear();
+            bool flat = true;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                uncovered.push_back(pixelAt(points[i].x, points[i].y));
+                flat = flat && near(uncovered[i], windows[i / 4].color, 1);
+            }
+            return flat;
+        },
+        std::chrono::seconds(10)));
+
+    // The cover dims what lies below it: every point darker, none lighter.
+    std::string seen;
+    auto covered = [&] {
+        seen.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::uint32_t now = pixelAt(points[i].x, points[i].y);
+            seen += hex(uncovered[i]) + " -> " + hex(now) + "; ";
+            int before = 0, after = 0;
+            for (int shift : {0, 8, 16}) {
+                const int b = static_cast<int>((uncovered[i] >> shift) & 0xFF);
+                const int a = static_cast<int>((now >> shift) & 0xFF);
+                if (a > b + 2) return false;
+                before += b;
+                after += a;
+            }
+            if (after > before * 85 / 100) return false;
+        }
+        return true;
+    };
+    // The cover may be up, and on its way down, before the answer comes: the screen is
+    // watched while the request runs.
+    auto tidy =
+        std::async(std::launch::async, [&] { return request(commands::TidyAllDisplays{}); });
+    EXPECT_TRUE(waitUntil(covered, std::chrono::seconds(3)))
+        << "the cover was not seen over both monitors: " << seen << "\n"
+        << daemon->errors();
+    const IPCResponse tidied = tidy.get();
+    ASSERT_TRUE(tidied.ok) << tidied.error.value_or("");
+    // It stays up at least a moment, then goes: the windows show their own colours again.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (!near(pixelAt(points[i].x, points[i].y), uncovered[i], 4)) return false;
+            return true;
+        },
+        std::chrono::seconds(12)));
+}
+
+}  // namespace
+}  // namespace orvane
