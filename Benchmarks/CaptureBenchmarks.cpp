@@ -50,11 +50,12 @@ BENCHMARK(BM_X11DisplayStill1920x1080)->Unit(benchmark::kMillisecond);
 
 void BM_DrawnFrame800x600(benchmark::State& state) {
     for (auto _ : state) {
-        auto frame = SurfaceCapture::drawing(Size{800, 600}, std::nullopt, [](cairo_t* cr, int w, int h) {
-            cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
-            cairo_rectangle(cr, 0, 0, w, h);
-            cairo_fill(cr);
-        });
+        auto frame =
+            SurfaceCapture::drawing(Size{800, 600}, std::nullopt, [](cairo_t* cr, int w, int h) {
+                cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+                cairo_rectangle(cr, 0, 0, w, h);
+                cairo_fill(cr);
+            });
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -80,7 +81,8 @@ BENCHMARK(BM_SeeThroughShareOf1920x1080)->Unit(benchmark::kMicrosecond);
 void BM_RecorderJPEG960x540(benchmark::State& state) {
     auto surface = filled(960, 540, 0x80);
     for (auto _ : state) {
-        auto bytes = ui::JPEG::encode(surface->baseAddress(), 960, 540, surface->bytesPerRow(), 0.7);
+        auto bytes =
+            ui::JPEG::encode(surface->baseAddress(), 960, 540, surface->bytesPerRow(), 0.7);
         benchmark::DoNotOptimize(bytes);
     }
 }

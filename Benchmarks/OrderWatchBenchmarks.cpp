@@ -46,8 +46,12 @@ struct Watched300 : SimWindowSystem {
     InputTrace trace{"/nonexistent/orvane-bench-marker", "/nonexistent/orvane-bench.log",
                      runtime.clock()};
     std::int64_t checks = 0;
-    OrderWatch watch{[this] { ++checks; }, events, desktop, runtime,
-                     [this] { return services.windowList.onScreenFrontToBack(); }, trace};
+    OrderWatch watch{[this] { ++checks; },
+                     events,
+                     desktop,
+                     runtime,
+                     [this] { return services.windowList.onScreenFrontToBack(); },
+                     trace};
     Watched300() {
         for (int a = 0; a < 20; ++a) {
             const Pid pid = launch("com.example.app" + std::to_string(a));

@@ -36,9 +36,9 @@ class CaptureService {
     using Output = std::function<void(const StreamSample&)>;
     /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a
     /// time; `queue` must outlive the stream. A service without streams refuses.
-    virtual Result<std::unique_ptr<CaptureStream>, std::string> makeStream(const CaptureFilter& filter,
-                                                                           const StreamConfiguration& configuration,
-                                                                           Scheduler& queue, Output output) {
+    virtual Result<std::unique_ptr<CaptureStream>, std::string> makeStream(
+        const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
+        Output output) {
         (void)filter;
         (void)configuration;
         (void)queue;

@@ -4,7 +4,8 @@ namespace orvane::platform {
 
 void ScreenCaptureService::screenshot(const CaptureRequest& request, Completion completion) {
     const auto& config = request.configuration;
-    if (!request.filter.display || request.filter.window || config.width <= 0 || config.height <= 0) {
+    if (!request.filter.display || request.filter.window || config.width <= 0 ||
+        config.height <= 0) {
         completion(nullptr);
         return;
     }
@@ -15,7 +16,8 @@ void ScreenCaptureService::screenshot(const CaptureRequest& request, Completion 
         return;
     }
     surface->setColorSpace("sRGB");
-    completion(std::make_shared<CaptureSample>(CaptureSample{std::move(surface), clock_.uptimeSeconds()}));
+    completion(
+        std::make_shared<CaptureSample>(CaptureSample{std::move(surface), clock_.uptimeSeconds()}));
 }
 
 }  // namespace orvane::platform

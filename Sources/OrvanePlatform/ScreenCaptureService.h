@@ -11,7 +11,8 @@ namespace orvane::platform {
 /// backend's own service; here a window filter fails and exclusions are not applied.
 class ScreenCaptureService final : public CaptureService {
   public:
-    ScreenCaptureService(ScreenCapture& screen, const Clock& clock) : screen_(screen), clock_(clock) {}
+    ScreenCaptureService(ScreenCapture& screen, const Clock& clock)
+        : screen_(screen), clock_(clock) {}
 
     void screenshot(const CaptureRequest& request, Completion completion) override;
 

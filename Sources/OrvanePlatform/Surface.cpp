@@ -29,13 +29,15 @@ std::shared_ptr<Surface> Surface::make(int width, int height) {
 
 std::shared_ptr<Surface> Surface::copying(const PixelBuffer& buffer) {
     if (buffer.stride < buffer.width * 4 ||
-        buffer.bytes.size() < static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(buffer.height))
+        buffer.bytes.size() <
+            static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(buffer.height))
         return nullptr;
     auto surface = make(buffer.width, buffer.height);
     if (!surface) return nullptr;
     for (int y = 0; y < buffer.height; ++y)
         std::memcpy(surface->baseAddress() + static_cast<std::size_t>(y) * surface->bytesPerRow(),
-                    buffer.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
+                    buffer.bytes.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
                     static_cast<std::size_t>(buffer.width) * 4);
     return surface;
 }

@@ -53,7 +53,8 @@ class Surface {
     /// Bytes of the pixel at (x, y) from the top-left: blue, green, red, alpha. The caller
     /// keeps (x, y) inside the surface.
     const std::uint8_t* pixel(int x, int y) const {
-        return bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow_) +
+        return bytes_.data() +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow_) +
                static_cast<std::size_t>(x) * 4;
     }
 

@@ -51,8 +51,9 @@ bool compress(const std::uint8_t* bgra, int width, int height, int stride, int q
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>, std::string> JPEG::encode(const std::uint8_t* bgra, int width, int height,
-                                                            int stride, double quality) {
+Result<std::vector<std::uint8_t>, std::string> JPEG::encode(const std::uint8_t* bgra, int width,
+                                                            int height, int stride,
+                                                            double quality) {
     if (!bgra || width <= 0 || height <= 0 || stride < width * 4)
         return Failure{std::string("cannot encode an empty picture")};
     const int q = quality >= 1 ? 100 : quality <= 0 ? 0 : static_cast<int>(quality * 100 + 0.5);

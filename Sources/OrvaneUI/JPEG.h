@@ -12,8 +12,8 @@ namespace orvane::ui {
 /// dropped: callers hand opaque pictures (screen frames).
 namespace JPEG {
 /// `quality` from 0 to 1.
-Result<std::vector<std::uint8_t>, std::string> encode(const std::uint8_t* bgra, int width, int height,
-                                                      int stride, double quality);
+Result<std::vector<std::uint8_t>, std::string> encode(const std::uint8_t* bgra, int width,
+                                                      int height, int stride, double quality);
 }  // namespace JPEG
 
 }  // namespace orvane::ui

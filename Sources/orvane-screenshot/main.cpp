@@ -28,10 +28,10 @@ ui::Bitmap bitmap(const platform::PixelBuffer& picture) {
     ui::Bitmap result(picture.width, picture.height);
     const auto rowBytes = static_cast<std::size_t>(picture.width) * 4;
     for (int row = 0; row < picture.height; ++row) {
-        std::memcpy(result.data() + static_cast<std::size_t>(row) *
-                                        static_cast<std::size_t>(result.stride()),
-                    picture.bytes.data() + static_cast<std::size_t>(row) *
-                                               static_cast<std::size_t>(picture.stride),
+        std::memcpy(result.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(result.stride()),
+                    picture.bytes.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.stride),
                     rowBytes);
     }
     return result;
@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
         return fail("the server shows no monitor this program can read");
     int number = 0;
     for (const platform::ShareableDisplay& display : *displays) {
-        const auto picture =
-            capture.captureDisplay(display.display, static_cast<int>(display.width),
-                                   static_cast<int>(display.height));
+        const auto picture = capture.captureDisplay(
+            display.display, static_cast<int>(display.width), static_cast<int>(display.height));
         if (!picture) return fail("monitor " + std::to_string(number + 1) + " could not be read");
         const std::string path = prefix + "-" + std::to_string(++number) + ".png";
         if (auto written = ui::PNG::write(bitmap(*picture), path); !written.ok())

@@ -15,8 +15,8 @@
 
 #include "Reconcile/LayoutReconciler.h"
 #include "Socket/UnixSocketClient.h"
-#include "TestSupport/PNGReading.h"
 #include "TestSupport/DaemonProcess.h"
+#include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"

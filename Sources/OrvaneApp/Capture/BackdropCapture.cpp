@@ -30,8 +30,8 @@ std::set<platform::WindowNumber>& BackdropCapture::seeThrough() {
 }
 
 double BackdropCapture::emptyShare(const platform::Surface& surface) {
-    if (surface.width() < 1 || surface.height() < 1 ||
-        platform::Surface::bytesPerElement() != 4 || !surface.lockReadOnly())
+    if (surface.width() < 1 || surface.height() < 1 || platform::Surface::bytesPerElement() != 4 ||
+        !surface.lockReadOnly())
         return 0;
     const long long width = surface.width();
     const long long height = surface.height();
@@ -73,10 +73,11 @@ std::optional<BackdropCapture::DisplayCapture> BackdropCapture::displayCapture(
         known = seeThrough().count(window.id) > 0;
     }
     if (!known || !window.onScreen || !(window.width > 0)) return std::nullopt;
-    const auto display = std::find_if(content.displays.begin(), content.displays.end(), [&](const auto& d) {
-        return d.x <= window.x && d.y <= window.y && window.x + window.width <= d.x + d.width &&
-               window.y + window.height <= d.y + d.height;
-    });
+    const auto display =
+        std::find_if(content.displays.begin(), content.displays.end(), [&](const auto& d) {
+            return d.x <= window.x && d.y <= window.y && window.x + window.width <= d.x + d.width &&
+                   window.y + window.height <= d.y + d.height;
+        });
     if (display == content.displays.end() || !(display->width > 0) || !(display->height > 0))
         return std::nullopt;
 
@@ -84,7 +85,8 @@ std::optional<BackdropCapture::DisplayCapture> BackdropCapture::displayCapture(
     std::copy_if(content.applications.begin(), content.applications.end(), std::back_inserter(own),
                  [self](platform::Pid pid) { return pid == self; });
 
-    const double scale = std::min(2 * display->captureWidth / display->width, size.width / window.width);
+    const double scale =
+        std::min(2 * display->captureWidth / display->width, size.width / window.width);
     const auto pixels = [scale](double points) {
         const double rounded = std::round(scale * points);
         return std::isfinite(rounded) && rounded < 1e9 ? std::max(2, static_cast<int>(rounded)) : 2;
@@ -96,11 +98,13 @@ std::optional<BackdropCapture::DisplayCapture> BackdropCapture::displayCapture(
     configuration.showsCursor = false;
 
     WindowCut cut;
-    cut.rect = Rect{(window.x - display->x) / display->width, (window.y - display->y) / display->height,
-                    window.width / display->width, window.height / display->height};
+    cut.rect =
+        Rect{(window.x - display->x) / display->width, (window.y - display->y) / display->height,
+             window.width / display->width, window.height / display->height};
     cut.corner = cornerRadius / window.width;
     return DisplayCapture{
-        platform::CaptureRequest{platform::CaptureFilter::ofDisplay(display->id, std::move(own)), configuration},
+        platform::CaptureRequest{platform::CaptureFilter::ofDisplay(display->id, std::move(own)),
+                                 configuration},
         cut};
 }
 
@@ -112,7 +116,8 @@ SharedSurfaceFrame BackdropCapture::cropped(const platform::Surface& source, con
     if (!crop) return nullptr;
     auto target = platform::Surface::make(crop->width, crop->height);
     if (!target) return nullptr;
-    if (!(target->allocationSize() < source.allocationSize()) || !source.lockReadOnly()) return nullptr;
+    if (!(target->allocationSize() < source.allocationSize()) || !source.lockReadOnly())
+        return nullptr;
     if (!target->lockForWriting()) {
         source.unlockReadOnly();
         return nullptr;

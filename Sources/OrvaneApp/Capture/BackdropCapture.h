@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "CaptureRequest.h"
 #include "Capture/SurfaceFrame.h"
 #include "Capture/WindowCut.h"
+#include "CaptureRequest.h"
 #include "Diagnostics/InputTrace.h"
 #include "Geometry.h"
 #include "ShareableContent.h"
@@ -46,12 +46,13 @@ class BackdropCapture {
     /// The display request for a remembered see-through window that one display holds
     /// whole; none for every other window. Our own windows (`self`'s) are left out of the
     /// picture; only `size`'s width (the thumbnail wanted) is used.
-    static std::optional<DisplayCapture> displayCapture(const platform::ShareableContent::Window& window,
-                                                        const platform::ShareableContent& content,
-                                                        platform::Size size, platform::Pid self);
+    static std::optional<DisplayCapture> displayCapture(
+        const platform::ShareableContent::Window& window, const platform::ShareableContent& content,
+        platform::Size size, platform::Pid self);
 
     /// The frame cropped to its cut when that saves memory, else the frame itself.
-    static SharedSurfaceFrame thumbnail(const SharedSurfaceFrame& frame, platform::WindowNumber window,
+    static SharedSurfaceFrame thumbnail(const SharedSurfaceFrame& frame,
+                                        platform::WindowNumber window,
                                         InputTrace& trace = InputTrace::shared());
 
     /// Shows only the cut's part of the view's layer contents, with the window's rounded

@@ -32,8 +32,9 @@ Result<int, std::string> record(platform::CaptureService& service, platform::Scr
     configuration.queueDepth = 6;
     configuration.showsCursor = true;
 
-    auto stream = service.makeStream(platform::CaptureFilter::ofDisplay(display.display), configuration,
-                                     *queue, [probe](const platform::StreamSample& sample) { probe->output(sample); });
+    auto stream = service.makeStream(
+        platform::CaptureFilter::ofDisplay(display.display), configuration, *queue,
+        [probe](const platform::StreamSample& sample) { probe->output(sample); });
     if (!stream) return Failure{stream.error()};
     if (auto started = (*stream)->start(); !started) return Failure{started.error()};
     if (seconds > 0) runtime.sleepFor(seconds);

@@ -35,7 +35,8 @@ Result<RecordingFolder, std::string> RecordingFolder::open(const std::string& pa
             ::close(fd);
             return Failure{error};
         }
-        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
             const auto error = errno == ELOOP || errno == ENOTDIR
                                    ? "not a folder (or a symbolic link): " + part + " in " + path
@@ -74,8 +75,8 @@ Result<void, std::string> RecordingFolder::write(const std::string& name,
         return Failure{"not a file name: " + name};
     const std::string temporary = "." + name + ".partial";
     ::unlinkat(fd_, temporary.c_str(), 0);
-    const int file =
-        ::openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int file = ::openat(fd_, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) return Failure{failure("cannot create", path_ + "/" + temporary)};
     std::size_t done = 0;
     while (done < bytes.size()) {

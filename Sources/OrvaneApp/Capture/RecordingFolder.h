@@ -28,7 +28,8 @@ class RecordingFolder {
     /// Writes `name` (a plain file name) whole: to a new temporary file then renamed over,
     /// so a same-named file (or link) is replaced, never written through, and a failure
     /// leaves no half picture under the name.
-    Result<void, std::string> write(const std::string& name, const std::vector<std::uint8_t>& bytes);
+    Result<void, std::string> write(const std::string& name,
+                                    const std::vector<std::uint8_t>& bytes);
 
   private:
     RecordingFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -22,14 +22,15 @@ std::optional<int> side(double value) {
 
 void capture(platform::CaptureService& service, const platform::CaptureRequest& request,
              FrameCompletion completion) {
-    service.screenshot(request, [completion = std::move(completion)](platform::SharedCaptureSample sample) {
-        if (!sample || !sample->surface) {
-            completion(nullptr);
-            return;
-        }
-        auto surface = sample->surface;
-        completion(std::make_shared<SurfaceFrame>(std::move(sample), std::move(surface)));
-    });
+    service.screenshot(
+        request, [completion = std::move(completion)](platform::SharedCaptureSample sample) {
+            if (!sample || !sample->surface) {
+                completion(nullptr);
+                return;
+            }
+            auto surface = sample->surface;
+            completion(std::make_shared<SurfaceFrame>(std::move(sample), std::move(surface)));
+        });
 }
 
 SharedSurfaceFrame drawing(platform::Size pixelSize, const std::optional<std::string>& colorSpace,

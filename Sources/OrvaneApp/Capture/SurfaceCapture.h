@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "CaptureService.h"
 #include "Capture/SurfaceFrame.h"
+#include "CaptureService.h"
 #include "Geometry.h"
 #include "Image.h"
 

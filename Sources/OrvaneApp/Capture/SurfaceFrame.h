@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "CaptureService.h"
 #include "Capture/WindowCut.h"
+#include "CaptureService.h"
 #include "Surface.h"
 
 namespace orvane {

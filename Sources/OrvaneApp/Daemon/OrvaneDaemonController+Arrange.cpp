@@ -48,8 +48,8 @@ IPCResponse OrvaneDaemonController::arrangeResponse(const std::string& id,
         services_.fullScreenShowing()) {
         OrvaneState state = lockedState();
         auto index = StateReducer::resolveWorkspaceIndex(state, *spec.workspace);
-        if (!index || state.workspaces[static_cast<std::size_t>(*index)].id !=
-                          state.activeWorkspaceID)
+        if (!index ||
+            state.workspaces[static_cast<std::size_t>(*index)].id != state.activeWorkspaceID)
             return refusal(id, fullScreenRefusal);
     }
     auto workspaceID = arrangeWorkspaceID(spec.workspace);
@@ -171,8 +171,7 @@ void OrvaneDaemonController::openAsTab(const std::string& app, uint32_t targetWi
         std::snprintf(elapsed, sizeof elapsed, "%.0f",
                       std::chrono::duration<double, std::milli>(clock.uptime() - start).count());
         return "new tab " + app + " \u2192 window " + std::to_string(windowID) + " (" +
-               opened.value().how + (sharesPane ? "" : ", joined after") + ") in " + elapsed +
-               "ms";
+               opened.value().how + (sharesPane ? "" : ", joined after") + ") in " + elapsed + "ms";
     });
     sendCommand(commands::CancelExpectedTab{bundleID});
 }

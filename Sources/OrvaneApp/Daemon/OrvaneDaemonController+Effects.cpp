@@ -137,7 +137,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                     }
                     if (buried)
                         buried->check(std::vector<platform::WindowNumber>(effect.windowIDs.begin(),
-                                                                           effect.windowIDs.end()));
+                                                                          effect.windowIDs.end()));
                 },
                 [&](const effects::PresentFloating&) {},
                 [&](const effects::CentreContainer&) {},

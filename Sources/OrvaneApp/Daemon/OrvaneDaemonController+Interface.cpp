@@ -86,16 +86,16 @@ void OrvaneDaemonController::startInterface() {
         edgeGuards_ = std::make_unique<WindowEdgeGuards>(context, *platform.cursors);
         // The centre stage and the handles that resize its container; a finished resize
         // goes to the model.
-        centerStage_ = std::make_unique<CenterStage>(context, platform.windowServer,
-                                                     *platform.pointer, platform.workspace.ownPid());
+        centerStage_ = std::make_unique<CenterStage>(
+            context, platform.windowServer, *platform.pointer, platform.workspace.ownPid());
         CenterResizeHandles::Callbacks resize;
         resize.end = [weak](const std::string& displayUUID, double width, double height) {
             if (auto controller = weak.lock())
-                controller->handle(
-                    IPCRequest{makeUUID(), commands::ResizeCenteredPane{displayUUID, width, height}});
+                controller->handle(IPCRequest{
+                    makeUUID(), commands::ResizeCenteredPane{displayUUID, width, height}});
         };
-        centerHandles_ = std::make_unique<CenterResizeHandles>(context, *platform.cursors,
-                                                               *platform.pointer, std::move(resize));
+        centerHandles_ = std::make_unique<CenterResizeHandles>(
+            context, *platform.cursors, *platform.pointer, std::move(resize));
     }
 
     if (!services_.chrome) {

@@ -54,71 +54,71 @@ Result<ArrangeOutcome::Placed, OpenError> OrvaneDaemonController::open(
         return Placed{label, window.value(), std::move(how), std::move(note)};
     };
     return std::visit(
-        Overloaded{
-            [&](const ArrangeItem::Window& window) -> Opened {
-                bool known;
-                {
-                    std::lock_guard guard(lock_);
-                    known = state_.windows.contains(window.windowID);
-                }
-                if (!known)
-                    return Failure{OpenError{
-                        errorDescription(stateErrors::WindowNotFound{window.windowID})}};
-                // One window in two leaves of the arrangement would break the layout.
-                if (excluding.contains(window.windowID))
-                    return Failure{OpenError{"Window " + std::to_string(window.windowID) +
-                                             " is already placed by an earlier item"}};
-                return Placed{label, window.windowID, "existing window", std::nullopt};
-            },
-            [&](const ArrangeItem::App& request) -> Opened {
-                auto app = opener_->app(request.name);
-                if (!app) return Failure{OpenError{"No app named " + request.name}};
-                auto baseline = arrivalBaseline(*app);
-                std::string how = "launched";
-                if (!workspace.runningApplications(app->bundleID).empty()) {
-                    if (request.newWindow && opener_->pressNewWindowMenuItem(*app)) {
-                        return waited(*app, baseline, prePlace, "new window", std::nullopt);
-                    }
-                    if (auto existing = existingWindow(*app, excluding))
-                        return Placed{label, *existing, "existing window", std::nullopt};
-                    how = "reopened";
-                }
-                // A start that fails shows up as the wait's time-out.
-                platform::OpenConfiguration configuration;
-                configuration.activates = true;
-                workspace.openApplication(app->url, configuration, nullptr);
-                return waited(*app, baseline, prePlace, how, std::nullopt);
-            },
-            [&](const ArrangeItem::URL& page) -> Opened {
-                // Single open requests are not validated as a whole: the address must still
-                // be a web page's, never a switch or another scheme for the browser.
-                if (!ArrangeSpec::isWebAddress(page.text))
-                    return Failure{OpenError{"not a web address: " + page.text}};
-                auto browser = opener_->defaultBrowser();
-                if (!browser) return Failure{OpenError{"No default browser"}};
-                auto baseline = arrivalBaseline(*browser);
-                if (auto opened = opener_->open(page.text, *browser); !opened.ok())
-                    return Failure{opened.error()};
-                return waited(*browser, baseline, std::nullopt, "new " + appName(*browser) + " window",
-                              std::nullopt);
-            },
-            [&](const ArrangeItem::Terminal& request) -> Opened {
-                auto terminal = opener_->terminal(request.app);
-                if (!terminal)
-                    return Failure{
-                        OpenError{"No terminal named " + request.app.value_or("Terminal")}};
-                std::string folder = request.cwd ? AppSearch::trimmedQuery(*request.cwd) : "";
-                if (folder.empty()) folder = "~";
-                folder = expandingTilde(folder, workspace.homeDirectory());
-                std::error_code error;
-                if (!std::filesystem::is_directory(folder, error))
-                    return Failure{OpenError{"No folder " + request.cwd.value_or(folder)}};
-                auto baseline = arrivalBaseline(*terminal);
-                auto opened = opener_->openTerminal(*terminal, request.command, folder);
-                if (!opened.ok()) return Failure{opened.error()};
-                return waited(*terminal, baseline, std::nullopt,
-                              "new " + appName(*terminal) + " window", opened.value());
-            }},
+        Overloaded{[&](const ArrangeItem::Window& window) -> Opened {
+                       bool known;
+                       {
+                           std::lock_guard guard(lock_);
+                           known = state_.windows.contains(window.windowID);
+                       }
+                       if (!known)
+                           return Failure{OpenError{
+                               errorDescription(stateErrors::WindowNotFound{window.windowID})}};
+                       // One window in two leaves of the arrangement would break the layout.
+                       if (excluding.contains(window.windowID))
+                           return Failure{OpenError{"Window " + std::to_string(window.windowID) +
+                                                    " is already placed by an earlier item"}};
+                       return Placed{label, window.windowID, "existing window", std::nullopt};
+                   },
+                   [&](const ArrangeItem::App& request) -> Opened {
+                       auto app = opener_->app(request.name);
+                       if (!app) return Failure{OpenError{"No app named " + request.name}};
+                       auto baseline = arrivalBaseline(*app);
+                       std::string how = "launched";
+                       if (!workspace.runningApplications(app->bundleID).empty()) {
+                           if (request.newWindow && opener_->pressNewWindowMenuItem(*app)) {
+                               return waited(*app, baseline, prePlace, "new window", std::nullopt);
+                           }
+                           if (auto existing = existingWindow(*app, excluding))
+                               return Placed{label, *existing, "existing window", std::nullopt};
+                           how = "reopened";
+                       }
+                       // A start that fails shows up as the wait's time-out.
+                       platform::OpenConfiguration configuration;
+                       configuration.activates = true;
+                       workspace.openApplication(app->url, configuration, nullptr);
+                       return waited(*app, baseline, prePlace, how, std::nullopt);
+                   },
+                   [&](const ArrangeItem::URL& page) -> Opened {
+                       // Single open requests are not validated as a whole: the address must still
+                       // be a web page's, never a switch or another scheme for the browser.
+                       if (!ArrangeSpec::isWebAddress(page.text))
+                           return Failure{OpenError{"not a web address: " + page.text}};
+                       auto browser = opener_->defaultBrowser();
+                       if (!browser) return Failure{OpenError{"No default browser"}};
+                       auto baseline = arrivalBaseline(*browser);
+                       if (auto opened = opener_->open(page.text, *browser); !opened.ok())
+                           return Failure{opened.error()};
+                       return waited(*browser, baseline, std::nullopt,
+                                     "new " + appName(*browser) + " window", std::nullopt);
+                   },
+                   [&](const ArrangeItem::Terminal& request) -> Opened {
+                       auto terminal = opener_->terminal(request.app);
+                       if (!terminal)
+                           return Failure{
+                               OpenError{"No terminal named " + request.app.value_or("Terminal")}};
+                       std::string folder =
+                           request.cwd ? AppSearch::trimmedQuery(*request.cwd) : "";
+                       if (folder.empty()) folder = "~";
+                       folder = expandingTilde(folder, workspace.homeDirectory());
+                       std::error_code error;
+                       if (!std::filesystem::is_directory(folder, error))
+                           return Failure{OpenError{"No folder " + request.cwd.value_or(folder)}};
+                       auto baseline = arrivalBaseline(*terminal);
+                       auto opened = opener_->openTerminal(*terminal, request.command, folder);
+                       if (!opened.ok()) return Failure{opened.error()};
+                       return waited(*terminal, baseline, std::nullopt,
+                                     "new " + appName(*terminal) + " window", opened.value());
+                   }},
         item.value);
 }
 
@@ -142,9 +142,8 @@ Result<uint32_t, OpenError> OrvaneDaemonController::waitForNewWindow(
     auto& trace = InputTrace::shared();
     const std::string name = appName(app);
     const auto start = clock.uptime();
-    const auto deadline =
-        start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(arrivalLimitSeconds));
+    const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(arrivalLimitSeconds));
     bool seen = false;
     bool newDocumentTried = false;
     std::set<uint32_t> prePlaced;
@@ -219,8 +218,8 @@ Result<uint32_t, OpenError> OrvaneDaemonController::waitForNewWindow(
     return Failure{OpenError{"No " + name + " window appeared within 12 s"}};
 }
 
-std::optional<uint32_t> OrvaneDaemonController::existingWindow(const WindowOpener::App& app,
-                                                               const std::set<uint32_t>& excluding) {
+std::optional<uint32_t> OrvaneDaemonController::existingWindow(
+    const WindowOpener::App& app, const std::set<uint32_t>& excluding) {
     refreshLiveSnapshot();
     std::lock_guard guard(lock_);
     std::optional<uint32_t> first;

@@ -17,12 +17,18 @@ enum class PreparingReason {
 /// What the cover says for a reason, without the trailing "…".
 constexpr const char* preparingText(PreparingReason reason) {
     switch (reason) {
-        case PreparingReason::displaysChanged: return "Arranging for your displays";
-        case PreparingReason::tidying: return "Tidying up";
-        case PreparingReason::restoringLayout: return "Restoring the layout";
-        case PreparingReason::arranging: return "Arranging the workspace";
-        case PreparingReason::changingDisplayMode: return "Rearranging the display";
-        case PreparingReason::startingUp: return "Arranging your workspace";
+        case PreparingReason::displaysChanged:
+            return "Arranging for your displays";
+        case PreparingReason::tidying:
+            return "Tidying up";
+        case PreparingReason::restoringLayout:
+            return "Restoring the layout";
+        case PreparingReason::arranging:
+            return "Arranging the workspace";
+        case PreparingReason::changingDisplayMode:
+            return "Rearranging the display";
+        case PreparingReason::startingUp:
+            return "Arranging your workspace";
     }
     return "";
 }

@@ -45,8 +45,8 @@ void DropCompassTilesView::draw(ui::Canvas& canvas) {
     for (const Tile& tile : tiles_) {
         const bool active = activeZone_ && *activeZone_ == tile.zone;
         const ui::ViewRect rect = onCanvas(tile.rect);
-        canvas.fillRoundedRect(rect, 10,
-                               active ? colors_.blue.withAlpha(0.35) : colors_.label.withAlpha(0.06));
+        canvas.fillRoundedRect(
+            rect, 10, active ? colors_.blue.withAlpha(0.35) : colors_.label.withAlpha(0.06));
         if (active)
             canvas.strokeRoundedRect(rect, 10, 1.5, colors_.blue);
         else

@@ -60,8 +60,8 @@ void TabBarOverlayManager::beginDragGhost(const std::string& title, const ui::Sh
         root->addSubview(std::make_shared<ImageView>(ui::ViewRect{6, 5, 14, 14}, icon));
         textX = 24;
     }
-    auto label = std::make_shared<TextLabel>(
-        ui::ViewRect{textX, 4, ghostWidth - textX - 8, 15}, *services_.text);
+    auto label = std::make_shared<TextLabel>(ui::ViewRect{textX, 4, ghostWidth - textX - 8, 15},
+                                             *services_.text);
     label->setText(title);
     label->setFont({"DejaVu Sans", 11, 500});
     label->setTextColor(services_.color("labelColor"));
@@ -148,8 +148,8 @@ std::string TabBarOverlayManager::dropCaption(const DropSlotHit& hit) {
 void TabBarOverlayManager::showDropCaret(const TabBarSpec& bar, int64_t insertIndex,
                                          bool isCrossContainer) {
     if (!dropCaretPanel_) {
-        dropCaretPanel_ = ClickThroughPanel::make(services_.windowHost, {0, 0, 3, 22},
-                                                  feedbackLevel);
+        dropCaretPanel_ =
+            ClickThroughPanel::make(services_.windowHost, {0, 0, 3, 22}, feedbackLevel);
         dropCaretPanel_->setIgnoresMouse(true);
         dropCaretView_ = std::make_shared<ui::View>(ui::ViewRect{0, 0, 3, 22});
         dropCaretView_->setAutoresizingMask(ui::Autoresizing::width | ui::Autoresizing::height);
@@ -158,12 +158,11 @@ void TabBarOverlayManager::showDropCaret(const TabBarSpec& bar, int64_t insertIn
     const double strip = bar.frame.x + TabDropSlot::stripInset;
     auto offset = scrollOffsets_.find(bar.paneID);
     const double scroll = offset == scrollOffsets_.end() ? 0 : offset->second;
-    const double x =
-        std::max(std::min(strip + slotX(bar.paneID, insertIndex) - scroll, bar.frame.maxX() - 3),
-                 strip + 1);
+    const double x = std::max(
+        std::min(strip + slotX(bar.paneID, insertIndex) - scroll, bar.frame.maxX() - 3), strip + 1);
     const double height = std::max(bar.frame.height - 6, 18.0);
-    setPanelFrame(dropCaretPanel_, {x - 1.5, services_.mainHeight() - bar.frame.maxY() + 3, 3,
-                                    height});
+    setPanelFrame(dropCaretPanel_,
+                  {x - 1.5, services_.mainHeight() - bar.frame.maxY() + 3, 3, height});
     const ui::Color accent = services_.theme.accent().value_or(systemBlue);
     dropCaretView_->updateLayer([&](ui::Layer& layer) {
         layer.cornerRadius = 1.5;
@@ -278,17 +277,14 @@ void TabBarOverlayManager::showDropCompass(const TabDropCandidate& candidate,
         std::vector<DropCompassTilesView::Tile> viewTiles;
         viewTiles.reserve(tiles.size());
         for (const auto& tile : tiles)
-            viewTiles.push_back(
-                {tile.zone,
-                 {compassMargin + (tile.rect.x - box->x),
-                  compassMargin + (box->maxY() - tile.rect.maxY()), tile.rect.width,
-                  tile.rect.height}});
+            viewTiles.push_back({tile.zone,
+                                 {compassMargin + (tile.rect.x - box->x),
+                                  compassMargin + (box->maxY() - tile.rect.maxY()), tile.rect.width,
+                                  tile.rect.height}});
         dropCompassTiles_ = std::make_shared<DropCompassTilesView>(
-            ui::ViewRect{0, 0, frame.width, frame.height}, candidate.paneID,
-            std::move(viewTiles),
+            ui::ViewRect{0, 0, frame.width, frame.height}, candidate.paneID, std::move(viewTiles),
             DropCompassTilesView::Colors{services_.color("labelColor"), systemBlue});
-        dropCompassTiles_->setAutoresizingMask(ui::Autoresizing::width |
-                                               ui::Autoresizing::height);
+        dropCompassTiles_->setAutoresizingMask(ui::Autoresizing::width | ui::Autoresizing::height);
         dropCompassTiles_->noteBuilt();
         ++dropCompassBuilds_;
         if (ui::View* root = rootView(dropCompassPanel_)) {

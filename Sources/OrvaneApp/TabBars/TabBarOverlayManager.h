@@ -133,7 +133,9 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     const Panel& groupDropHighlightPanel() const { return groupDropHighlightPanel_; }
     const Panel& dropCompassPanel() const { return dropCompassPanel_; }
     /// The tiles the compass shows; null while it is hidden.
-    class DropCompassTilesView* dropCompassTiles() const { return dropCompassTiles_.get(); }
+    class DropCompassTilesView* dropCompassTiles() const {
+        return dropCompassTiles_.get();
+    }
     /// How many tile views the compass has built.
     int dropCompassBuilds() const { return dropCompassBuilds_; }
 

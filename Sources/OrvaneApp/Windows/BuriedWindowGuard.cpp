@@ -52,7 +52,9 @@ BuriedWindowGuard::BuriedWindowGuard(ReadState readState, Raise raise,
       queueOwner_(runtime.serialQueue(queueLabel, QualityOfService::utility)),
       queue_(*queueOwner_) {}
 
-BuriedWindowGuard::~BuriedWindowGuard() { queueOwner_.reset(); }
+BuriedWindowGuard::~BuriedWindowGuard() {
+    queueOwner_.reset();
+}
 
 double BuriedWindowGuard::secondsSince(std::chrono::steady_clock::time_point at) const {
     return std::chrono::duration<double>(runtime_.clock().uptime() - at).count();
@@ -164,8 +166,7 @@ void BuriedWindowGuard::surface(const std::set<platform::WindowNumber>& windows)
                 noteRaise(row.pid);
                 if (raise_) raise_(row.id);
             } else {
-                std::snprintf(line, sizeof line, "popup %u covered=%.2f: visible", row.id,
-                              covered);
+                std::snprintf(line, sizeof line, "popup %u covered=%.2f: visible", row.id, covered);
                 trace_.log([&] { return std::string(line); });
             }
         }

@@ -25,7 +25,9 @@ OrderWatch::OrderWatch(std::function<void()> check, WindowServerEvents& events,
       onScreenWindows_(std::move(onScreenWindows)),
       trace_(trace) {}
 
-OrderWatch::~OrderWatch() { stop(); }
+OrderWatch::~OrderWatch() {
+    stop();
+}
 
 double OrderWatch::heartbeat() const {
     return events_.isAvailable() ? heartbeatWithEvents : heartbeatWithoutEvents;

@@ -18,7 +18,9 @@ WindowEventObserver::WindowEventObserver(EventHandler onEvent, platform::Accessi
       mainQueue_(mainQueue),
       tabbedBrowsers_(tabbedBrowsers) {}
 
-WindowEventObserver::~WindowEventObserver() { stop(); }
+WindowEventObserver::~WindowEventObserver() {
+    stop();
+}
 
 void WindowEventObserver::emit(const Event& event) {
     if (onEvent_) onEvent_(event);
@@ -26,9 +28,10 @@ void WindowEventObserver::emit(const Event& event) {
 
 platform::Subscription WindowEventObserver::observe(
     SystemEvent event, std::function<void(const RunningApplication&)> react) {
-    return workspace_.observe(event, [react = std::move(react)](const platform::WorkspaceNote& note) {
-        if (note.application) react(*note.application);
-    });
+    return workspace_.observe(event,
+                              [react = std::move(react)](const platform::WorkspaceNote& note) {
+                                  if (note.application) react(*note.application);
+                              });
 }
 
 void WindowEventObserver::start() {
@@ -56,9 +59,9 @@ void WindowEventObserver::start() {
             tabbedBrowsers_.remove(app.pid);
             emit(WindowSetMayHaveChanged{app.pid, false});
         }));
-    workspaceTokens_.push_back(workspace_.observe(
-        SystemEvent::activeSpaceDidChange,
-        [this](const platform::WorkspaceNote&) { emit(SpaceChanged{}); }));
+    workspaceTokens_.push_back(
+        workspace_.observe(SystemEvent::activeSpaceDidChange,
+                           [this](const platform::WorkspaceNote&) { emit(SpaceChanged{}); }));
     attachOneByOne(workspace_.runningApplications());
 }
 
@@ -114,12 +117,12 @@ void WindowEventObserver::retryAttach(const RunningApplication& app, int attempt
     if (attempt > maxRetries) return;
     const auto now = workspace_.runningApplication(app.pid);
     if (!now || now->isTerminated) return;
-    (void)mainQueue_.asyncAfter(
-        delayFromSeconds(attempt * retryStep),
-        [this, alive = std::weak_ptr<int>(alive_), app, attempt] {
-            if (!alive.lock() || stopped_ || observers_.count(app.pid)) return;
-            attach(app, attempt);
-        });
+    (void)mainQueue_.asyncAfter(delayFromSeconds(attempt * retryStep),
+                                [this, alive = std::weak_ptr<int>(alive_), app, attempt] {
+                                    if (!alive.lock() || stopped_ || observers_.count(app.pid))
+                                        return;
+                                    attach(app, attempt);
+                                });
 }
 
 void WindowEventObserver::detach(Pid pid) {

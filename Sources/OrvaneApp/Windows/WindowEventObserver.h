@@ -57,8 +57,8 @@ class WindowEventObserver {
 
     /// Registered on every observed application, in this order.
     static constexpr std::array<std::string_view, 8> appNotifications{
-        "AXFocusedWindowChanged", "AXMainWindowChanged",    "AXWindowCreated",
-        "AXWindowMiniaturized",   "AXWindowDeminiaturized", "AXWindowMoved",
+        "AXFocusedWindowChanged", "AXMainWindowChanged",       "AXWindowCreated",
+        "AXWindowMiniaturized",   "AXWindowDeminiaturized",    "AXWindowMoved",
         "AXWindowResized",        "AXFocusedUIElementChanged",
     };
     /// Retry n of a refused attach runs n x `retryStep` seconds after the failure before it.

@@ -172,7 +172,8 @@ bool WindowOpener::pressNewWindowMenuItem(const App& app) {
         std::string_view t(title);
         if (t.starts_with("new ") && t.ends_with(" window") &&
             t.find("private") == std::string_view::npos &&
-            t.find("incognito") == std::string_view::npos && t.find("tor ") == std::string_view::npos)
+            t.find("incognito") == std::string_view::npos &&
+            t.find("tor ") == std::string_view::npos)
             return press(item);
     }
     return false;
@@ -193,8 +194,8 @@ Result<void, WindowOpener::OpenError> WindowOpener::run(const std::string& path,
     if (outcome.value().timedOut) return Failure{OpenError{OpenerScripts::runTimedOut(path)}};
     const auto& status = outcome.value().status;
     if (!status.signalled && status.code == 0) return {};
-    return Failure{OpenError{
-        OpenerScripts::runFailure(path, outcome.value().standardError, status.code)}};
+    return Failure{
+        OpenError{OpenerScripts::runFailure(path, outcome.value().standardError, status.code)}};
 }
 
 Result<void, WindowOpener::OpenError> WindowOpener::appleScript(const std::string& source) {

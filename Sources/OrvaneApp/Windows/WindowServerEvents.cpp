@@ -25,7 +25,9 @@ WindowServerEvents::WindowServerEvents(std::optional<platform::SkyLight> skyLigh
     isAvailable_ = allRegistered;
 }
 
-void WindowServerEvents::setOnChange(ChangeHandler onChange) { onChange_ = std::move(onChange); }
+void WindowServerEvents::setOnChange(ChangeHandler onChange) {
+    onChange_ = std::move(onChange);
+}
 
 void WindowServerEvents::received(std::uint32_t type) {
     if (!onChange_) return;

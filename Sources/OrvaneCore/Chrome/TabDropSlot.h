@@ -61,8 +61,7 @@ struct Scene {
 std::vector<TabDropCandidate> candidates(const Scene& scene, const std::string& sourcePaneID);
 /// A bar's widened area first, then the first candidate containing the point (which decides
 /// alone, none when it accepts nothing there), then a display other than the source bar's.
-std::optional<Hit> resolve(const Scene& scene, const std::string& sourcePaneID, double x,
-                           double y);
+std::optional<Hit> resolve(const Scene& scene, const std::string& sourcePaneID, double x, double y);
 }  // namespace TabDropSlot
 
 }  // namespace orvane

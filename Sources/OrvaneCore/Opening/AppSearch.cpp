@@ -51,10 +51,8 @@ std::optional<std::size_t> AppSearch::bestCandidate(std::string_view key,
 
 const std::map<std::string, std::string>& AppSearch::terminalBundleIDs() {
     static const std::map<std::string, std::string> table{
-        {"terminal", KnownBundles::terminal},
-        {"iterm", KnownBundles::iTerm},
-        {"iterm2", KnownBundles::iTerm},
-        {"ghostty", KnownBundles::ghostty},
+        {"terminal", KnownBundles::terminal}, {"iterm", KnownBundles::iTerm},
+        {"iterm2", KnownBundles::iTerm},      {"ghostty", KnownBundles::ghostty},
         {"warp", KnownBundles::warp},
     };
     return table;

@@ -17,7 +17,7 @@ struct KnownBundles {
     /// Browsers that take Chromium's command-line switches.
     static const std::set<std::string>& chromiumBrowsers() {
         static const std::set<std::string> browsers{
-            "com.brave.Browser",     "com.google.Chrome",  "org.chromium.Chromium",
+            "com.brave.Browser",     "com.google.Chrome",   "org.chromium.Chromium",
             "com.microsoft.edgemac", "com.vivaldi.Vivaldi", "com.operasoftware.Opera"};
         return browsers;
     }

@@ -40,29 +40,17 @@ std::string OpenerScripts::shellLine(std::string_view folder,
 }
 
 std::string OpenerScripts::newWindowScript(std::string_view bundleID, std::string_view line,
-                                           std::string_view runInFirst,
-                                           std::string_view runInNew) {
+                                           std::string_view runInFirst, std::string_view runInNew) {
     const std::string app(bundleID), first(runInFirst), fresh(runInNew);
-    return "set cmd to " + appleScriptLiteral(line) + "\n" +
-           "if application id \"" + app + "\" is running then\n" +
-           "    tell application id \"" + app + "\"\n" +
-           "        " + fresh + "\n" +
-           "        activate\n" +
-           "    end tell\n" +
-           "else\n" +
-           "    tell application id \"" + app + "\"\n" +
-           "        activate\n" +
+    return "set cmd to " + appleScriptLiteral(line) + "\n" + "if application id \"" + app +
+           "\" is running then\n" + "    tell application id \"" + app + "\"\n" + "        " +
+           fresh + "\n" + "        activate\n" + "    end tell\n" + "else\n" +
+           "    tell application id \"" + app + "\"\n" + "        activate\n" +
            "        repeat 50 times\n" +
-           "            if (count of windows) > 0 then exit repeat\n" +
-           "            delay 0.1\n" +
-           "        end repeat\n" +
-           "        if (count of windows) > 0 then\n" +
-           "            " + first + "\n" +
-           "        else\n" +
-           "            " + fresh + "\n" +
-           "        end if\n" +
-           "    end tell\n" +
-           "end if";
+           "            if (count of windows) > 0 then exit repeat\n" + "            delay 0.1\n" +
+           "        end repeat\n" + "        if (count of windows) > 0 then\n" + "            " +
+           first + "\n" + "        else\n" + "            " + fresh + "\n" + "        end if\n" +
+           "    end tell\n" + "end if";
 }
 
 std::string OpenerScripts::terminalScript(std::string_view line) {
@@ -82,8 +70,9 @@ std::string OpenerScripts::safariScript(std::string_view address) {
            "\" to make new document with properties {URL:" + appleScriptLiteral(address) + "}";
 }
 
-std::optional<std::vector<std::string>> OpenerScripts::browserArguments(
-    std::string_view bundleID, std::string_view bundlePath, std::string_view address) {
+std::optional<std::vector<std::string>> OpenerScripts::browserArguments(std::string_view bundleID,
+                                                                        std::string_view bundlePath,
+                                                                        std::string_view address) {
     const std::string path(bundlePath), url(address);
     if (KnownBundles::chromiumBrowsers().contains(std::string(bundleID)))
         return std::vector<std::string>{"-na", path, "--args", "--new-window", "--", url};
@@ -134,8 +123,8 @@ std::string OpenerScripts::bundleName(std::string_view path) {
     return name;
 }
 
-std::string OpenerScripts::runFailure(std::string_view programPath,
-                                      std::string_view standardError, int status) {
+std::string OpenerScripts::runFailure(std::string_view programPath, std::string_view standardError,
+                                      int status) {
     std::string text = UnicodeText::trimmingWhitespace(UnicodeText::validUTF8(standardError));
     if (!text.empty()) return text;
     return fileName(programPath) + " failed (" + std::to_string(status) + ")";

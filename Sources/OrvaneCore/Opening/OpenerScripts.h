@@ -26,7 +26,8 @@ struct OpenerScripts {
     /// A shell word in single quotes, each single quote inside written as '\''.
     static std::string shellQuoted(std::string_view text);
     /// "cd '<folder>'", then " && " and the command unchanged when there is one.
-    static std::string shellLine(std::string_view folder, const std::optional<std::string>& command);
+    static std::string shellLine(std::string_view folder,
+                                 const std::optional<std::string>& command);
 
     /// The script that opens a terminal window running `line`: a new window when the terminal
     /// runs, else its first window once it has one (up to 50 waits of 0.1 s).

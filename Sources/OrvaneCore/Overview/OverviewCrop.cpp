@@ -22,9 +22,9 @@ std::optional<OverviewCrop> OverviewCrop::make(const Rect& rect, int width, int 
     crop.y = static_cast<int>(top);
     crop.width = static_cast<int>(cropW);
     crop.height = static_cast<int>(cropH);
-    crop.contentsRect = Rect{(rect.x * w - left) / cropW, (rect.y * h - top) / cropH,
-                             (rect.maxX() * w - rect.x * w) / cropW,
-                             (rect.maxY() * h - rect.y * h) / cropH};
+    crop.contentsRect =
+        Rect{(rect.x * w - left) / cropW, (rect.y * h - top) / cropH,
+             (rect.maxX() * w - rect.x * w) / cropW, (rect.maxY() * h - rect.y * h) / cropH};
     return crop;
 }
 

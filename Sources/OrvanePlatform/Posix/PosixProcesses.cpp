@@ -227,9 +227,12 @@ Result<RunOutcome, LaunchError> PosixProcesses::run(
         bool ended = false;
         for (int tries = 0; tries < 100 && !ended; ++tries) {
             pid_t reaped = ::waitpid(pid, &raw, WNOHANG);
-            if (reaped == pid) ended = true;
-            else if (reaped < 0 && errno != EINTR) ended = true;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (reaped == pid)
+                ended = true;
+            else if (reaped < 0 && errno != EINTR)
+                ended = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!ended) {
             ::kill(pid, SIGKILL);

@@ -51,7 +51,8 @@ class SimCaptureStream final : public CaptureStream {
             queue_.asyncAfter(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                   std::chrono::duration<double>(std::max(0.0, at - begin))),
                               [output = output_, stopped = stopped_, stopAt = stopAt_, sample] {
-                                  if (!*stopped && sample.presentationTime <= *stopAt) (*output)(sample);
+                                  if (!*stopped && sample.presentationTime <= *stopAt)
+                                      (*output)(sample);
                               });
         }
         return {};
@@ -74,7 +75,8 @@ class SimCaptureStream final : public CaptureStream {
 }  // namespace
 
 Result<std::unique_ptr<CaptureStream>, std::string> SimCaptureService::makeStream(
-    const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue, Output output) {
+    const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
+    Output output) {
     if (!filter.display && !filter.window) return Failure{std::string("nothing to stream")};
     std::vector<StreamSample> samples;
     {
@@ -120,10 +122,11 @@ void SimCaptureService::screenshot(const CaptureRequest& request,
         }
         case Completion::deferred:
             // The picture shows the scene as it is when the capture completes.
-            runtime_.mainQueue().asyncAfter(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::duration<double>(delay)),
-                [this, request, completion = std::move(completion)] { completion(render(request)); });
+            runtime_.mainQueue().asyncAfter(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::duration<double>(delay)),
+                                            [this, request, completion = std::move(completion)] {
+                                                completion(render(request));
+                                            });
             return;
     }
 }
@@ -159,7 +162,8 @@ SharedCaptureSample SimCaptureService::render(const CaptureRequest& request) {
         }
     } else if (request.filter.display) {
         auto buffer = screen_.captureDisplay(*request.filter.display, config.width, config.height);
-        if (!buffer || buffer->width != config.width || buffer->height != config.height) return nullptr;
+        if (!buffer || buffer->width != config.width || buffer->height != config.height)
+            return nullptr;
         surface = Surface::copying(*buffer);
     } else {
         return nullptr;

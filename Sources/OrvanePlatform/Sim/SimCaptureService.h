@@ -20,7 +20,8 @@ class SimCaptureService final : public CaptureService {
   public:
     enum class Completion { immediate, deferred, failing, never };
 
-    SimCaptureService(ScreenCapture& screen, Runtime& runtime) : screen_(screen), runtime_(runtime) {}
+    SimCaptureService(ScreenCapture& screen, Runtime& runtime)
+        : screen_(screen), runtime_(runtime) {}
 
     void screenshot(const CaptureRequest& request, CaptureService::Completion completion) override;
 
@@ -31,9 +32,9 @@ class SimCaptureService final : public CaptureService {
     /// when it differs).
     void scriptWindow(WindowNumber window, SharedSurface picture);
 
-    Result<std::unique_ptr<CaptureStream>, std::string> makeStream(const CaptureFilter& filter,
-                                                                   const StreamConfiguration& configuration,
-                                                                   Scheduler& queue, Output output) override;
+    Result<std::unique_ptr<CaptureStream>, std::string> makeStream(
+        const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
+        Output output) override;
     /// Frames the next started stream delivers, each at its presentation time (seconds after
     /// the start) on the runtime's clock; frames after the stream's stop are dropped. Their
     /// presentation times become the clock's at delivery.

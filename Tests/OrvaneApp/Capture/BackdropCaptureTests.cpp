@@ -23,7 +23,8 @@ SharedSurfaceFrame sampled(int clear, std::uint8_t alpha = 7, int width = 240, i
     for (int n = 0; n < clear; ++n) {
         const int y = (height - 1) * (n / 24) / 23;
         const int x = (width - 1) * (n % 24) / 23;
-        surface->baseAddress()[static_cast<std::size_t>(y) * surface->bytesPerRow() + x * 4 + 3] = alpha;
+        surface->baseAddress()[static_cast<std::size_t>(y) * surface->bytesPerRow() + x * 4 + 3] =
+            alpha;
     }
     return std::make_shared<SurfaceFrame>(nullptr, surface);
 }
@@ -54,7 +55,7 @@ struct Backdrop : ::testing::Test {
 
 TEST_F(Backdrop, OverThirtyPercentOfClearSamplesIsSeeThrough) {
     EXPECT_FALSE(BackdropCapture::note(*sampled(0), 1, trace));
-    EXPECT_FALSE(BackdropCapture::note(*sampled(172), 2, trace));  // 0.299
+    EXPECT_FALSE(BackdropCapture::note(*sampled(172), 2, trace));     // 0.299
     EXPECT_FALSE(BackdropCapture::note(*sampled(400, 8), 3, trace));  // alpha 8 is not clear
     EXPECT_FALSE(remembered(1) || remembered(2) || remembered(3));
 
@@ -72,18 +73,18 @@ TEST_F(Backdrop, TracesOnlyWhenAWindowIsFirstFoundSeeThrough) {
     EXPECT_TRUE(BackdropCapture::note(*sampled(576), 42, trace));
     EXPECT_TRUE(BackdropCapture::note(*sampled(576), 42, trace));
     const auto text = traced();
-    const std::string line = "capture 42: see-through window, captured from the display from now on";
+    const std::string line =
+        "capture 42: see-through window, captured from the display from now on";
     const auto first = text.find(line);
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
 }
 
 struct Content : Backdrop {
-    ShareableContent content{
-        {ShareableContent::Display{1, 0, 0, 1000, 800, 1000},
-         ShareableContent::Display{2, 1000, 0, 1000, 800, 1000}},
-        {},
-        {100, 200, 300}};
+    ShareableContent content{{ShareableContent::Display{1, 0, 0, 1000, 800, 1000},
+                              ShareableContent::Display{2, 1000, 0, 1000, 800, 1000}},
+                             {},
+                             {100, 200, 300}};
     ShareableContent::Window window{42, 200, 200, 100, 260, 400, true};
 
     void noteSeeThrough(WindowNumber id) {

@@ -21,7 +21,8 @@ using namespace platform;
 
 std::vector<std::string> files(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -77,10 +78,12 @@ TEST_F(Recording, FailsForAMissingDisplayOrFolder) {
     EXPECT_EQ(missing.error(), "no display 1");
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_TRUE(files(path).empty());
-    EXPECT_EQ(DisplayRecorder::record(service, sim, runtime, -1, 2, path, 960).error(), "no display -1");
+    EXPECT_EQ(DisplayRecorder::record(service, sim, runtime, -1, 2, path, 960).error(),
+              "no display -1");
 
     testing::writeFileText(folder.path() / "file", "");
-    EXPECT_FALSE(DisplayRecorder::record(service, sim, runtime, 0, 2, (folder.path() / "file").string(), 960));
+    EXPECT_FALSE(DisplayRecorder::record(service, sim, runtime, 0, 2,
+                                         (folder.path() / "file").string(), 960));
     sim.setShareableContentAvailable(false);
     EXPECT_FALSE(DisplayRecorder::record(service, sim, runtime, 0, 2, path, 960));
 }

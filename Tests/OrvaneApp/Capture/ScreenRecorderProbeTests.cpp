@@ -25,7 +25,8 @@ platform::SharedSurface opaque(int width, int height, std::uint8_t grey) {
 
 std::vector<std::string> files(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -41,7 +42,7 @@ TEST(ScreenRecorderProbeTests, NamesFilesFromTheFirstCompleteFrame) {
     ScreenRecorderProbe probe(std::move(*directory), 8);
     const auto picture = opaque(8, 6, 0x80);
 
-    probe.output(StreamSample{picture, 10.0, 1});             // idle: skipped, starts nothing
+    probe.output(StreamSample{picture, 10.0, 1});              // idle: skipped, starts nothing
     probe.output(StreamSample{nullptr, 10.01, std::nullopt});  // no picture
     probe.output(StreamSample{picture, 10.02, StreamSample::complete});
     probe.output(StreamSample{picture, 10.0534, std::nullopt});  // no status: taken

@@ -43,7 +43,8 @@ TEST(SurfaceCaptureTests, NonFiniteOrOutOfRangeSizesAreRefusedWithoutDrawing) {
     for (const Size size : {Size{NAN, 10}, Size{10, inf}, Size{-inf, 10}, Size{1e12, 10},
                             Size{10, 3e9}, Size{SurfaceCapture::maximumSide + 1.0, 1}}) {
         int calls = 0;
-        EXPECT_FALSE(SurfaceCapture::drawing(size, std::nullopt, [&](cairo_t*, int, int) { ++calls; }))
+        EXPECT_FALSE(
+            SurfaceCapture::drawing(size, std::nullopt, [&](cairo_t*, int, int) { ++calls; }))
             << size.width << " x " << size.height;
         EXPECT_EQ(calls, 0);
     }
@@ -89,10 +90,10 @@ TEST(SurfaceCaptureTests, AnImageFillsTheFrameCentredWithItsOverflowCutOff) {
 
     // Scaled up to cover: a 10 × 20 image into 40 × 40 is drawn 40 × 80 from y = -20.
     const ui::Image tall(10, 20, ui::Image::DrawHandler([](ui::Canvas& canvas) {
-        canvas.fillRect(ui::ViewRect{0, 0, 10, 10}, ui::Color{1, 0, 0, 1});
-        canvas.fillRect(ui::ViewRect{0, 10, 10, 10}, ui::Color{0, 0, 1, 1});
-        return true;
-    }));
+                             canvas.fillRect(ui::ViewRect{0, 0, 10, 10}, ui::Color{1, 0, 0, 1});
+                             canvas.fillRect(ui::ViewRect{0, 10, 10, 10}, ui::Color{0, 0, 1, 1});
+                             return true;
+                         }));
     auto covered = SurfaceCapture::surface(tall, Size{40, 40});
     ASSERT_TRUE(covered);
     EXPECT_EQ(rgbAt(*covered->surface(), 20, 10), 0xFF0000u);

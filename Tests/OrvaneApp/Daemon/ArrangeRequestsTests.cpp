@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Reducer/StateReducer.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
-#include "Reducer/StateReducer.h"
-#include "TestSupport/TemporaryDirectory.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/TemporaryDirectory.h"
 #include "Windows/AXWindowSystem.h"
 #include "Windows/PlatformDisplayProvider.h"
 
@@ -50,12 +50,12 @@ class ArrangeRequestsTest : public ::testing::Test {
     }
 
     void start(bool headless = false) {
-        OrvaneState initial = StateBuilder()
-                                  .display(DisplayInfo{"MAIN", "Main", {0, 0, 1440, 900},
-                                                       {0, 25, 1440, 875}, true})
-                                  .workspace("W1", "Main")
-                                  .workspace("W2", "Dev")
-                                  .build();
+        OrvaneState initial =
+            StateBuilder()
+                .display(DisplayInfo{"MAIN", "Main", {0, 0, 1440, 900}, {0, 25, 1440, 875}, true})
+                .workspace("W1", "Main")
+                .workspace("W2", "Dev")
+                .build();
         DaemonServices services{platform,
                                 windowSystem,
                                 std::make_shared<PlatformDisplayProvider>(desktop, desktop),
@@ -142,7 +142,8 @@ class ArrangeRequestsTest : public ::testing::Test {
     platform::SimDesktop desktop{runtime};
     platform::FakeProcesses processes;
     platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    platform::Platform platform{desktop, desktop,   desktop, desktop,
+                                desktop, processes, runtime, ui};
     std::shared_ptr<AppServices> appServices = std::make_shared<AppServices>(platform);
     std::shared_ptr<AXWindowSystem> windowSystem =
         std::make_shared<AXWindowSystem>(platform, *appServices);
@@ -169,9 +170,9 @@ TEST_F(ArrangeRequestsTest, OneFailingItemIsReportedAndItsSplitSideCollapses) {
     EXPECT_EQ(*response.message,
               R"({"failed":[{"item":"app Nope","reason":"No app named Nope"}],"placed":[)"
               R"({"how":"launched","item":"app Notes","windowID":)" +
-                  std::to_string(*notesWindow) +
-                  R"(},{"how":"existing window","item":"window )" + std::to_string(existing) +
-                  R"(","windowID":)" + std::to_string(existing) + R"(}],"workspace":"W1"})");
+                  std::to_string(*notesWindow) + R"(},{"how":"existing window","item":"window )" +
+                  std::to_string(existing) + R"(","windowID":)" + std::to_string(existing) +
+                  R"(}],"workspace":"W1"})");
     ASSERT_TRUE(response.state);
     const PaneNode& root = *layoutOf(*response.state, "W1").rootPane;
     ASSERT_TRUE(root.splitIfAny());
@@ -262,15 +263,16 @@ TEST_F(ArrangeRequestsTest, RunningAppsGiveTheSmallerNewWindowAfterTheirBaseline
     desktop.setMenus(editor, {{"Apple", {}}, {"File", {newWindow}}});
     start();
     // The old window is raised meanwhile: it was on screen before, so it never counts.
-    runtime.mainQueue().asyncAfter(delayFromSeconds(0.1), [this, old] { desktop.bringToFront(old); });
+    runtime.mainQueue().asyncAfter(delayFromSeconds(0.1),
+                                   [this, old] { desktop.bringToFront(old); });
     IPCResponse response = openItem(appItem("Editor"));
     ASSERT_TRUE(response.ok) << response.error.value_or("");
     EXPECT_EQ(*response.message, R"({"how":"new window","item":"app Editor","windowID":)" +
                                      std::to_string(old + 1) + "}");
     // Without the flag its existing document window stands for it.
-    EXPECT_EQ(*openItem(appItem("Editor", false)).message,
-              R"({"how":"existing window","item":"app Editor","windowID":)" + std::to_string(old) +
-                  "}");
+    EXPECT_EQ(
+        *openItem(appItem("Editor", false)).message,
+        R"({"how":"existing window","item":"app Editor","windowID":)" + std::to_string(old) + "}");
 }
 
 TEST_F(ArrangeRequestsTest, APanelOnlyAppGetsNewPressedOnce) {
@@ -310,15 +312,17 @@ TEST_F(ArrangeRequestsTest, WebPagesAndTerminals) {
     launch("Firefox", "org.mozilla.firefox");
     start();
     for (std::string text : {"--some-switch=1", "file:///etc/passwd", "https://"})
-        EXPECT_EQ(openItem(ArrangeItem{ArrangeItem::URL{text}}).error, "not a web address: " + text);
+        EXPECT_EQ(openItem(ArrangeItem{ArrangeItem::URL{text}}).error,
+                  "not a web address: " + text);
 
     openLater(0.3, "org.mozilla.firefox");
     IPCResponse page = openItem(ArrangeItem{ArrangeItem::URL{"https://a.org/x"}});
     ASSERT_TRUE(page.ok) << page.error.value_or("");
-    EXPECT_THAT(*page.message, ::testing::StartsWith(R"({"how":"new Firefox window","item":"url https://a.org/x")"));
+    EXPECT_THAT(*page.message, ::testing::StartsWith(
+                                   R"({"how":"new Firefox window","item":"url https://a.org/x")"));
     EXPECT_EQ(processes.calls().back().arguments,
-              (std::vector<std::string>{"-na", "/Applications/Firefox.app", "--args",
-                                        "-new-window", "https://a.org/x"}));
+              (std::vector<std::string>{"-na", "/Applications/Firefox.app", "--args", "-new-window",
+                                        "https://a.org/x"}));
 
     EXPECT_EQ(openItem(ArrangeItem{ArrangeItem::Terminal{}}).error, "No terminal named Terminal");
     ArrangeItem::Terminal ghostty{std::string("ls"), std::string(" \t"), std::string("Ghostty")};
@@ -326,14 +330,16 @@ TEST_F(ArrangeRequestsTest, WebPagesAndTerminals) {
     openLater(0.3, "com.mitchellh.ghostty");
     IPCResponse terminal = openItem(ArrangeItem{ghostty});
     ASSERT_TRUE(terminal.ok) << terminal.error.value_or("");
-    EXPECT_THAT(*terminal.message,
-                ::testing::StartsWith(R"({"how":"new Ghostty window","item":"terminal (Ghostty) ls")"));
+    EXPECT_THAT(
+        *terminal.message,
+        ::testing::StartsWith(R"({"how":"new Ghostty window","item":"terminal (Ghostty) ls")"));
     // A blank folder is the home folder.
     EXPECT_EQ(processes.calls().back().arguments[3], "--working-directory=" + home.path().string());
     ghostty.cwd = "~/missing";
     EXPECT_EQ(openItem(ArrangeItem{ghostty}).error, "No folder ~/missing");
     // The outside program's failure ends the step with its text.
-    processes.scriptRun("/usr/bin/open", Failure{platform::LaunchError{2, "No such file or directory"}});
+    processes.scriptRun("/usr/bin/open",
+                        Failure{platform::LaunchError{2, "No such file or directory"}});
     ghostty.cwd = std::nullopt;
     EXPECT_EQ(openItem(ArrangeItem{ghostty}).error, "No such file or directory");
 }
@@ -342,7 +348,9 @@ TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {
     Pid editor = launch("Editor", "com.example.editor");
     WindowNumber target = openWindow(editor, "AXStandardWindow", {0, 25, 720, 875});
     start();
-    ASSERT_TRUE(controller->handle(IPCRequest{"m", commands::SetDisplayMode{"MAIN", DisplayMode::tiled}}).ok);
+    ASSERT_TRUE(
+        controller->handle(IPCRequest{"m", commands::SetDisplayMode{"MAIN", DisplayMode::tiled}})
+            .ok);
     ASSERT_TRUE(StateReducer::paneID(target, controller->lockedState()));
     // No New Window item and its only window is the target: it is opened again and nothing
     // new comes, so the action fails instead of making the target a tab of itself.

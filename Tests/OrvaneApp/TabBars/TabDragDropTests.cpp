@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Overlays/TextLabel.h"
 #include "TabBarScene.h"
 #include "TabBars/ContainerTabView.h"
 #include "TabBars/ContainerTrayView.h"
 #include "TabBars/DropCompassTilesView.h"
-#include "Overlays/TextLabel.h"
 
 namespace orvane {
 namespace {
@@ -113,8 +113,8 @@ TEST(TabDragDrop, DropsSplitJoinAndMoveIntoAnotherBar) {
     s.drop(*tabs[0], 1000, 275);  // Q's centre tile
     s.drop(*tabs[0], 1290, 40);   // past Q's last tab
     s.drop(*tabs[0], 300, 275);   // the middle of its own pane: nothing
-    EXPECT_EQ(s.sent, (std::vector<std::string>{"split 1 Q", "moveToPane 1 Q -",
-                                                "moveToPane 1 Q 2"}));
+    EXPECT_EQ(s.sent,
+              (std::vector<std::string>{"split 1 Q", "moveToPane 1 Q -", "moveToPane 1 Q 2"}));
     EXPECT_FALSE(s.manager->dropCompassPanel()->isVisible());
 }
 

@@ -42,22 +42,21 @@ struct BuriedGuard : ::testing::Test {
     bool transitioning = false;
     std::vector<WindowNumber> raised;
     int listQueries = 0;
-    BuriedWindowGuard guard{[this] { return state; },
-                            [this](WindowNumber w) { raised.push_back(w); },
-                            [this] { return transitioning; },
-                            runtime,
-                            [this] {
-                                ++listQueries;
-                                std::vector<ListedWindow> windows;
-                                const auto rows = desktop.copyWindowInfo(
-                                    WindowList::optionOnScreenOnly |
-                                        WindowList::optionExcludeDesktopElements,
-                                    0);
-                                for (const auto& row : rows.value_or(PlistArray{}))
-                                    if (auto w = ListedWindow::fromRow(row)) windows.push_back(*w);
-                                return windows;
-                            },
-                            trace};
+    BuriedWindowGuard guard{
+        [this] { return state; },
+        [this](WindowNumber w) { raised.push_back(w); },
+        [this] { return transitioning; },
+        runtime,
+        [this] {
+            ++listQueries;
+            std::vector<ListedWindow> windows;
+            const auto rows = desktop.copyWindowInfo(
+                WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
+            for (const auto& row : rows.value_or(PlistArray{}))
+                if (auto w = ListedWindow::fromRow(row)) windows.push_back(*w);
+            return windows;
+        },
+        trace};
 
     WindowNumber open(Pid pid, Rect frame) {
         SimWindowSpec spec;
@@ -68,9 +67,9 @@ struct BuriedGuard : ::testing::Test {
     /// A model record for the window: a pop-up of its application on `workspace`.
     void record(WindowNumber window, Pid pid, std::string workspace = "W1",
                 WindowKind kind = WindowKind::transient, bool decoration = false) {
-        state.windows.insert_or_assign(window, WindowRecord::make(window, pid, "app", "App", "", std::nullopt,
-                                                        popupFrame, "D1", workspace, false, false,
-                                                        kind, std::nullopt));
+        state.windows.insert_or_assign(
+            window, WindowRecord::make(window, pid, "app", "App", "", std::nullopt, popupFrame,
+                                       "D1", workspace, false, false, kind, std::nullopt));
         if (decoration) state.window(window)->setDecoration(true);
     }
     Strings traceLines() {

@@ -140,8 +140,8 @@ TEST_F(Watched, ComingAndGoingRefreshesTheWatchedListBeforeTheCheck) {
     desktop.setOwnPid(own);
     const auto b = open(app, Rect{500, 100, 300, 300});
     const auto a = open(app, Rect{100, 100, 300, 300});
-    open(own);                                    // our own window
-    open(app, Rect{0, 0, 1440, 25}, 25);          // another layer
+    open(own);                            // our own window
+    open(app, Rect{0, 0, 1440, 25}, 25);  // another layer
     make();
     runtime.drain();
     watch->start();

@@ -55,15 +55,12 @@ struct Observed : ::testing::Test {
     DisplayID display = desktop.addDisplay(SimDisplaySpec{});
 
     static Pid pidOf(const Event& e) {
-        return std::visit(Overloaded{[](const WindowEventObserver::FocusMayHaveChanged& x) {
-                                         return x.pid;
-                                     },
-                                     [](const WindowEventObserver::AppActivated& x) { return x.pid; },
-                                     [](const WindowEventObserver::WindowSetMayHaveChanged& x) {
-                                         return x.pid;
-                                     },
-                                     [](const auto&) { return Pid{0}; }},
-                          e);
+        return std::visit(
+            Overloaded{[](const WindowEventObserver::FocusMayHaveChanged& x) { return x.pid; },
+                       [](const WindowEventObserver::AppActivated& x) { return x.pid; },
+                       [](const WindowEventObserver::WindowSetMayHaveChanged& x) { return x.pid; },
+                       [](const auto&) { return Pid{0}; }},
+            e);
     }
     Pid launch(ActivationPolicy policy = ActivationPolicy::regular) {
         SimAppSpec spec;

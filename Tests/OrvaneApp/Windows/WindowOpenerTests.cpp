@@ -20,7 +20,8 @@ class WindowOpenerTest : public ::testing::Test {
                         }};
 
     platform::Pid runApp(std::string name, std::optional<std::string> bundleID,
-                         std::optional<std::string> path, std::vector<platform::SimMenu> menus = {}) {
+                         std::optional<std::string> path,
+                         std::vector<platform::SimMenu> menus = {}) {
         platform::SimAppSpec spec;
         spec.name = std::move(name);
         spec.bundleID = std::move(bundleID);
@@ -112,8 +113,8 @@ TEST_F(WindowOpenerTest, MenuPressesTakeOnlyEnabledTitledItemsAfterTheSystemMenu
         auto pid = runApp("Browser", "com.example.browser", "/Applications/Browser.app", menus);
         App app{"com.example.browser", "/Applications/Browser.app"};
         pressed = -1;
-        bool result = newWindow ? opener.pressNewWindowMenuItem(app)
-                                : opener.pressNewDocumentMenuItem(app);
+        bool result =
+            newWindow ? opener.pressNewWindowMenuItem(app) : opener.pressNewDocumentMenuItem(app);
         sim.runtime.drain();
         sim.desktop.terminateApp(pid);
         return std::pair{result, pressed};
@@ -128,13 +129,13 @@ TEST_F(WindowOpenerTest, MenuPressesTakeOnlyEnabledTitledItemsAfterTheSystemMenu
                     true),
               (std::pair{true, 2}));
     // Private windows never; disabled and untitled items never.
-    EXPECT_EQ(press({M{"Apple", {}},
-                     M{"File",
-                       {item("New Private Window", 1), item("New Incognito Window", 2),
-                        item("New Tor Window", 3), item("New Window", 4, false),
-                        item(std::nullopt, 5), item("New Tab Window...", 6)}}},
-                    true),
-              (std::pair{true, 6}));
+    EXPECT_EQ(
+        press({M{"Apple", {}}, M{"File",
+                                 {item("New Private Window", 1), item("New Incognito Window", 2),
+                                  item("New Tor Window", 3), item("New Window", 4, false),
+                                  item(std::nullopt, 5), item("New Tab Window...", 6)}}},
+              true),
+        (std::pair{true, 6}));
     EXPECT_EQ(press({M{"Apple", {}}, M{"File", {item("New Private Window", 1)}}}, true),
               (std::pair{false, -1}));
     EXPECT_EQ(press({M{"Apple", {}}, M{"File", {item("New Tab", 1), item("New Document…", 2)}},
@@ -167,15 +168,16 @@ TEST_F(WindowOpenerTest, BrowsersGetANewWindowEachInTheirOwnWay) {
     ASSERT_TRUE(opener.open(url, App{"org.mozilla.firefox", "/Applications/Firefox.app"}).ok());
     ASSERT_TRUE(opener.open(url, App{"com.apple.Safari", "/Applications/Safari.app"}).ok());
     ASSERT_TRUE(opener.open(url, App{"org.gnome.Epiphany", "/Applications/Web.app"}).ok());
-    EXPECT_EQ(runs(), (std::vector<Args>{
-                          {"/usr/bin/open", "-na", "/Applications/Chrome.app", "--args",
-                           "--new-window", "--", url},
-                          {"/usr/bin/open", "-na", "/Applications/Firefox.app", "--args",
-                           "-new-window", url},
-                          {"/usr/bin/osascript", "-e",
-                           "tell application id \"com.apple.Safari\" to make new document with "
-                           "properties {URL:\"https://example.com/a?b=\\\"c\\\"\"}"},
-                      }));
+    EXPECT_EQ(
+        runs(),
+        (std::vector<Args>{
+            {"/usr/bin/open", "-na", "/Applications/Chrome.app", "--args", "--new-window", "--",
+             url},
+            {"/usr/bin/open", "-na", "/Applications/Firefox.app", "--args", "-new-window", url},
+            {"/usr/bin/osascript", "-e",
+             "tell application id \"com.apple.Safari\" to make new document with "
+             "properties {URL:\"https://example.com/a?b=\\\"c\\\"\"}"},
+        }));
     auto requests = sim.desktop.openRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, "urls");
@@ -196,8 +198,9 @@ TEST_F(WindowOpenerTest, RunFailuresBecomeTheirMessages) {
     EXPECT_EQ(fail(Failure{platform::LaunchError{2, "No such file or directory"}}),
               "No such file or directory");
     EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1}, " \n", false}), "osascript failed (1)");
-    EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1}, "0:5: execution error: Not authorized to send "
-                                                    "Apple events to Safari. (-1743)\n",
+    EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1},
+                              "0:5: execution error: Not authorized to send "
+                              "Apple events to Safari. (-1743)\n",
                               false}),
               "Tindra is not allowed to control this app: System Settings › Privacy & Security › "
               "Automation › Tindra");
@@ -236,8 +239,8 @@ TEST_F(WindowOpenerTest, TerminalsEachInTheirOwnWay) {
     EXPECT_EQ(list[1], (Args{"/usr/bin/open", "-na", "/Applications/com.mitchellh.ghostty.app",
                              "--args", "--working-directory=" + folder, "-e", "/bin/fish", "-lc",
                              "make; exec /bin/fish -l"}));
-    EXPECT_EQ(list[2], (Args{"/usr/bin/open",
-                             "warp://action/new_window?path=/Users/me/it%27s%20here"}));
+    EXPECT_EQ(list[2],
+              (Args{"/usr/bin/open", "warp://action/new_window?path=/Users/me/it%27s%20here"}));
 }
 
 }  // namespace

@@ -35,20 +35,19 @@ struct ScriptedSkyLight {
             if (result == 0) procs[type].push_back(std::move(proc));
             return result;
         };
-        sky.requestNotificationsForWindows = [this](ConnectionID connection,
-                                                    const WindowNumber* windows,
-                                                    std::int32_t count) {
-            EXPECT_EQ(connection, 77);
-            std::string text;
-            if (!windows) {
-                EXPECT_EQ(count, 0);
-                text = "none";
-            }
-            for (std::int32_t i = 0; windows && i < count; ++i)
-                text += (i ? "," : "") + std::to_string(windows[i]);
-            requests.push_back(text);
-            return std::int32_t{0};
-        };
+        sky.requestNotificationsForWindows =
+            [this](ConnectionID connection, const WindowNumber* windows, std::int32_t count) {
+                EXPECT_EQ(connection, 77);
+                std::string text;
+                if (!windows) {
+                    EXPECT_EQ(count, 0);
+                    text = "none";
+                }
+                for (std::int32_t i = 0; windows && i < count; ++i)
+                    text += (i ? "," : "") + std::to_string(windows[i]);
+                requests.push_back(text);
+                return std::int32_t{0};
+            };
         return sky;
     }
     void send(std::uint32_t type) {
@@ -93,8 +92,8 @@ TEST_F(ServerEvents, OneTurnOfNotificationsGivesOneCall) {
 TEST_F(ServerEvents, NotificationBeforeThePostedDeliveryRunsIsFoldedIntoIt) {
     auto events = make();
     listen(events);
-    sky.send(808);   // posts the delivery
-    sky.send(1325);  // before it runs: folded into it
+    sky.send(808);                                         // posts the delivery
+    sky.send(1325);                                        // before it runs: folded into it
     runtime.mainQueue().async([this] { sky.send(808); });  // after it ran: a delivery of its own
     runtime.drain();
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));

@@ -54,15 +54,16 @@ TEST(OpenerScripts, ITermScriptPutsItsStatementsInTheirPlaces) {
 }
 
 TEST(OpenerScripts, SafariGetsTheAddressIntact) {
-    EXPECT_EQ(OpenerScripts::safariScript(R"(https://x.org/?q="a\b")"),
-              R"(tell application id "com.apple.Safari" to make new document with properties {URL:"https://x.org/?q=\"a\\b\""})");
+    EXPECT_EQ(
+        OpenerScripts::safariScript(R"(https://x.org/?q="a\b")"),
+        R"(tell application id "com.apple.Safari" to make new document with properties {URL:"https://x.org/?q=\"a\\b\""})");
 }
 
 TEST(OpenerScripts, BrowserArgumentLists) {
     const std::string url = "https://example.com/a";
-    for (const char* chromium : {"com.brave.Browser", "com.google.Chrome", "org.chromium.Chromium",
-                                 "com.microsoft.edgemac", "com.vivaldi.Vivaldi",
-                                 "com.operasoftware.Opera"}) {
+    for (const char* chromium :
+         {"com.brave.Browser", "com.google.Chrome", "org.chromium.Chromium",
+          "com.microsoft.edgemac", "com.vivaldi.Vivaldi", "com.operasoftware.Opera"}) {
         EXPECT_EQ(OpenerScripts::browserArguments(chromium, "/Applications/B.app", url),
                   (Args{"-na", "/Applications/B.app", "--args", "--new-window", "--", url}))
             << chromium;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Sim/ManualRuntime.h"
 #include "ScreenCaptureService.h"
+#include "Sim/ManualRuntime.h"
 #include "Sim/SimDesktop.h"
 
 namespace orvane::platform {
@@ -117,7 +117,8 @@ TEST_F(Captures, BackendStillsTakeDisplaysAndRefuseWindows) {
         ++answers;
         EXPECT_FALSE(s);
     };
-    stills.screenshot(CaptureRequest{CaptureFilter::ofWindow(window), CaptureConfiguration{10, 10}}, count);
+    stills.screenshot(CaptureRequest{CaptureFilter::ofWindow(window), CaptureConfiguration{10, 10}},
+                      count);
     sim.failDisplayCaptures(display, 1);
     stills.screenshot(request, count);
     EXPECT_EQ(answers, 2);
