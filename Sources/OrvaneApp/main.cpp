@@ -250,7 +250,19 @@ int main(int argc, char** argv) {
             overlays->context(platform.displays),
             [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
     }
-    auto controller =
+    // The termination signals are taken before the controller starts: READY tells clients
+    // they may talk to the daemon, and a SIGTERM right after it must end it cleanly (exit 0),
+    // never by the signal's default action.
+    std::shared_ptr<OrvaneDaemonController> controller;
+    auto stop = [&] {
+        if (controller) controller->shutdown();
+        processes.exit(0);
+    };
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
+    platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
+    controller =
         OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
     DesktopHooks hooks;
     hooks.focusedWindowID = [windowSystem](platform::Pid pid) {
@@ -267,14 +279,6 @@ int main(int argc, char** argv) {
     controller->connect(std::move(hooks));
     if (overlays) controller->useOverlays(overlays);
 
-    auto stop = [&] {
-        controller->shutdown();
-        processes.exit(0);
-    };
-    std::signal(SIGTERM, SIG_IGN);
-    std::signal(SIGINT, SIG_IGN);
-    platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
-    platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
     platform::Subscription onTerminate =
         platform.workspace.observe(platform::SystemEvent::willTerminate,
                                    [&](const platform::WorkspaceNote&) { controller->shutdown(); });
