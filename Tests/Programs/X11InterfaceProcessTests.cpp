@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "Chrome/TabBarLayout.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Reducer/StateReducer+Queries.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
@@ -46,6 +48,7 @@ struct ClientWindow {
     std::string name;
     uint32_t id = 0;
     std::uint32_t color = 0;
+    test::TestClientProcess* process = nullptr;  ///< the client that opened it
 };
 
 /// Each channel within `tolerance`.
@@ -95,6 +98,22 @@ struct Point {
     int x = 0, y = 0;
 };
 
+/// Whether some split of `node` lays a leaf holding only `left` side by side with, and
+/// left of, a leaf holding `right`.
+bool splitsLeftOf(const PaneNode& node, uint32_t left, uint32_t right) {
+    const PaneSplit* split = node.splitIfAny();
+    if (!split) return false;
+    const PaneLeaf* first = split->firstNode().leafIfAny();
+    const PaneLeaf* second = split->secondNode().leafIfAny();
+    if (split->axis == SplitAxis::horizontal && first && second &&
+        first->windowIDs == std::vector<uint32_t>{left} &&
+        std::find(second->windowIDs.begin(), second->windowIDs.end(), right) !=
+            second->windowIDs.end())
+        return true;
+    return splitsLeftOf(split->firstNode(), left, right) ||
+           splitsLeftOf(split->secondNode(), left, right);
+}
+
 /// The centre of tab `index` of `bar` on the screen (y down from the top), from the bar's
 /// own layout.
 Point tabCentre(const TabBarSpec& bar, const WindowTable& windows, std::size_t index) {
@@ -127,6 +146,7 @@ class X11InterfaceProcessTest : public ::testing::Test {
     void TearDown() override {
         daemon.reset();
         client.reset();
+        otherClients.clear();
         if (compositor > 0) {
             ::kill(compositor, SIGTERM);
             ::waitpid(compositor, nullptr, 0);
@@ -172,11 +192,22 @@ class X11InterfaceProcessTest : public ::testing::Test {
             std::chrono::seconds(10));
     }
 
-    void open(const std::string& name, const std::string& options, std::uint32_t color) {
+    /// Opens a window through `process`, the fixture's client unless given: each client
+    /// process is an app of its own.
+    void open(const std::string& name, const std::string& options, std::uint32_t color,
+              test::TestClientProcess* process = nullptr) {
+        if (!process) process = client.get();
         // The title takes the rest of the line, so the colour goes first.
-        const uint32_t id = client->openWindow(name + " color=" + hex(color) + " " + options);
+        const uint32_t id = process->openWindow(name + " color=" + hex(color) + " " + options);
         ASSERT_NE(id, 0u) << name;
-        windows.push_back({name, id, color});
+        windows.push_back({name, id, color, process});
+    }
+
+    test::TestClientProcess* anotherClient() {
+        auto process = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        if (!process) return nullptr;
+        otherClients.push_back(std::move(process));
+        return otherClients.back().get();
     }
 
     void startDaemon() {
@@ -211,7 +242,7 @@ class X11InterfaceProcessTest : public ::testing::Test {
     }
 
     std::optional<Rect> geometry(const ClientWindow& window) {
-        std::istringstream answer(client->command("geometry " + window.name));
+        std::istringstream answer(window.process->command("geometry " + window.name));
         std::string word, name;
         Rect rect;
         if (!(answer >> word >> name >> rect.x >> rect.y >> rect.width >> rect.height) ||
@@ -258,11 +289,25 @@ class X11InterfaceProcessTest : public ::testing::Test {
 
     /// The height of the topmost shown window under `at`; 0 when there is none.
     int heightOfTopmostAt(Point at) {
+        auto top = topmostAt(at);
+        return top ? static_cast<int>(top->second.height) : 0;
+    }
+
+    void click(Point at) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
+        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+
+    /// The topmost shown window under `at` and its frame.
+    std::optional<std::pair<xcb_window_t, Rect>> topmostAt(Point at) {
         auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
-        if (!tree) return 0;
+        if (!tree) return std::nullopt;
         const xcb_window_t* kids = xcb_query_tree_children(tree);
-        int height = 0;
-        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && height == 0; --i) {
+        std::optional<std::pair<xcb_window_t, Rect>> found;
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && !found; --i) {
             auto* attributes =
                 xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kids[i]), nullptr);
             const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -271,18 +316,24 @@ class X11InterfaceProcessTest : public ::testing::Test {
             auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, kids[i]), nullptr);
             if (g && at.x >= g->x && at.x < g->x + g->width && at.y >= g->y &&
                 at.y < g->y + g->height)
-                height = g->height;
+                found = std::pair{
+                    kids[i], Rect{static_cast<double>(g->x), static_cast<double>(g->y),
+                                  static_cast<double>(g->width), static_cast<double>(g->height)}};
             std::free(g);
         }
         std::free(tree);
-        return height;
+        return found;
     }
 
-    void click(Point at) {
+    void pointerTo(Point at) {
         xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
                             static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+
+    void leftButton(bool press) {
+        xcb_test_fake_input(x, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
         std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     }
 
@@ -306,6 +357,7 @@ class X11InterfaceProcessTest : public ::testing::Test {
     xcb_window_t root = XCB_NONE;
     pid_t compositor = -1;
     std::unique_ptr<test::TestClientProcess> client;
+    std::vector<std::unique_ptr<test::TestClientProcess>> otherClients;
     std::vector<ClientWindow> windows;
     std::unique_ptr<test::DaemonProcess> daemon;
 };
@@ -459,6 +511,119 @@ TEST_F(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
             return true;
         },
         std::chrono::seconds(12)));
+}
+
+TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) {
+    open("notes", "x=40 y=100 w=300 h=300 class=Editor title=Notes", 0x3465a4);
+    auto* viewer = anotherClient();
+    auto* terminal = anotherClient();
+    ASSERT_TRUE(viewer && terminal);
+    open("photo", "x=300 y=200 w=300 h=300 class=Viewer title=Photo", 0xfce94f, viewer);
+    open("term", "x=500 y=300 w=300 h=300 class=Terminal title=Term", 0xcc0000, terminal);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    const OrvaneState before = state();
+    const auto frames = windowFrames(before);
+
+    // The leftmost shown window is dragged onto the rightmost one, in another pane; the
+    // display may hold some of the windows as tabs.
+    std::vector<const ClientWindow*> byX;
+    for (const auto& window : windows)
+        if (frames.contains(window.id)) byX.push_back(&window);
+    ASSERT_GE(byX.size(), 2u);
+    std::sort(byX.begin(), byX.end(), [&](const ClientWindow* a, const ClientWindow* b) {
+        return frames.at(a->id).x < frames.at(b->id).x;
+    });
+    const ClientWindow& dragged = *byX.front();
+    const ClientWindow& target = *byX.back();
+    const Rect from = frames.at(dragged.id);
+    const Rect onto = frames.at(target.id);
+    ASSERT_NE(StateReducer::paneID(dragged.id, before), StateReducer::paneID(target.id, before));
+    ASSERT_LT(from.x + from.width, onto.x);
+    // Inside the target's left band, clear of its edge.
+    const Point drop{static_cast<int>(onto.x + onto.width * 0.12),
+                     static_cast<int>(onto.y + onto.height / 2)};
+
+    // Nothing here moves a window on a drag, so the test moves it along with the pointer,
+    // as a window manager would. The pointer stays over it, so the press is read as a
+    // press on it however late the daemon gets to it.
+    const Point grab{static_cast<int>(from.x + from.width / 2), static_cast<int>(from.y + 60)};
+    // The cover of the tiling's reshuffle takes presses while it is up.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto top = topmostAt(grab);
+            return top && top->first == dragged.id;
+        },
+        std::chrono::seconds(10)))
+        << "the dragged window is not the topmost under the pointer";
+    pointerTo(grab);
+    leftButton(true);
+    for (int step = 1; step <= 8; ++step) {
+        const int dx = 6 * step;
+        ASSERT_EQ(dragged.process->command("move " + dragged.name + " " +
+                                           std::to_string(static_cast<int>(from.x) + dx) + " " +
+                                           std::to_string(static_cast<int>(from.y))),
+                  "ok");
+        pointerTo({grab.x + dx, grab.y});
+    }
+    // The daemon's drop preview over the target says the drop is taken; the release waits
+    // for it. The pointer keeps stirring so the daemon keeps seeing a drag.
+    std::optional<std::pair<xcb_window_t, Rect>> above;
+    int wiggle = 0;
+    const bool previewed = waitUntil(
+        [&] {
+            pointerTo({drop.x + (wiggle++ % 2), drop.y});
+            above = topmostAt(drop);
+            if (!above) return false;
+            for (const auto& window : windows)
+                if (window.id == above->first) return false;
+            return above->second.width < onto.width && above->second.x >= onto.x - 1;
+        },
+        std::chrono::seconds(3));
+    leftButton(false);
+    ASSERT_TRUE(previewed) << "no drop preview over the target\n" << daemon->errors();
+    EXPECT_LE(above->second.x + above->second.width, onto.x + onto.width / 2 + 1)
+        << "the preview is not over the target's left half";
+
+    // The model: the dragged window alone in a pane left of the target's.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& [display, layout] : state().activeLayouts())
+                if (layout.rootPane && splitsLeftOf(*layout.rootPane, dragged.id, target.id))
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(5)))
+        << "the target's pane was not split with " << dragged.name << " on its left\n"
+        << daemon->errors();
+    ASSERT_TRUE(landed());
+    const auto after = windowFrames(state());
+    EXPECT_GE(after.at(dragged.id).x, onto.x - 1);
+    EXPECT_LT(after.at(dragged.id).x, after.at(target.id).x);
+
+    // The screen: the dragged window's colour in the left part of the old target pane, the
+    // target's in its right part.
+    const Point leftPart{static_cast<int>(onto.x + onto.width * 0.2),
+                         static_cast<int>(onto.y + onto.height * 0.7)};
+    const Point rightPart{static_cast<int>(onto.x + onto.width * 0.8),
+                          static_cast<int>(onto.y + onto.height * 0.7)};
+    std::string seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto pictures = screenshot();
+            if (pictures.size() != 2) {
+                seen = std::to_string(pictures.size()) + " pictures";
+                return false;
+            }
+            const auto left = pictures[0].rgbAt(leftPart.x, leftPart.y).value_or(0xFFFFFFFF);
+            const auto right = pictures[0].rgbAt(rightPart.x, rightPart.y).value_or(0xFFFFFFFF);
+            seen = "left " + hex(left) + ", right " + hex(right);
+            return near(left, dragged.color) && near(right, target.color);
+        },
+        std::chrono::seconds(10)))
+        << seen << "\n"
+        << daemon->errors();
 }
 
 }  // namespace
