@@ -13,42 +13,13 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/StaticWindowSystem.h"
 
 namespace orvane {
 namespace {
-
-/// A desktop whose windows are the model's own and whose actions do nothing.
-class StandInWindows final : public WindowSystem {
-  public:
-    explicit StandInWindows(std::vector<WindowRecord> live) : live_(std::move(live)) {}
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
-        return live_;
-    }
-    void setFrame(uint32_t, const Rect&) override {}
-    void setPosition(uint32_t, double, double) override {}
-    void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
-    void focus(uint32_t) override {}
-    void raise(uint32_t) override {}
-    void close(uint32_t) override {}
-    bool isAccessibilityTrusted() override { return true; }
-    bool isMinimized(uint32_t) override { return false; }
-    bool isNativeFullScreen(uint32_t) override { return false; }
-    void forgetAllExcept(const std::set<uint32_t>&) override {}
-
-  private:
-    std::vector<WindowRecord> live_;
-};
-
-class StandInDisplays final : public DisplayProvider {
-  public:
-    explicit StandInDisplays(std::vector<DisplayInfo> displays) : displays_(std::move(displays)) {}
-    std::vector<DisplayInfo> currentDisplays() override { return displays_; }
-
-  private:
-    std::vector<DisplayInfo> displays_;
-};
 
 class StandInMover final : public WindowMoveQueue {
   public:
@@ -77,8 +48,8 @@ struct BenchDaemon {
             std::make_shared<CheckpointStore>(std::filesystem::path(folder.path()) / "data");
         (void)store->read();
         DaemonServices services{platform,
-                                std::make_shared<StandInWindows>(live),
-                                std::make_shared<StandInDisplays>(state.displays),
+                                std::make_shared<testing::StaticWindowSystem>(live),
+                                std::make_shared<testing::FixedDisplayProvider>(state.displays),
                                 nullptr,
                                 std::make_shared<StandInMover>(),
                                 nullptr,

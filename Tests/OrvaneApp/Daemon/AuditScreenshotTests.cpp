@@ -22,31 +22,13 @@
 #include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/StaticWindowSystem.h"
 
 namespace orvane {
 namespace {
 
 using namespace orvane::testing;
 using ::testing::ElementsAre;
-
-/// Reports the model's own records, so a live sync keeps the model as it is.
-class ModelWindowSystem final : public WindowSystem {
-  public:
-    std::vector<WindowRecord> live;
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
-        return live;
-    }
-    void setFrame(uint32_t, const Rect&) override {}
-    void focus(uint32_t) override {}
-    void raise(uint32_t) override {}
-    void close(uint32_t) override {}
-    bool isAccessibilityTrusted() override { return true; }
-    bool isMinimized(uint32_t) override { return false; }
-    bool isNativeFullScreen(uint32_t) override { return false; }
-    void forgetAllExcept(const std::set<uint32_t>&) override {}
-    void setPosition(uint32_t, double, double) override {}
-    void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
-};
 
 class IgnoringMover final : public WindowMoveQueue {
   public:
@@ -127,7 +109,8 @@ class AuditScreenshotTest : public ::testing::Test {
     platform::FakeProcesses processes;
     platform::Platform platform{desktop,   desktop, desktop, desktop, desktop,
                                 processes, runtime, ui,      desktop};
-    std::shared_ptr<ModelWindowSystem> windowSystem = std::make_shared<ModelWindowSystem>();
+    std::shared_ptr<testing::StaticWindowSystem> windowSystem =
+        std::make_shared<testing::StaticWindowSystem>();
     std::shared_ptr<FixedDisplayProvider> displays = std::make_shared<FixedDisplayProvider>();
     platform::DisplayID left = 0, right = 0;
     platform::Pid pid = 0;

@@ -11,6 +11,7 @@
 #include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/StaticWindowSystem.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane {
@@ -20,25 +21,6 @@ using namespace orvane::testing;
 using platform::FakeProcesses;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-/// A desktop whose trust the test switches; it holds no windows.
-class TrustingWindowSystem final : public WindowSystem {
-  public:
-    std::atomic<bool> trusted{true};
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
-        return {};
-    }
-    void setFrame(uint32_t, const Rect&) override {}
-    void focus(uint32_t) override {}
-    void raise(uint32_t) override {}
-    void close(uint32_t) override {}
-    bool isAccessibilityTrusted() override { return trusted; }
-    bool isMinimized(uint32_t) override { return false; }
-    bool isNativeFullScreen(uint32_t) override { return false; }
-    void forgetAllExcept(const std::set<uint32_t>&) override {}
-    void setPosition(uint32_t, double, double) override {}
-    void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
-};
 
 class NoMoves final : public WindowMoveQueue {
   public:
@@ -130,7 +112,8 @@ class PauseTest : public ::testing::Test {
     FakeProcesses processes;
     platform::Platform platform{desktop, desktop,   desktop, desktop,
                                 desktop, processes, runtime, ui};
-    std::shared_ptr<TrustingWindowSystem> windowSystem = std::make_shared<TrustingWindowSystem>();
+    std::shared_ptr<testing::StaticWindowSystem> windowSystem =
+        std::make_shared<testing::StaticWindowSystem>();
     std::shared_ptr<FixedDisplayProvider> displays = std::make_shared<FixedDisplayProvider>();
     std::shared_ptr<CountingParking> parking = std::make_shared<CountingParking>();
 };

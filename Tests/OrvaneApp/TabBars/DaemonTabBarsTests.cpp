@@ -12,34 +12,12 @@
 #include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
+#include "TestSupport/StaticWindowSystem.h"
 
 namespace orvane {
 namespace {
 
 using namespace testing;
-
-/// The model's windows as the desktop reports them, and nothing else.
-class ListedWindows final : public WindowSystem {
-  public:
-    explicit ListedWindows(std::vector<WindowRecord> live) : live_(std::move(live)) {}
-    std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>&) override {
-        return live_;
-    }
-    void setFrame(uint32_t, const Rect&) override {}
-    void focus(uint32_t id) override { focused.push_back(id); }
-    void raise(uint32_t) override {}
-    void close(uint32_t) override {}
-    bool isAccessibilityTrusted() override { return true; }
-    bool isMinimized(uint32_t) override { return false; }
-    bool isNativeFullScreen(uint32_t) override { return false; }
-    void forgetAllExcept(const std::set<uint32_t>&) override {}
-    void setPosition(uint32_t, double, double) override {}
-    void rememberOwners(const std::map<uint32_t, int32_t>&) override {}
-    std::vector<uint32_t> focused;
-
-  private:
-    std::vector<WindowRecord> live_;
-};
 
 class DroppedMoves final : public WindowMoveQueue {
   public:
@@ -59,7 +37,7 @@ class DaemonTabBars : public ::testing::Test {
 
     std::shared_ptr<OrvaneDaemonController> start(bool headless) {
         OrvaneState state = startState();
-        auto windows = std::make_shared<ListedWindows>(std::vector<WindowRecord>{
+        auto windows = std::make_shared<testing::StaticWindowSystem>(std::vector<WindowRecord>{
             state.windows.at(1), state.windows.at(2), state.windows.at(3)});
         DaemonServices services{platform,
                                 windows,
