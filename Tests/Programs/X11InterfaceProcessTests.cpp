@@ -3,11 +3,7 @@
 // compositing manager so its translucent panels blend. What it draws is read back from the
 // screen and compared with where the layout puts it; input comes through XTest.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -15,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -31,10 +26,9 @@
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
-
-extern char** environ;
 
 namespace orvane {
 namespace {
@@ -147,49 +141,13 @@ class X11InterfaceProcessTest : public ::testing::Test {
         daemon.reset();
         client.reset();
         otherClients.clear();
-        if (compositor > 0) {
-            ::kill(compositor, SIGTERM);
-            ::waitpid(compositor, nullptr, 0);
-        }
+        compositor.reset();
         if (x) xcb_disconnect(x);
     }
 
     bool startCompositor() {
-        const std::string display = "DISPLAY=" + server->display();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-        env.push_back(const_cast<char*>(display.c_str()));
-        env.push_back(nullptr);
-        char program[] = "xcompmgr";
-        char* argv[] = {program, nullptr};
-        // Its complaints about windows that went away are no part of a test's output.
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawnp(&compositor, program, &quiet, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&quiet);
-        if (spawned != 0) {
-            compositor = -1;
-            return false;
-        }
-        // A compositing manager owns the screen's _NET_WM_CM_S0 selection.
-        const char name[] = "_NET_WM_CM_S0";
-        auto* atom =
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr);
-        if (!atom) return false;
-        const xcb_atom_t selection = atom->atom;
-        std::free(atom);
-        return waitUntil(
-            [&] {
-                auto* owner = xcb_get_selection_owner_reply(
-                    x, xcb_get_selection_owner(x, selection), nullptr);
-                const bool owned = owner && owner->owner != XCB_NONE;
-                std::free(owner);
-                return owned;
-            },
-            std::chrono::seconds(10));
+        compositor = test::CompositorProcess::start(server->display());
+        return compositor != nullptr;
     }
 
     /// Opens a window through `process`, the fixture's client unless given: each client
@@ -355,7 +313,7 @@ class X11InterfaceProcessTest : public ::testing::Test {
     std::unique_ptr<test::XvfbServer> server;
     xcb_connection_t* x = nullptr;
     xcb_window_t root = XCB_NONE;
-    pid_t compositor = -1;
+    std::unique_ptr<test::CompositorProcess> compositor;
     std::unique_ptr<test::TestClientProcess> client;
     std::vector<std::unique_ptr<test::TestClientProcess>> otherClients;
     std::vector<ClientWindow> windows;

@@ -1,16 +1,11 @@
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
-#include <cstring>
 #include <map>
 
 #include "OrvanePlatform/X11/X11TestFixture.h"
+#include "TestSupport/X11/CompositorProcess.h"
 #include "X11/X11WindowHost.h"
-
-extern char** environ;
 
 namespace orvane::platform {
 namespace {
@@ -56,10 +51,7 @@ class X11WindowHostTest : public X11Test {
         windows.clear();
         host.reset();
         if (c) xcb_disconnect(c);
-        if (compositor > 0) {
-            ::kill(compositor, SIGTERM);
-            ::waitpid(compositor, nullptr, 0);
-        }
+        compositor.reset();
         X11Test::TearDown();
     }
 
@@ -132,24 +124,15 @@ class X11WindowHostTest : public X11Test {
     }
 
     bool startCompositor() {
-        const std::string display = "DISPLAY=" + server->display();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-        env.push_back(const_cast<char*>(display.c_str()));
-        env.push_back(nullptr);
-        char program[] = "xcompmgr";
-        char* argv[] = {program, nullptr};
-        if (::posix_spawnp(&compositor, program, nullptr, nullptr, argv, env.data()) != 0)
-            return false;
-        return waitUntil([&] { return host->isCompositing(); });
+        compositor = test::CompositorProcess::start(server->display());
+        return compositor && waitUntil([&] { return host->isCompositing(); });
     }
 
     std::shared_ptr<X11WindowHost> host;
     std::vector<std::shared_ptr<Window>> windows;
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
-    pid_t compositor = -1;
+    std::unique_ptr<test::CompositorProcess> compositor;
     std::map<xcb_window_t, int> presses;
 };
 
