@@ -6,6 +6,7 @@
 #include "CaptureRequest.h"
 #include "CaptureStream.h"
 #include "Concurrency/Scheduler.h"
+#include "ShareableContent.h"
 #include "StreamSample.h"
 #include "Surface.h"
 
@@ -32,6 +33,10 @@ class CaptureService {
     /// refused or failed. A service may never answer; callers that must go on bound their
     /// wait themselves.
     virtual void screenshot(const CaptureRequest& request, Completion completion) = 0;
+
+    /// What can be captured now (displays with their UUIDs, on-screen windows in front to
+    /// back order); none when the service cannot tell. Any thread.
+    virtual std::optional<ShareableContent> shareableContent() { return std::nullopt; }
 
     using Output = std::function<void(const StreamSample&)>;
     /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Geometry.h"
@@ -11,6 +12,8 @@ namespace orvane::platform {
 struct ShareableContent {
     struct Display {
         DisplayID id = 0;
+        /// The display's UUID in its uppercase text form (what the model's displays carry).
+        std::string uuid;
         double x = 0;
         double y = 0;
         double width = 0;

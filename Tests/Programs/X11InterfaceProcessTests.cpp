@@ -517,8 +517,11 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
         << "the dragged window is not the topmost under the pointer";
     pointerTo(grab);
     leftButton(true);
-    for (int step = 1; step <= 8; ++step) {
-        const int dx = 6 * step;
+    // The daemon takes a press as the start of a window drag only if the window has moved
+    // within a short time of it, so the first step alone goes past that distance; on a busy
+    // machine the steps after it may come late.
+    for (int step = 1; step <= 4; ++step) {
+        const int dx = 12 * step;
         ASSERT_EQ(dragged.process->command("move " + dragged.name + " " +
                                            std::to_string(static_cast<int>(from.x) + dx) + " " +
                                            std::to_string(static_cast<int>(from.y))),

@@ -81,8 +81,8 @@ TEST_F(Backdrop, TracesOnlyWhenAWindowIsFirstFoundSeeThrough) {
 }
 
 struct Content : Backdrop {
-    ShareableContent content{{ShareableContent::Display{1, 0, 0, 1000, 800, 1000},
-                              ShareableContent::Display{2, 1000, 0, 1000, 800, 1000}},
+    ShareableContent content{{ShareableContent::Display{1, "", 0, 0, 1000, 800, 1000},
+                              ShareableContent::Display{2, "", 1000, 0, 1000, 800, 1000}},
                              {},
                              {100, 200, 300}};
     ShareableContent::Window window{42, 200, 200, 100, 260, 400, true};
