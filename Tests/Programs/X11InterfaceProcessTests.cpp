@@ -504,8 +504,9 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
                      static_cast<int>(onto.y + onto.height / 2)};
 
     // Nothing here moves a window on a drag, so the test moves it along with the pointer,
-    // as a window manager would. The pointer stays over it, so the press is read as a
-    // press on it however late the daemon gets to it.
+    // as a window manager would, all the way to the drop. The daemon takes the press as a
+    // window drag only once the window has moved after it read the press, and it may read
+    // the press late: the many small steps leave plenty of movement after it.
     const Point grab{static_cast<int>(from.x + from.width / 2), static_cast<int>(from.y + 60)};
     // The cover of the tiling's reshuffle takes presses while it is up.
     ASSERT_TRUE(waitUntil(
@@ -515,26 +516,27 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
         },
         std::chrono::seconds(10)))
         << "the dragged window is not the topmost under the pointer";
+    auto dragTo = [&](Point at) {
+        ASSERT_EQ(dragged.process->command(
+                      "move " + dragged.name + " " +
+                      std::to_string(static_cast<int>(from.x) + at.x - grab.x) + " " +
+                      std::to_string(static_cast<int>(from.y) + at.y - grab.y)),
+                  "ok");
+        pointerTo(at);
+    };
     pointerTo(grab);
     leftButton(true);
-    // The daemon takes a press as the start of a window drag only if the window has moved
-    // within a short time of it, so the first step alone goes past that distance; on a busy
-    // machine the steps after it may come late.
-    for (int step = 1; step <= 4; ++step) {
-        const int dx = 12 * step;
-        ASSERT_EQ(dragged.process->command("move " + dragged.name + " " +
-                                           std::to_string(static_cast<int>(from.x) + dx) + " " +
-                                           std::to_string(static_cast<int>(from.y))),
-                  "ok");
-        pointerTo({grab.x + dx, grab.y});
-    }
+    const int steps = std::max(8, (drop.x - grab.x) / 12);
+    for (int step = 1; step <= steps; ++step)
+        dragTo({grab.x + (drop.x - grab.x) * step / steps,
+                grab.y + (drop.y - grab.y) * step / steps});
     // The daemon's drop preview over the target says the drop is taken; the release waits
     // for it. The pointer keeps stirring so the daemon keeps seeing a drag.
     std::optional<std::pair<xcb_window_t, Rect>> above;
     int wiggle = 0;
     const bool previewed = waitUntil(
         [&] {
-            pointerTo({drop.x + (wiggle++ % 2), drop.y});
+            dragTo({drop.x + (wiggle++ % 2), drop.y});
             above = topmostAt(drop);
             if (!above) return false;
             for (const auto& window : windows)
