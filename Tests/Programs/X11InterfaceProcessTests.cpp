@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Chrome/TabBarLayout.h"
@@ -504,9 +505,11 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
                      static_cast<int>(onto.y + onto.height / 2)};
 
     // Nothing here moves a window on a drag, so the test moves it along with the pointer,
-    // as a window manager would, all the way to the drop. The daemon takes the press as a
-    // window drag only once the window has moved after it read the press, and it may read
-    // the press late: the many small steps leave plenty of movement after it.
+    // as a window manager would, all the way to the drop, at about the pace of a hand. The
+    // daemon takes the press as a window drag only once the window has moved after it read
+    // the press, and it finds the pressed window from the pointer and a window list it reads
+    // a little later: a drag much faster than a hand's would leave the pointer outside the
+    // window by then, and a press read late still has most of the movement after it.
     const Point grab{static_cast<int>(from.x + from.width / 2), static_cast<int>(from.y + 60)};
     // The cover of the tiling's reshuffle takes presses while it is up.
     ASSERT_TRUE(waitUntil(
@@ -527,9 +530,11 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
     pointerTo(grab);
     leftButton(true);
     const int steps = std::max(8, (drop.x - grab.x) / 12);
-    for (int step = 1; step <= steps; ++step)
+    for (int step = 1; step <= steps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         dragTo({grab.x + (drop.x - grab.x) * step / steps,
                 grab.y + (drop.y - grab.y) * step / steps});
+    }
     // The daemon's drop preview over the target says the drop is taken; the release waits
     // for it. The pointer keeps stirring so the daemon keeps seeing a drag.
     std::optional<std::pair<xcb_window_t, Rect>> above;
