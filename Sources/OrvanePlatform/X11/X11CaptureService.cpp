@@ -74,8 +74,11 @@ void copyInto(Surface& to, std::int32_t x, std::int32_t y, const X11SharedImage:
         auto* target = to.baseAddress() +
                        static_cast<std::size_t>(y + row) * static_cast<std::size_t>(to.bytesPerRow()) +
                        static_cast<std::size_t>(x) * 4;
-        std::memcpy(target, p.data + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-        if (p.depth != 32) makeOpaque(target, static_cast<std::size_t>(p.width));
+        const auto* source = p.data + static_cast<std::size_t>(row) * rowBytes;
+        if (p.depth == 32)
+            std::memcpy(target, source, rowBytes);
+        else
+            copyOpaque(target, source, static_cast<std::size_t>(p.width));
     }
 }
 
@@ -202,45 +205,48 @@ std::vector<std::optional<X11CaptureService::Placed>> X11CaptureService::place(
     xcb_connection_t* c = x.raw();
     std::vector<std::optional<Placed>> placed(clients.size());
     std::vector<xcb_window_t> tops(clients.begin(), clients.end());
-    std::vector<bool> found(clients.size(), false);
-    // Up the tree to the root's child, one round trip per level for all windows at once.
+    std::vector<bool> done(clients.size(), false);
+    // Up the tree to the root's child, one round trip per level for all windows at once;
+    // each level's geometry is asked with its tree, as most windows are the root's children.
     for (int level = 0; level < 8; ++level) {
-        std::vector<std::pair<std::size_t, xcb_query_tree_cookie_t>> asked;
+        struct Asked {
+            std::size_t index;
+            xcb_query_tree_cookie_t tree;
+            xcb_get_geometry_cookie_t geometry;
+            xcb_get_window_attributes_cookie_t attributes;
+        };
+        std::vector<Asked> asked;
         for (std::size_t i = 0; i < tops.size(); ++i)
-            if (!found[i] && tops[i] != XCB_NONE) asked.emplace_back(i, xcb_query_tree(c, tops[i]));
+            if (!done[i])
+                asked.push_back(Asked{i, xcb_query_tree(c, tops[i]), xcb_get_geometry(c, tops[i]),
+                                      xcb_get_window_attributes(c, tops[i])});
         if (asked.empty()) break;
-        for (auto& [i, cookie] : asked) {
-            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
-            if (!tree)
-                tops[i] = XCB_NONE;
-            else if (tree->parent == x.root() || tree->parent == XCB_NONE)
-                found[i] = true;
-            else
+        for (const auto& a : asked) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, a.tree, nullptr));
+            XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, a.geometry, nullptr));
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, a.attributes, nullptr));
+            const std::size_t i = a.index;
+            if (!tree || !g || !attributes) {
+                done[i] = true;  // gone
+                continue;
+            }
+            if (tree->parent != x.root() && tree->parent != XCB_NONE) {
                 tops[i] = tree->parent;
+                continue;
+            }
+            done[i] = true;
+            if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            Placed p;
+            p.client = clients[i];
+            p.top = tops[i];
+            p.border = g->border_width;
+            p.x = g->x + g->border_width;
+            p.y = g->y + g->border_width;
+            p.width = g->width;
+            p.height = g->height;
+            placed[i] = p;
         }
-    }
-    std::vector<std::pair<std::size_t, xcb_get_geometry_cookie_t>> geometry;
-    std::vector<std::pair<std::size_t, xcb_get_window_attributes_cookie_t>> attributes;
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (!found[i]) continue;
-        geometry.emplace_back(i, xcb_get_geometry(c, tops[i]));
-        attributes.emplace_back(i, xcb_get_window_attributes(c, tops[i]));
-    }
-    for (std::size_t k = 0; k < geometry.size(); ++k) {
-        const std::size_t i = geometry[k].first;
-        XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometry[k].second, nullptr));
-        XcbReply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c, attributes[k].second, nullptr));
-        if (!g || !a || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        Placed p;
-        p.client = clients[i];
-        p.top = tops[i];
-        p.border = g->border_width;
-        p.x = g->x + g->border_width;
-        p.y = g->y + g->border_width;
-        p.width = g->width;
-        p.height = g->height;
-        placed[i] = p;
     }
     return placed;
 }
@@ -297,23 +303,27 @@ SharedSurface X11CaptureService::windowPicture(const Placed& w, bool* fromRoot) 
     if (hasComposite_) {
         xcb_connection_t* c = desktop_.connection().raw();
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        // Fails with BadMatch unless a compositing manager redirected the top-level.
-        xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, w.top, pixmap));
-        if (!error) {
-            SharedSurface surface = Surface::make(w.width, w.height);
-            const bool ok = surface && image_.read(pixmap, w.border, w.border, w.width, w.height,
-                                                   [&](X11SharedImage::Pixels& p) {
-                                                       surface->lockForWriting();
-                                                       copyInto(*surface, 0, 0, p);
-                                                       surface->unlockForWriting();
-                                                   });
-            xcb_free_pixmap(c, pixmap);
+        SharedSurface surface = Surface::make(w.width, w.height);
+        if (!surface) return nullptr;
+        // Naming fails with BadMatch unless a compositing manager redirected the top-level;
+        // the read of the pixmap then fails too, and both answers come in one round trip.
+        xcb_void_cookie_t named{0};
+        const bool ok = image_.read(
+            pixmap, w.border, w.border, w.width, w.height,
+            [&](X11SharedImage::Pixels& p) {
+                surface->lockForWriting();
+                copyInto(*surface, 0, 0, p);
+                surface->unlockForWriting();
+            },
+            [&] { named = xcb_composite_name_window_pixmap_checked(c, w.top, pixmap); });
+        if (named.sequence) {
+            if (xcb_generic_error_t* error = xcb_request_check(c, named))
+                std::free(error);
+            else
+                xcb_free_pixmap(c, pixmap);
             xcb_flush(c);
-            if (ok) return surface;
-        } else {
-            std::free(error);
         }
+        if (ok) return surface;
     }
     if (fromRoot) *fromRoot = true;
     return rootPicture(w.x, w.y, w.width, w.height);

@@ -93,14 +93,9 @@ Result<void, std::string> X11CaptureStream::start() {
     auto& x = service.desktop().connection();
     xcb_connection_t* c = x.raw();
     const xcb_damage_damage_t damage = xcb_generate_id(c);
-    if (xcb_generic_error_t* error = xcb_request_check(
-            c, xcb_damage_create_checked(c, damage, x.root(),
-                                         XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
-        std::free(error);
-        return Failure{std::string("the X server refused a damage object")};
-    }
-    damage_ = damage;
     const int notify = *base + XCB_DAMAGE_NOTIFY;
+    // Listening before the damage object exists: a report is sent only when its damage goes
+    // from empty to not empty, so one missed report would silence the stream for good.
     damageEvents_ = service.desktop().addEventSink(
         [weak = std::weak_ptr<State>(state_), c, damage, notify](const xcb_generic_event_t& e) {
             if ((e.response_type & 0x7F) != notify) return false;
@@ -112,6 +107,14 @@ Result<void, std::string> X11CaptureStream::start() {
             if (auto state = weak.lock()) state->schedule();
             return true;
         });
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_damage_create_checked(c, damage, x.root(),
+                                         XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
+        std::free(error);
+        damageEvents_.reset();
+        return Failure{std::string("the X server refused a damage object")};
+    }
+    damage_ = damage;
     {
         std::lock_guard lock(state_->mutex);
         state_->running = true;

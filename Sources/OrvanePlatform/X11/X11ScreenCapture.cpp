@@ -36,8 +36,8 @@ std::optional<PixelBuffer> capture(X11Connection& x, X11SharedImage& image, cons
                                 static_cast<std::size_t>(m.width) +
                             static_cast<std::size_t>(x0 - m.x)) *
                                4;
-                std::memcpy(to, p.data + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-                makeOpaque(to, static_cast<std::size_t>(p.width));
+                copyOpaque(to, p.data + static_cast<std::size_t>(row) * rowBytes,
+                           static_cast<std::size_t>(p.width));
             }
         });
     if (!read) return std::nullopt;

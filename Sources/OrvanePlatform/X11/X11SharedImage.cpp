@@ -19,6 +19,15 @@ void makeOpaque(std::uint8_t* pixels, std::size_t count) {
     }
 }
 
+void copyOpaque(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, from + i * 4, 4);
+        p |= 0xFF000000u;
+        std::memcpy(to + i * 4, &p, 4);
+    }
+}
+
 X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
     xcb_connection_t* c = x_.raw();
     const auto* extension = xcb_get_extension_data(c, &xcb_shm_id);
@@ -72,14 +81,16 @@ bool X11SharedImage::ensureCapacity(std::size_t bytes) {
 }
 
 bool X11SharedImage::read(xcb_drawable_t drawable, int x, int y, int width, int height,
-                          const std::function<void(Pixels&)>& use) {
+                          const std::function<void(Pixels&)>& use,
+                          const std::function<void()>& before) {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
     std::lock_guard lock(mutex_);
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (!shmAvailable_ || !ensureCapacity(bytes))
-        return readPlain(drawable, x, y, width, height, use);
+        return readPlain(drawable, x, y, width, height, use, before);
     xcb_connection_t* c = x_.raw();
+    if (before) before();
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         c,
@@ -98,8 +109,10 @@ bool X11SharedImage::read(xcb_drawable_t drawable, int x, int y, int width, int 
 }
 
 bool X11SharedImage::readPlain(xcb_drawable_t drawable, int x, int y, int width, int height,
-                               const std::function<void(Pixels&)>& use) {
+                               const std::function<void(Pixels&)>& use,
+                               const std::function<void()>& before) {
     xcb_connection_t* c = x_.raw();
+    if (before) before();
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
         c,

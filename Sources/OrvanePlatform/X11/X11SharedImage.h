@@ -36,8 +36,11 @@ class X11SharedImage {
     /// Reads the `width` × `height` area at (x, y) of `drawable`, which must lie inside it
     /// (for a window, on the screen), and hands the pixels to `use` before the next read may
     /// start. False when the server refused the read or the pixels are not 32 bits each.
+    /// `before`, when given, is called with the reader's lock held just before the read is
+    /// sent, so requests it sends travel in the same round trip (naming the pixmap to read).
     bool read(xcb_drawable_t drawable, int x, int y, int width, int height,
-              const std::function<void(Pixels&)>& use);
+              const std::function<void(Pixels&)>& use,
+              const std::function<void()>& before = {});
 
     /// Whether reads go through shared memory.
     bool usesSharedMemory() const { return shmAvailable_; }
@@ -46,7 +49,7 @@ class X11SharedImage {
     bool ensureCapacity(std::size_t bytes);
     void release();
     bool readPlain(xcb_drawable_t drawable, int x, int y, int width, int height,
-                   const std::function<void(Pixels&)>& use);
+                   const std::function<void(Pixels&)>& use, const std::function<void()>& before);
 
     X11Connection& x_;
     std::mutex mutex_;
@@ -58,5 +61,7 @@ class X11SharedImage {
 
 /// Sets the fourth byte of every pixel to 255: the pixels of a depth-24 read carry no alpha.
 void makeOpaque(std::uint8_t* pixels, std::size_t count);
+/// Copies `count` pixels, making them opaque on the way (one pass instead of two).
+void copyOpaque(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
 
 }  // namespace orvane::platform
