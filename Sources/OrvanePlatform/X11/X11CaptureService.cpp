@@ -278,14 +278,14 @@ std::vector<X11CaptureService::Placed> X11CaptureService::stacking() {
 }
 
 SharedSurface X11CaptureService::rootPicture(std::int32_t x, std::int32_t y, std::int32_t width,
-                                             std::int32_t height) {
+                                             std::int32_t height, bool clear) {
     auto& conn = desktop_.connection();
     const auto& screen = conn.screen();
     const Area area = intersection(
         Area{x, y, width, height},
         Area{0, 0, screen.width_in_pixels, screen.height_in_pixels});
     const bool whole = area.x == x && area.y == y && area.width == width && area.height == height;
-    auto surface = whole ? Surface::make(width, height) : blank(width, height, false);
+    auto surface = whole ? Surface::make(width, height) : blank(width, height, clear);
     if (!surface) return nullptr;
     if (area.empty()) return surface;
     const bool ok = image_.read(conn.root(), area.x, area.y, area.width, area.height,
@@ -297,7 +297,7 @@ SharedSurface X11CaptureService::rootPicture(std::int32_t x, std::int32_t y, std
     return ok ? surface : nullptr;
 }
 
-SharedSurface X11CaptureService::windowPicture(const Placed& w, bool* fromRoot) {
+SharedSurface X11CaptureService::windowPicture(const Placed& w, bool clear, bool* fromRoot) {
     if (w.width <= 0 || w.height <= 0) return nullptr;
     if (fromRoot) *fromRoot = false;
     if (hasComposite_) {
@@ -326,7 +326,7 @@ SharedSurface X11CaptureService::windowPicture(const Placed& w, bool* fromRoot) 
         if (ok) return surface;
     }
     if (fromRoot) *fromRoot = true;
-    return rootPicture(w.x, w.y, w.width, w.height);
+    return rootPicture(w.x, w.y, w.width, w.height, clear);
 }
 
 SharedSurface X11CaptureService::picture(const CaptureFilter& filter, int width, int height,
@@ -336,7 +336,7 @@ SharedSurface X11CaptureService::picture(const CaptureFilter& filter, int width,
     if (filter.window) {
         auto placed = place(*filter.window);
         if (!placed) return nullptr;
-        surface = windowPicture(*placed);
+        surface = windowPicture(*placed, clearBackground);
     } else if (filter.display) {
         auto m = monitor(*filter.display);
         if (!m) return nullptr;
@@ -352,7 +352,8 @@ SharedSurface X11CaptureService::displayPicture(const X11Monitor& m, const Captu
     const Area display{m.x, m.y, m.width, m.height};
     const bool including = !filter.includedWindows.empty();
     const bool excluding = !filter.excludedWindows.empty() || !filter.excludedApplications.empty();
-    if (!including && !excluding) return rootPicture(m.x, m.y, m.width, m.height);
+    if (!including && !excluding)
+        return rootPicture(m.x, m.y, m.width, m.height, clearBackground);
 
     const auto windows = stacking();
     auto named = [](const std::vector<WindowNumber>& list, WindowNumber n) {
@@ -379,7 +380,7 @@ SharedSurface X11CaptureService::displayPicture(const X11Monitor& m, const Captu
         }
     }
     SharedSurface canvas = including ? blank(m.width, m.height, true)
-                                     : rootPicture(m.x, m.y, m.width, m.height);
+                                     : rootPicture(m.x, m.y, m.width, m.height, clearBackground);
     if (!canvas || repaint.empty()) return canvas;
 
     // The ground: the desktop's background pixmap when one is set and not clear wanted.
@@ -416,7 +417,7 @@ SharedSurface X11CaptureService::displayPicture(const X11Monitor& m, const Captu
                          [&](const Area& r) { return !intersection(a, r).empty(); }))
             continue;
         bool fromRoot = false;
-        auto picture = windowPicture(w, &fromRoot);
+        auto picture = windowPicture(w, true, &fromRoot);
         if (!picture) continue;
         if (fromRoot && !including) {
             bool hidden = false;

@@ -73,11 +73,13 @@ class X11CaptureService final : public CaptureService {
     std::optional<X11Monitor> monitor(DisplayID display);
 
     /// The top-level's picture at its own size; `fromRoot` tells whether it was read from
-    /// the screen (covered parts show what covers them).
-    SharedSurface windowPicture(const Placed& window, bool* fromRoot = nullptr);
-    /// The root's pixels of `area` (root coordinates), opaque; parts off the screen black.
+    /// the screen (covered parts show what covers them, parts off the screen are black, or
+    /// clear with `clear`).
+    SharedSurface windowPicture(const Placed& window, bool clear, bool* fromRoot = nullptr);
+    /// The root's pixels of an area (root coordinates), opaque; parts off the screen black,
+    /// or clear with `clear`.
     SharedSurface rootPicture(std::int32_t x, std::int32_t y, std::int32_t width,
-                              std::int32_t height);
+                              std::int32_t height, bool clear);
     SharedSurface displayPicture(const X11Monitor& m, const CaptureFilter& filter,
                                  bool clearBackground);
 

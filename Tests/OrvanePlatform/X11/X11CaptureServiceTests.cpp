@@ -192,6 +192,27 @@ TEST_F(X11CaptureTest, WithoutACompositorALeftOutWindowsAreaShowsNothingOfTheWin
     EXPECT_EQ(rgb(*raised, 500, 320), 0u);
 }
 
+TEST_F(X11CaptureTest, ALeftOutWindowsAreaShowsTheDesktopsBackgroundPixmap) {
+    auto& x = desktop->connection();
+    xcb_connection_t* c = x.raw();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, x.screen().root_depth, pixmap, x.root(), 1920, 1080);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t colour = 0x336699;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t all{0, 0, 1920, 1080};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x.root(), x.intern("_XROOTPMAP_ID"),
+                        XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    x.sync();
+    auto picture = still({CaptureFilter::ofDisplayExcludingWindows(display, {greenWindow}), {}});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(rgb(*picture, 1300, 650), colour);
+    EXPECT_EQ(rgb(*picture, 500, 320), blue);  // the others stay
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+}
+
 TEST_F(X11CompositedCaptureTest, IncludingOnlySomeWindowsDrawsThemWhereTheyStandOnAClearGround) {
     auto picture = pictureWhen(
         {CaptureFilter::ofDisplayIncludingOnly(display, {redWindow, greenWindow}), {}},
