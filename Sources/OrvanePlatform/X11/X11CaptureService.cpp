@@ -39,8 +39,8 @@ cairo_surface_t* cairoOver(Surface& s) {
 
 /// `from` stretched to `width` × `height` (box-filtered when shrinking).
 SharedSurface scaled(const SharedSurface& from, int width, int height) {
-    if (!from || ((width <= 0 || width == from->width()) &&
-                  (height <= 0 || height == from->height())))
+    if (!from ||
+        ((width <= 0 || width == from->width()) && (height <= 0 || height == from->height())))
         return from;
     if (width <= 0) width = from->width();
     if (height <= 0) height = from->height();
@@ -71,9 +71,10 @@ SharedSurface scaled(const SharedSurface& from, int width, int height) {
 void copyInto(Surface& to, std::int32_t x, std::int32_t y, const X11SharedImage::Pixels& p) {
     const auto rowBytes = static_cast<std::size_t>(p.width) * 4;
     for (int row = 0; row < p.height; ++row) {
-        auto* target = to.baseAddress() +
-                       static_cast<std::size_t>(y + row) * static_cast<std::size_t>(to.bytesPerRow()) +
-                       static_cast<std::size_t>(x) * 4;
+        auto* target =
+            to.baseAddress() +
+            static_cast<std::size_t>(y + row) * static_cast<std::size_t>(to.bytesPerRow()) +
+            static_cast<std::size_t>(x) * 4;
         const auto* source = p.data + static_cast<std::size_t>(row) * rowBytes;
         if (p.depth == 32)
             std::memcpy(target, source, rowBytes);
@@ -102,15 +103,14 @@ X11CaptureService::X11CaptureService(X11Desktop& desktop, const Clock& clock)
     const auto* composite = xcb_get_extension_data(c, &xcb_composite_id);
     const auto* damage = xcb_get_extension_data(c, &xcb_damage_id);
     // Each extension answers only once its version has been asked.
-    auto compositeVersion =
-        composite && composite->present
-            ? xcb_composite_query_version(c, XCB_COMPOSITE_MAJOR_VERSION,
-                                          XCB_COMPOSITE_MINOR_VERSION)
-            : xcb_composite_query_version_cookie_t{0};
-    auto damageVersion = damage && damage->present
-                             ? xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION,
-                                                        XCB_DAMAGE_MINOR_VERSION)
-                             : xcb_damage_query_version_cookie_t{0};
+    auto compositeVersion = composite && composite->present
+                                ? xcb_composite_query_version(c, XCB_COMPOSITE_MAJOR_VERSION,
+                                                              XCB_COMPOSITE_MINOR_VERSION)
+                                : xcb_composite_query_version_cookie_t{0};
+    auto damageVersion =
+        damage && damage->present
+            ? xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION)
+            : xcb_damage_query_version_cookie_t{0};
     if (compositeVersion.sequence) {
         XcbReply<xcb_composite_query_version_reply_t> r(
             xcb_composite_query_version_reply(c, compositeVersion, nullptr));
@@ -281,9 +281,8 @@ SharedSurface X11CaptureService::rootPicture(std::int32_t x, std::int32_t y, std
                                              std::int32_t height, bool clear) {
     auto& conn = desktop_.connection();
     const auto& screen = conn.screen();
-    const Area area = intersection(
-        Area{x, y, width, height},
-        Area{0, 0, screen.width_in_pixels, screen.height_in_pixels});
+    const Area area = intersection(Area{x, y, width, height},
+                                   Area{0, 0, screen.width_in_pixels, screen.height_in_pixels});
     const bool whole = area.x == x && area.y == y && area.width == width && area.height == height;
     auto surface = whole ? Surface::make(width, height) : blank(width, height, clear);
     if (!surface) return nullptr;
@@ -352,8 +351,7 @@ SharedSurface X11CaptureService::displayPicture(const X11Monitor& m, const Captu
     const Area display{m.x, m.y, m.width, m.height};
     const bool including = !filter.includedWindows.empty();
     const bool excluding = !filter.excludedWindows.empty() || !filter.excludedApplications.empty();
-    if (!including && !excluding)
-        return rootPicture(m.x, m.y, m.width, m.height, clearBackground);
+    if (!including && !excluding) return rootPicture(m.x, m.y, m.width, m.height, clearBackground);
 
     const auto windows = stacking();
     auto named = [](const std::vector<WindowNumber>& list, WindowNumber n) {
@@ -392,11 +390,11 @@ SharedSurface X11CaptureService::displayPicture(const X11Monitor& m, const Captu
             const auto& screen = x.screen();
             const Area readable =
                 intersection(display, Area{0, 0, screen.width_in_pixels, screen.height_in_pixels});
-            if (readable.empty() ||
-                !image_.read((*id)[0], readable.x, readable.y, readable.width, readable.height,
-                             [&](X11SharedImage::Pixels& p) {
-                                 copyInto(*ground, readable.x - m.x, readable.y - m.y, p);
-                             }))
+            if (readable.empty() || !image_.read((*id)[0], readable.x, readable.y, readable.width,
+                                                 readable.height, [&](X11SharedImage::Pixels& p) {
+                                                     copyInto(*ground, readable.x - m.x,
+                                                              readable.y - m.y, p);
+                                                 }))
                 ground = nullptr;
         }
     }

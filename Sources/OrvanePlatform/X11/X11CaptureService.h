@@ -44,8 +44,7 @@ class X11CaptureService final : public CaptureService {
 
     /// The picture `filter` shows, `width` × `height` pixels (a side of 0: the content's
     /// own); null when the display or window is gone or the server refused the read.
-    SharedSurface picture(const CaptureFilter& filter, int width, int height,
-                          bool clearBackground);
+    SharedSurface picture(const CaptureFilter& filter, int width, int height, bool clearBackground);
     /// Whether a compositing manager runs now, so window pictures show covered parts.
     bool isComposited();
 

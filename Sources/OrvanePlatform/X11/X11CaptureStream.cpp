@@ -79,7 +79,9 @@ X11CaptureStream::X11CaptureStream(X11CaptureService& service, CaptureFilter fil
     : state_(std::make_shared<State>(service, std::move(filter), configuration, queue,
                                      std::move(output))) {}
 
-X11CaptureStream::~X11CaptureStream() { (void)stop(); }
+X11CaptureStream::~X11CaptureStream() {
+    (void)stop();
+}
 
 Result<void, std::string> X11CaptureStream::start() {
     {
@@ -108,8 +110,7 @@ Result<void, std::string> X11CaptureStream::start() {
             return true;
         });
     if (xcb_generic_error_t* error = xcb_request_check(
-            c, xcb_damage_create_checked(c, damage, x.root(),
-                                         XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
+            c, xcb_damage_create_checked(c, damage, x.root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
         std::free(error);
         damageEvents_.reset();
         return Failure{std::string("the X server refused a damage object")};

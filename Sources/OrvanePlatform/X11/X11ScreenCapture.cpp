@@ -27,15 +27,14 @@ std::optional<PixelBuffer> capture(X11Connection& x, X11SharedImage& image, cons
     const bool whole = x0 == m.x && y0 == m.y && x1 == m.x + m.width && y1 == m.y + m.height;
     PixelBuffer picture = whole ? PixelBuffer(m.width, m.height, 1) : blank(m);
     if (x1 <= x0 || y1 <= y0) return picture;
-    const bool read = image.read(
-        x.root(), x0, y0, x1 - x0, y1 - y0, [&](X11SharedImage::Pixels& p) {
+    const bool read =
+        image.read(x.root(), x0, y0, x1 - x0, y1 - y0, [&](X11SharedImage::Pixels& p) {
             const auto rowBytes = static_cast<std::size_t>(p.width) * 4;
             for (int row = 0; row < p.height; ++row) {
-                auto* to = picture.bytes.data() +
-                           (static_cast<std::size_t>(row + y0 - m.y) *
-                                static_cast<std::size_t>(m.width) +
-                            static_cast<std::size_t>(x0 - m.x)) *
-                               4;
+                auto* to = picture.bytes.data() + (static_cast<std::size_t>(row + y0 - m.y) *
+                                                       static_cast<std::size_t>(m.width) +
+                                                   static_cast<std::size_t>(x0 - m.x)) *
+                                                      4;
                 copyOpaque(to, p.data + static_cast<std::size_t>(row) * rowBytes,
                            static_cast<std::size_t>(p.width));
             }

@@ -37,7 +37,9 @@ X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
     shmAvailable_ = version != nullptr;
 }
 
-X11SharedImage::~X11SharedImage() { release(); }
+X11SharedImage::~X11SharedImage() {
+    release();
+}
 
 void X11SharedImage::release() {
     if (segment_ != 0) {
@@ -64,8 +66,8 @@ bool X11SharedImage::ensureCapacity(std::size_t bytes) {
     }
     xcb_connection_t* c = x_.raw();
     const std::uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0));
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0));
     // Marked for removal once both sides hold it: it goes when the last of them detaches,
     // so neither a crash of ours nor the server's leaves it behind.
     ::shmctl(id, IPC_RMID, nullptr);

@@ -39,8 +39,7 @@ class X11SharedImage {
     /// `before`, when given, is called with the reader's lock held just before the read is
     /// sent, so requests it sends travel in the same round trip (naming the pixmap to read).
     bool read(xcb_drawable_t drawable, int x, int y, int width, int height,
-              const std::function<void(Pixels&)>& use,
-              const std::function<void()>& before = {});
+              const std::function<void(Pixels&)>& use, const std::function<void()>& before = {});
 
     /// Whether reads go through shared memory.
     bool usesSharedMemory() const { return shmAvailable_; }

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "OrvanePlatform/X11/X11TestFixture.h"
 #include "TestSupport/X11/CompositorProcess.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11CaptureStream.h"
-#include "OrvanePlatform/X11/X11TestFixture.h"
 
 namespace orvane::platform {
 namespace {
@@ -16,7 +16,9 @@ std::uint32_t rgb(const Surface& s, int x, int y) {
     const auto* p = s.pixel(x, y);
     return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
-int alpha(const Surface& s, int x, int y) { return s.pixel(x, y)[3]; }
+int alpha(const Surface& s, int x, int y) {
+    return s.pixel(x, y)[3];
+}
 
 constexpr std::uint32_t red = 0xFF0000, blue = 0x0000FF, green = 0x00FF00;
 
@@ -52,16 +54,16 @@ class X11CaptureTest : public X11Test {
     SharedSurface pictureWhen(const CaptureRequest& request, Check check) {
         SharedSurface last;
         waitUntil([&] {
-            service->screenshot(request, [&](SharedCaptureSample s) {
-                last = s ? s->surface : nullptr;
-            });
+            service->screenshot(request,
+                                [&](SharedCaptureSample s) { last = s ? s->surface : nullptr; });
             return last && check(*last);
         });
         return last;
     }
     SharedSurface still(const CaptureRequest& request) {
         SharedSurface result;
-        service->screenshot(request, [&](SharedCaptureSample s) { result = s ? s->surface : nullptr; });
+        service->screenshot(request,
+                            [&](SharedCaptureSample s) { result = s ? s->surface : nullptr; });
         return result;
     }
 
@@ -92,7 +94,7 @@ TEST_F(X11TwoMonitorCaptureTest, DisplayStillsAreTheMonitorsCropsOfTheScreenAtTh
     EXPECT_EQ(left->height(), 1080);
     EXPECT_EQ(left->colorSpace(), "sRGB");
     EXPECT_EQ(rgb(*left, 150, 120), red);
-    EXPECT_EQ(rgb(*left, 500, 300), blue);   // Blue in front of Red
+    EXPECT_EQ(rgb(*left, 500, 300), blue);  // Blue in front of Red
     EXPECT_EQ(rgb(*right, 1300 - 960, 650), green);
     EXPECT_EQ(alpha(*right, 0, 0), 255);
 
@@ -109,7 +111,8 @@ TEST_F(X11TwoMonitorCaptureTest, DisplayStillsAreTheMonitorsCropsOfTheScreenAtTh
     EXPECT_FALSE(still({CaptureFilter::ofDisplay(displays[0]), {-1, 10}}));
 }
 
-TEST_F(X11TwoMonitorCaptureTest, ShareableContentNamesDisplaysAsTheDisplayServerAndWindowsFrontToBack) {
+TEST_F(X11TwoMonitorCaptureTest,
+       ShareableContentNamesDisplaysAsTheDisplayServerAndWindowsFrontToBack) {
     auto content = service->shareableContent();
     ASSERT_TRUE(content);
     ASSERT_EQ(content->displays.size(), 2u);
@@ -214,9 +217,9 @@ TEST_F(X11CaptureTest, ALeftOutWindowsAreaShowsTheDesktopsBackgroundPixmap) {
 }
 
 TEST_F(X11CompositedCaptureTest, IncludingOnlySomeWindowsDrawsThemWhereTheyStandOnAClearGround) {
-    auto picture = pictureWhen(
-        {CaptureFilter::ofDisplayIncludingOnly(display, {redWindow, greenWindow}), {}},
-        [](const Surface& s) { return rgb(s, 350, 250) == red; });
+    auto picture =
+        pictureWhen({CaptureFilter::ofDisplayIncludingOnly(display, {redWindow, greenWindow}), {}},
+                    [](const Surface& s) { return rgb(s, 350, 250) == red; });
     ASSERT_TRUE(picture);
     EXPECT_EQ(rgb(*picture, 150, 120), red);
     EXPECT_EQ(rgb(*picture, 350, 250), red);  // under Blue, which is not drawn
@@ -230,9 +233,9 @@ TEST_F(X11CaptureTest, AStreamDeliversAfterAChangeAtMostOncePerIntervalAndNothin
     std::vector<StreamSample> frames;
     StreamConfiguration configuration;
     configuration.minimumFrameInterval = 0.5;
-    auto made = service->makeStream(CaptureFilter::ofDisplay(display), configuration,
-                                    runtime.mainQueue(),
-                                    [&](const StreamSample& s) { frames.push_back(s); });
+    auto made =
+        service->makeStream(CaptureFilter::ofDisplay(display), configuration, runtime.mainQueue(),
+                            [&](const StreamSample& s) { frames.push_back(s); });
     ASSERT_TRUE(made.ok()) << made.error();
     auto stream = std::move(made).value();
     ASSERT_TRUE(stream->start().ok());
