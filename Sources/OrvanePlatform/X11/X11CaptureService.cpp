@@ -236,7 +236,10 @@ std::vector<std::optional<X11CaptureService::Placed>> X11CaptureService::place(
                 continue;
             }
             done[i] = true;
-            if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            // Input-only windows (our hit handles) show nothing.
+            if (attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+                attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+                continue;
             Placed p;
             p.client = clients[i];
             p.top = tops[i];

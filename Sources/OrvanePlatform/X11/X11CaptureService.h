@@ -65,7 +65,8 @@ class X11CaptureService final : public CaptureService {
         std::int32_t border = 0;
     };
 
-    /// On-screen client windows bottom to top.
+    /// On-screen client windows that show pixels (input-only ones are left out), bottom to
+    /// top.
     std::vector<Placed> stacking();
     std::optional<Placed> place(WindowNumber client);
     std::vector<std::optional<Placed>> place(const std::vector<WindowNumber>& clients);

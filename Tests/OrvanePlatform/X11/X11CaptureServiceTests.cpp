@@ -187,6 +187,22 @@ TEST_F(X11CaptureTest, WithoutACompositorALeftOutWindowsAreaShowsNothingOfTheWin
     EXPECT_EQ(rgb(*picture, 150, 120), red);  // Red's own visible part stays
     EXPECT_EQ(rgb(*picture, 350, 250), 0u);   // its covered part is lost
     EXPECT_EQ(rgb(*picture, 500, 320), 0u);
+    // An input-only window of ours above it (a hit handle) draws nothing back.
+    auto& x = desktop->connection();
+    const xcb_window_t handle = xcb_generate_id(x.raw());
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(x.raw(), 0, handle, x.root(), 450, 300, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
+    xcb_map_window(x.raw(), handle);
+    desktop->setOwnWindow(handle, 25);
+    x.sync();
+    auto handled = still({CaptureFilter::ofDisplayExcludingWindows(display, {blueWindow}), {}});
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(rgb(*handled, 470, 320), 0u);
+    desktop->setOwnWindow(handle, std::nullopt);
+    xcb_destroy_window(x.raw(), handle);
+
     // A window above the left-out one keeps its pixels there.
     clients[0]->command("raise Red");
     auto raised = still({CaptureFilter::ofDisplayExcludingWindows(display, {blueWindow}), {}});
