@@ -37,6 +37,7 @@
 #include "Windows/PlatformDisplayProvider.h"
 #include "Windows/WindowListRows.h"
 #include "Windows/WindowMover.h"
+#include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11WindowHost.h"
@@ -57,6 +58,7 @@ struct Desktop {
     std::unique_ptr<platform::SimDesktop> sim;
     std::unique_ptr<platform::X11Desktop> x11;
     std::unique_ptr<platform::X11ScreenCapture> x11Capture;
+    std::unique_ptr<platform::X11CaptureService> x11CaptureService;
 
     platform::ScreenCapture& screenCapture() {
         if (sim) return *sim;
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
             desktop.x11 = std::move(connected).value();
             desktop.x11Capture =
                 std::make_unique<platform::X11ScreenCapture>(desktop.x11->connection());
+            desktop.x11CaptureService =
+                std::make_unique<platform::X11CaptureService>(*desktop.x11, runtime.clock());
         } else if (options.backend) {
             writeError("ORVANE_ERROR cannot use the X server: " + connected.error() + "\n");
             return 1;
@@ -168,7 +172,8 @@ int main(int argc, char** argv) {
                                 desktop.windowService<platform::WindowHost>(),
                                 desktop.windowService<platform::EventMonitors>(),
                                 desktop.windowService<platform::Pointer>(),
-                                desktop.windowService<platform::Cursors>()};
+                                desktop.windowService<platform::Cursors>(),
+                                desktop.x11CaptureService.get()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

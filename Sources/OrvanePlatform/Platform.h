@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "CaptureService.h"
 #include "Cursors.h"
 #include "DisplayServer.h"
 #include "EventMonitors.h"
@@ -35,6 +36,9 @@ struct Platform {
     EventMonitors* monitors = nullptr;
     Pointer* pointer = nullptr;
     Cursors* cursors = nullptr;
+    /// Stills and streams of displays and windows; null where the backend has none of its
+    /// own.
+    CaptureService* capture = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -594,5 +594,49 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
         << daemon->errors();
 }
 
+TEST_F(X11InterfaceProcessTest, TheDaemonsStillsShowTiledWindowsWhereTheModelPutsThem) {
+    open("notes", "x=100 y=100 w=300 h=200 class=Editor title=Notes", 0x3465a4);
+    open("draft", "x=200 y=150 w=300 h=200 class=Editor title=Draft", 0x8ae234, anotherClient());
+    open("photo", "x=1100 y=100 w=300 h=200 class=Viewer title=Photo", 0xfce94f, anotherClient());
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    const OrvaneState now = state();
+    const auto frames = windowFrames(now);
+
+    // Each window's colour a little inside each of its corners and at its middle, in the
+    // picture of the display that holds it (pictures left to right, 960 points each).
+    std::string seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen.clear();
+            auto pictures = screenshot();
+            if (pictures.size() != 2) {
+                seen = std::to_string(pictures.size()) + " pictures";
+                return false;
+            }
+            bool ok = true;
+            for (const auto& window : windows) {
+                const Rect& f = frames.at(window.id);
+                const int display = f.x >= 960 ? 1 : 0;
+                for (auto [fx, fy] :
+                     {std::pair{0.5, 0.5}, {0.05, 0.1}, {0.95, 0.1}, {0.05, 0.95}, {0.95, 0.95}}) {
+                    const int px = static_cast<int>(f.x + f.width * fx) - display * 960;
+                    const int py = static_cast<int>(f.y + f.height * fy);
+                    const auto rgb = pictures[display].rgbAt(px, py).value_or(0xFFFFFFFF);
+                    if (!near(rgb, window.color)) {
+                        ok = false;
+                        seen += window.name + " (" + std::to_string(px) + "," + std::to_string(py) +
+                                ") " + hex(rgb) + "; ";
+                    }
+                }
+            }
+            return ok;
+        },
+        std::chrono::seconds(10)))
+        << seen << "\n"
+        << daemon->errors();
+}
+
 }  // namespace
 }  // namespace orvane

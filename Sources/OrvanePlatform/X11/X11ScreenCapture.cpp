@@ -1,6 +1,7 @@
 #include "X11/X11ScreenCapture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "X11/X11Connection.h"
 #include "X11/X11Monitor.h"
@@ -15,8 +16,7 @@ PixelBuffer blank(const X11Monitor& m) {
     return picture;
 }
 
-std::optional<PixelBuffer> capture(X11Connection& x, const X11Monitor& m) {
-    xcb_connection_t* c = x.raw();
+std::optional<PixelBuffer> capture(X11Connection& x, X11SharedImage& image, const X11Monitor& m) {
     const auto& screen = x.screen();
     // Only the part of the monitor that lies on the screen can be read.
     const std::int32_t x0 = std::max(m.x, 0), y0 = std::max(m.y, 0);
@@ -24,33 +24,22 @@ std::optional<PixelBuffer> capture(X11Connection& x, const X11Monitor& m) {
         std::min(m.x + m.width, static_cast<std::int32_t>(screen.width_in_pixels));
     const std::int32_t y1 =
         std::min(m.y + m.height, static_cast<std::int32_t>(screen.height_in_pixels));
-    PixelBuffer picture = blank(m);
+    const bool whole = x0 == m.x && y0 == m.y && x1 == m.x + m.width && y1 == m.y + m.height;
+    PixelBuffer picture = whole ? PixelBuffer(m.width, m.height, 1) : blank(m);
     if (x1 <= x0 || y1 <= y0) return picture;
-    XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), static_cast<std::int16_t>(x0),
-                      static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
-                      static_cast<std::uint16_t>(y1 - y0), ~0u),
-        nullptr));
-    if (!image || image->depth < 24) return std::nullopt;
-    const auto rowBytes = static_cast<std::size_t>(x1 - x0) * 4;
-    const auto length = static_cast<std::size_t>(xcb_get_image_data_length(image.get()));
-    if (length < rowBytes * static_cast<std::size_t>(y1 - y0))
-        return std::nullopt;  // not 32 bits a pixel
-    const auto* data = xcb_get_image_data(image.get());
-    for (std::int32_t row = 0; row < y1 - y0; ++row) {
-        const auto* from = data + static_cast<std::size_t>(row) * rowBytes;
-        auto* to = picture.bytes.data() +
-                   (static_cast<std::size_t>(row + y0 - m.y) * static_cast<std::size_t>(m.width) +
-                    static_cast<std::size_t>(x0 - m.x)) *
-                       4;
-        for (std::size_t i = 0; i < rowBytes; i += 4) {
-            to[i] = from[i];
-            to[i + 1] = from[i + 1];
-            to[i + 2] = from[i + 2];
-            to[i + 3] = 0xFF;
-        }
-    }
+    const bool read =
+        image.read(x.root(), x0, y0, x1 - x0, y1 - y0, [&](X11SharedImage::Pixels& p) {
+            const auto rowBytes = static_cast<std::size_t>(p.width) * 4;
+            for (int row = 0; row < p.height; ++row) {
+                auto* to = picture.bytes.data() + (static_cast<std::size_t>(row + y0 - m.y) *
+                                                       static_cast<std::size_t>(m.width) +
+                                                   static_cast<std::size_t>(x0 - m.x)) *
+                                                      4;
+                copyOpaque(to, p.data + static_cast<std::size_t>(row) * rowBytes,
+                           static_cast<std::size_t>(p.width));
+            }
+        });
+    if (!read) return std::nullopt;
     return picture;
 }
 
@@ -86,7 +75,7 @@ std::optional<PixelBuffer> X11ScreenCapture::captureDisplay(DisplayID display, i
     if (width <= 0 || height <= 0) return std::nullopt;
     for (const auto& m : X11Monitor::read(x_)) {
         if (m.id != display) continue;
-        auto picture = capture(x_, m);
+        auto picture = capture(x_, image_, m);
         if (!picture || picture->width <= 0 || picture->height <= 0) return std::nullopt;
         if (picture->width == width && picture->height == height) return picture;
         return resized(*picture, width, height);

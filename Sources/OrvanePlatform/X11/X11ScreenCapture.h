@@ -4,17 +4,19 @@
 #include <vector>
 
 #include "ScreenCapture.h"
+#include "X11/X11SharedImage.h"
 
 namespace orvane::platform {
 
 class X11Connection;
 
-/// Pictures of what the server shows, one per RandR monitor, by plain GetImage of the root:
+/// Pictures of what the server shows, one per RandR monitor, read from the root through
+/// shared memory (plain GetImage when the server offers none):
 /// what covers a window is in its place (no compositing), our own windows are included and
 /// the pointer is not. Access is always granted. The connection must outlive the capture.
 class X11ScreenCapture final : public ScreenCapture {
   public:
-    explicit X11ScreenCapture(X11Connection& connection) : x_(connection) {}
+    explicit X11ScreenCapture(X11Connection& connection) : x_(connection), image_(connection) {}
 
     bool preflightAccess() override { return true; }
     /// The monitors in RandR's order; none once the connection is broken.
@@ -25,6 +27,7 @@ class X11ScreenCapture final : public ScreenCapture {
 
   private:
     X11Connection& x_;
+    X11SharedImage image_;
 };
 
 }  // namespace orvane::platform

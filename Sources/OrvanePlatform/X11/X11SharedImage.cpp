@@ -1,0 +1,138 @@
+#include "X11/X11SharedImage.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+#include <cstring>
+
+#include "X11/X11Connection.h"
+
+namespace orvane::platform {
+
+void makeOpaque(std::uint8_t* pixels, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + i * 4, 4);
+        p |= 0xFF000000u;  // little-endian: the fourth byte is the top one
+        std::memcpy(pixels + i * 4, &p, 4);
+    }
+}
+
+void copyOpaque(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, from + i * 4, 4);
+        p |= 0xFF000000u;
+        std::memcpy(to + i * 4, &p, 4);
+    }
+}
+
+X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
+    xcb_connection_t* c = x_.raw();
+    const auto* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!extension || !extension->present) return;
+    XcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+    shmAvailable_ = version != nullptr;
+}
+
+X11SharedImage::~X11SharedImage() {
+    release();
+}
+
+void X11SharedImage::release() {
+    if (segment_ != 0) {
+        xcb_shm_detach(x_.raw(), segment_);
+        x_.flush();
+        segment_ = 0;
+    }
+    if (memory_) ::shmdt(memory_);
+    memory_ = nullptr;
+    capacity_ = 0;
+}
+
+bool X11SharedImage::ensureCapacity(std::size_t bytes) {
+    if (bytes <= capacity_) return true;
+    release();
+    // Room for a little growth, so a window that widens by a few pixels costs no new segment.
+    const std::size_t size = bytes + bytes / 8;
+    const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* memory = ::shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        ::shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    xcb_connection_t* c = x_.raw();
+    const std::uint32_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0));
+    // Marked for removal once both sides hold it: it goes when the last of them detaches,
+    // so neither a crash of ours nor the server's leaves it behind.
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        ::shmdt(memory);
+        return false;
+    }
+    segment_ = segment;
+    memory_ = static_cast<std::uint8_t*>(memory);
+    capacity_ = size;
+    return true;
+}
+
+bool X11SharedImage::read(xcb_drawable_t drawable, int x, int y, int width, int height,
+                          const std::function<void(Pixels&)>& use,
+                          const std::function<void()>& before) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+    std::lock_guard lock(mutex_);
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (!shmAvailable_ || !ensureCapacity(bytes))
+        return readPlain(drawable, x, y, width, height, use, before);
+    xcb_connection_t* c = x_.raw();
+    if (before) before();
+    xcb_generic_error_t* error = nullptr;
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, drawable, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        &error));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    if (!reply || reply->depth < 24 || reply->size < bytes) return false;
+    Pixels pixels{memory_, width, height, reply->depth};
+    use(pixels);
+    return true;
+}
+
+bool X11SharedImage::readPlain(xcb_drawable_t drawable, int x, int y, int width, int height,
+                               const std::function<void(Pixels&)>& use,
+                               const std::function<void()>& before) {
+    xcb_connection_t* c = x_.raw();
+    if (before) before();
+    xcb_generic_error_t* error = nullptr;
+    XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        &error));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    if (!image || image->depth < 24) return false;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < bytes) return false;
+    Pixels pixels{xcb_get_image_data(image.get()), width, height, image->depth};
+    use(pixels);
+    return true;
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace orvane::platform {
+
+class X11Connection;
+
+/// Reads of a drawable's pixels through one MIT-SHM segment that is kept between reads and
+/// grown when a larger area is asked for, so a read costs the server's copy into shared
+/// memory and no transfer over the socket. Without the extension (a remote server) reads
+/// fall back to plain GetImage. Reads are serialised; any thread. The connection must
+/// outlive the reader.
+class X11SharedImage {
+  public:
+    explicit X11SharedImage(X11Connection& connection);
+    ~X11SharedImage();
+    X11SharedImage(const X11SharedImage&) = delete;
+    X11SharedImage& operator=(const X11SharedImage&) = delete;
+
+    /// Pixels of a read: 32 bits each, rows `width` × 4 bytes apart, B, G, R and a fourth
+    /// byte that is alpha only when `depth` is 32. Writable by the reader's callback (the
+    /// memory is the reader's own until the next read).
+    struct Pixels {
+        std::uint8_t* data;
+        int width;
+        int height;
+        int depth;
+    };
+
+    /// Reads the `width` × `height` area at (x, y) of `drawable`, which must lie inside it
+    /// (for a window, on the screen), and hands the pixels to `use` before the next read may
+    /// start. False when the server refused the read or the pixels are not 32 bits each.
+    /// `before`, when given, is called with the reader's lock held just before the read is
+    /// sent, so requests it sends travel in the same round trip (naming the pixmap to read).
+    bool read(xcb_drawable_t drawable, int x, int y, int width, int height,
+              const std::function<void(Pixels&)>& use, const std::function<void()>& before = {});
+
+    /// Whether reads go through shared memory.
+    bool usesSharedMemory() const { return shmAvailable_; }
+
+  private:
+    bool ensureCapacity(std::size_t bytes);
+    void release();
+    bool readPlain(xcb_drawable_t drawable, int x, int y, int width, int height,
+                   const std::function<void(Pixels&)>& use, const std::function<void()>& before);
+
+    X11Connection& x_;
+    std::mutex mutex_;
+    bool shmAvailable_ = false;
+    std::uint32_t segment_ = 0;  // the server's name for the attached segment; 0: none
+    std::uint8_t* memory_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
+/// Sets the fourth byte of every pixel to 255: the pixels of a depth-24 read carry no alpha.
+void makeOpaque(std::uint8_t* pixels, std::size_t count);
+/// Copies `count` pixels, making them opaque on the way (one pass instead of two).
+void copyOpaque(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
+
+}  // namespace orvane::platform
