@@ -1,0 +1,77 @@
+// One frame of the window animation on a 1920 × 1080 cover whose container holds six window
+// pictures, in the middle of the flight (lift, travel, dim and blur all animating): the
+// engine's part (every layer animation evaluated and applied), and the same frame with the
+// cover drawn in software by the toolkit as the simulated window host presents it.
+
+#include <benchmark/benchmark.h>
+
+#include "Animation/CoverAnimator.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/SimCaptureService.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
+#include "TextSystem.h"
+
+namespace {
+
+using namespace orvane;
+using namespace orvane::platform;
+
+struct Flight {
+    ManualRuntime runtime;
+    SimDesktop desktop{runtime};
+    DisplayID display = desktop.addDisplay({.bounds = {0, 0, 1920, 1080}, .uuid = "MAIN"});
+    SimWindowHost host{desktop, runtime};
+    ui::Animator ui{runtime};
+    std::unique_ptr<ui::TextSystem> text = ui::makeFixedAdvanceTextSystem();
+    ui::Theme theme;
+    SimCaptureService captures{desktop, runtime};
+    CoverAnimator animator{OverlayContext{runtime, host, desktop, ui, *text, theme}, captures};
+
+    Flight() {
+        const Pid app = desktop.launchApp({.bundleID = "com.example.editor"});
+        for (int i = 0; i < 4; ++i)
+            desktop.openWindow({.pid = app, .frame = {40.0 + 400 * i, 60, 380, 400}});
+        CenterAnimator::Move move;
+        move.display = DisplayInfo{"MAIN", "Main", {0, 0, 1920, 1080}, {0, 25, 1920, 1055}, true};
+        for (int i = 0; i < 6; ++i)
+            move.containerWindowIDs.insert(desktop.openWindow(
+                {.pid = app, .frame = {200.0 + 60 * i, 300.0 + 40 * i, 900, 600}}));
+        move.from = {200, 300, 1200, 800};
+        move.to = {360, 140, 1200, 800};
+        move.centring = true;
+        move.hasLanded = [] { return true; };
+        runtime.drain();
+        // Slowed down so that every measured frame falls inside the travel and the lift.
+        CenterAnimator::slowMotion() = 100;
+        animator.run(move, [] {});
+        runtime.drain();
+        runtime.advance(7.3);
+    }
+    ~Flight() { CenterAnimator::slowMotion() = 1; }
+};
+
+void frames(benchmark::State& state, bool drawn) {
+    Flight flight;
+    if (!flight.animator.cover() || !flight.animator.cover()->isVisible())
+        return state.SkipWithError("the animation did not start");
+    if (!drawn) flight.animator.cover()->orderOut();
+    for (auto _ : state) flight.runtime.advance(1.0 / 60);
+    if (!flight.animator.isRunning()) state.SkipWithError("the flight ended while measured");
+}
+
+void BM_AnimationFrameOf6WindowPictures1920x1080(benchmark::State& state) {
+    frames(state, false);
+}
+BENCHMARK(BM_AnimationFrameOf6WindowPictures1920x1080)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+
+void BM_AnimationFrameOf6WindowPictures1920x1080Drawn(benchmark::State& state) {
+    frames(state, true);
+}
+BENCHMARK(BM_AnimationFrameOf6WindowPictures1920x1080Drawn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+}  // namespace
