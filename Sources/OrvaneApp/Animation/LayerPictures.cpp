@@ -10,6 +10,26 @@
 
 namespace orvane::LayerPictures {
 
+namespace {
+
+/// Paints `source` (`pixelWidth` × `pixelHeight`) stretched over `width` × `height` units
+/// of `cr`, then lets the source go.
+void paintStretched(cairo_t* cr, cairo_surface_t* source, int pixelWidth, int pixelHeight,
+                    double width, double height, cairo_filter_t filter) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_scale(cr, width / pixelWidth, height / pixelHeight);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
+}
+
+}  // namespace
+
 ui::SharedImage image(const SharedSurfaceFrame& frame, double width, double height) {
     if (!frame || !frame->surface()) return nullptr;
     return std::make_shared<ui::Image>(
@@ -20,16 +40,8 @@ ui::SharedImage image(const SharedSurfaceFrame& frame, double width, double heig
             cairo_surface_t* source = cairo_image_surface_create_for_data(
                 const_cast<std::uint8_t*>(std::as_const(*surface).baseAddress()),
                 CAIRO_FORMAT_ARGB32, surface->width(), surface->height(), surface->bytesPerRow());
-            cairo_t* cr = canvas.cairo();
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, 0, width, height);
-            cairo_clip(cr);
-            cairo_scale(cr, width / surface->width(), height / surface->height());
-            cairo_set_source_surface(cr, source, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_surface_destroy(source);
+            paintStretched(canvas.cairo(), source, surface->width(), surface->height(), width,
+                           height, CAIRO_FILTER_GOOD);
             surface->unlockReadOnly();
             return true;
         }));
@@ -118,18 +130,8 @@ ui::SharedImage stretched(std::shared_ptr<const ui::Bitmap> bitmap, double width
     if (!bitmap || bitmap->empty()) return nullptr;
     return std::make_shared<ui::Image>(
         width, height, ui::Image::DrawHandler([bitmap, width, height](ui::Canvas& canvas) {
-            cairo_surface_t* source = ui::surfaceFor(*bitmap);
-            cairo_t* cr = canvas.cairo();
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, 0, width, height);
-            cairo_clip(cr);
-            cairo_scale(cr, width / bitmap->width(), height / bitmap->height());
-            cairo_set_source_surface(cr, source, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_surface_destroy(source);
+            paintStretched(canvas.cairo(), ui::surfaceFor(*bitmap), bitmap->width(),
+                           bitmap->height(), width, height, CAIRO_FILTER_BILINEAR);
             return true;
         }));
 }

@@ -170,7 +170,11 @@ TEST(CoverAnimator, ACoverStillOnScreenStaysOutOfThePictures) {
 
 TEST(CoverAnimator, PlaysTheLiftAndTheTravelOnTheCover) {
     Desk d;
-    d.animator->run(d.move(), d.apply());
+    auto m = d.move();
+    auto bitmap = std::make_shared<ui::Bitmap>(16, 16);
+    std::fill(bitmap->data(), bitmap->data() + 16 * bitmap->stride(), 0xFF);
+    m.icon = std::make_shared<ui::Image>(16, 16, ui::SharedBitmap(bitmap));
+    d.animator->run(m, d.apply());
     EXPECT_EQ(d.applied, 0);  // the pictures come first
     d.runtime.drain();
     EXPECT_EQ(d.applied, 1);
@@ -191,6 +195,12 @@ TEST(CoverAnimator, PlaysTheLiftAndTheTravelOnTheCover) {
     EXPECT_FALSE(s.appearing);
     EXPECT_EQ(s.frame->layer().cornerRadius, 18);
     EXPECT_EQ(s.frame->layer().borderWidth, 1);
+    // The icon drawn at 72 points at the screens' scale (1 here), centred on the frame.
+    const auto& icon = s.icon->layer().contents;
+    ASSERT_TRUE(icon && icon->bitmap());
+    EXPECT_EQ(icon->bitmap()->width(), 72);
+    EXPECT_EQ(icon->bitmap()->pixel(36, 36).alpha, 0xFF);
+    EXPECT_EQ(s.icon->frame().width, 72);
     // Bottom to top: base, backdrop, dim, frame, icon, picture.
     const auto& layers = s.root->subviews();
     ASSERT_EQ(layers.size(), 6u);
