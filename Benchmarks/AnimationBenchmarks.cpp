@@ -1,7 +1,7 @@
 // One frame of the window animation on a 1920 × 1080 cover whose container holds six window
 // pictures, in the middle of the flight (lift, travel, dim and blur all animating): the
 // engine's part (every layer animation evaluated and applied), and the same frame with the
-// cover drawn in software by the toolkit as the simulated window host presents it.
+// cover's views drawn in software by the toolkit, as our X11 windows present them.
 
 #include <benchmark/benchmark.h>
 
@@ -53,10 +53,19 @@ struct Flight {
 
 void frames(benchmark::State& state, bool drawn) {
     Flight flight;
-    if (!flight.animator.cover() || !flight.animator.cover()->isVisible())
-        return state.SkipWithError("the animation did not start");
-    if (!drawn) flight.animator.cover()->orderOut();
-    for (auto _ : state) flight.runtime.advance(1.0 / 60);
+    const auto cover = flight.animator.cover();
+    if (!cover || !cover->isVisible()) return state.SkipWithError("the animation did not start");
+    // Out of the sim's host, which makes a new picture at every present: the cover's content
+    // is drawn here into one reused, cleared buffer, as the X11 window presents it.
+    cover->orderOut();
+    PixelBuffer picture(1920, 1080, 1);
+    for (auto _ : state) {
+        flight.runtime.advance(1.0 / 60);
+        if (drawn) {
+            std::fill(picture.bytes.begin(), picture.bytes.end(), std::uint8_t{0});
+            cover->content()->render(picture);
+        }
+    }
     if (!flight.animator.isRunning()) state.SkipWithError("the flight ended while measured");
 }
 

@@ -5,7 +5,7 @@
 #include "Animation/CoverAnimator.h"
 #include "Animation/LayerPictures.h"
 #include "Overlays/IconRaster.h"
-#include "ViewWindowContent.h"
+#include "Animation/CoverContent.h"
 
 namespace orvane {
 
@@ -99,10 +99,25 @@ std::shared_ptr<CenterAnimator::Scene> CoverAnimator::makeScene(const Rect& disp
 
     auto rest = LayerPictures::image(pictures.rest, width, height);
     scene->root->addSubview(fullLayer(whole, rest, 1));
-    auto blur = pictures.rest
-                    ? LayerPictures::blurredBitmap(*pictures.rest, width, blurRadius)
-                    : nullptr;
-    scene->backdrop = fullLayer(whole, LayerPictures::stretched(std::move(blur), width, height),
+    scene->pictures = pictures;
+    scene->blur = pictures.rest
+                      ? LayerPictures::blurredBitmap(*pictures.rest, width, blurRadius)
+                      : nullptr;
+    // Stretched back to the picture's size once, so that every frame paints it pixel for
+    // pixel instead of filtering it up again.
+    if (scene->blur) {
+        auto full = std::make_shared<ui::Bitmap>(pictures.rest->width(), pictures.rest->height());
+        if (!full->empty()) {
+            ui::Canvas canvas(*full);
+            LayerPictures::paint(canvas.cairo(), *scene->blur,
+                                 {0, 0, static_cast<double>(full->width()),
+                                  static_cast<double>(full->height())},
+                                 1);
+            canvas.flush();
+            scene->blur = std::move(full);
+        }
+    }
+    scene->backdrop = fullLayer(whole, LayerPictures::stretched(scene->blur, width, height),
                                 backdropShown ? backdropOpacity : 0);
     scene->root->addSubview(scene->backdrop);
     scene->dim = std::make_shared<ui::View>(whole);
@@ -138,7 +153,7 @@ std::shared_ptr<CenterAnimator::Scene> CoverAnimator::makeScene(const Rect& disp
     scene->picture = fullLayer(whole, LayerPictures::image(pictures.container, width, height), 0);
     scene->root->addSubview(scene->picture);
 
-    cover_->setContent(std::make_shared<ui::ViewWindowContent>(scene->root));
+    cover_->setContent(std::make_shared<CoverContent>(scene));
     std::weak_ptr<platform::Window> weak = cover_;
     scene->presenting = context_.animator.onFrame(0, [weak](double) {
         if (auto window = weak.lock(); window && window->isVisible()) window->display();

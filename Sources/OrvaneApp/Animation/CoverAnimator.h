@@ -21,7 +21,7 @@ namespace orvane {
 /// The cover's content while an animation or a resize shows: the views of the cover window,
 /// each standing for one layer of the picture, bottom to top base, backdrop, dim, fading,
 /// appearing, frame, icon, picture. Coordinates are the cover's (y up from the display's
-/// bottom-left).
+/// bottom-left). `CoverContent` draws them.
 struct CenterAnimator::Scene {
     std::shared_ptr<platform::Window> window;
     /// The display's frame (model space).
@@ -34,6 +34,9 @@ struct CenterAnimator::Scene {
     std::shared_ptr<ui::View> picture;
     std::shared_ptr<ui::View> fading;
     std::shared_ptr<ui::View> appearing;
+    /// What the layers show: the move's pictures and the rest's blur.
+    Pictures pictures;
+    std::shared_ptr<const ui::Bitmap> blur;
     /// Presents the cover after every animation frame while the scene shows.
     platform::Subscription presenting;
 };

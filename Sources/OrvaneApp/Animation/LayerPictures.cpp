@@ -12,37 +12,49 @@ namespace orvane::LayerPictures {
 
 namespace {
 
-/// Paints `source` (`pixelWidth` × `pixelHeight`) stretched over `width` × `height` units
-/// of `cr`, then lets the source go.
+/// Paints `source` (`pixelWidth` × `pixelHeight`) stretched over `into` at `alpha`, then
+/// lets the source go.
 void paintStretched(cairo_t* cr, cairo_surface_t* source, int pixelWidth, int pixelHeight,
-                    double width, double height, cairo_filter_t filter) {
+                    const ui::ViewRect& into, double alpha, cairo_filter_t filter) {
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_rectangle(cr, into.x, into.y, into.width, into.height);
     cairo_clip(cr);
-    cairo_scale(cr, width / pixelWidth, height / pixelHeight);
+    cairo_translate(cr, into.x, into.y);
+    cairo_scale(cr, into.width / pixelWidth, into.height / pixelHeight);
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    if (alpha >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
     cairo_surface_destroy(source);
 }
 
 }  // namespace
 
+void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha) {
+    if (!surface.lockReadOnly()) return;
+    // Cairo only reads the bytes: the surface stays unchanged.
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        const_cast<std::uint8_t*>(surface.baseAddress()), CAIRO_FORMAT_ARGB32, surface.width(),
+        surface.height(), surface.bytesPerRow());
+    paintStretched(cr, source, surface.width(), surface.height(), into, alpha, CAIRO_FILTER_GOOD);
+    surface.unlockReadOnly();
+}
+
+void paint(cairo_t* cr, const ui::Bitmap& bitmap, const ui::ViewRect& into, double alpha) {
+    if (bitmap.empty()) return;
+    paintStretched(cr, ui::surfaceFor(bitmap), bitmap.width(), bitmap.height(), into, alpha,
+                   CAIRO_FILTER_BILINEAR);
+}
+
 ui::SharedImage image(const SharedSurfaceFrame& frame, double width, double height) {
     if (!frame || !frame->surface()) return nullptr;
     return std::make_shared<ui::Image>(
         width, height, ui::Image::DrawHandler([frame, width, height](ui::Canvas& canvas) {
-            const auto& surface = frame->surface();
-            if (!surface->lockReadOnly()) return false;
-            // Cairo only reads the bytes: the surface stays unchanged.
-            cairo_surface_t* source = cairo_image_surface_create_for_data(
-                const_cast<std::uint8_t*>(std::as_const(*surface).baseAddress()),
-                CAIRO_FORMAT_ARGB32, surface->width(), surface->height(), surface->bytesPerRow());
-            paintStretched(canvas.cairo(), source, surface->width(), surface->height(), width,
-                           height, CAIRO_FILTER_GOOD);
-            surface->unlockReadOnly();
+            paint(canvas.cairo(), *frame->surface(), {0, 0, width, height}, 1);
             return true;
         }));
 }
@@ -130,8 +142,7 @@ ui::SharedImage stretched(std::shared_ptr<const ui::Bitmap> bitmap, double width
     if (!bitmap || bitmap->empty()) return nullptr;
     return std::make_shared<ui::Image>(
         width, height, ui::Image::DrawHandler([bitmap, width, height](ui::Canvas& canvas) {
-            paintStretched(canvas.cairo(), ui::surfaceFor(*bitmap), bitmap->width(),
-                           bitmap->height(), width, height, CAIRO_FILTER_BILINEAR);
+            paint(canvas.cairo(), *bitmap, {0, 0, width, height}, 1);
             return true;
         }));
 }

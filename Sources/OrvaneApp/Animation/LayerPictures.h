@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cairo.h>
+
+#include "Bitmap.h"
+#include "Canvas.h"
 #include "Capture/SurfaceFrame.h"
 #include "Image.h"
 
@@ -7,6 +11,12 @@ namespace orvane {
 
 /// Captured pictures as layer contents.
 namespace LayerPictures {
+
+/// Paints `surface` stretched over `into` (units of `cr`) at `alpha`, with smooth
+/// filtering; nothing is copied and no intermediate picture is made.
+void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha);
+/// The same for a bitmap, with bilinear filtering (cheap enough for every frame).
+void paint(cairo_t* cr, const ui::Bitmap& bitmap, const ui::ViewRect& into, double alpha);
 
 /// `frame` shown over `width` × `height` points: the image draws straight from the frame's
 /// shared surface (no copy) and keeps the frame alive. Null without a surface.

@@ -353,6 +353,25 @@ TEST(CoverAnimator, TheCoverShowsTheRestOfTheDisplayAndItsBlur) {
     EXPECT_TRUE(d.scene().backdrop->layer().contents);
 }
 
+TEST(CoverAnimator, AfterTheTravelThePlaceholderStandsOverTheDimmedBlurredRest) {
+    Desk d;
+    d.animator->run(d.move(), d.apply());
+    d.runtime.drain();
+    d.runtime.advance(D + T + frame);
+    const auto picture = d.host.render(d.animator->cover()->number());
+    // Deep inside the other window the blur changes nothing; the dim takes 34 % off.
+    const std::uint32_t colour = platform::SimDesktop::captureColour(d.other);
+    const auto* p = picture.at(150, 150);
+    EXPECT_NEAR(p[2], 0.66 * ((colour >> 16) & 0xFF), 3);
+    EXPECT_NEAR(p[1], 0.66 * ((colour >> 8) & 0xFF), 3);
+    EXPECT_NEAR(p[0], 0.66 * (colour & 0xFF), 3);
+    // The placeholder at the move's target, (300, 100, 1000, 800): the light window ground,
+    // nearly opaque; outside its rounded corner the dimmed ground shows.
+    EXPECT_GT(picture.at(400, 200)[0], 210);
+    EXPECT_LT(picture.at(301, 101)[0], 100);
+    EXPECT_LT(picture.at(1301, 500)[0], 100);
+}
+
 TEST(CoverAnimator, TheBackdropBlurSpreadsEdgesAndKeepsFlatAreas) {
     // A white left half beside a black right half, 800 × 80 points at 2 pixels a point.
     auto frame = SurfaceCapture::drawing({1600, 160}, std::nullopt, [](cairo_t* cr, int w, int h) {
@@ -474,7 +493,12 @@ TEST(CoverAnimator, LandingWaitsForTheWindowsUpToItsLimit) {
     d.animator->run(m, d.apply());
     d.runtime.advance(D + T + 0.001);
     EXPECT_EQ(checks, 1);
-    d.runtime.advance(3.0 / 60);
+    const int presents = d.host.counters().presents;
+    d.runtime.advance(frame);
+    EXPECT_GT(d.host.counters().presents, 0);
+    EXPECT_LE(d.host.counters().presents, presents + 1);  // a still cover is not drawn again
+    d.runtime.advance(2.0 / 60);
+    EXPECT_LE(d.host.counters().presents, presents + 1);
     EXPECT_EQ(checks, 4);
     EXPECT_TRUE(d.logged("centre animation: landed after 50ms"));
     d.runtime.advance(1);
