@@ -117,11 +117,13 @@ void CoverAnimator::beginResize(Move move) {
     if (running_) return;
     running_ = true;
     resize_ = LiveResize{nullptr, move.to, false};
+    const std::uint64_t serial = ++resizeSerial_;
     std::weak_ptr<bool> alive = alive_;
     auto shared = std::make_shared<Move>(std::move(move));
-    prepare(*shared, [this, alive, shared](std::optional<Pictures> pictures) {
+    prepare(*shared, [this, alive, shared, serial](std::optional<Pictures> pictures) {
         auto a = alive.lock();
-        if (!a || !*a || !resize_) return;
+        // Late pictures of a resize that ended (even if another one began since) show nothing.
+        if (!a || !*a || !resize_ || serial != resizeSerial_) return;
         if (!pictures) {
             resize_.reset();
             running_ = false;
@@ -159,6 +161,7 @@ void CoverAnimator::endResize(std::function<bool()> hasLanded, std::function<voi
     }
     LiveResize record = std::move(*resize_);
     resize_.reset();
+    ++resizeSerial_;
     if (apply) apply();
     if (!record.scene) {
         running_ = false;
@@ -168,6 +171,7 @@ void CoverAnimator::endResize(std::function<bool()> hasLanded, std::function<voi
 }
 
 std::optional<CenterAnimator::LiveResize> CoverAnimator::takeResize() {
+    ++resizeSerial_;
     return std::exchange(resize_, std::nullopt);
 }
 

@@ -153,6 +153,8 @@ class CoverAnimator final : public CenterAnimator {
     std::shared_ptr<platform::Window> cover_;
     bool running_ = false;
     std::optional<LiveResize> resize_;
+    /// Counts resizes begun and ended, so that pictures arriving for an earlier one are known.
+    std::uint64_t resizeSerial_ = 0;
     std::map<std::string, LeftView> leftViews_;
     std::shared_ptr<Scene> lastScene_;
     std::vector<AddedAnimation> added_;

@@ -562,6 +562,20 @@ TEST(CoverAnimator, ResizeWhileRunningOrEndedEarlyShowsNothing) {
         EXPECT_FALSE(d.animator->resize());
         EXPECT_FALSE(d.animator->cover());
         EXPECT_TRUE(d.lines.empty());
+
+        // Another resize begun before the first one's pictures came: only its own show.
+        d.animator->beginResize(d.move());
+        d.animator->endResize([] { return true; }, d.apply());
+        d.runtime.advance(0.05);
+        auto second = d.move();
+        second.to = {10, 10, 500, 400};
+        d.animator->beginResize(second);
+        d.runtime.advance(0.06);  // the first one's pictures arrive now
+        ASSERT_TRUE(d.animator->resize());
+        EXPECT_FALSE(d.animator->resize()->scene);
+        d.runtime.advance(0.05);
+        ASSERT_TRUE(d.animator->resize()->scene);
+        EXPECT_EQ(d.animator->resize()->scene->frame->frame().width, 500);
     }
     {
         Desk d;  // a failed capture ends the resize silently
