@@ -1,11 +1,13 @@
 // One frame of the window animation on a 1920 × 1080 cover whose container holds six window
 // pictures, in the middle of the flight (lift, travel, dim and blur all animating): the
 // engine's part (every layer animation evaluated and applied), and the same frame with the
-// cover's views drawn in software by the toolkit, as our X11 windows present them.
+// cover's views drawn in software, as our X11 windows present them; and the backdrop's blur
+// of a 1920 × 1080 picture, made once per scene.
 
 #include <benchmark/benchmark.h>
 
 #include "Animation/CoverAnimator.h"
+#include "Animation/LayerPictures.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
@@ -82,5 +84,21 @@ void BM_AnimationFrameOf6WindowPictures1920x1080Drawn(benchmark::State& state) {
 BENCHMARK(BM_AnimationFrameOf6WindowPictures1920x1080Drawn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+
+void BM_BackdropBlurOf1920x1080(benchmark::State& state) {
+    auto surface = Surface::make(1920, 1080);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            auto* p = surface->baseAddress() + static_cast<std::size_t>(y) * surface->bytesPerRow() +
+                      static_cast<std::size_t>(x) * 4;
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = 0xFF;
+        }
+    const SurfaceFrame frame(nullptr, surface);
+    for (auto _ : state) benchmark::DoNotOptimize(LayerPictures::blurredBitmap(frame, 1920, 24));
+}
+BENCHMARK(BM_BackdropBlurOf1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
