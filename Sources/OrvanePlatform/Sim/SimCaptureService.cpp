@@ -74,6 +74,14 @@ class SimCaptureStream final : public CaptureStream {
 
 }  // namespace
 
+SimCaptureService::SimCaptureService(SimDesktop& desktop, Runtime& runtime)
+    : screen_(desktop), desktop_(&desktop), runtime_(runtime) {}
+
+std::optional<ShareableContent> SimCaptureService::shareableContent() {
+    if (!desktop_) return std::nullopt;
+    return desktop_->shareableContent();
+}
+
 Result<std::unique_ptr<CaptureStream>, std::string> SimCaptureService::makeStream(
     const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
     Output output) {
@@ -161,7 +169,15 @@ SharedCaptureSample SimCaptureService::render(const CaptureRequest& request) {
                                 pixel, 4);
         }
     } else if (request.filter.display) {
-        auto buffer = screen_.captureDisplay(*request.filter.display, config.width, config.height);
+        const auto& filter = request.filter;
+        const bool namesWindows = !filter.excludedWindows.empty() || !filter.includedWindows.empty();
+        std::optional<PixelBuffer> buffer;
+        if (desktop_)
+            buffer = desktop_->captureDisplay(*filter.display, config.width, config.height,
+                                              filter.excludedWindows, filter.includedWindows,
+                                              config.clearBackground);
+        else if (!namesWindows)
+            buffer = screen_.captureDisplay(*filter.display, config.width, config.height);
         if (!buffer || buffer->width != config.width || buffer->height != config.height)
             return nullptr;
         surface = Surface::copying(*buffer);

@@ -16,14 +16,21 @@ namespace orvane::platform {
 /// samples a test scripted for the window, else an opaque rectangle in the window's
 /// capture colour. How each capture completes is set by `mode`, on the runtime's virtual
 /// time.
+class SimDesktop;
+
 class SimCaptureService final : public CaptureService {
   public:
     enum class Completion { immediate, deferred, failing, never };
 
+    /// Over any screen: no shareable content, and display filters that name windows fail.
     SimCaptureService(ScreenCapture& screen, Runtime& runtime)
         : screen_(screen), runtime_(runtime) {}
+    /// Over a simulated desktop: its shareable content, and display filters that leave
+    /// windows out or keep only some on a clear or black ground.
+    SimCaptureService(SimDesktop& desktop, Runtime& runtime);
 
     void screenshot(const CaptureRequest& request, CaptureService::Completion completion) override;
+    std::optional<ShareableContent> shareableContent() override;
 
     /// Later captures complete this way; `deferred` answers `delaySeconds` later on the
     /// runtime's main queue.
@@ -51,6 +58,7 @@ class SimCaptureService final : public CaptureService {
     SharedCaptureSample render(const CaptureRequest& request);
 
     ScreenCapture& screen_;
+    SimDesktop* desktop_ = nullptr;
     Runtime& runtime_;
     mutable std::mutex mutex_;
     Completion mode_ = Completion::immediate;

@@ -26,6 +26,13 @@ std::optional<std::vector<ShareableDisplay>> SimDesktop::shareableDisplays() {
 }
 
 std::optional<PixelBuffer> SimDesktop::captureDisplay(DisplayID id, int width, int height) {
+    return captureDisplay(id, width, height, {}, {}, false);
+}
+
+std::optional<PixelBuffer> SimDesktop::captureDisplay(DisplayID id, int width, int height,
+                                                      const std::vector<WindowNumber>& excluded,
+                                                      const std::vector<WindowNumber>& includedOnly,
+                                                      bool clearBackground) {
     double delay;
     {
         std::lock_guard lock(model_->mutex);
@@ -45,7 +52,7 @@ std::optional<PixelBuffer> SimDesktop::captureDisplay(DisplayID id, int width, i
     const double sx = b.width > 0 ? width / b.width : 1;
     const double sy = b.height > 0 ? height / b.height : 1;
     PixelBuffer picture(width, height, sx);
-    auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t rgb) {
+    auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t rgb, std::uint8_t alpha) {
         for (int y = y0; y < y1; ++y) {
             auto* row = picture.bytes.data() + static_cast<std::size_t>(y) * picture.stride;
             for (int x = x0; x < x1; ++x) {
@@ -53,25 +60,52 @@ std::optional<PixelBuffer> SimDesktop::captureDisplay(DisplayID id, int width, i
                 p[0] = static_cast<std::uint8_t>(rgb);
                 p[1] = static_cast<std::uint8_t>(rgb >> 8);
                 p[2] = static_cast<std::uint8_t>(rgb >> 16);
-                p[3] = 0xFF;
+                p[3] = alpha;
             }
         }
     };
-    fill(0, 0, width, height, captureBackground);
+    // A clear ground stays all zero, as the buffer starts.
+    if (!clearBackground) fill(0, 0, width, height, captureBackground, 0xFF);
     auto toPixels = [](double points, double scale, int limit) {
         return static_cast<int>(std::clamp<double>(std::lround(points * scale), 0, limit));
+    };
+    auto listed = [](const std::vector<WindowNumber>& list, WindowNumber number) {
+        return std::find(list.begin(), list.end(), number) != list.end();
     };
     for (auto it = model_->zOrder.rbegin(); it != model_->zOrder.rend(); ++it) {
         const auto& w = model_->windows.at(*it);
         if (!model_->isOnScreen(w)) continue;
+        if (listed(excluded, w.number)) continue;
+        if (!includedOnly.empty() && !listed(includedOnly, w.number)) continue;
         const Rect& f = w.frame;
         const int x0 = toPixels(f.x - b.x, sx, width),
                   x1 = toPixels(f.x + f.width - b.x, sx, width);
         const int y0 = toPixels(f.y - b.y, sy, height),
                   y1 = toPixels(f.y + f.height - b.y, sy, height);
-        if (x1 > x0 && y1 > y0) fill(x0, y0, x1, y1, captureColour(w.number));
+        if (x1 > x0 && y1 > y0) fill(x0, y0, x1, y1, captureColour(w.number), 0xFF);
     }
     return picture;
+}
+
+std::optional<ShareableContent> SimDesktop::shareableContent() {
+    std::lock_guard lock(model_->mutex);
+    if (!model_->shareableContentAvailable) return std::nullopt;
+    ShareableContent content;
+    for (const auto& d : model_->displays) {
+        const Rect& b = d.spec.bounds;
+        content.displays.push_back({d.id, d.spec.uuidReadable ? model_->uuidOf(d) : std::string(),
+                                    b.x, b.y, b.width, b.height, b.width});
+    }
+    for (auto number : model_->zOrder) {
+        const auto& w = model_->windows.at(number);
+        if (!model_->isOnScreen(w)) continue;
+        content.windows.push_back(
+            {w.number, w.spec.pid, w.frame.x, w.frame.y, w.frame.width, w.frame.height, true});
+        if (std::find(content.applications.begin(), content.applications.end(), w.spec.pid) ==
+            content.applications.end())
+            content.applications.push_back(w.spec.pid);
+    }
+    return content;
 }
 
 void SimDesktop::setScreenCaptureAccess(bool granted) {

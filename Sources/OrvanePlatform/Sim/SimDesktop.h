@@ -15,6 +15,7 @@
 #include "Preferences.h"
 #include "Runtime.h"
 #include "ScreenCapture.h"
+#include "ShareableContent.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -221,6 +222,16 @@ class SimDesktop final : public Accessibility,
     /// 0xRRGGBB of a window in captures; no channel below 0x40, so never the background.
     static std::uint32_t captureColour(WindowNumber window);
     static constexpr std::uint32_t captureBackground = 0x000000;
+    /// A display picture less the `excluded` windows or, when `includedOnly` is not empty,
+    /// of those windows alone; where no window is drawn the picture is `captureBackground`,
+    /// or clear (alpha 0) with `clearBackground`.
+    std::optional<PixelBuffer> captureDisplay(DisplayID display, int width, int height,
+                                              const std::vector<WindowNumber>& excluded,
+                                              const std::vector<WindowNumber>& includedOnly,
+                                              bool clearBackground);
+    /// Every display with its UUID text (empty when it cannot be made) and the on-screen
+    /// windows, ours included, front to back; none while shareable content is unavailable.
+    std::optional<ShareableContent> shareableContent();
 
     // ---- Scripting: displays and spaces
     /// Adds a display with one ordinary space; the first display added is the main one.

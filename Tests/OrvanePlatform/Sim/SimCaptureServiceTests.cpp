@@ -124,5 +124,56 @@ TEST_F(Captures, BackendStillsTakeDisplaysAndRefuseWindows) {
     EXPECT_EQ(answers, 2);
 }
 
+TEST_F(Captures, DisplayFiltersLeaveWindowsOutOrKeepOnlySomeOnAClearGround) {
+    const auto back = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    const auto front = sim.openWindow({.pid = app, .frame = {100, 100, 200, 150}});
+    runtime.drain();
+
+    request.filter = CaptureFilter::ofDisplayExcludingWindows(display, {front});
+    take();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 150, 150), SimDesktop::captureColour(back));
+    EXPECT_EQ(rgbAt(*last->surface, 250, 200), SimDesktop::captureBackground);
+    EXPECT_EQ(last->surface->pixel(250, 200)[3], 0xFF);
+
+    // Only the back window, at its place, over nothing: covered parts show it whole.
+    request.filter = CaptureFilter::ofDisplayIncludingOnly(display, {back});
+    request.configuration.clearBackground = true;
+    take();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(rgbAt(*last->surface, 150, 150), SimDesktop::captureColour(back));
+    EXPECT_EQ(last->surface->pixel(250, 200)[3], 0);
+    EXPECT_EQ(last->surface->pixel(350, 250)[3], 0);
+
+    // Over a plain screen the service cannot tell windows apart: such filters fail.
+    SimCaptureService plain(static_cast<ScreenCapture&>(sim), runtime);
+    EXPECT_FALSE(plain.shareableContent());
+    plain.screenshot(request, [this](SharedCaptureSample s) { last = std::move(s); });
+    EXPECT_FALSE(last);
+}
+
+TEST_F(Captures, ShareableContentListsDisplaysAndOnScreenWindowsFrontToBack) {
+    const auto back = sim.openWindow({.pid = app, .frame = {0, 0, 200, 200}});
+    const auto front = sim.openWindow({.pid = app, .frame = {10, 20, 30, 40}});
+    const auto hidden = sim.openWindow({.pid = app, .frame = {0, 0, 50, 50}});
+    sim.setMinimized(hidden, true);
+    runtime.drain();
+    auto content = service.shareableContent();
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->displays.size(), 1u);
+    EXPECT_EQ(content->displays[0].id, display);
+    EXPECT_EQ(content->displays[0].uuid, "MAIN");
+    EXPECT_EQ(content->displays[0].width, 400);
+    ASSERT_EQ(content->windows.size(), 2u);
+    EXPECT_EQ(content->windows[0].id, front);
+    EXPECT_EQ(content->windows[0].owner, app);
+    EXPECT_EQ(content->windows[0].y, 20);
+    EXPECT_EQ(content->windows[1].id, back);
+    EXPECT_EQ(content->applications, std::vector<Pid>{app});
+
+    sim.setShareableContentAvailable(false);
+    EXPECT_FALSE(service.shareableContent());
+}
+
 }  // namespace
 }  // namespace orvane::platform
