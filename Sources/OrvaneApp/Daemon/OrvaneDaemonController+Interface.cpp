@@ -126,15 +126,17 @@ void OrvaneDaemonController::startInterface() {
                 drag->renderDividers(state, excluded);
             };
         if (centerStage_) {
-            presenter->updateCenterStage = [weak, stage = centerStage_.get()](
+            presenter->updateCenterStage = [stage = centerStage_.get()](
                                                const OrvaneState& state,
                                                TabBarOverlayManager* tabBars) {
                 stage->update(state, tabBars);
-                if (auto controller = weak.lock()) controller->updateStageWatch();
             };
             presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
                                                     handles = centerHandles_.get()] {
                 handles->update(stage->staged());
+            };
+            presenter->updateStageWatch = [weak] {
+                if (auto controller = weak.lock()) controller->updateStageWatch();
             };
         }
         if (edgeGuards_)

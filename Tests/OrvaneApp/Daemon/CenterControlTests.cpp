@@ -197,6 +197,16 @@ TEST_F(CenterControl, DoubleTapsCentrePutBackAndSwapThroughTheAnimator) {
         EXPECT_TRUE(move.containerWindowIDs.contains(second));
         EXPECT_TRUE(move.excludedWindowIDs.empty()) << "no dim made yet";
     }
+    // The centring lands once the window stands at its frame and the stacking is right;
+    // a check that finds the stacking wrong mends it.
+    const auto landed = animator->runs[0].move.hasLanded;
+    EXPECT_TRUE(landed());
+    auto dim = controller->centerStage()->dim("MAIN");
+    dim->orderOut();
+    EXPECT_FALSE(landed());
+    EXPECT_TRUE(dim->isVisible());
+    EXPECT_TRUE(landed());
+
     // The part of B's old slot the centred container leaves free puts it back.
     doubleTapAt(1500, 500);
     EXPECT_EQ(centred(), std::nullopt);
@@ -313,6 +323,17 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     EXPECT_EQ(raises(), before + 1);
     EXPECT_EQ(centred(), paneB);
     daemon.useCenterAnimator(nullptr);
+
+    // While the daemon moves focus itself, a frontmost cover gets the centred window
+    // raised instead.
+    daemon.beginFocusTransition(std::nullopt, std::nullopt, 2.0);
+    desktop.bringToFront(cover);
+    desktop.activate(other);
+    daemon.checkStageOrder();
+    runtime.drain();
+    EXPECT_EQ(raises(), before + 2);
+    EXPECT_EQ(centred(), paneB);
+    runtime.advance(2.5);
 
     // The user switched to the covering app: the stage goes back, and the watch stops.
     desktop.bringToFront(cover);
