@@ -79,6 +79,31 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         });
         return;
     }
+    // Focus leaving a centred container for another one puts the stage back first, unless
+    // an animation is moving the windows itself.
+    std::optional<std::string> losing;
+    {
+        std::lock_guard guard(lock_);
+        losing = centredDisplay(window, state_);
+    }
+    if (losing) {
+        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        services_.platform.runtime.mainQueue().async([weak, window, displayUUID = *losing] {
+            auto controller = weak.lock();
+            if (!controller) return;
+            if (controller->centerAnimator_ && controller->centerAnimator_->isRunning()) {
+                controller->sendFocusChanged(window);
+                return;
+            }
+            InputTrace::shared().log([] {
+                return std::string("centre: focus went to another container, putting back");
+            });
+            controller->uncenter(displayUUID, [weak, window] {
+                if (auto still = weak.lock()) still->sendFocusChanged(window);
+            });
+        });
+        return;
+    }
     sendFocusChanged(window);
 }
 

@@ -84,15 +84,34 @@ void OrvaneDaemonController::startInterface() {
             });
         dragSnap_->start();
         edgeGuards_ = std::make_unique<WindowEdgeGuards>(context, *platform.cursors);
-        // The centre stage and the handles that resize its container; a finished resize
-        // goes to the model.
+        // The centre stage and the handles that resize its container. A click on the dim
+        // outside the container puts the stage back; inside it, it focuses the centred
+        // window and restacks.
         centerStage_ = std::make_unique<CenterStage>(
             context, platform.windowServer, *platform.pointer, platform.workspace.ownPid());
+        centerStage_->onDismiss = [weak](const std::string& displayUUID) {
+            if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
+        };
+        centerStage_->onContainerClick = [weak](const std::string& displayUUID) {
+            auto controller = weak.lock();
+            if (!controller || !controller->centerStage_) return;
+            const auto& staged = controller->centerStage_->staged();
+            auto entry = staged.find(displayUUID);
+            if (entry == staged.end()) return;
+            controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{entry->second.windowID}});
+            controller->restage();
+        };
         CenterResizeHandles::Callbacks resize;
+        resize.begin = [weak](const std::string& displayUUID) {
+            if (auto controller = weak.lock()) controller->beginCenterResize(displayUUID);
+        };
+        resize.change = [weak](const std::string& displayUUID, double width, double height) {
+            if (auto controller = weak.lock())
+                controller->changeCenterResize(displayUUID, width, height);
+        };
         resize.end = [weak](const std::string& displayUUID, double width, double height) {
             if (auto controller = weak.lock())
-                controller->handle(IPCRequest{
-                    makeUUID(), commands::ResizeCenteredPane{displayUUID, width, height}});
+                controller->endCenterResize(displayUUID, width, height);
         };
         centerHandles_ = std::make_unique<CenterResizeHandles>(
             context, *platform.cursors, *platform.pointer, std::move(resize));
@@ -115,6 +134,9 @@ void OrvaneDaemonController::startInterface() {
             presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
                                                     handles = centerHandles_.get()] {
                 handles->update(stage->staged());
+            };
+            presenter->updateStageWatch = [weak] {
+                if (auto controller = weak.lock()) controller->updateStageWatch();
             };
         }
         if (edgeGuards_)

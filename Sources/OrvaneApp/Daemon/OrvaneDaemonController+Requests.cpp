@@ -89,7 +89,10 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::ShowVoiceWords&) -> Maybe {
                 return done("Voice Words window opened");
             },
-            [&](const commands::SimulateFourFingerTap&) -> Maybe { return done(); },
+            [&](const commands::SimulateFourFingerTap&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) { controller.fourFingerTapped(); });
+                return done();
+            },
             [&](const commands::VoiceRecord&) -> Maybe {
                 return done("Recording: follow the prompts at the top of the screen");
             },

@@ -127,6 +127,8 @@ void OrvaneDaemonController::shutdown() {
     // shutting down.
     if (windowEvents_) windowEvents_->stop();
     if (dragSnap_) dragSnap_->stop();
+    if (stageWatch_) stageWatch_->stop();
+    if (pendingFourFingerTap_) pendingFourFingerTap_->cancel();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.

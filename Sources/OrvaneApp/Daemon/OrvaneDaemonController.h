@@ -15,6 +15,7 @@
 
 #include "AI/ArrangeItem.h"
 #include "AI/ArrangeSpec.h"
+#include "Animation/CenterAnimator.h"
 #include "AppServices.h"
 #include "Chrome/ChromePass.h"
 #include "Daemon/AccessMonitor.h"
@@ -51,6 +52,7 @@
 #include "Windows/BuriedWindowGuard.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
+#include "Windows/OrderWatch.h"
 #include "Windows/WindowEventObserver.h"
 #include "Windows/WindowOpener.h"
 #include "Windows/WindowParkingStrategy.h"
@@ -293,6 +295,93 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void openAsTab(const std::string& app, uint32_t targetWindowID);
     void reportTabFailure(const std::string& text);
 
+    // The centre stage's control, order watch, moves and live resize (+Center.cpp). Main
+    // thread; the model is read from the published copy.
+
+    /// One four-finger tap: a second one within 0.3 s toggles the stage under the pointer,
+    /// else the single-tap action runs once the 0.3 s are over.
+    void fourFingerTapped();
+    /// Centres the pane under the pointer, or puts back the stage of that display.
+    void toggleCenterUnderPointer();
+    /// Puts back what is staged on the display, animated; `then` runs once the command has
+    /// been applied, or at once when nothing is staged there.
+    void uncenter(const std::string& displayUUID, std::function<void()> then);
+    /// Brings the stage and its resize handles in line with the model 0.15 s and 0.45 s from
+    /// now (the second catches windows that settle late).
+    void restage();
+    /// Centres the pane at the centre size, flying its picture from `from` to `to` when an
+    /// animator can play it.
+    void animateCenter(const DisplayInfo& display, const std::string& paneID, const Rect& from,
+                       const Rect& to);
+    /// Sends the command, animating the window from its place before to its place after when
+    /// an idle animator exists and the command's outcome can be predicted; then `then`, then
+    /// `restage()`.
+    void animateTransition(OrvaneCommand command, uint32_t moving, std::function<void()> then);
+    /// Where each pane of a tiled tree sits when nothing is zoomed or centred. Pure.
+    static std::map<std::string, Rect> containerSlots(const PaneNode& root, const Rect& in);
+    /// The leaf of that identifier in the display's layout of the active workspace. Pure.
+    static std::optional<PaneNode> leaf(const std::string& paneID, const std::string& displayUUID,
+                                        const OrvaneState& state);
+    /// The display whose staged pane loses focus to the window (another pane of the same
+    /// display holds it). Pure.
+    static std::optional<std::string> centredDisplay(uint32_t losingFocusTo,
+                                                     const OrvaneState& state);
+    /// The centre-size preference as the share of the visible frame, read afresh.
+    double centreSize();
+
+    /// Runs the order watch exactly while something is staged; the chrome pass calls it
+    /// right after it updated the stage.
+    void updateStageWatch();
+    /// The watch's check: restacks, raises or puts back each staged display.
+    void checkStageOrder();
+    CenterStage::Order stageOrder(const std::optional<CentredPane>& entry,
+                                  const OrvaneState& state);
+    void repairStage(const std::string& displayUUID, CenterStage::Order order);
+    /// Whether the display's stacking is right, repairing it when asked to.
+    bool stageIsInOrder(const std::string& displayUUID, bool repairing);
+    /// Whether a covering application is left alone because its window is only arriving.
+    bool isArriving(platform::Pid pid, const OrvaneState& state);
+
+    /// The windows that make up the pane's container picture: its shown window, and its bar
+    /// and tray panels when shown; none without the pane or a shown window.
+    std::optional<std::set<uint32_t>> containerWindowIDs(const std::string& paneID,
+                                                         const std::string& displayUUID);
+    /// The animated change of one pane's container; none when the pane shows no window.
+    std::optional<CenterAnimator::Move> centerMove(const DisplayInfo& display,
+                                                   const std::string& paneID, const Rect& from,
+                                                   const Rect& to, bool centring);
+    /// Whether the window stands where the model wants it; the target is fixed the first time
+    /// it can be computed.
+    std::function<bool()> landingCheck(uint32_t windowID, const std::string& displayUUID);
+    std::optional<Rect> landingTarget(uint32_t windowID, const std::string& displayUUID);
+    /// Whether the window's bounds on screen match `isAt` within the landing tolerance.
+    bool window(uint32_t windowID, const Rect& isAt);
+    /// The resize handles' drag of a centred container: a picture while it lasts, one
+    /// `resizeCenteredPane` at the end.
+    void beginCenterResize(const std::string& displayUUID);
+    void changeCenterResize(const std::string& displayUUID, double width, double height);
+    void endCenterResize(const std::string& displayUUID, double width, double height);
+
+    /// The window-animation engine; none until one is given (the stage then changes without
+    /// pictures).
+    void useCenterAnimator(std::unique_ptr<CenterAnimator> animator) {
+        centerAnimator_ = std::move(animator);
+    }
+    CenterAnimator* centerAnimator() const { return centerAnimator_.get(); }
+    /// The single four-finger tap's action (the new-tab palette beside the window under the
+    /// pointer); nothing until a palette connects it. Main thread.
+    void onNewTabUnderPointer(std::function<void()> action) {
+        newTabUnderPointer_ = std::move(action);
+    }
+    /// Sees every command the centre stage's control sends, before it is handled.
+    void onCentreCommand(std::function<void(const OrvaneCommand&)> observer) {
+        centreCommandObserver_ = std::move(observer);
+    }
+    /// Null when headless, without overlays, or on a backend without input.
+    CenterStage* centerStage() const { return centerStage_.get(); }
+    CenterResizeHandles* centerResizeHandles() const { return centerHandles_.get(); }
+    const OrderWatch* stageWatch() const { return stageWatch_.get(); }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -386,6 +475,19 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<WindowEdgeGuards> edgeGuards_;
     std::unique_ptr<CenterStage> centerStage_;
     std::unique_ptr<CenterResizeHandles> centerHandles_;
+    // The centre stage's control (main thread).
+    std::unique_ptr<CenterAnimator> centerAnimator_;
+    std::unique_ptr<OrderWatch> stageWatch_;
+    std::shared_ptr<WorkItem> pendingFourFingerTap_;
+    /// Uptime of the last forced raise of a centred window; only grows.
+    std::optional<double> lastCentredRaise_;
+    /// Uptime of the last restack of each display by the order repair.
+    std::map<std::string, double> lastRestack_;
+    static constexpr double minimumRestackInterval = 0.05;
+    std::function<void()> newTabUnderPointer_;
+    std::function<void(const OrvaneCommand&)> centreCommandObserver_;
+    void sendCentreCommand(OrvaneCommand command);
+    void newTabUnderPointer();
     std::unique_ptr<WindowEventObserver> windowEvents_;
     std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;

@@ -55,6 +55,8 @@ class CenterStage {
     const std::map<std::string, Centred>& staged() const { return staged_; }
     const std::map<std::string, std::set<std::string>>& lowered() const { return lowered_; }
     std::shared_ptr<platform::Window> dim(const std::string& displayUUID) const;
+    /// Every dim made so far, shown or not, by display UUID.
+    const std::map<std::string, std::shared_ptr<platform::Window>>& dims() const { return dims_; }
 
     /// A click on the dim outside the centred container.
     std::function<void(const std::string& displayUUID)> onDismiss;

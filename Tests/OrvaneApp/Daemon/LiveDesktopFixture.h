@@ -157,6 +157,7 @@ struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
             services, {directory.path() + "/d.sock", directory.path() + "/data", headless, false},
             store, CheckpointRecovery::defaultState());
         controller->connect(hooks);
+        if (overlays) controller->useOverlays(overlays);
         for (const auto& display : controller->lockedState().displays) {
             controller->handle(
                 IPCRequest{"tile " + display.uuid,
@@ -182,6 +183,8 @@ struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
     std::vector<std::string> coverLog;
     std::shared_ptr<LoggingCover> cover = std::make_shared<LoggingCover>(coverLog);
     DesktopHooks hooks;
+    /// When set before `start`, the controller draws its interface with them.
+    std::shared_ptr<OverlayServices> overlays;
     /// The uptime at which `start` handed over.
     double origin = 0;
     std::shared_ptr<OrvaneDaemonController> controller;
