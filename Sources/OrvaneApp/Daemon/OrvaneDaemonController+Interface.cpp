@@ -1,4 +1,5 @@
 #include "Daemon/OrvaneDaemonController.h"
+#include "Animation/CoverAnimator.h"
 #include "Diagnostics/InputTrace.h"
 #include "Support/UUIDSource.h"
 #include "TabBars/OverlayPresenter.h"
@@ -89,6 +90,12 @@ void OrvaneDaemonController::startInterface() {
         // window and restacks.
         centerStage_ = std::make_unique<CenterStage>(
             context, platform.windowServer, *platform.pointer, platform.workspace.ownPid());
+        // The stage's changes are played with pictures where the backend can take them.
+        if (platform.capture && !centerAnimator_)
+            centerAnimator_ = std::make_unique<CoverAnimator>(
+                context, *platform.capture, [](const std::string& line) {
+                    InputTrace::shared().log([&] { return line; });
+                });
         centerStage_->onDismiss = [weak](const std::string& displayUUID) {
             if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
         };
