@@ -96,6 +96,26 @@ void OrvaneDaemonController::startInterface() {
                 context, *platform.capture, [](const std::string& line) {
                     InputTrace::shared().log([&] { return line; });
                 });
+        // Debug hooks for driving the stage by hand, only while tracing input.
+        if (InputTrace::shared().isOn()) {
+            centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+                "com.kelvora.orvane.debug.four-finger-tap", [weak](const auto&) {
+                    if (auto controller = weak.lock()) controller->fourFingerTapped();
+                }));
+            centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+                "com.kelvora.orvane.debug.center-slow-motion", [](const auto&) {
+                    double& factor = CenterAnimator::slowMotion();
+                    factor = factor == 1 ? 10 : 1;
+                }));
+            centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+                "com.kelvora.orvane.debug.center-reset", [weak](const auto&) {
+                    auto controller = weak.lock();
+                    if (!controller) return;
+                    for (const auto& [display, entry] :
+                         CenterStage::centred(controller->publishedState()))
+                        controller->uncenter(display, nullptr);
+                }));
+        }
         centerStage_->onDismiss = [weak](const std::string& displayUUID) {
             if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
         };

@@ -528,6 +528,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     platform::Subscription displayReconfiguration_;
     platform::Subscription wake_;
     platform::Subscription screensWake_;
+    /// The centre stage's debug notifications, observed only while the input trace is on.
+    std::vector<platform::Subscription> centreDebugNotes_;
 };
 
 }  // namespace orvane
