@@ -24,6 +24,7 @@
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Null/NullDesktop.h"
+#include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
 #include "Overlays/PreparingCover.h"
 #include "Posix/PosixProcesses.h"
@@ -83,6 +84,13 @@ struct Desktop {
         if (simWindows) return simWindows.get();
         if (x11Windows) return x11Windows.get();
         return nullptr;
+    }
+
+    /// Session event taps: the sim's, the X server's, or none that ever work.
+    platform::NullEventTaps nullTaps;
+    platform::EventTaps* eventTaps() {
+        if (simWindows) return &simWindows->eventTaps();
+        return &nullTaps;
     }
 };
 
@@ -168,7 +176,8 @@ int main(int argc, char** argv) {
                                 desktop.windowService<platform::WindowHost>(),
                                 desktop.windowService<platform::EventMonitors>(),
                                 desktop.windowService<platform::Pointer>(),
-                                desktop.windowService<platform::Cursors>()};
+                                desktop.windowService<platform::Cursors>(),
+                                desktop.eventTaps()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

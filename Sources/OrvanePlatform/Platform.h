@@ -4,6 +4,7 @@
 #include "Cursors.h"
 #include "DisplayServer.h"
 #include "EventMonitors.h"
+#include "EventTaps.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -35,6 +36,8 @@ struct Platform {
     EventMonitors* monitors = nullptr;
     Pointer* pointer = nullptr;
     Cursors* cursors = nullptr;
+    /// Session event taps; null where nobody supplied any (the null backend refuses them).
+    EventTaps* eventTaps = nullptr;
 };
 
 }  // namespace orvane::platform

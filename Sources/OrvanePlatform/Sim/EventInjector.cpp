@@ -37,11 +37,70 @@ std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
 
 }  // namespace
 
+EventInjector::EventInjector(SimWindowHost& host) : host_(host) {
+    host_.eventTaps().setPoster([this](const TapEvent& posted) {
+        InputEvent event;
+        event.type = posted.type;
+        event.location = {posted.location.x, host_.mainHeight() - posted.location.y};
+        event.modifiers = posted.modifiers;
+        event.keyCode = posted.keyCode;
+        event.clickCount = posted.clickCount;
+        event.deltaX = posted.deltaX;
+        event.deltaY = posted.deltaY;
+        event.timestamp = posted.timestamp;
+        inject(std::move(event), posted.marker);
+    });
+}
+
+EventInjector::~EventInjector() {
+    host_.eventTaps().setPoster(nullptr);
+}
+
 void EventInjector::inject(InputEvent event) {
+    inject(std::move(event), 0);
+}
+
+void EventInjector::inject(InputEvent event, std::int64_t marker) {
     if (event.timestamp == 0)
         event.timestamp =
             std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch())
                 .count();
+    // The taps come first, in chain order, each given what the one before it let through.
+    if (auto chain = host_.eventTaps().chain(); !chain.empty()) {
+        const double h = host_.mainHeight();
+        TapEvent tapped;
+        tapped.type = event.type;
+        tapped.location = {event.location.x, h - event.location.y};
+        tapped.modifiers = event.modifiers;
+        tapped.keyCode = event.keyCode;
+        tapped.clickCount = event.clickCount;
+        tapped.deltaX = event.deltaX;
+        tapped.deltaY = event.deltaY;
+        tapped.timestamp = event.timestamp;
+        tapped.marker = marker;
+        const TapEvent original = tapped;
+        for (const auto& tap : chain) {
+            if (!tap->isEnabled() || !tap->wants(tapped.type)) continue;
+            auto answer = tap->decide(tapped, std::nullopt);
+            if (!answer) {
+                DeliveredEvent dropped{event, 0, true, true};
+                delivered_.push_back(std::move(dropped));
+                return;
+            }
+            tapped = *answer;
+            tapped.kind = TapEvent::Kind::input;
+        }
+        if (!(tapped == original)) {
+            event.type = tapped.type;
+            event.location = {tapped.location.x, h - tapped.location.y};
+            event.modifiers = tapped.modifiers;
+            event.keyCode = tapped.keyCode;
+            event.clickCount = tapped.clickCount;
+            event.deltaX = tapped.deltaX;
+            event.deltaY = tapped.deltaY;
+            event.timestamp = tapped.timestamp;
+        }
+    }
     SimWindow* target = nullptr;
     if (event.isMouse()) {
         host_.desktop().setMouseLocation(event.location);
@@ -95,7 +154,7 @@ void EventInjector::inject(InputEvent event) {
         for (auto& [id, m] : host_.global_)
             if (m.mask & maskOf(event.type)) monitors.push_back(m);
         for (auto& m : monitors) m.handler(event);
-        delivered_.push_back({event, 0, false});
+        delivered_.push_back({event, 0, false, false});
         return;
     }
 
@@ -106,12 +165,12 @@ void EventInjector::inject(InputEvent event) {
     for (auto& m : monitors) {
         auto passed = m.handler(event);
         if (!passed) {
-            delivered_.push_back({event, target->number(), true});
+            delivered_.push_back({event, target->number(), true, false});
             return;
         }
         event = *passed;
     }
-    delivered_.push_back({event, target->number(), false});
+    delivered_.push_back({event, target->number(), false, false});
     if (auto content = target->content()) {
         InputEvent local = event;
         local.location = {event.location.x - target->frame().x,
