@@ -39,6 +39,7 @@
 #include "Windows/WindowListRows.h"
 #include "Windows/WindowMover.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11EventTaps.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11WindowHost.h"
 
@@ -88,8 +89,10 @@ struct Desktop {
 
     /// Session event taps: the sim's, the X server's, or none that ever work.
     platform::NullEventTaps nullTaps;
+    std::unique_ptr<platform::X11EventTaps> x11Taps;
     platform::EventTaps* eventTaps() {
         if (simWindows) return &simWindows->eventTaps();
+        if (x11Taps) return x11Taps.get();
         return &nullTaps;
     }
 };
@@ -162,7 +165,12 @@ int main(int argc, char** argv) {
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
     if (desktop.sim)
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
-    if (desktop.x11) desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
+    if (desktop.x11) {
+        desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
+        // Without a connection of their own the taps are refused, as where there is no input.
+        if (auto taps = platform::X11EventTaps::open(*desktop.x11, {}); taps.ok())
+            desktop.x11Taps = std::move(taps).value();
+    }
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),

@@ -22,9 +22,19 @@ bool EventTap::isEnabled() const {
 }
 
 void EventTap::invalidate() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (valid_) handler = std::exchange(onInvalidate_, nullptr);
+        valid_ = false;
+        changed_.notify_all();
+    }
+    if (handler) handler();
+}
+
+void EventTap::setInvalidationHandler(std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    valid_ = false;
-    changed_.notify_all();
+    onInvalidate_ = std::move(handler);
 }
 
 bool EventTap::isValid() const {

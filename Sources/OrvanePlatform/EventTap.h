@@ -58,6 +58,8 @@ class EventTap {
                                    std::optional<std::chrono::milliseconds> timeout);
     /// For backends: tells the callback that the tap was switched off (`kind` is a notice).
     void notifyDisabled(TapEvent::Kind kind);
+    /// For backends: called once, after the tap is invalidated, on the invalidating thread.
+    void setInvalidationHandler(std::function<void()> handler);
 
   private:
     const TapPlacement placement_;
@@ -74,6 +76,7 @@ class EventTap {
     std::optional<std::pair<std::uint64_t, TapEvent>> job_;
     std::optional<std::pair<std::uint64_t, std::optional<TapEvent>>> answer_;
     std::optional<TapEvent::Kind> notice_;
+    std::function<void()> onInvalidate_;
     /// Serialises callbacks made outside the serving thread.
     std::mutex inline_;
 };

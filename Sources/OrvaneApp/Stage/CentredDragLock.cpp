@@ -25,8 +25,7 @@ bool contains(const Rect& r, const platform::Point& p) {
 /// What the tap's callback uses; the callback holds it weakly, so a press being decided
 /// while the lock goes finishes safely.
 struct CentredDragLock::Core {
-    Core(Services s, StateProvider provider)
-        : services(std::move(s)), state(std::move(provider)) {}
+    Core(Services s, StateProvider provider) : services(std::move(s)), state(std::move(provider)) {}
 
     Services services;
     StateProvider state;
@@ -98,8 +97,7 @@ std::optional<platform::WindowNumber> CentredDragLock::Core::centredWindow(
     return std::nullopt;
 }
 
-bool CentredDragLock::Core::isDragSurface(const platform::Point& at,
-                                          platform::WindowNumber window,
+bool CentredDragLock::Core::isDragSurface(const platform::Point& at, platform::WindowNumber window,
                                           platform::Pid pid) const {
     if (pid == services.ownPid || !services.windowList) return false;
     const platform::PlistArray rows =

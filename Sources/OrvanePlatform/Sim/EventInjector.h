@@ -20,12 +20,12 @@ struct DeliveredEvent {
 };
 
 /// Input for the sim as a user would give it. First the event taps run in chain order
-/// (each may change or drop the event; a dropped one reaches nothing else). A mouse event goes to the front-most
-/// on-screen window under its location: when that is ours and takes the mouse, the local
-/// monitors run in order (each may change or drop the event) and then the window's
-/// content; otherwise the global monitors see it. Key events go to our key window, else
-/// to the global monitors. Mouse events move the pointer and track the pressed buttons.
-/// Everything runs on the calling (main) thread before `inject` returns.
+/// (each may change or drop the event; a dropped one reaches nothing else). A mouse event goes to
+/// the front-most on-screen window under its location: when that is ours and takes the mouse, the
+/// local monitors run in order (each may change or drop the event) and then the window's content;
+/// otherwise the global monitors see it. Key events go to our key window, else to the global
+/// monitors. Mouse events move the pointer and track the pressed buttons. Everything runs on the
+/// calling (main) thread before `inject` returns.
 class EventInjector {
   public:
     /// Posts to the host's event taps become injections of this injector.

@@ -61,7 +61,8 @@ struct LockScene {
             CentredDragLock::Services{
                 desktop, host.eventTaps(),
                 [this](std::uint32_t option, platform::WindowNumber relativeTo) {
-                    return desktop.copyWindowInfo(option, relativeTo).value_or(platform::PlistArray{});
+                    return desktop.copyWindowInfo(option, relativeTo)
+                        .value_or(platform::PlistArray{});
                 },
                 us,
                 [this](std::function<void()> invalidate) {
@@ -77,7 +78,8 @@ struct LockScene {
     std::vector<bool> drag(double x, double y) {
         input.clearDelivered();
         const double h = host.mainHeight();
-        for (auto [type, dx] : {std::pair{Type::leftMouseDown, 0.0}, {Type::leftMouseDragged, 40.0},
+        for (auto [type, dx] : {std::pair{Type::leftMouseDown, 0.0},
+                                {Type::leftMouseDragged, 40.0},
                                 {Type::leftMouseUp, 40.0}}) {
             platform::InputEvent e;
             e.type = type;
@@ -148,8 +150,8 @@ TEST(CentredDragLock, PassesWhatItCannotClaim) {
     s.desktop.closeWindow(cover);
     s.runtime.drain();
     // One of our panels (a tab bar) over the title bar takes the press itself.
-    auto bar = s.host.makeWindow({f.x, 900 - (f.y + 36), f.width, 36},
-                                 platform::WindowLevel::floating);
+    auto bar =
+        s.host.makeWindow({f.x, 900 - (f.y + 36), f.width, 36}, platform::WindowLevel::floating);
     bar->orderFront();
     EXPECT_EQ(s.drag(f.x + 30, f.y + 10), passed);
     bar->orderOut();

@@ -45,9 +45,8 @@ struct Scene {
             log.push_back("local");
             return std::optional{e};
         });
-        global = host.addGlobalMonitor(~EventMask{0}, [this](const InputEvent&) {
-            log.push_back("global");
-        });
+        global = host.addGlobalMonitor(~EventMask{0},
+                                       [this](const InputEvent&) { log.push_back("global"); });
     }
     /// A tap that logs its name and the y-down point it saw, and answers with `answer`.
     std::shared_ptr<EventTap> tap(TapPlacement placement, const std::string& name,
@@ -91,16 +90,16 @@ TEST(SimEventTaps, TapsRunInChainOrderBeforeMonitorsAndTheWindow) {
         return std::optional{e};
     });
     s.input.inject(Scene::press({250, 620}));  // on our panel: model (250, 280)
-    EXPECT_EQ(s.log, (std::vector<std::string>{"first 250,280", "second 250,280",
-                                               "third 250,280", "local"}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"first 250,280", "second 250,280", "third 250,280",
+                                               "local"}));
     ASSERT_EQ(s.content->handled.size(), 1u);
     EXPECT_EQ(s.content->handled[0].location, (ScreenPoint{60, 20}));
 
     // On another application's window the taps go first, then the global monitors.
     s.log.clear();
     s.input.inject(Scene::press({700, 500}));
-    EXPECT_EQ(s.log, (std::vector<std::string>{"first 700,400", "second 700,400",
-                                               "third 700,400", "global"}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"first 700,400", "second 700,400", "third 700,400",
+                                               "global"}));
 
     // An invalidated tap leaves the chain; a switched-off one is skipped.
     second->invalidate();
