@@ -35,20 +35,39 @@ std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
     }
 }
 
+/// The event as taps see it: y down from the main display's top (of height `h`).
+TapEvent toTap(const InputEvent& event, double h, std::int64_t marker) {
+    TapEvent tapped;
+    tapped.type = event.type;
+    tapped.location = {event.location.x, h - event.location.y};
+    tapped.modifiers = event.modifiers;
+    tapped.keyCode = event.keyCode;
+    tapped.clickCount = event.clickCount;
+    tapped.deltaX = event.deltaX;
+    tapped.deltaY = event.deltaY;
+    tapped.timestamp = event.timestamp;
+    tapped.marker = marker;
+    return tapped;
+}
+
+/// `base` with what a tap event says.
+InputEvent toInput(const TapEvent& tapped, double h, InputEvent base) {
+    base.type = tapped.type;
+    base.location = {tapped.location.x, h - tapped.location.y};
+    base.modifiers = tapped.modifiers;
+    base.keyCode = tapped.keyCode;
+    base.clickCount = tapped.clickCount;
+    base.deltaX = tapped.deltaX;
+    base.deltaY = tapped.deltaY;
+    base.timestamp = tapped.timestamp;
+    return base;
+}
+
 }  // namespace
 
 EventInjector::EventInjector(SimWindowHost& host) : host_(host) {
     host_.eventTaps().setPoster([this](const TapEvent& posted) {
-        InputEvent event;
-        event.type = posted.type;
-        event.location = {posted.location.x, host_.mainHeight() - posted.location.y};
-        event.modifiers = posted.modifiers;
-        event.keyCode = posted.keyCode;
-        event.clickCount = posted.clickCount;
-        event.deltaX = posted.deltaX;
-        event.deltaY = posted.deltaY;
-        event.timestamp = posted.timestamp;
-        inject(std::move(event), posted.marker);
+        inject(toInput(posted, host_.mainHeight(), InputEvent{}), posted.marker);
     });
 }
 
@@ -68,16 +87,7 @@ void EventInjector::inject(InputEvent event, std::int64_t marker) {
     // The taps come first, in chain order, each given what the one before it let through.
     if (auto chain = host_.eventTaps().chain(); !chain.empty()) {
         const double h = host_.mainHeight();
-        TapEvent tapped;
-        tapped.type = event.type;
-        tapped.location = {event.location.x, h - event.location.y};
-        tapped.modifiers = event.modifiers;
-        tapped.keyCode = event.keyCode;
-        tapped.clickCount = event.clickCount;
-        tapped.deltaX = event.deltaX;
-        tapped.deltaY = event.deltaY;
-        tapped.timestamp = event.timestamp;
-        tapped.marker = marker;
+        TapEvent tapped = toTap(event, h, marker);
         const TapEvent original = tapped;
         for (const auto& tap : chain) {
             if (!tap->isEnabled() || !tap->wants(tapped.type)) continue;
@@ -90,16 +100,7 @@ void EventInjector::inject(InputEvent event, std::int64_t marker) {
             tapped = *answer;
             tapped.kind = TapEvent::Kind::input;
         }
-        if (!(tapped == original)) {
-            event.type = tapped.type;
-            event.location = {tapped.location.x, h - tapped.location.y};
-            event.modifiers = tapped.modifiers;
-            event.keyCode = tapped.keyCode;
-            event.clickCount = tapped.clickCount;
-            event.deltaX = tapped.deltaX;
-            event.deltaY = tapped.deltaY;
-            event.timestamp = tapped.timestamp;
-        }
+        if (!(tapped == original)) event = toInput(tapped, h, std::move(event));
     }
     SimWindow* target = nullptr;
     if (event.isMouse()) {

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "X11/X11Desktop.h"
+#include "X11/X11PointerFields.h"
 
 namespace orvane::platform {
 
@@ -46,28 +47,9 @@ std::vector<std::uint8_t> buttonsOf(EventMask mask) {
     return out;
 }
 
-Type pressType(std::uint8_t button, bool down) {
-    if (button == 1) return down ? Type::leftMouseDown : Type::leftMouseUp;
-    if (button == 3) return down ? Type::rightMouseDown : Type::rightMouseUp;
-    return down ? Type::otherMouseDown : Type::otherMouseUp;
-}
-
-Type motionType(std::uint16_t state) {
-    if (state & XCB_BUTTON_MASK_1) return Type::leftMouseDragged;
-    if (state & XCB_BUTTON_MASK_3) return Type::rightMouseDragged;
-    if (state & XCB_BUTTON_MASK_2) return Type::otherMouseDragged;
-    return Type::mouseMoved;
-}
-
-std::uint32_t modifiersOf(std::uint16_t state) {
-    std::uint32_t flags = 0;
-    if (state & XCB_MOD_MASK_SHIFT) flags |= ModifierFlag::shift;
-    if (state & XCB_MOD_MASK_LOCK) flags |= ModifierFlag::capsLock;
-    if (state & XCB_MOD_MASK_CONTROL) flags |= ModifierFlag::control;
-    if (state & XCB_MOD_MASK_1) flags |= ModifierFlag::option;
-    if (state & XCB_MOD_MASK_4) flags |= ModifierFlag::command;
-    return flags;
-}
+using x11::modifiersOf;
+using x11::motionType;
+using x11::pressType;
 
 constexpr std::uint16_t allButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
                                      XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
