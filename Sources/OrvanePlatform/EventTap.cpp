@@ -12,8 +12,21 @@ EventTap::~EventTap() {
 }
 
 void EventTap::setEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    enabled_ = enabled;
+    {
+        std::lock_guard lock(mutex_);
+        if (enabled_ == enabled || !valid_) return;
+        enabled_ = enabled;
+    }
+    changed();
+}
+
+void EventTap::changed() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = valid_ ? onChange_ : std::exchange(onChange_, nullptr);
+    }
+    if (handler) handler();
 }
 
 bool EventTap::isEnabled() const {
@@ -22,19 +35,18 @@ bool EventTap::isEnabled() const {
 }
 
 void EventTap::invalidate() {
-    std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        if (valid_) handler = std::exchange(onInvalidate_, nullptr);
+        if (!valid_) return;
         valid_ = false;
         changed_.notify_all();
     }
-    if (handler) handler();
+    changed();
 }
 
-void EventTap::setInvalidationHandler(std::function<void()> handler) {
+void EventTap::setChangeHandler(std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    onInvalidate_ = std::move(handler);
+    onChange_ = std::move(handler);
 }
 
 bool EventTap::isValid() const {
@@ -93,6 +105,8 @@ std::optional<TapEvent> EventTap::decide(const TapEvent& event,
             job_.reset();
             notice_ = TapEvent::Kind::disabledByTimeout;
             changed_.notify_all();
+            lock.unlock();
+            changed();
             return event;
         }
     } else {
@@ -105,14 +119,17 @@ std::optional<TapEvent> EventTap::decide(const TapEvent& event,
 
 void EventTap::notifyDisabled(TapEvent::Kind kind) {
     std::unique_lock lock(mutex_);
-    enabled_ = false;
     if (!valid_) return;
+    enabled_ = false;
     if (server_ && *server_ != std::this_thread::get_id()) {
         notice_ = kind;
         changed_.notify_all();
+        lock.unlock();
+        changed();
         return;
     }
     lock.unlock();
+    changed();
     std::lock_guard serial(inline_);
     TapEvent notice;
     notice.kind = kind;

@@ -58,10 +58,14 @@ class EventTap {
                                    std::optional<std::chrono::milliseconds> timeout);
     /// For backends: tells the callback that the tap was switched off (`kind` is a notice).
     void notifyDisabled(TapEvent::Kind kind);
-    /// For backends: called once, after the tap is invalidated, on the invalidating thread.
-    void setInvalidationHandler(std::function<void()> handler);
+    /// For backends: called after the tap was switched on or off or invalidated, on the
+    /// thread that did it (never under the tap's lock).
+    void setChangeHandler(std::function<void()> handler);
 
   private:
+    /// Runs the change handler; after invalidation, for the last time.
+    void changed();
+
     const TapPlacement placement_;
     const EventMask mask_;
     Callback callback_;
@@ -76,7 +80,7 @@ class EventTap {
     std::optional<std::pair<std::uint64_t, TapEvent>> job_;
     std::optional<std::pair<std::uint64_t, std::optional<TapEvent>>> answer_;
     std::optional<TapEvent::Kind> notice_;
-    std::function<void()> onInvalidate_;
+    std::function<void()> onChange_;
     /// Serialises callbacks made outside the serving thread.
     std::mutex inline_;
 };

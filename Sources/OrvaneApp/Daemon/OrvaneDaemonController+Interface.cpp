@@ -130,11 +130,12 @@ void OrvaneDaemonController::startInterface() {
                 drag->renderDividers(state, excluded);
             };
         if (centerStage_) {
-            presenter->updateCenterStage = [stage = centerStage_.get()](
-                                               const OrvaneState& state,
-                                               TabBarOverlayManager* tabBars) {
-                stage->update(state, tabBars);
-            };
+            presenter->updateCenterStage =
+                [stage = centerStage_.get(), lock = centredDragLock_.get()](
+                    const OrvaneState& state, TabBarOverlayManager* tabBars) {
+                    stage->update(state, tabBars);
+                    if (lock) lock->setStaged(!stage->staged().empty());
+                };
             presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
                                                     handles = centerHandles_.get()] {
                 handles->update(stage->staged());

@@ -154,6 +154,10 @@ void CentredDragLock::start() {
     });
 }
 
+void CentredDragLock::setStaged(bool staged) {
+    if (tap_) tap_->setEnabled(staged);
+}
+
 bool CentredDragLock::isRunning() const {
     return tap_ && tap_->isValid();
 }

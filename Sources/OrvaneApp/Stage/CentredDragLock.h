@@ -61,6 +61,11 @@ class CentredDragLock {
     void start();
     /// Whether a tap is live (made, and not invalidated).
     bool isRunning() const;
+    /// Whether anything is staged, as the stage last showed: with nothing staged there is
+    /// nothing to hold back, so the tap is switched off and costs the pointer nothing (on
+    /// X11 it lets go of the button). A press in the moment between a change of the model
+    /// and the stage's showing it is decided as with the stage before.
+    void setStaged(bool staged);
 
   private:
     struct Core;

@@ -100,7 +100,7 @@ X11EventTaps::~X11EventTaps() {
         taps.swap(taps_);
     }
     for (auto& tap : taps) {
-        tap->setInvalidationHandler(nullptr);
+        tap->setChangeHandler(nullptr);
         tap->invalidate();
     }
 }
@@ -109,7 +109,7 @@ std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventM
                                                   EventTap::Callback callback) {
     if (buttonsOf(mask).empty() || !x_->isAlive()) return nullptr;
     auto tap = std::make_shared<EventTap>(placement, mask, std::move(callback));
-    tap->setInvalidationHandler([wake = wake_] { wake->signal(); });
+    tap->setChangeHandler([wake = wake_] { wake->signal(); });
     std::lock_guard lock(mutex_);
     if (placement == TapPlacement::head)
         taps_.insert(taps_.begin(), tap);
@@ -118,7 +118,7 @@ std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventM
     if (!refreshGrabs()) {
         std::erase(taps_, tap);
         refreshGrabs();
-        tap->setInvalidationHandler(nullptr);
+        tap->setChangeHandler(nullptr);
         tap->invalidate();
         return nullptr;
     }
@@ -127,10 +127,12 @@ std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventM
 
 bool X11EventTaps::refreshGrabs() {
     std::erase_if(taps_, [](const auto& tap) { return !tap->isValid(); });
+    // A switched-off tap needs no grab: the pointer is frozen for nobody.
     std::vector<std::uint8_t> wanted;
     for (const auto& tap : taps_)
-        for (std::uint8_t b : buttonsOf(tap->mask()))
-            if (std::find(wanted.begin(), wanted.end(), b) == wanted.end()) wanted.push_back(b);
+        if (tap->isEnabled())
+            for (std::uint8_t b : buttonsOf(tap->mask()))
+                if (std::find(wanted.begin(), wanted.end(), b) == wanted.end()) wanted.push_back(b);
     xcb_connection_t* c = x_->raw();
     bool ok = true;
     for (std::uint8_t b : wanted) {

@@ -158,6 +158,16 @@ TEST(CentredDragLock, PassesWhatItCannotClaim) {
     EXPECT_EQ(s.drag(f.x + 30, f.y + 10), heldBack);
 }
 
+TEST(CentredDragLock, SwitchedOffWhileTheStageShowsNothing) {
+    LockScene s;
+    s.stage(true);
+    s.start();
+    s.lock->setStaged(false);
+    EXPECT_EQ(s.drag(s.frameB.x + 30, s.frameB.y + 10), passed);
+    s.lock->setStaged(true);
+    EXPECT_EQ(s.drag(s.frameB.x + 30, s.frameB.y + 10), heldBack);
+}
+
 TEST(CentredDragLock, ANewPressStartsFresh) {
     LockScene s;
     s.stage(true);

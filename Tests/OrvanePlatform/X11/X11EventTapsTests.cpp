@@ -133,18 +133,24 @@ TEST_F(X11EventTapsTest, APassedPressIsReplayedToTheClientAndADroppedDragReaches
         EXPECT_EQ(tapped, (std::vector<std::string>{"1@250 #77"}));
     }
 
-    // Once the tap is gone the grab goes too: presses in the top rows reach the client.
+    // Switched off, and then gone, the tap lets go of the button: presses in the top rows
+    // reach the client. The grab is let go on the tap thread; click until the client hears.
+    auto reachesTheClient = [&] {
+        seen.clear();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool heard = false;
+        while (!heard && std::chrono::steady_clock::now() < deadline) {
+            click(200, 120);
+            heard = nextClientEvent([](std::uint8_t type) { return type == XCB_BUTTON_RELEASE; });
+        }
+        return heard;
+    };
+    tap->setEnabled(false);
+    EXPECT_TRUE(reachesTheClient());
+    tap->setEnabled(true);
     tap->invalidate();
     server.join();
-    seen.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // The grab is let go on the tap thread; click until the client hears it.
-    bool heard = false;
-    while (!heard && std::chrono::steady_clock::now() < deadline) {
-        click(200, 120);
-        heard = nextClientEvent([](std::uint8_t type) { return type == XCB_BUTTON_RELEASE; });
-    }
-    EXPECT_TRUE(heard);
+    EXPECT_TRUE(reachesTheClient());
 }
 
 TEST_F(X11EventTapsTest, KeyOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
