@@ -24,6 +24,7 @@
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Null/NullDesktop.h"
+#include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
 #include "Overlays/PreparingCover.h"
 #include "Posix/PosixProcesses.h"
@@ -39,6 +40,7 @@
 #include "Windows/WindowMover.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11EventTaps.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11WindowHost.h"
 
@@ -85,6 +87,15 @@ struct Desktop {
         if (simWindows) return simWindows.get();
         if (x11Windows) return x11Windows.get();
         return nullptr;
+    }
+
+    /// Session event taps: the sim's, the X server's, or none that ever work.
+    platform::NullEventTaps nullTaps;
+    std::unique_ptr<platform::X11EventTaps> x11Taps;
+    platform::EventTaps* eventTaps() {
+        if (simWindows) return &simWindows->eventTaps();
+        if (x11Taps) return x11Taps.get();
+        return &nullTaps;
     }
 };
 
@@ -158,7 +169,12 @@ int main(int argc, char** argv) {
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
     if (desktop.sim)
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
-    if (desktop.x11) desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
+    if (desktop.x11) {
+        desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
+        // Without a connection of their own the taps are refused, as where there is no input.
+        if (auto taps = platform::X11EventTaps::open(*desktop.x11, {}); taps.ok())
+            desktop.x11Taps = std::move(taps).value();
+    }
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),
@@ -173,7 +189,8 @@ int main(int argc, char** argv) {
                                 desktop.windowService<platform::EventMonitors>(),
                                 desktop.windowService<platform::Pointer>(),
                                 desktop.windowService<platform::Cursors>(),
-                                desktop.x11CaptureService.get()};
+                                desktop.x11CaptureService.get(),
+                                desktop.eventTaps()};
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -5,6 +5,7 @@
 #include "Cursors.h"
 #include "DisplayServer.h"
 #include "EventMonitors.h"
+#include "EventTaps.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -39,6 +40,8 @@ struct Platform {
     /// Stills and streams of displays and windows; null where the backend has none of its
     /// own.
     CaptureService* capture = nullptr;
+    /// Session event taps; null where nobody supplied any (the null backend refuses them).
+    EventTaps* eventTaps = nullptr;
 };
 
 }  // namespace orvane::platform

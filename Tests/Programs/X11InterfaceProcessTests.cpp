@@ -296,6 +296,26 @@ class X11InterfaceProcessTest : public ::testing::Test {
         std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     }
 
+    /// The shown children of the root, bottom to top, and the test's windows: for failures.
+    std::string stacking() {
+        std::ostringstream out;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* a =
+                xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kids[i]), nullptr);
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, kids[i]), nullptr);
+            if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                out << std::hex << kids[i] << std::dec << " " << g->x << "," << g->y << " "
+                    << g->width << "x" << g->height << " or=" << int(a->override_redirect) << "\n";
+            std::free(a);
+            std::free(g);
+        }
+        std::free(tree);
+        for (auto& w : windows) out << w.name << " " << std::hex << w.id << std::dec << "\n";
+        return out.str();
+    }
+
     /// The daemon's screenshot of every display, left to right.
     std::vector<testing::PNGPicture> screenshot() {
         auto answer = request(commands::CaptureScreenshot{folder.path() + "/shot.png"});
@@ -636,6 +656,69 @@ TEST_F(X11InterfaceProcessTest, TheDaemonsStillsShowTiledWindowsWhereTheModelPut
         std::chrono::seconds(10)))
         << seen << "\n"
         << daemon->errors();
+}
+
+TEST_F(X11InterfaceProcessTest, ACentredWindowShowsOverTheDimmedStage) {
+    // The window to centre opens last, so it stands above the other: the stage puts the dim
+    // right below it, and nothing here raises a centred window.
+    auto* viewer = anotherClient();
+    ASSERT_TRUE(viewer);
+    open("photo", "x=300 y=200 w=400 h=300 class=Viewer title=Photo", 0xfce94f, viewer);
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    const OrvaneState before = state();
+    const auto framesBefore = windowFrames(before);
+    const ClientWindow& photo = windows[0];
+    const ClientWindow& notes = windows[1];
+    ASSERT_TRUE(framesBefore.contains(notes.id) && framesBefore.contains(photo.id));
+    auto pane = StateReducer::paneID(notes.id, before);
+    ASSERT_TRUE(pane);
+    std::string displayUUID;
+    for (const auto& [uuid, layout] : before.activeLayouts())
+        if (layout.paneID(notes.id)) displayUUID = uuid;
+    ASSERT_FALSE(displayUUID.empty());
+
+    auto centred = request(commands::ToggleCenterPane{displayUUID, *pane, std::nullopt});
+    ASSERT_TRUE(centred.ok) << centred.error.value_or("");
+    ASSERT_TRUE(landed());
+    const auto frames = windowFrames(state());
+    const Rect stage = frames.at(notes.id);
+    const Rect other = framesBefore.at(photo.id);
+    // A point of the other window's pane that the centred window leaves uncovered.
+    std::optional<Point> uncovered;
+    for (double fx : {0.1, 0.5, 0.9})
+        for (double fy : {0.2, 0.5, 0.9}) {
+            const double px = other.x + other.width * fx, py = other.y + other.height * fy;
+            if (!uncovered && !(px >= stage.x - 4 && px < stage.x + stage.width + 4 &&
+                                py >= stage.y - 4 && py < stage.y + stage.height + 4))
+                uncovered = Point{static_cast<int>(px), static_cast<int>(py)};
+        }
+    ASSERT_TRUE(uncovered) << "the centred window covers the whole other pane";
+    const Point middle{static_cast<int>(stage.x + stage.width / 2),
+                       static_cast<int>(stage.y + stage.height / 2)};
+    auto darker = [](std::uint32_t rgb, std::uint32_t of) {
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>((rgb >> shift) & 0xFF);
+            const int b = static_cast<int>((of >> shift) & 0xFF);
+            if (b > 40 && a > b * 0.9) return false;
+        }
+        return rgb != 0;
+    };
+    std::string seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto pictures = screenshot();
+            if (pictures.empty()) return false;
+            const auto centre = pictures[0].rgbAt(middle.x, middle.y).value_or(0xFFFFFFFF);
+            const auto dimmed = pictures[0].rgbAt(uncovered->x, uncovered->y).value_or(0xFFFFFFFF);
+            seen = "centre " + hex(centre) + ", other window " + hex(dimmed);
+            return near(centre, notes.color) && darker(dimmed, photo.color);
+        },
+        std::chrono::seconds(10)))
+        << seen << "\n"
+        << daemon->errors() << stacking();
 }
 
 }  // namespace

@@ -142,6 +142,29 @@ void OrvaneDaemonController::startInterface() {
         };
         centerHandles_ = std::make_unique<CenterResizeHandles>(
             context, *platform.cursors, *platform.pointer, std::move(resize));
+        if (platform.eventTaps) {
+            centredDragLock_ = std::make_unique<CentredDragLock>(
+                CentredDragLock::Services{
+                    platform.ax, *platform.eventTaps,
+                    [appServices](std::uint32_t option, platform::WindowNumber relativeTo) {
+                        return appServices->windowList.windowInfo(option, relativeTo);
+                    },
+                    platform.workspace.ownPid(),
+                    [weak](std::function<void()> invalidate) -> std::uint64_t {
+                        auto controller = weak.lock();
+                        if (!controller) return 0;
+                        return controller->managementAccess_.registerPort(std::move(invalidate));
+                    },
+                    [weak](std::uint64_t id) {
+                        if (auto controller = weak.lock())
+                            controller->managementAccess_.unregisterPort(id);
+                    }},
+                [weak] {
+                    auto controller = weak.lock();
+                    return controller ? controller->publishedState() : OrvaneState{};
+                });
+            centredDragLock_->start();
+        }
     }
 
     if (!services_.chrome) {
@@ -153,11 +176,12 @@ void OrvaneDaemonController::startInterface() {
                 drag->renderDividers(state, excluded);
             };
         if (centerStage_) {
-            presenter->updateCenterStage = [stage = centerStage_.get()](
-                                               const OrvaneState& state,
-                                               TabBarOverlayManager* tabBars) {
-                stage->update(state, tabBars);
-            };
+            presenter->updateCenterStage =
+                [stage = centerStage_.get(), lock = centredDragLock_.get()](
+                    const OrvaneState& state, TabBarOverlayManager* tabBars) {
+                    stage->update(state, tabBars);
+                    if (lock) lock->setStaged(!stage->staged().empty());
+                };
             presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
                                                     handles = centerHandles_.get()] {
                 handles->update(stage->staged());

@@ -46,6 +46,7 @@
 #include "Socket/UnixSocketServer.h"
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
+#include "Stage/CentredDragLock.h"
 #include "TabBars/AwayPlaceholderManager.h"
 #include "TabBars/OverlayServices.h"
 #include "TabBars/TabBarOverlayManager.h"
@@ -488,6 +489,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::function<void(const OrvaneCommand&)> centreCommandObserver_;
     void sendCentreCommand(OrvaneCommand command);
     void newTabUnderPointer();
+    /// Its event tap runs on a thread of its own from start-up to the end of the process.
+    std::unique_ptr<CentredDragLock> centredDragLock_;
     std::unique_ptr<WindowEventObserver> windowEvents_;
     std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;

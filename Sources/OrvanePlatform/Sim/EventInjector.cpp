@@ -35,13 +35,73 @@ std::uint32_t buttonBit(InputEvent::Type type, bool& down, bool& isButton) {
     }
 }
 
+/// The event as taps see it: y down from the main display's top (of height `h`).
+TapEvent toTap(const InputEvent& event, double h, std::int64_t marker) {
+    TapEvent tapped;
+    tapped.type = event.type;
+    tapped.location = {event.location.x, h - event.location.y};
+    tapped.modifiers = event.modifiers;
+    tapped.keyCode = event.keyCode;
+    tapped.clickCount = event.clickCount;
+    tapped.deltaX = event.deltaX;
+    tapped.deltaY = event.deltaY;
+    tapped.timestamp = event.timestamp;
+    tapped.marker = marker;
+    return tapped;
+}
+
+/// `base` with what a tap event says.
+InputEvent toInput(const TapEvent& tapped, double h, InputEvent base) {
+    base.type = tapped.type;
+    base.location = {tapped.location.x, h - tapped.location.y};
+    base.modifiers = tapped.modifiers;
+    base.keyCode = tapped.keyCode;
+    base.clickCount = tapped.clickCount;
+    base.deltaX = tapped.deltaX;
+    base.deltaY = tapped.deltaY;
+    base.timestamp = tapped.timestamp;
+    return base;
+}
+
 }  // namespace
 
+EventInjector::EventInjector(SimWindowHost& host) : host_(host) {
+    host_.eventTaps().setPoster([this](const TapEvent& posted) {
+        inject(toInput(posted, host_.mainHeight(), InputEvent{}), posted.marker);
+    });
+}
+
+EventInjector::~EventInjector() {
+    host_.eventTaps().setPoster(nullptr);
+}
+
 void EventInjector::inject(InputEvent event) {
+    inject(std::move(event), 0);
+}
+
+void EventInjector::inject(InputEvent event, std::int64_t marker) {
     if (event.timestamp == 0)
         event.timestamp =
             std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch())
                 .count();
+    // The taps come first, in chain order, each given what the one before it let through.
+    if (auto chain = host_.eventTaps().chain(); !chain.empty()) {
+        const double h = host_.mainHeight();
+        TapEvent tapped = toTap(event, h, marker);
+        const TapEvent original = tapped;
+        for (const auto& tap : chain) {
+            if (!tap->isEnabled() || !tap->wants(tapped.type)) continue;
+            auto answer = tap->decide(tapped, std::nullopt);
+            if (!answer) {
+                DeliveredEvent dropped{event, 0, true, true};
+                delivered_.push_back(std::move(dropped));
+                return;
+            }
+            tapped = *answer;
+            tapped.kind = TapEvent::Kind::input;
+        }
+        if (!(tapped == original)) event = toInput(tapped, h, std::move(event));
+    }
     SimWindow* target = nullptr;
     if (event.isMouse()) {
         host_.desktop().setMouseLocation(event.location);
@@ -95,7 +155,7 @@ void EventInjector::inject(InputEvent event) {
         for (auto& [id, m] : host_.global_)
             if (m.mask & maskOf(event.type)) monitors.push_back(m);
         for (auto& m : monitors) m.handler(event);
-        delivered_.push_back({event, 0, false});
+        delivered_.push_back({event, 0, false, false});
         return;
     }
 
@@ -106,12 +166,12 @@ void EventInjector::inject(InputEvent event) {
     for (auto& m : monitors) {
         auto passed = m.handler(event);
         if (!passed) {
-            delivered_.push_back({event, target->number(), true});
+            delivered_.push_back({event, target->number(), true, false});
             return;
         }
         event = *passed;
     }
-    delivered_.push_back({event, target->number(), false});
+    delivered_.push_back({event, target->number(), false, false});
     if (auto content = target->content()) {
         InputEvent local = event;
         local.location = {event.location.x - target->frame().x,

@@ -15,17 +15,24 @@ struct DeliveredEvent {
     WindowNumber window = 0;
     /// A local monitor dropped it before any window saw it.
     bool dropped = false;
+    /// An event tap dropped it before anything else saw it (`dropped` is set too).
+    bool droppedByTap = false;
 };
 
-/// Input for the sim as a user would give it. A mouse event goes to the front-most
-/// on-screen window under its location: when that is ours and takes the mouse, the local
-/// monitors run in order (each may change or drop the event) and then the window's
-/// content; otherwise the global monitors see it. Key events go to our key window, else
-/// to the global monitors. Mouse events move the pointer and track the pressed buttons.
-/// Everything runs on the calling (main) thread before `inject` returns.
+/// Input for the sim as a user would give it. First the event taps run in chain order
+/// (each may change or drop the event; a dropped one reaches nothing else). A mouse event goes to
+/// the front-most on-screen window under its location: when that is ours and takes the mouse, the
+/// local monitors run in order (each may change or drop the event) and then the window's content;
+/// otherwise the global monitors see it. Key events go to our key window, else to the global
+/// monitors. Mouse events move the pointer and track the pressed buttons. Everything runs on the
+/// calling (main) thread before `inject` returns.
 class EventInjector {
   public:
-    explicit EventInjector(SimWindowHost& host) : host_(host) {}
+    /// Posts to the host's event taps become injections of this injector.
+    explicit EventInjector(SimWindowHost& host);
+    ~EventInjector();
+    EventInjector(const EventInjector&) = delete;
+    EventInjector& operator=(const EventInjector&) = delete;
 
     void inject(InputEvent event);
     /// A left click: down then up at `at`.
@@ -35,6 +42,8 @@ class EventInjector {
     void clearDelivered() { delivered_.clear(); }
 
   private:
+    void inject(InputEvent event, std::int64_t marker);
+
     SimWindowHost& host_;
     std::vector<DeliveredEvent> delivered_;
     /// Our window a held button was pressed on; 0: none.

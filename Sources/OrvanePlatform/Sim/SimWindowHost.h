@@ -13,6 +13,7 @@
 #include "Pointer.h"
 #include "Runtime.h"
 #include "SimDesktop.h"
+#include "SimEventTaps.h"
 #include "Window.h"
 
 namespace orvane::platform {
@@ -82,6 +83,8 @@ class SimWindowHost final : public WindowHost,
 
     SimDesktop& desktop() { return desktop_; }
     Runtime& runtime() { return runtime_; }
+    /// The session event taps that `EventInjector` runs before everything else.
+    SimEventTaps& eventTaps() { return taps_; }
 
   private:
     friend class SimWindow;
@@ -107,6 +110,7 @@ class SimWindowHost final : public WindowHost,
     bool appActive_ = false;
     bool monitorsRefused_ = false;
     SimWindowCounters counters_;
+    SimEventTaps taps_;
     std::shared_ptr<bool> alive_;
 };
 

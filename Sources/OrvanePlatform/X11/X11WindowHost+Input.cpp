@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "X11/X11PointerFields.h"
 #include "X11/X11Window.h"
 #include "X11/X11WindowHost.h"
 
@@ -15,15 +16,9 @@ namespace {
 
 using Type = InputEvent::Type;
 
-std::uint32_t modifiersOf(std::uint16_t state) {
-    std::uint32_t flags = 0;
-    if (state & XCB_MOD_MASK_SHIFT) flags |= ModifierFlag::shift;
-    if (state & XCB_MOD_MASK_LOCK) flags |= ModifierFlag::capsLock;
-    if (state & XCB_MOD_MASK_CONTROL) flags |= ModifierFlag::control;
-    if (state & XCB_MOD_MASK_1) flags |= ModifierFlag::option;   // Alt
-    if (state & XCB_MOD_MASK_4) flags |= ModifierFlag::command;  // Super
-    return flags;
-}
+using x11::modifiersOf;
+using x11::motionType;
+using x11::pressType;
 
 std::uint32_t buttonsOf(std::uint16_t state) {
     std::uint32_t buttons = 0;
@@ -42,20 +37,6 @@ void setWheel(InputEvent& e, std::uint32_t button) {
     e.type = Type::scrollWheel;
     e.deltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
     e.deltaX = button == 6 ? 1 : button == 7 ? -1 : 0;
-}
-
-Type pressType(std::uint32_t button, bool down) {
-    if (button == 1) return down ? Type::leftMouseDown : Type::leftMouseUp;
-    if (button == 3) return down ? Type::rightMouseDown : Type::rightMouseUp;
-    return down ? Type::otherMouseDown : Type::otherMouseUp;
-}
-
-Type motionType(std::uint16_t state) {
-    if (state & XCB_BUTTON_MASK_1) return Type::leftMouseDragged;
-    if (state & XCB_BUTTON_MASK_3) return Type::rightMouseDragged;
-    if (state & (XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5))
-        return Type::otherMouseDragged;
-    return Type::mouseMoved;
 }
 
 /// The key's virtual key code as the overlays compare them (a key's place on an ANSI

@@ -1,0 +1,302 @@
+#include "X11/X11EventTaps.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "X11/X11Desktop.h"
+#include "X11/X11PointerFields.h"
+
+namespace orvane::platform {
+
+namespace {
+
+using Type = InputEvent::Type;
+
+/// The X button a tap over these event types needs grabbed; 0: none.
+std::uint8_t buttonOf(Type type) {
+    switch (type) {
+        case Type::leftMouseDown:
+        case Type::leftMouseUp:
+        case Type::leftMouseDragged:
+            return 1;
+        case Type::rightMouseDown:
+        case Type::rightMouseUp:
+        case Type::rightMouseDragged:
+            return 3;
+        case Type::otherMouseDown:
+        case Type::otherMouseUp:
+        case Type::otherMouseDragged:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+std::vector<std::uint8_t> buttonsOf(EventMask mask) {
+    std::vector<std::uint8_t> out;
+    for (unsigned bit = 0; bit < 64; ++bit) {
+        if (!(mask & (EventMask{1} << bit))) continue;
+        const std::uint8_t button = buttonOf(static_cast<Type>(bit));
+        if (button && std::find(out.begin(), out.end(), button) == out.end()) out.push_back(button);
+    }
+    return out;
+}
+
+using x11::modifiersOf;
+using x11::motionType;
+using x11::pressType;
+
+constexpr std::uint16_t allButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
+                                     XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+
+}  // namespace
+
+/// Wakes the tap thread: to refresh the grabs after a tap went, or to end. Shared with the
+/// taps' invalidation handlers, which may outlive the backend.
+struct X11EventTaps::Wake {
+    Wake() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Wake() {
+        if (fd >= 0) ::close(fd);
+    }
+    void signal() {
+        const std::uint64_t one = 1;
+        if (fd >= 0) [[maybe_unused]]
+            auto written = ::write(fd, &one, sizeof one);
+    }
+    void drain() {
+        std::uint64_t count = 0;
+        if (fd >= 0) [[maybe_unused]]
+            auto read = ::read(fd, &count, sizeof count);
+    }
+    const int fd;
+    std::atomic<bool> stopping{false};
+};
+
+Result<std::unique_ptr<X11EventTaps>, std::string> X11EventTaps::open(X11Desktop& desktop,
+                                                                      const std::string& display) {
+    auto connected = X11Connection::open(display);
+    if (!connected.ok()) return Failure{connected.error()};
+    std::unique_ptr<X11EventTaps> taps(new X11EventTaps(desktop, std::move(connected).value()));
+    if (taps->wake_->fd < 0) return Failure{std::string("cannot make the tap thread's wake-up")};
+    taps->thread_ = std::thread([raw = taps.get()] { raw->loop(); });
+    return taps;
+}
+
+X11EventTaps::X11EventTaps(X11Desktop& desktop, std::unique_ptr<X11Connection> connection)
+    : desktop_(desktop), x_(std::move(connection)), wake_(std::make_shared<Wake>()) {}
+
+X11EventTaps::~X11EventTaps() {
+    wake_->stopping = true;
+    wake_->signal();
+    if (thread_.joinable()) thread_.join();
+    std::vector<std::shared_ptr<EventTap>> taps;
+    {
+        std::lock_guard lock(mutex_);
+        taps.swap(taps_);
+    }
+    for (auto& tap : taps) {
+        tap->setChangeHandler(nullptr);
+        tap->invalidate();
+    }
+}
+
+std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventMask mask,
+                                                  EventTap::Callback callback) {
+    if (buttonsOf(mask).empty() || !x_->isAlive()) return nullptr;
+    auto tap = std::make_shared<EventTap>(placement, mask, std::move(callback));
+    tap->setChangeHandler([wake = wake_] { wake->signal(); });
+    std::lock_guard lock(mutex_);
+    if (placement == TapPlacement::head)
+        taps_.insert(taps_.begin(), tap);
+    else
+        taps_.push_back(tap);
+    if (!refreshGrabs()) {
+        std::erase(taps_, tap);
+        refreshGrabs();
+        tap->setChangeHandler(nullptr);
+        tap->invalidate();
+        return nullptr;
+    }
+    return tap;
+}
+
+bool X11EventTaps::refreshGrabs() {
+    std::erase_if(taps_, [](const auto& tap) { return !tap->isValid(); });
+    // A switched-off tap needs no grab: the pointer is frozen for nobody.
+    std::vector<std::uint8_t> wanted;
+    for (const auto& tap : taps_)
+        if (tap->isEnabled())
+            for (std::uint8_t b : buttonsOf(tap->mask()))
+                if (std::find(wanted.begin(), wanted.end(), b) == wanted.end()) wanted.push_back(b);
+    xcb_connection_t* c = x_->raw();
+    bool ok = true;
+    for (std::uint8_t b : wanted) {
+        if (std::find(grabbed_.begin(), grabbed_.end(), b) != grabbed_.end()) continue;
+        // Reported to the root (no owner events), the pointer frozen until we decide.
+        auto cookie = xcb_grab_button_checked(
+            c, 0, x_->root(),
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                XCB_EVENT_MASK_POINTER_MOTION,
+            XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, b, XCB_MOD_MASK_ANY);
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            std::free(error);
+            ok = false;
+            continue;
+        }
+        grabbed_.push_back(b);
+    }
+    for (auto it = grabbed_.begin(); it != grabbed_.end();) {
+        if (std::find(wanted.begin(), wanted.end(), *it) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        xcb_ungrab_button(c, *it, x_->root(), XCB_MOD_MASK_ANY);
+        it = grabbed_.erase(it);
+    }
+    xcb_flush(c);
+    return ok;
+}
+
+bool X11EventTaps::post(const TapEvent& event) {
+    std::uint8_t type = 0, detail = 0;
+    switch (event.type) {
+        case Type::leftMouseDown:
+        case Type::rightMouseDown:
+        case Type::otherMouseDown:
+            type = XCB_BUTTON_PRESS;
+            detail = buttonOf(event.type);
+            break;
+        case Type::leftMouseUp:
+        case Type::rightMouseUp:
+        case Type::otherMouseUp:
+            type = XCB_BUTTON_RELEASE;
+            detail = buttonOf(event.type);
+            break;
+        case Type::mouseMoved:
+        case Type::leftMouseDragged:
+        case Type::rightMouseDragged:
+        case Type::otherMouseDragged:
+            type = XCB_MOTION_NOTIFY;
+            break;
+        default:
+            return false;  // keys and wheels are not posted here
+    }
+    const auto monitors = desktop_.knownMonitors();
+    std::int32_t mx = 0, my = 0;
+    for (const auto& m : monitors)
+        if (m.primary || &m == &monitors.front()) mx = m.x, my = m.y;
+    const auto rootX =
+        static_cast<std::int16_t>(std::clamp(mx + event.location.x, -32768.0, 32767.0));
+    const auto rootY =
+        static_cast<std::int16_t>(std::clamp(my + event.location.y, -32768.0, 32767.0));
+    xcb_connection_t* c = x_->raw();
+    {
+        std::lock_guard lock(mutex_);
+        if (type == XCB_BUTTON_PRESS) posted_.push_back({detail, true, event.marker});
+    }
+    // The pointer goes to the event's place first, as the user's hand would take it there.
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x_->root(), rootX, rootY, 0);
+    if (type != XCB_MOTION_NOTIFY)
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, x_->root(), 0, 0, 0);
+    return xcb_flush(c) > 0;
+}
+
+std::int64_t X11EventTaps::takeMarker(std::uint8_t button, bool press) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(posted_.begin(), posted_.end(),
+                           [&](const Posted& p) { return p.button == button && p.press == press; });
+    if (it == posted_.end()) return 0;
+    const std::int64_t marker = it->marker;
+    posted_.erase(it);
+    return marker;
+}
+
+Point X11EventTaps::toGlobal(std::int32_t rootX, std::int32_t rootY) {
+    const auto monitors = desktop_.knownMonitors();
+    const X11Monitor* main = nullptr;
+    for (const auto& m : monitors)
+        if (m.primary) main = &m;
+    if (!main && !monitors.empty()) main = &monitors.front();
+    return {static_cast<double>(rootX - (main ? main->x : 0)),
+            static_cast<double>(rootY - (main ? main->y : 0))};
+}
+
+std::optional<TapEvent> X11EventTaps::runChain(TapEvent event) {
+    std::vector<std::shared_ptr<EventTap>> chain;
+    {
+        std::lock_guard lock(mutex_);
+        chain = taps_;
+    }
+    for (const auto& tap : chain) {
+        if (!tap->isEnabled() || !tap->wants(event.type)) continue;
+        auto answer = tap->decide(event, answerTimeout);
+        if (!answer) return std::nullopt;
+        event = *answer;
+        event.kind = TapEvent::Kind::input;
+    }
+    return event;
+}
+
+void X11EventTaps::loop() {
+    xcb_connection_t* c = x_->raw();
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_->fd, POLLIN, 0}};
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            handle(*event);
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c) || wake_->stopping) return;
+        // Another thread waiting for a reply may have queued events meanwhile: look again
+        // soon even when nothing wakes us.
+        ::poll(fds, 2, 50);
+        if (fds[1].revents & POLLIN) {
+            wake_->drain();
+            if (wake_->stopping) return;
+            std::lock_guard lock(mutex_);
+            refreshGrabs();
+        }
+    }
+}
+
+void X11EventTaps::handle(const xcb_generic_event_t& generic) {
+    const std::uint8_t type = generic.response_type & 0x7F;
+    xcb_connection_t* c = x_->raw();
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+        const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(generic);
+        const bool press = type == XCB_BUTTON_PRESS;
+        if (e.detail >= 4 && e.detail <= 7) return;  // a wheel step within a held drag
+        TapEvent tapped;
+        tapped.type = pressType(e.detail, press);
+        tapped.location = toGlobal(e.root_x, e.root_y);
+        tapped.modifiers = modifiersOf(e.state);
+        tapped.timestamp = e.time / 1000.0;
+        tapped.clickCount = 1;
+        tapped.marker = press ? takeMarker(e.detail, true) : 0;
+        // With no other button down the press is the one that froze the pointer on our
+        // grab; others come while a dropped press holds it and are ours already.
+        const bool frozen = press && (e.state & allButtons) == 0;
+        auto answer = runChain(tapped);
+        if (frozen) {
+            xcb_allow_events(c, answer ? XCB_ALLOW_REPLAY_POINTER : XCB_ALLOW_ASYNC_POINTER,
+                             e.time);
+            xcb_flush(c);
+        }
+        return;
+    }
+    if (type == XCB_MOTION_NOTIFY) {
+        const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(generic);
+        TapEvent tapped;
+        tapped.type = motionType(e.state);
+        tapped.location = toGlobal(e.root_x, e.root_y);
+        tapped.modifiers = modifiersOf(e.state);
+        tapped.timestamp = e.time / 1000.0;
+        runChain(tapped);
+    }
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EventTaps.h"
+#include "Support/Result.h"
+#include "X11/X11Connection.h"
+
+namespace orvane::platform {
+
+class X11Desktop;
+
+/// Event taps on an X server, for the pointer's buttons: a synchronous passive grab of each
+/// button a tap wants, on the root, over a connection and a thread of its own. Each press
+/// freezes the pointer until the taps, in chain order, have decided it: passed (or
+/// replaced) it is replayed to the window under the pointer as if nobody had looked;
+/// dropped, the grab goes on, so the drag and the release that follow come to the taps too
+/// and reach nobody else. Posting goes through XTest; a posted press or release carries its
+/// marker to the taps that see it.
+///
+/// What X does not give: key and wheel events (masks of only those are refused); the moves
+/// and the release of a press that was passed (they follow the press to its client); an
+/// event changed on its way (a replaced press is replayed as it was). Taps that grab the
+/// same button from another client make `createTap` fail.
+class X11EventTaps final : public EventTaps {
+  public:
+    /// Connects to `display` (empty: $DISPLAY); the desktop gives the main display's place.
+    static Result<std::unique_ptr<X11EventTaps>, std::string> open(X11Desktop& desktop,
+                                                                   const std::string& display);
+    ~X11EventTaps() override;
+    X11EventTaps(const X11EventTaps&) = delete;
+    X11EventTaps& operator=(const X11EventTaps&) = delete;
+
+    std::shared_ptr<EventTap> createTap(TapPlacement placement, EventMask mask,
+                                        EventTap::Callback callback) override;
+    bool post(const TapEvent& event) override;
+
+    /// How long a tap may take over one event before it is switched off and the event passes.
+    static constexpr std::chrono::milliseconds answerTimeout{500};
+
+  private:
+    struct Wake;
+    X11EventTaps(X11Desktop& desktop, std::unique_ptr<X11Connection> connection);
+    void loop();
+    void handle(const xcb_generic_event_t& event);
+    /// The taps' answer (none: dropped), the chain read afresh.
+    std::optional<TapEvent> runChain(TapEvent event);
+    /// Grabs each button some live tap wants and lets go of the others. False when a grab
+    /// was refused.
+    bool refreshGrabs();
+    Point toGlobal(std::int32_t rootX, std::int32_t rootY);
+    std::int64_t takeMarker(std::uint8_t button, bool press);
+
+    X11Desktop& desktop_;
+    std::unique_ptr<X11Connection> x_;
+    std::shared_ptr<Wake> wake_;
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<EventTap>> taps_;
+    /// Buttons grabbed now, by X button number.
+    std::vector<std::uint8_t> grabbed_;
+    struct Posted {
+        std::uint8_t button;
+        bool press;
+        std::int64_t marker;
+    };
+    std::deque<Posted> posted_;
+};
+
+}  // namespace orvane::platform
