@@ -29,6 +29,7 @@
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
+#include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
 #include "WindowList.h"
@@ -57,6 +58,9 @@ struct Desktop {
     std::unique_ptr<platform::SimDesktop> sim;
     std::unique_ptr<platform::X11Desktop> x11;
     std::unique_ptr<platform::X11ScreenCapture> x11Capture;
+    /// The sim's pictures and streams; the other backends take stills through
+    /// `screenCapture` alone.
+    std::unique_ptr<platform::SimCaptureService> simCapture;
 
     platform::ScreenCapture& screenCapture() {
         if (sim) return *sim;
@@ -152,8 +156,10 @@ int main(int argc, char** argv) {
     }
     desktop.null =
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
-    if (desktop.sim)
+    if (desktop.sim) {
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
+        desktop.simCapture = std::make_unique<platform::SimCaptureService>(*desktop.sim, runtime);
+    }
     if (desktop.x11) desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
                                 desktop.windowService<platform::EventMonitors>(),
                                 desktop.windowService<platform::Pointer>(),
                                 desktop.windowService<platform::Cursors>()};
+    platform.capture = desktop.simCapture.get();
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "CaptureService.h"
 #include "Cursors.h"
 #include "DisplayServer.h"
 #include "EventMonitors.h"
@@ -35,6 +36,9 @@ struct Platform {
     EventMonitors* monitors = nullptr;
     Pointer* pointer = nullptr;
     Cursors* cursors = nullptr;
+    /// Pictures and streams of displays and windows; null on a backend without its own
+    /// capture service: stills then come from `screenCapture` and there are no streams.
+    CaptureService* capture = nullptr;
 };
 
 }  // namespace orvane::platform
