@@ -22,8 +22,7 @@ std::string OrvaneDaemonController::recordingMessage(int64_t display, double sec
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
     std::string number(text, end);
-    if (std::isfinite(seconds) && number.find_first_of(".e") == std::string::npos)
-        number += ".0";
+    if (std::isfinite(seconds) && number.find_first_of(".e") == std::string::npos) number += ".0";
     return "Recording display " + std::to_string(display) + " for " + number + " s";
 }
 

@@ -74,9 +74,8 @@ class RecordScreenTest : public ::testing::Test {
         services.trace = &trace;
         auto store = std::make_shared<CheckpointStore>(folder.path() / "data");
         return OrvaneDaemonController::start(
-            services,
-            {(folder.path() / "d.sock").string(), folder.path() / "data", true, false}, store,
-            std::move(state));
+            services, {(folder.path() / "d.sock").string(), folder.path() / "data", true, false},
+            store, std::move(state));
     }
 
     IPCResponse record(OrvaneDaemonController& controller, int64_t display, double seconds) {
@@ -94,9 +93,8 @@ class RecordScreenTest : public ::testing::Test {
 
     std::string traced() {
         trace.flush();
-        return fs::exists(folder.path() / "trace.log")
-                   ? readFileText(folder.path() / "trace.log")
-                   : std::string();
+        return fs::exists(folder.path() / "trace.log") ? readFileText(folder.path() / "trace.log")
+                                                       : std::string();
     }
 
     platform::SharedSurface picture = [] {
