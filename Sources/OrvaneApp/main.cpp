@@ -30,6 +30,7 @@
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
+#include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
 #include "WindowList.h"
@@ -61,6 +62,9 @@ struct Desktop {
     std::unique_ptr<platform::X11Desktop> x11;
     std::unique_ptr<platform::X11ScreenCapture> x11Capture;
     std::unique_ptr<platform::X11CaptureService> x11CaptureService;
+    /// The sim's pictures and streams; the other backends take stills through
+    /// `screenCapture` alone.
+    std::unique_ptr<platform::SimCaptureService> simCapture;
 
     platform::ScreenCapture& screenCapture() {
         if (sim) return *sim;
@@ -167,8 +171,10 @@ int main(int argc, char** argv) {
     }
     desktop.null =
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
-    if (desktop.sim)
+    if (desktop.sim) {
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
+        desktop.simCapture = std::make_unique<platform::SimCaptureService>(*desktop.sim, runtime);
+    }
     if (desktop.x11) {
         desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
         // Without a connection of their own the taps are refused, as where there is no input.
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
                                 desktop.windowService<platform::Cursors>(),
                                 desktop.x11CaptureService.get(),
                                 desktop.eventTaps()};
+    if (desktop.simCapture) platform.capture = desktop.simCapture.get();
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -22,6 +22,7 @@ void OrvaneDaemonController::beginFocusTransition(std::optional<uint32_t> expect
 }
 
 void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition) {
+    const int64_t epoch = moveEpoch();
     auto frontmost = services_.platform.workspace.frontmostApplication();
     if (!frontmost || frontmost->pid != pid) return;  // stale
     auto focusedWindowID = hooks().focusedWindowID;
@@ -76,6 +77,31 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
             if (!controller->keepsModelTrue()) return;
             if (auto front = controller->services_.platform.workspace.frontmostApplication())
                 controller->adoptFocus(front->pid, true);
+        });
+        return;
+    }
+    bool unmoved;
+    {
+        std::lock_guard guard(lock_);
+        unmoved = moveEpoch_ == epoch;
+    }
+    if (!unmoved) {
+        // The daemon moved windows while the focus was read: what was read may be the echo of
+        // an earlier command that a later one (a tab selected, say) has overtaken, and adopting
+        // it would undo that command. The focus is read again once those moves had their turn.
+        if (focusRecheckPending_) return;
+        focusRecheckPending_ = true;
+        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        // A block on the ax queue runs after the moves queued before it; the model queue then
+        // reads the focus again.
+        axQueue_->async([weak, model = modelQueue_, pid, afterTransition] {
+            model->async([weak, pid, afterTransition] {
+                auto controller = weak.lock();
+                if (!controller) return;
+                controller->focusRecheckPending_ = false;
+                if (!controller->keepsModelTrue()) return;
+                controller->adoptFocus(pid, afterTransition);
+            });
         });
         return;
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Capture/BackdropCapture.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
@@ -80,6 +81,11 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
     for (const auto& [id, record] : state_.windows) keep.insert(id);
     for (const auto& record : windows) keep.insert(record.id);
     if (services_.parking) services_.parking->forgetAllExcept(keep);
+    {
+        std::lock_guard seeThrough(BackdropCapture::lock());
+        std::erase_if(BackdropCapture::seeThrough(),
+                      [&](platform::WindowNumber window) { return !keep.count(window); });
+    }
     services_.windowSystem->forgetAllExcept(keep);
 
     askAgainAboutUnclassifiedWindows(windows);

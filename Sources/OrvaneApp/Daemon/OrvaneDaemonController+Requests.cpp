@@ -113,12 +113,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done("");
             },
             [&](const commands::RecordScreen& command) -> Maybe {
-                if (!std::isfinite(command.seconds)) {
-                    return answer(request, false,
-                                  "The recording length must be a finite number of seconds");
-                }
-                // No screen capture on this platform yet: the permission is missing.
-                return answer(request, false, "Tindra lacks Screen Recording permission");
+                return recordScreenResponse(request.id, command.directory, command.display,
+                                            command.seconds);
             },
             [&](const commands::LaunchApp& command) -> Maybe {
                 return answer(request, false, "No app called " + command.name);

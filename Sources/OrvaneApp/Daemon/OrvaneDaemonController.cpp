@@ -5,6 +5,7 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
+#include "ScreenCaptureService.h"
 #include "WindowList.h"
 
 namespace orvane {
@@ -53,6 +54,14 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
         return services->windowList.windowInfo(platform::WindowList::optionExcludeDesktopElements,
                                                0);
     });
+    if (services_.platform.capture) {
+        // The backend's service outlives the controller: shared without owning it.
+        captureService_ = std::shared_ptr<platform::CaptureService>(
+            services_.platform.capture, [](platform::CaptureService*) {});
+    } else {
+        captureService_ = std::make_shared<platform::ScreenCaptureService>(
+            services_.platform.screenCapture, runtime.clock());
+    }
     axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
     modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
     focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());

@@ -24,6 +24,7 @@
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
+#include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Dragging/WindowEdgeGuards.h"
 #include "Model/OrvaneState.h"
@@ -94,6 +95,8 @@ struct DaemonServices {
     /// The window list (all windows but desktop elements) as the program's window-list
     /// service answers it; null: asked of the platform's window server directly.
     std::function<std::vector<ListedWindow>()> listWindows = nullptr;
+    /// Where the diagnostics lines of recordings go; null: the program's shared trace.
+    InputTrace* trace = nullptr;
 };
 
 class ScreenshotResultBox;
@@ -246,6 +249,16 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                     platform::ScreenCapture& capture,
                                                     platform::DisplayServer& displays,
                                                     ScreenshotResultBox& box);
+    /// Starts recording display `display` for `seconds` (at most 30) into `directory` on a
+    /// task of its own and answers at once; the outcome goes only to the trace. Refused
+    /// without screen-capture access or for a length that is not a finite number.
+    IPCResponse recordScreenResponse(const std::string& id, const std::string& directory,
+                                     int64_t display, double seconds);
+    /// "Recording display <display> for <seconds> s", the seconds in their shortest decimal
+    /// form, a whole number with ".0". Pure.
+    static std::string recordingMessage(int64_t display, double seconds);
+    /// The backend's capture service, or stills through its one-shot screen capture.
+    platform::CaptureService& captureService() { return *captureService_; }
     /// Bounds the reconcile pass's retries of one correction; the audit reads which windows
     /// used up theirs.
     ReconcileAttemptLedger& attemptLedger() { return attemptLedger_; }
@@ -450,6 +463,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     std::shared_ptr<AppServices> appServices_;
     std::unique_ptr<WindowOpener> opener_;
+    /// Shared with recordings, which may outlive the controller.
+    std::shared_ptr<platform::CaptureService> captureService_;
 
     std::shared_ptr<Scheduler> axQueue_;
     std::shared_ptr<Scheduler> modelQueue_;

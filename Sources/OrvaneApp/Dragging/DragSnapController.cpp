@@ -80,16 +80,24 @@ platform::Point DragSnapController::pointerInModel() const {
 
 std::optional<std::pair<platform::WindowNumber, Rect>>
 DragSnapController::topNormalWindowUnderPointer() {
-    const platform::Point p = pointerInModel();
+    // A press read late finds a window being dragged still moving: reading the list takes
+    // a while, and the pointer read before it may already lie outside the frame the list
+    // then gives. The pointer is read on both sides of the list, the later reading tried
+    // first; a window under either was under the pointer while the list was read.
+    const platform::Point before = pointerInModel();
     const platform::PlistArray rows =
         services_.windowList(platform::WindowList::optionOnScreenOnly |
                                  platform::WindowList::optionExcludeDesktopElements,
                              0);
-    for (const platform::PlistValue& row : rows) {
-        const auto listed = ListedWindow::fromRow(row);
-        if (!listed || listed->layer != 0 || listed->pid == services_.ownPid) continue;
-        if (containsInclusive(listed->bounds, p.x, p.y))
-            return std::pair{listed->id, listed->bounds};
+    const platform::Point after = pointerInModel();
+    for (const platform::Point& p : {after, before}) {
+        for (const platform::PlistValue& row : rows) {
+            const auto listed = ListedWindow::fromRow(row);
+            if (!listed || listed->layer != 0 || listed->pid == services_.ownPid) continue;
+            if (containsInclusive(listed->bounds, p.x, p.y))
+                return std::pair{listed->id, listed->bounds};
+        }
+        if (before == after) break;
     }
     return std::nullopt;
 }

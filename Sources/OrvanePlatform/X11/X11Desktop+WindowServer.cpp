@@ -47,6 +47,9 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
     auto clients = clientWindows(X11WindowFacts::Depth::list, true);
     std::reverse(clients.begin(), clients.end());  // front to back
     const auto origin = X11MainOrigin::take(*x_, originRequest);
+    // A server that went away while the windows were read answered nothing: that is no
+    // list, not an empty desktop.
+    if (!x_->isAlive()) return std::nullopt;
 
     std::size_t begin = 0;
     std::size_t end = clients.size();

@@ -452,6 +452,11 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                 return;
             }
             if (iconic && !hasWindowManager()) {
+                // The notice may be older than what was read of the window when it was
+                // tracked (a busy event thread): a window minimised again since is no
+                // longer mapped, and making it normal would withdraw it.
+                auto now = windowFacts(e->window, X11WindowFacts::Depth::list);
+                if (!now || !now->viewable) return;
                 // Standing in for a window manager: mapping an iconic window makes it normal.
                 const std::uint32_t normal[2] = {1, XCB_NONE};
                 xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, e->window,

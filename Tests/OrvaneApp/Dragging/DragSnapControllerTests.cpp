@@ -70,6 +70,8 @@ struct Scene {
     std::vector<OrvaneCommand> sent;
     platform::WindowNumber a = 0, b = 0, c = 0;
     Rect frameA, frameB;
+    /// Runs once, as the next window list is read.
+    std::function<void()> duringNextList;
     DragSnapController controller{
         {.overlay = {runtime, host, desktop, animator, *text, theme},
          .monitors = host,
@@ -78,6 +80,7 @@ struct Scene {
          .transients = transients,
          .windowList =
              [this](std::uint32_t option, platform::WindowNumber relative) {
+                 if (auto during = std::exchange(duringNextList, nullptr)) during();
                  return desktop.copyWindowInfo(option, relative).value_or(platform::PlistArray{});
              },
          .isNativeFullScreen = {},
@@ -106,6 +109,21 @@ TEST(DragSnap, DraggingOntoAnotherWindowsEdgeSplitsItsPane) {
     ASSERT_EQ(s.sent.size(), 1u);
     EXPECT_EQ(s.sent[0], OrvaneCommand(commands::SplitPaneWithWindow{s.a, "B", SplitEdge::left}));
     EXPECT_EQ(DragSnapController::lastMouseUpAt(), s.runtime.clock().uptimeSeconds() - 0.07);
+}
+
+TEST(DragSnap, APressReadWhileItsWindowIsDraggedOnStillFindsTheWindow) {
+    // The press is read late: while the windows are listed, the window and the pointer move
+    // on together, and the pointer as it was before the list lies above the listed frame.
+    Scene s;
+    const Rect moved{s.frameA.x, s.frameA.y + 100, s.frameA.width, s.frameA.height};
+    s.duringNextList = [&] {
+        s.desktop.moveWindow(s.a, moved);
+        s.desktop.setMouseLocation(s.screen(s.frameA.x + 60, s.frameA.y + 110));
+    };
+    s.press(s.frameA);
+    EXPECT_EQ(s.controller.candidateWindowID(), s.a);
+    s.drag(s.a, moved, 0, 8, s.frameB.x + 20, s.frameB.y + 300);
+    EXPECT_TRUE(s.controller.confirmedWindowDrag());
 }
 
 TEST(DragSnap, OnlyAWindowThatMovesEightPointsWithinPointFourSecondsSnaps) {
