@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,12 +39,52 @@ class CoverContent final : public platform::WindowContent {
         std::optional<ui::ViewRect> container, fading, appearing;
     };
 
+    /// Buffer pixels x0 ≤ x < x1, y0 ≤ y < y1, as {x0, y0, x1, y1}.
+    using Box = std::array<int, 4>;
+    /// The pixels the frame's fill covers fully and its colour as blended: 8-bit alpha and
+    /// premultiplied blue, green, red.
+    struct Interior {
+        Box box{};
+        std::uint32_t alpha = 0;
+        std::uint32_t colour[3] = {0, 0, 0};
+    };
+    /// The container's picture joined to the ground's pass: inside `box` (where it is not
+    /// clear), at 8-bit `alpha`, except inside `apart`, where layers painted later lie under
+    /// it and the picture is painted after them.
+    struct Overlay {
+        Box box{};
+        std::uint32_t alpha = 0;
+        std::vector<Box> apart;
+    };
+
     /// Every layer's frame, opacity and visibility, in the order drawn.
     std::vector<double> state() const;
     void measure(const CenterAnimator::Scene& scene);
-    /// Blends the ground into `buffer` in one pass; false when the pictures or the
-    /// geometry do not allow it and the ground must be painted layer by layer.
-    bool blendGround(const CenterAnimator::Scene& scene, platform::PixelBuffer& buffer) const;
+    /// Where the frame's fill can join the ground's pass (`placed`: the frame in buffer
+    /// points, y down): none when it does not show or a picture lies between them.
+    std::optional<Interior> interior(const CenterAnimator::Scene& scene,
+                                     const platform::PixelBuffer& buffer,
+                                     const ui::ViewRect& placed) const;
+    /// Where the container's picture can join the ground's pass: none when it does not show
+    /// or does not land pixel for pixel on the buffer.
+    std::optional<Overlay> overlay(const CenterAnimator::Scene& scene,
+                                   const platform::PixelBuffer& buffer,
+                                   const std::optional<Interior>& fill,
+                                   const ui::ViewRect& placedFrame,
+                                   const ui::ViewRect& placedIcon) const;
+    /// The buffer pixels a full-display picture layer paints this frame, with the filter's
+    /// margin; none when it paints nothing.
+    static std::optional<Box> pictureBox(const CenterAnimator::Scene& scene,
+                                         const platform::PixelBuffer& buffer,
+                                         const std::shared_ptr<ui::View>& view,
+                                         const SharedSurfaceFrame& frame,
+                                         const std::optional<ui::ViewRect>& visible);
+    /// Blends the ground, with `fill` the frame's inside over it and with `overlay` the
+    /// container's picture over those, into `buffer` in one pass; false when the pictures
+    /// or the geometry do not allow it and the ground must be painted layer by layer.
+    bool blendGround(const CenterAnimator::Scene& scene, platform::PixelBuffer& buffer,
+                     const std::optional<Interior>& fill,
+                     const std::optional<Overlay>& overlay) const;
 
     std::weak_ptr<const CenterAnimator::Scene> scene_;
     std::vector<double> rendered_;
