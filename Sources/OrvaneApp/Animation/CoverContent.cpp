@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#ifdef __SSE2__
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -66,12 +68,83 @@ Weights weights(std::uint32_t a, std::uint32_t b) {
 
 /// One run of `bytes` bytes (whole pixels), alpha made opaque. Products carry 8
 /// fractional bits, so the sum rounds to the nearest byte.
+#if defined(__x86_64__) || defined(__i386__)
+// Bytes in the high half of each 16-bit lane: mulhi gives value × weight × 256.
+__attribute__((target("avx2"))) inline __m256i wideWeigh(__m256i rs, __m256i ls, __m256i wa,
+                                                         __m256i wb, __m256i add) {
+    const __m256i sum = _mm256_adds_epu16(_mm256_mulhi_epu16(rs, wa), _mm256_mulhi_epu16(ls, wb));
+    return _mm256_srli_epi16(_mm256_adds_epu16(sum, add), 8);
+}
+
+// x × y / 255 rounded, for bytes in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i wideMultiply(__m256i x, __m256i y) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i wideOver(__m256i below, __m256i pic, __m256i pa,
+                                                        __m256i all) {
+    const __m256i src = wideMultiply(pic, pa);
+    const __m256i srcAlpha = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_adds_epu16(src, wideMultiply(below, _mm256_sub_epi16(all, srcAlpha)));
+}
+
+/// The 32-byte form of `blendRun`'s vector loop, for processors with AVX2 (the same
+/// arithmetic, lane by lane); returns how many bytes it did.
+__attribute__((target("avx2"))) std::size_t blendRunWide(std::uint8_t* o, const std::uint8_t* r,
+                                                         const std::uint8_t* l, std::size_t bytes,
+                                                         const Weights& w,
+                                                         const std::uint8_t* picture,
+                                                         std::uint32_t pictureAlpha) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(w.a));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w.b));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto s = [](std::uint16_t v) { return static_cast<short>(v + 128); };
+    const __m256i add = _mm256_setr_epi16(s(w.add[0]), s(w.add[1]), s(w.add[2]), 0, s(w.add[0]),
+                                          s(w.add[1]), s(w.add[2]), 0, s(w.add[0]), s(w.add[1]),
+                                          s(w.add[2]), 0, s(w.add[0]), s(w.add[1]), s(w.add[2]), 0);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i pa = _mm256_set1_epi16(static_cast<short>(pictureAlpha));
+    const __m256i all = _mm256_set1_epi16(255);
+    const __m256i opaqueAlpha = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i rv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + i));
+        const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l + i));
+        // Unpacking and packing both work within 128-bit halves, so the order comes back.
+        __m256i low = wideWeigh(_mm256_unpacklo_epi8(zero, rv), _mm256_unpacklo_epi8(zero, lv),
+                                wa, wb, add);
+        __m256i high = wideWeigh(_mm256_unpackhi_epi8(zero, rv), _mm256_unpackhi_epi8(zero, lv),
+                                 wa, wb, add);
+        if (picture) {
+            const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+            low = wideOver(_mm256_or_si256(low, opaqueAlpha), _mm256_unpacklo_epi8(pv, zero), pa,
+                           all);
+            high = wideOver(_mm256_or_si256(high, opaqueAlpha), _mm256_unpackhi_epi8(pv, zero), pa,
+                            all);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i),
+                            _mm256_or_si256(_mm256_packus_epi16(low, high), alpha));
+    }
+    return i;
+}
+
+bool hasWideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 /// With `picture`, that picture at `pictureAlpha` (8 bits) goes over the result as Cairo
 /// blends it.
 void blendRun(std::uint8_t* o, const std::uint8_t* r, const std::uint8_t* l, std::size_t bytes,
               const Weights& w, const std::uint8_t* picture = nullptr,
               std::uint32_t pictureAlpha = 0) {
     std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasWideVectors()) i = blendRunWide(o, r, l, bytes, w, picture, pictureAlpha);
+#endif
 #ifdef __SSE2__
     const __m128i wa = _mm_set1_epi16(static_cast<short>(w.a));
     const __m128i wb = _mm_set1_epi16(static_cast<short>(w.b));
