@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Bitmap.h"
@@ -15,12 +16,19 @@ namespace {
 /// Paints `source` (`pixelWidth` × `pixelHeight`) stretched over `into` at `alpha`, then
 /// lets the source go.
 void paintStretched(cairo_t* cr, cairo_surface_t* source, int pixelWidth, int pixelHeight,
-                    const ui::ViewRect& into, double alpha, cairo_filter_t filter) {
+                    const ui::ViewRect& into, double alpha, cairo_filter_t filter,
+                    const std::optional<ui::ViewRect>& only = std::nullopt) {
     cairo_save(cr);
     cairo_rectangle(cr, into.x, into.y, into.width, into.height);
     cairo_clip(cr);
     cairo_translate(cr, into.x, into.y);
     cairo_scale(cr, into.width / pixelWidth, into.height / pixelHeight);
+    if (only) {
+        // A filtered pixel reaches its neighbours; two pixels of margin cover any stretch
+        // the smooth filters make.
+        cairo_rectangle(cr, only->x - 2, only->y - 2, only->width + 4, only->height + 4);
+        cairo_clip(cr);
+    }
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -34,14 +42,43 @@ void paintStretched(cairo_t* cr, cairo_surface_t* source, int pixelWidth, int pi
 
 }  // namespace
 
-void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha) {
+void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha,
+           const std::optional<ui::ViewRect>& only) {
     if (!surface.lockReadOnly()) return;
     // Cairo only reads the bytes: the surface stays unchanged.
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         const_cast<std::uint8_t*>(surface.baseAddress()), CAIRO_FORMAT_ARGB32, surface.width(),
         surface.height(), surface.bytesPerRow());
-    paintStretched(cr, source, surface.width(), surface.height(), into, alpha, CAIRO_FILTER_GOOD);
+    paintStretched(cr, source, surface.width(), surface.height(), into, alpha, CAIRO_FILTER_GOOD,
+                   only);
     surface.unlockReadOnly();
+}
+
+std::optional<ui::ViewRect> visibleBounds(const platform::Surface& surface) {
+    if (!surface.lockReadOnly()) return std::nullopt;
+    // Premultiplied: a pixel adds nothing under any blend only when all four bytes are 0.
+    int left = surface.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < surface.height(); ++y) {
+        const auto* row = surface.baseAddress() + static_cast<std::size_t>(y) * surface.bytesPerRow();
+        auto clear = [row](int x) {
+            std::uint32_t v;
+            std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
+            return v == 0;
+        };
+        int first = 0;
+        while (first < surface.width() && clear(first)) ++first;
+        if (first == surface.width()) continue;
+        int last = surface.width() - 1;
+        while (clear(last)) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    surface.unlockReadOnly();
+    if (top < 0) return std::nullopt;
+    return ui::ViewRect{static_cast<double>(left), static_cast<double>(top),
+                        static_cast<double>(right - left + 1), static_cast<double>(bottom - top + 1)};
 }
 
 void paint(cairo_t* cr, const ui::Bitmap& bitmap, const ui::ViewRect& into, double alpha) {

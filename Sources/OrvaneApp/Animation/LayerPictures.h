@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <optional>
+
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Capture/SurfaceFrame.h"
@@ -13,8 +15,16 @@ namespace orvane {
 namespace LayerPictures {
 
 /// Paints `surface` stretched over `into` (units of `cr`) at `alpha`, with smooth
-/// filtering; nothing is copied and no intermediate picture is made.
-void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha);
+/// filtering; nothing is copied and no intermediate picture is made. With `only` (in the
+/// surface's pixels, as `visibleBounds` gives it) just that part and the pixels the filter
+/// spreads from it are painted: the rest of the surface must be fully clear.
+void paint(cairo_t* cr, const platform::Surface& surface, const ui::ViewRect& into, double alpha,
+           const std::optional<ui::ViewRect>& only = std::nullopt);
+
+/// The smallest rectangle (in pixels from the top-left) holding every pixel of `surface`
+/// that is not fully clear; none when all of it is (or it cannot be read). Reads every
+/// pixel: meant once per picture, not per frame.
+std::optional<ui::ViewRect> visibleBounds(const platform::Surface& surface);
 /// The same for a bitmap, with bilinear filtering (cheap enough for every frame).
 void paint(cairo_t* cr, const ui::Bitmap& bitmap, const ui::ViewRect& into, double alpha);
 

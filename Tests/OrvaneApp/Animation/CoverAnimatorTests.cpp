@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimCaptureService.h"
@@ -600,6 +603,103 @@ TEST(CoverAnimator, TheControllerCanTakeTheResizeAndLandItItself) {
     d.runtime.advance(1);
     EXPECT_FALSE(d.animator->isRunning());
     EXPECT_FALSE(taken->scene->window->isVisible());
+}
+
+void roundedPath(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+/// The scene painted the plain way: every layer over the whole buffer, bottom to top.
+platform::PixelBuffer paintedLayerByLayer(const CenterAnimator::Scene& s) {
+    const double width = s.root->frame().width, height = s.root->frame().height;
+    platform::PixelBuffer buffer(static_cast<int>(width), static_cast<int>(height), 1);
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        buffer.bytes.data(), CAIRO_FORMAT_ARGB32, buffer.width, buffer.height, buffer.stride);
+    cairo_t* cr = cairo_create(target);
+    auto shown = [](const std::shared_ptr<ui::View>& v) {
+        return v && !v->isHidden() ? v->alpha() * v->layer().opacity : 0.0;
+    };
+    auto place = [&](const ui::View& v) {
+        const auto& f = v.frame();
+        return ui::ViewRect{f.x, height - f.y - f.height, f.width, f.height};
+    };
+    const ui::ViewRect whole{0, 0, width, height};
+    LayerPictures::paint(cr, *s.pictures.rest->surface(), whole, 1);
+    if (shown(s.backdrop) > 0) LayerPictures::paint(cr, *s.blur, whole, shown(s.backdrop));
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_set_source_rgba(cr, 0, 0, 0, shown(s.dim));
+    cairo_fill(cr);
+    auto picture = [&](const std::shared_ptr<ui::View>& v, const SharedSurfaceFrame& frame) {
+        if (shown(v) > 0 && frame) LayerPictures::paint(cr, *frame->surface(), whole, shown(v));
+    };
+    picture(s.fading, s.pictures.fading);
+    picture(s.appearing, s.pictures.appearing);
+    if (const double o = shown(s.frame); o > 0) {
+        const auto& layer = s.frame->layer();
+        const auto r = place(*s.frame);
+        const auto& bg = *layer.backgroundColor;
+        roundedPath(cr, r.x, r.y, r.width, r.height, layer.cornerRadius);
+        cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.alpha * o);
+        cairo_fill(cr);
+        const double inset = layer.borderWidth / 2;
+        roundedPath(cr, r.x + inset, r.y + inset, r.width - layer.borderWidth,
+                    r.height - layer.borderWidth, layer.cornerRadius - inset);
+        const auto& bc = layer.borderColor;
+        cairo_set_source_rgba(cr, bc.red, bc.green, bc.blue, bc.alpha * o);
+        cairo_set_line_width(cr, layer.borderWidth);
+        cairo_stroke(cr);
+    }
+    picture(s.picture, s.pictures.container);
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    return buffer;
+}
+
+// The cover blends its ground in one pass and paints pictures only where they are not
+// clear: what shows must stay what painting every layer over the whole display gives.
+TEST(CoverAnimator, EveryFrameShowsWhatPaintingEachLayerWholeGives) {
+    struct Case {
+        const char* name;
+        std::optional<CenterAnimator::Backdrop> backdrop;
+        bool withFading;
+        double at;
+    };
+    const Case cases[] = {
+        {"lifting while the dim fades in", std::nullopt, false, L * 0.4},
+        {"travelling with a fading picture", std::nullopt, true, D + T * 0.3},
+        {"after the travel, dim steady", CenterAnimator::Backdrop{true, true}, false, D + T + frame},
+        {"no backdrop", CenterAnimator::Backdrop{false, false}, true, L * 0.5},
+    };
+    for (const auto& c : cases) {
+        Desk d;
+        auto m = d.move();
+        m.backdrop = c.backdrop;
+        if (c.withFading)
+            m.fadingWindowIDs = {d.desktop.openWindow({.pid = d.app, .frame = {1100, 600, 300, 250}})};
+        d.runtime.drain();
+        d.animator->run(m, d.apply());
+        d.runtime.drain();
+        d.runtime.advance(c.at);
+        ASSERT_TRUE(d.animator->isRunning()) << c.name;
+        ASSERT_EQ(static_cast<bool>(d.scene().fading), c.withFading) << c.name;
+        const auto shown = d.host.render(d.animator->cover()->number());
+        const auto expected = paintedLayerByLayer(d.scene());
+        ASSERT_EQ(shown.bytes.size(), expected.bytes.size()) << c.name;
+        int worst = 0;
+        std::size_t worstAt = 0;
+        for (std::size_t i = 0; i < shown.bytes.size(); ++i) {
+            const int diff = std::abs(int{shown.bytes[i]} - int{expected.bytes[i]});
+            if (diff > worst) worst = diff, worstAt = i;
+        }
+        EXPECT_LE(worst, 1) << c.name << ": pixel " << worstAt / 4 % shown.width << ", "
+                            << worstAt / 4 / shown.width;
+    }
 }
 
 }  // namespace
