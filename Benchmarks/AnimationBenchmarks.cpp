@@ -89,7 +89,8 @@ void BM_BackdropBlurOf1920x1080(benchmark::State& state) {
     auto surface = Surface::make(1920, 1080);
     for (int y = 0; y < 1080; ++y)
         for (int x = 0; x < 1920; ++x) {
-            auto* p = surface->baseAddress() + static_cast<std::size_t>(y) * surface->bytesPerRow() +
+            auto* p = surface->baseAddress() +
+                      static_cast<std::size_t>(y) * surface->bytesPerRow() +
                       static_cast<std::size_t>(x) * 4;
             p[0] = static_cast<std::uint8_t>(x);
             p[1] = static_cast<std::uint8_t>(y);

@@ -384,12 +384,10 @@ TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndACl
     for (int attempt = 0; attempt < 5 && !selected; ++attempt) {
         auto first = request(commands::SelectTab{bar->paneID, 0});
         ASSERT_TRUE(first.ok) << first.error.value_or("");
-        selected = waitUntil(
-                       [&] {
-                           return inputFocus() == firstWindow && activeTab(bar->paneID) == 0;
-                       },
-                       std::chrono::seconds(3)) &&
-                   landed() && activeTab(bar->paneID) == 0;
+        selected =
+            waitUntil([&] { return inputFocus() == firstWindow && activeTab(bar->paneID) == 0; },
+                      std::chrono::seconds(3)) &&
+            landed() && activeTab(bar->paneID) == 0;
     }
     ASSERT_TRUE(selected) << "the first tab did not stay selected; active "
                           << activeTab(bar->paneID) << ", focus " << inputFocus();
@@ -586,8 +584,8 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
     const int steps = std::max(8, (drop.x - grab.x) / 12);
     for (int step = 1; step <= steps; ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        dragTo({grab.x + (drop.x - grab.x) * step / steps,
-                grab.y + (drop.y - grab.y) * step / steps});
+        dragTo(
+            {grab.x + (drop.x - grab.x) * step / steps, grab.y + (drop.y - grab.y) * step / steps});
     }
     // The daemon's drop preview over the target says the drop is taken; the release waits
     // for it. The pointer keeps stirring, the window with it, so the daemon keeps seeing a

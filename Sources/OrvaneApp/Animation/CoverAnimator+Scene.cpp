@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Animation/CoverAnimator.h"
+#include "Animation/CoverContent.h"
 #include "Animation/LayerPictures.h"
 #include "Overlays/IconRaster.h"
-#include "Animation/CoverContent.h"
 
 namespace orvane {
 
@@ -16,7 +16,9 @@ constexpr std::uint32_t coverCollection = platform::WindowCollection::canJoinAll
                                           platform::WindowCollection::stationary |
                                           platform::WindowCollection::fullScreenAuxiliary;
 
-ui::ViewPoint centre(const ui::ViewRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+ui::ViewPoint centre(const ui::ViewRect& r) {
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
 
 ui::ViewRect around(ui::ViewPoint c, double width, double height) {
     return {c.x - width / 2, c.y - height / 2, width, height};
@@ -100,19 +102,17 @@ std::shared_ptr<CenterAnimator::Scene> CoverAnimator::makeScene(const Rect& disp
     auto rest = LayerPictures::image(pictures.rest, width, height);
     scene->root->addSubview(fullLayer(whole, rest, 1));
     scene->pictures = pictures;
-    scene->blur = pictures.rest
-                      ? LayerPictures::blurredBitmap(*pictures.rest, width, blurRadius)
-                      : nullptr;
+    scene->blur =
+        pictures.rest ? LayerPictures::blurredBitmap(*pictures.rest, width, blurRadius) : nullptr;
     // Stretched back to the picture's size once, so that every frame paints it pixel for
     // pixel instead of filtering it up again.
     if (scene->blur) {
         auto full = std::make_shared<ui::Bitmap>(pictures.rest->width(), pictures.rest->height());
         if (!full->empty()) {
             ui::Canvas canvas(*full);
-            LayerPictures::paint(canvas.cairo(), *scene->blur,
-                                 {0, 0, static_cast<double>(full->width()),
-                                  static_cast<double>(full->height())},
-                                 1);
+            LayerPictures::paint(
+                canvas.cairo(), *scene->blur,
+                {0, 0, static_cast<double>(full->width()), static_cast<double>(full->height())}, 1);
             canvas.flush();
             scene->blur = std::move(full);
         }
@@ -202,8 +202,7 @@ void CoverAnimator::play(const Move& move, const Pictures& pictures,
                          const std::function<void()>& apply) {
     const double s = slowMotion();
     const double L = liftDuration * s, T = travelDuration * s, D = travelDelayShare * L;
-    const bool backdropShown =
-        !move.backdrop || move.backdrop->before || move.backdrop->after;
+    const bool backdropShown = !move.backdrop || move.backdrop->before || move.backdrop->after;
     auto scene = makeScene(move.display.frame, pictures, move.to, move.icon, backdropShown);
 
     added_.clear();
@@ -237,9 +236,8 @@ void CoverAnimator::play(const Move& move, const Pictures& pictures,
     else if (move.backdrop->before != move.backdrop->after)
         shown = std::pair{move.backdrop->before, move.backdrop->after};
     if (shown) {
-        for (auto [name, view, o] :
-             {std::tuple{"dim", scene->dim, dimOpacity},
-              std::tuple{"backdrop", scene->backdrop, backdropOpacity}}) {
+        for (auto [name, view, o] : {std::tuple{"dim", scene->dim, dimOpacity},
+                                     std::tuple{"backdrop", scene->backdrop, backdropOpacity}}) {
             const double a = shown->first ? o : 0, b = shown->second ? o : 0;
             std::weak_ptr<ui::View> weak = view;
             animate(std::string(name) + ".opacity", 0, T + D, fadeTiming, [weak, a, b](double p) {
@@ -268,10 +266,11 @@ void CoverAnimator::play(const Move& move, const Pictures& pictures,
 
     std::weak_ptr<bool> alive = alive_;
     auto hasLanded = move.hasLanded;
-    context_.runtime.mainQueue().asyncAfter(
-        delayFromSeconds(D + T), [this, alive, scene, hasLanded] {
-            if (auto a = alive.lock(); a && *a) land(scene, hasLanded, mediaTime());
-        });
+    context_.runtime.mainQueue().asyncAfter(delayFromSeconds(D + T),
+                                            [this, alive, scene, hasLanded] {
+                                                if (auto a = alive.lock(); a && *a)
+                                                    land(scene, hasLanded, mediaTime());
+                                            });
 }
 
 }  // namespace orvane

@@ -61,7 +61,8 @@ void CoverAnimator::run(Move move, std::function<void()> apply) {
         if (!move.appearingWindowIDs.empty()) {
             if (auto left = leftViews_.find(uuid); left != leftViews_.end()) {
                 bool all = true;
-                for (auto id : move.appearingWindowIDs) all = all && left->second.windowIDs.contains(id);
+                for (auto id : move.appearingWindowIDs)
+                    all = all && left->second.windowIDs.contains(id);
                 if (all) {
                     pictures->appearing = left->second.picture;
                     leftViews_.erase(left);
@@ -100,16 +101,15 @@ void CoverAnimator::land(std::shared_ptr<Scene> scene, std::function<bool()> has
         delayFromSeconds(fadeOutPause), [this, alive, scene = std::move(scene)] {
             if (auto a = alive.lock(); !a || !*a) return;
             auto window = scene->window;
-            context_.animator.animateAlpha(
-                window, 0, fadeOutDuration * slowMotion(), fadeTiming,
-                [this, alive, scene](bool) {
-                    auto a = alive.lock();
-                    if (!a || !*a) return;
-                    scene->window->orderOut();
-                    scene->window->setContent(nullptr);
-                    scene->presenting.reset();
-                    running_ = false;
-                });
+            context_.animator.animateAlpha(window, 0, fadeOutDuration * slowMotion(), fadeTiming,
+                                           [this, alive, scene](bool) {
+                                               auto a = alive.lock();
+                                               if (!a || !*a) return;
+                                               scene->window->orderOut();
+                                               scene->window->setContent(nullptr);
+                                               scene->presenting.reset();
+                                               running_ = false;
+                                           });
         });
 }
 

@@ -113,10 +113,10 @@ __attribute__((target("avx2"))) std::size_t blendRunWide(std::uint8_t* o, const 
         const __m256i rv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + i));
         const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l + i));
         // Unpacking and packing both work within 128-bit halves, so the order comes back.
-        __m256i low = wideWeigh(_mm256_unpacklo_epi8(zero, rv), _mm256_unpacklo_epi8(zero, lv),
-                                wa, wb, add);
-        __m256i high = wideWeigh(_mm256_unpackhi_epi8(zero, rv), _mm256_unpackhi_epi8(zero, lv),
-                                 wa, wb, add);
+        __m256i low =
+            wideWeigh(_mm256_unpacklo_epi8(zero, rv), _mm256_unpacklo_epi8(zero, lv), wa, wb, add);
+        __m256i high =
+            wideWeigh(_mm256_unpackhi_epi8(zero, rv), _mm256_unpackhi_epi8(zero, lv), wa, wb, add);
         if (picture) {
             const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
             low = wideOver(_mm256_or_si256(low, opaqueAlpha), _mm256_unpacklo_epi8(pv, zero), pa,
@@ -168,8 +168,8 @@ void blendRun(std::uint8_t* o, const std::uint8_t* r, const std::uint8_t* l, std
     };
     auto over = [&](__m128i below, __m128i pic) {
         const __m128i src = multiply(pic, pa);
-        const __m128i srcAlpha =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i srcAlpha = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         return _mm_adds_epu16(src, multiply(below, _mm_sub_epi16(all, srcAlpha)));
     };
     for (; i + 16 <= bytes; i += 16) {
@@ -199,14 +199,13 @@ void blendRun(std::uint8_t* o, const std::uint8_t* r, const std::uint8_t* l, std
             continue;
         }
         const std::uint32_t sum = ((static_cast<std::uint32_t>(r[i]) << 8) * w.a >> 16) +
-                                  ((static_cast<std::uint32_t>(l[i]) << 8) * w.b >> 16) +
-                                  w.add[c] + 128;
+                                  ((static_cast<std::uint32_t>(l[i]) << 8) * w.b >> 16) + w.add[c] +
+                                  128;
         std::uint32_t v = std::min<std::uint32_t>(sum >> 8, 255);
         if (picture) {
             const std::uint32_t srcAlpha = multiply8(picture[i - c + 3], pictureAlpha);
-            v = std::min<std::uint32_t>(multiply8(picture[i], pictureAlpha) +
-                                            multiply8(v, 255 - srcAlpha),
-                                        255);
+            v = std::min<std::uint32_t>(
+                multiply8(picture[i], pictureAlpha) + multiply8(v, 255 - srcAlpha), 255);
         }
         o[i] = static_cast<std::uint8_t>(v);
     }
@@ -234,7 +233,9 @@ std::vector<double> CoverContent::state() const {
     return values;
 }
 
-bool CoverContent::needsDisplay() const { return state() != rendered_; }
+bool CoverContent::needsDisplay() const {
+    return state() != rendered_;
+}
 
 void CoverContent::measure(const CenterAnimator::Scene& scene) {
     Measures m;
@@ -250,9 +251,9 @@ void CoverContent::measure(const CenterAnimator::Scene& scene) {
     if (rest && blur && blur->format() == ui::Bitmap::Format::argb32 &&
         blur->width() == rest->width() && blur->height() == rest->height() &&
         rest->lockReadOnly()) {
-        m.opaqueGround = opaque(rest->baseAddress(), rest->bytesPerRow(), rest->width(),
-                                rest->height()) &&
-                         opaque(blur->data(), blur->stride(), blur->width(), blur->height());
+        m.opaqueGround =
+            opaque(rest->baseAddress(), rest->bytesPerRow(), rest->width(), rest->height()) &&
+            opaque(blur->data(), blur->stride(), blur->width(), blur->height());
         rest->unlockReadOnly();
     }
     measures_ = m;
@@ -315,7 +316,8 @@ std::optional<CoverContent::Overlay> CoverContent::overlay(const CenterAnimator:
     if (shownOpacity(scene.icon) > 0) over.apart.push_back(around(placedIcon));
     for (const auto& drawn :
          {pictureBox(scene, buffer, scene.fading, scene.pictures.fading, measures_->fading),
-          pictureBox(scene, buffer, scene.appearing, scene.pictures.appearing, measures_->appearing)})
+          pictureBox(scene, buffer, scene.appearing, scene.pictures.appearing,
+                     measures_->appearing)})
         if (drawn) over.apart.push_back(*drawn);
     return over;
 }
@@ -330,16 +332,18 @@ std::optional<CoverContent::Interior> CoverContent::interior(const CenterAnimato
     // every pixel fully.
     const double inset = std::max(layer.cornerRadius, layer.borderWidth) * buffer.scale + 2;
     Interior in;
-    in.box = {std::max(0, static_cast<int>(std::ceil(placed.x * buffer.scale + inset))),
-              std::max(0, static_cast<int>(std::ceil(placed.y * buffer.scale + inset))),
-              std::min(buffer.width, static_cast<int>(std::floor(placed.maxX() * buffer.scale - inset))),
-              std::min(buffer.height, static_cast<int>(std::floor(placed.maxY() * buffer.scale - inset)))};
+    in.box = {
+        std::max(0, static_cast<int>(std::ceil(placed.x * buffer.scale + inset))),
+        std::max(0, static_cast<int>(std::ceil(placed.y * buffer.scale + inset))),
+        std::min(buffer.width, static_cast<int>(std::floor(placed.maxX() * buffer.scale - inset))),
+        std::min(buffer.height,
+                 static_cast<int>(std::floor(placed.maxY() * buffer.scale - inset)))};
     if (in.box[0] >= in.box[2] || in.box[1] >= in.box[3]) return std::nullopt;
     // The fill may only join the ground where nothing is painted between them.
-    for (const auto& drawn : {pictureBox(scene, buffer, scene.fading, scene.pictures.fading,
-                                         measures_->fading),
-                              pictureBox(scene, buffer, scene.appearing, scene.pictures.appearing,
-                                         measures_->appearing)})
+    for (const auto& drawn :
+         {pictureBox(scene, buffer, scene.fading, scene.pictures.fading, measures_->fading),
+          pictureBox(scene, buffer, scene.appearing, scene.pictures.appearing,
+                     measures_->appearing)})
         if (drawn && meet(*drawn, in.box)) return std::nullopt;
     // The colour as Cairo blends it: premultiplied, 8 bits.
     const auto& c = *layer.backgroundColor;
@@ -381,7 +385,8 @@ bool CoverContent::blendGround(const CenterAnimator::Scene& scene, platform::Pix
     if (fill) {
         const std::uint32_t keep = 255 - fill->alpha;
         filled = weights((a * keep + 127) / 255, (b * keep + 127) / 255);
-        for (int c = 0; c < 3; ++c) filled.add[c] = static_cast<std::uint16_t>(fill->colour[c] << 8);
+        for (int c = 0; c < 3; ++c)
+            filled.add[c] = static_cast<std::uint16_t>(fill->colour[c] << 8);
     }
     const platform::Surface* picture =
         overlay ? scene.pictures.container->surface().get() : nullptr;
@@ -398,7 +403,8 @@ bool CoverContent::blendGround(const CenterAnimator::Scene& scene, platform::Pix
     std::array<int, 64> cuts{};
     for (int y = 0; y < buffer.height; ++y) {
         std::uint8_t* o = buffer.bytes.data() + static_cast<std::size_t>(y) * buffer.stride;
-        const std::uint8_t* r = rest.baseAddress() + static_cast<std::size_t>(y) * rest.bytesPerRow();
+        const std::uint8_t* r =
+            rest.baseAddress() + static_cast<std::size_t>(y) * rest.bytesPerRow();
         const std::uint8_t* l = blur.data() + static_cast<std::size_t>(y) * blur.stride();
         const std::uint8_t* p =
             picture ? picture->baseAddress() + static_cast<std::size_t>(y) * picture->bytesPerRow()
@@ -449,8 +455,8 @@ void CoverContent::render(platform::PixelBuffer& buffer) {
         const auto& f = view.frame();
         return ui::ViewRect{f.x, height - f.y - f.height, f.width, f.height};
     };
-    std::optional<Interior> filled = scene->frame ? interior(*scene, buffer, place(*scene->frame))
-                                                  : std::nullopt;
+    std::optional<Interior> filled =
+        scene->frame ? interior(*scene, buffer, place(*scene->frame)) : std::nullopt;
     std::optional<Overlay> over =
         scene->frame && scene->icon
             ? overlay(*scene, buffer, filled, place(*scene->frame), place(*scene->icon))
@@ -525,8 +531,8 @@ void CoverContent::render(platform::PixelBuffer& buffer) {
             const auto& bitmap = *contents->bitmap();
             const double s = std::min(r.width / bitmap.width(), r.height / bitmap.height());
             const double w = bitmap.width() * s, h = bitmap.height() * s;
-            LayerPictures::paint(cr, bitmap, {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h},
-                                 o);
+            LayerPictures::paint(cr, bitmap,
+                                 {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h}, o);
         }
     }
     if (over) {

@@ -59,7 +59,8 @@ std::optional<ui::ViewRect> visibleBounds(const platform::Surface& surface) {
     // Premultiplied: a pixel adds nothing under any blend only when all four bytes are 0.
     int left = surface.width(), right = -1, top = -1, bottom = -1;
     for (int y = 0; y < surface.height(); ++y) {
-        const auto* row = surface.baseAddress() + static_cast<std::size_t>(y) * surface.bytesPerRow();
+        const auto* row =
+            surface.baseAddress() + static_cast<std::size_t>(y) * surface.bytesPerRow();
         auto clear = [row](int x) {
             std::uint32_t v;
             std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
@@ -78,7 +79,8 @@ std::optional<ui::ViewRect> visibleBounds(const platform::Surface& surface) {
     surface.unlockReadOnly();
     if (top < 0) return std::nullopt;
     return ui::ViewRect{static_cast<double>(left), static_cast<double>(top),
-                        static_cast<double>(right - left + 1), static_cast<double>(bottom - top + 1)};
+                        static_cast<double>(right - left + 1),
+                        static_cast<double>(bottom - top + 1)};
 }
 
 void paint(cairo_t* cr, const ui::Bitmap& bitmap, const ui::ViewRect& into, double alpha) {
@@ -109,8 +111,11 @@ void boxPass(std::vector<float>& pixels, int width, int height, int radius, bool
             const int x = horizontal ? i : l, y = horizontal ? l : i;
             return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
         };
-        for (int i = 0; i < length; ++i) std::copy_n(at(i), 4, &line[static_cast<std::size_t>(i) * 4]);
-        auto source = [&](int i) { return &line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * 4]; };
+        for (int i = 0; i < length; ++i)
+            std::copy_n(at(i), 4, &line[static_cast<std::size_t>(i) * 4]);
+        auto source = [&](int i) {
+            return &line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * 4];
+        };
         float sum[4] = {0, 0, 0, 0};
         for (int i = -radius; i <= radius; ++i)
             for (int c = 0; c < 4; ++c) sum[c] += source(i)[c];

@@ -127,7 +127,8 @@ void OrvaneDaemonController::toggleCenterUnderPointer() {
     const DisplayLayout& layout = found->second;
     if (layout.mode != DisplayMode::tiled || layout.zoomedPaneID || !layout.rootPane) return;
 
-    const std::map<std::string, Rect> slots = containerSlots(*layout.rootPane, display->visibleFrame);
+    const std::map<std::string, Rect> slots =
+        containerSlots(*layout.rootPane, display->visibleFrame);
     const std::map<std::string, CentredPane> centred = CenterStage::centred(state);
     if (auto entry = centred.find(display->uuid); entry != centred.end()) {
         auto oldSlot = slots.find(entry->second.paneID);
@@ -214,7 +215,8 @@ void OrvaneDaemonController::animateTransition(OrvaneCommand command, uint32_t m
         }
     }
     const DisplayInfo* display = displayUUID ? findDisplay(before, *displayUUID) : nullptr;
-    std::optional<Rect> from = display ? containerPlace(before, *displayUUID, moving) : std::nullopt;
+    std::optional<Rect> from =
+        display ? containerPlace(before, *displayUUID, moving) : std::nullopt;
     std::optional<Rect> to = display ? containerPlace(after, *displayUUID, moving) : std::nullopt;
     if (!from || !to) {
         apply();
@@ -238,10 +240,10 @@ void OrvaneDaemonController::uncenter(const std::string& displayUUID, std::funct
         if (then) then();
         return;
     }
-    OrvaneCommand command = entry->second.isFloating
-                                ? OrvaneCommand{commands::SetFloatingPutAway{true}}
-                                : OrvaneCommand{commands::ToggleCenterPane{
-                                      displayUUID, std::nullopt, centreSize()}};
+    OrvaneCommand command =
+        entry->second.isFloating
+            ? OrvaneCommand{commands::SetFloatingPutAway{true}}
+            : OrvaneCommand{commands::ToggleCenterPane{displayUUID, std::nullopt, centreSize()}};
     animateTransition(std::move(command), entry->second.windowID, std::move(then));
 }
 
@@ -371,8 +373,7 @@ CenterStage::Order OrvaneDaemonController::stageOrder(const std::optional<Centre
     return centerStage_->order(*entry, record->pid, tray, tabs, display->frame);
 }
 
-void OrvaneDaemonController::repairStage(const std::string& displayUUID,
-                                         CenterStage::Order order) {
+void OrvaneDaemonController::repairStage(const std::string& displayUUID, CenterStage::Order order) {
     switch (order.kind) {
         case CenterStage::Order::Kind::inOrder:
             return;

@@ -1,5 +1,5 @@
-#include "Daemon/OrvaneDaemonController.h"
 #include "Animation/CoverAnimator.h"
+#include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Support/UUIDSource.h"
 #include "TabBars/OverlayPresenter.h"
@@ -93,9 +93,8 @@ void OrvaneDaemonController::startInterface() {
         // The stage's changes are played with pictures where the backend can take them.
         if (platform.capture && !centerAnimator_)
             centerAnimator_ = std::make_unique<CoverAnimator>(
-                context, *platform.capture, [](const std::string& line) {
-                    InputTrace::shared().log([&] { return line; });
-                });
+                context, *platform.capture,
+                [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
         // Debug hooks for driving the stage by hand, only while tracing input.
         if (InputTrace::shared().isOn()) {
             centreDebugNotes_.push_back(platform.workspace.observeDistributed(
@@ -125,7 +124,8 @@ void OrvaneDaemonController::startInterface() {
             const auto& staged = controller->centerStage_->staged();
             auto entry = staged.find(displayUUID);
             if (entry == staged.end()) return;
-            controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{entry->second.windowID}});
+            controller->handle(
+                IPCRequest{makeUUID(), commands::FocusWindow{entry->second.windowID}});
             controller->restage();
         };
         CenterResizeHandles::Callbacks resize;

@@ -170,7 +170,8 @@ SharedCaptureSample SimCaptureService::render(const CaptureRequest& request) {
         }
     } else if (request.filter.display) {
         const auto& filter = request.filter;
-        const bool namesWindows = !filter.excludedWindows.empty() || !filter.includedWindows.empty();
+        const bool namesWindows =
+            !filter.excludedWindows.empty() || !filter.includedWindows.empty();
         std::optional<PixelBuffer> buffer;
         if (desktop_)
             buffer = desktop_->captureDisplay(*filter.display, config.width, config.height,

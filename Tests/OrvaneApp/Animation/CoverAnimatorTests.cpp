@@ -36,7 +36,8 @@ struct SlowMotion {
 struct Desk {
     platform::ManualRuntime runtime;
     platform::SimDesktop desktop{runtime};
-    platform::DisplayID displayID = desktop.addDisplay({.bounds = {0, 0, 1600, 1000}, .uuid = "MAIN"});
+    platform::DisplayID displayID =
+        desktop.addDisplay({.bounds = {0, 0, 1600, 1000}, .uuid = "MAIN"});
     platform::SimWindowHost host{desktop, runtime};
     ui::Animator ui{runtime};
     std::unique_ptr<ui::TextSystem> text = ui::makeFixedAdvanceTextSystem();
@@ -93,8 +94,7 @@ TEST(CoverAnimator, ApplyRunsExactlyOnceInEveryPath) {
         {"no shareable content",
          [](Desk& d, CenterAnimator::Move&) { d.desktop.setShareableContentAvailable(false); },
          "centre animation skipped: capture failed"},
-        {"display not capturable",
-         [](Desk&, CenterAnimator::Move& m) { m.display.uuid = "GONE"; },
+        {"display not capturable", [](Desk&, CenterAnimator::Move& m) { m.display.uuid = "GONE"; },
          "centre animation skipped: capture failed"},
         {"service never answers",
          [](Desk& d, CenterAnimator::Move&) {
@@ -104,8 +104,7 @@ TEST(CoverAnimator, ApplyRunsExactlyOnceInEveryPath) {
         {"animator gone while capturing",
          [](Desk& d, CenterAnimator::Move&) {
              d.captures.setCompletion(SimCaptureService::Completion::deferred, 0.1);
-             d.runtime.mainQueue().asyncAfter(delayFromSeconds(0.05),
-                                               [&d] { d.animator.reset(); });
+             d.runtime.mainQueue().asyncAfter(delayFromSeconds(0.05), [&d] { d.animator.reset(); });
          },
          nullptr},
     };
@@ -150,7 +149,6 @@ TEST(CoverAnimator, TakesThePicturesWithTheFiltersOfTheMove) {
     EXPECT_TRUE(requests[1].configuration.clearBackground);
     EXPECT_EQ(requests[2].filter.includedWindows, std::vector<WindowNumber>{fading});
     EXPECT_TRUE(requests[2].configuration.clearBackground);
-
 }
 
 TEST(CoverAnimator, ACoverStillOnScreenStaysOutOfThePictures) {
@@ -181,8 +179,9 @@ TEST(CoverAnimator, PlaysTheLiftAndTheTravelOnTheCover) {
     EXPECT_EQ(d.applied, 0);  // the pictures come first
     d.runtime.drain();
     EXPECT_EQ(d.applied, 1);
-    EXPECT_TRUE(d.logged(
-        "centre animation: out from (400, 200, 600, 500) to (300, 100, 1000, 800), captured in 0ms"));
+    EXPECT_TRUE(
+        d.logged("centre animation: out from (400, 200, 600, 500) to (300, 100, 1000, 800), "
+                 "captured in 0ms"));
 
     const auto& cover = d.animator->cover();
     ASSERT_TRUE(cover);
@@ -347,7 +346,8 @@ TEST(CoverAnimator, TheCoverShowsTheRestOfTheDisplayAndItsBlur) {
     const auto picture = d.host.render(d.animator->cover()->number());
     auto rgb = [&](int x, int y) {
         const auto* p = picture.at(x, y);
-        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
+               p[0];
     };
     // The other window in the rest; the moving window left out of it, so the ground shows.
     EXPECT_EQ(rgb(100, 100), platform::SimDesktop::captureColour(d.other));
@@ -599,7 +599,8 @@ TEST(CoverAnimator, TheControllerCanTakeTheResizeAndLandItItself) {
     ASSERT_TRUE(taken && taken->scene);
     EXPECT_FALSE(d.animator->resize());
     EXPECT_TRUE(d.animator->isRunning());
-    d.animator->land(taken->scene, [] { return true; }, d.animator->mediaTime());
+    d.animator->land(
+        taken->scene, [] { return true; }, d.animator->mediaTime());
     d.runtime.advance(1);
     EXPECT_FALSE(d.animator->isRunning());
     EXPECT_FALSE(taken->scene->window->isVisible());
@@ -673,7 +674,8 @@ TEST(CoverAnimator, EveryFrameShowsWhatPaintingEachLayerWholeGives) {
     const Case cases[] = {
         {"lifting while the dim fades in", std::nullopt, false, L * 0.4},
         {"travelling with a fading picture", std::nullopt, true, D + T * 0.3},
-        {"after the travel, dim steady", CenterAnimator::Backdrop{true, true}, false, D + T + frame},
+        {"after the travel, dim steady", CenterAnimator::Backdrop{true, true}, false,
+         D + T + frame},
         {"no backdrop", CenterAnimator::Backdrop{false, false}, true, L * 0.5},
     };
     for (const auto& c : cases) {
@@ -681,7 +683,8 @@ TEST(CoverAnimator, EveryFrameShowsWhatPaintingEachLayerWholeGives) {
         auto m = d.move();
         m.backdrop = c.backdrop;
         if (c.withFading)
-            m.fadingWindowIDs = {d.desktop.openWindow({.pid = d.app, .frame = {1100, 600, 300, 250}})};
+            m.fadingWindowIDs = {
+                d.desktop.openWindow({.pid = d.app, .frame = {1100, 600, 300, 250}})};
         d.runtime.drain();
         d.animator->run(m, d.apply());
         d.runtime.drain();

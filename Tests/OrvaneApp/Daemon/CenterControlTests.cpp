@@ -70,7 +70,8 @@ struct CenterControl : LiveDesktopFixture {
     }
     CenterControl() {
         desktop.removeDisplay(mainDisplay);
-        mainDisplay = desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1512, 982}, "Main", "MAIN"});
+        mainDisplay =
+            desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1512, 982}, "Main", "MAIN"});
         app = launch("com.example.editor");
         first = open(app, {100, 100, 600, 400}, "First");
         second = open(app, {200, 150, 600, 400}, "Second");
@@ -78,17 +79,17 @@ struct CenterControl : LiveDesktopFixture {
         platform.monitors = &host;
         platform.pointer = &host;
         platform.cursors = &host;
-        overlays = std::make_shared<OverlayServices>(host, host, runtime,
-                                                     ui::makeFixedAdvanceTextSystem(),
-                                                     [this] { return host.mainHeight(); });
+        overlays =
+            std::make_shared<OverlayServices>(host, host, runtime, ui::makeFixedAdvanceTextSystem(),
+                                              [this] { return host.mainHeight(); });
     }
 
     OrvaneDaemonController& begin(bool withAnimator = true) {
         auto& daemon = start();
         const std::string only = *daemon.publishedState().activeLayouts().at("MAIN").paneID(first);
         EXPECT_TRUE(daemon
-                        .handle(IPCRequest{"split", commands::SplitPaneWithWindow{
-                                                        second, only, SplitEdge::right}})
+                        .handle(IPCRequest{
+                            "split", commands::SplitPaneWithWindow{second, only, SplitEdge::right}})
                         .ok);
         runtime.advance(1.0);
         if (withAnimator) {
@@ -277,8 +278,8 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     ASSERT_TRUE(daemon.publishedState().window(cover));
     // Its own pane below A, so that B shows the editor's window alone.
     ASSERT_TRUE(daemon
-                    .handle(IPCRequest{"split", commands::SplitPaneWithWindow{
-                                                    cover, paneA, SplitEdge::bottom}})
+                    .handle(IPCRequest{
+                        "split", commands::SplitPaneWithWindow{cover, paneA, SplitEdge::bottom}})
                     .ok);
     runtime.advance(1.0);
     const auto layoutNow = layout();
@@ -286,9 +287,8 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     ASSERT_NE(layoutNow.paneID(cover), paneB);
 
     ASSERT_TRUE(daemon.stageWatch() == nullptr || !daemon.stageWatch()->isRunning());
-    const Rect slotB = OrvaneDaemonController::containerSlots(*layoutNow.rootPane,
-                                                              {0, 25, 1512, 957})
-                           .at(paneB);
+    const Rect slotB =
+        OrvaneDaemonController::containerSlots(*layoutNow.rootPane, {0, 25, 1512, 957}).at(paneB);
     doubleTapAt(slotB.midX(), slotB.midY());
     ASSERT_EQ(centred(), paneB);
     ASSERT_TRUE(daemon.stageWatch() && daemon.stageWatch()->isRunning());
@@ -300,7 +300,8 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     auto raises = [&] { return count("AXMain"); };
     const auto before = raises();
     desktop.bringToFront(cover);
-    EXPECT_EQ(daemon.stageOrder(daemon.centerStage()->staged().at("MAIN"), daemon.publishedState()), CenterStage::Order::coveredBy(other));
+    EXPECT_EQ(daemon.stageOrder(daemon.centerStage()->staged().at("MAIN"), daemon.publishedState()),
+              CenterStage::Order::coveredBy(other));
     daemon.checkStageOrder();
     runtime.drain();
     EXPECT_EQ(raises(), before + 1);
@@ -414,14 +415,16 @@ TEST_F(CenterControl, ALiveResizeShowsAPictureAndSendsOneCommandAtTheEnd) {
     daemon.changeCenterResize("MAIN", 1000, 700);
     ASSERT_EQ(animator->resizeRects.size(), 2u);
     EXPECT_EQ(animator->resizeRects[0].width, PaneLayoutEngine::minimumCenteredWidth);
-    EXPECT_EQ(animator->resizeRects[1], PaneLayoutEngine::centeredRect({0, 25, 1512, 957}, 1000, 700));
+    EXPECT_EQ(animator->resizeRects[1],
+              PaneLayoutEngine::centeredRect({0, 25, 1512, 957}, 1000, 700));
     EXPECT_EQ(layout().centeredFrame, (Rect{189, 145, 1134, 718})) << "no change while dragging";
 
     daemon.endCenterResize("MAIN", 1000.7, 700.2);
     EXPECT_FALSE(animator->live);
     EXPECT_FALSE(animator->running) << "a resize without a scene is simply over";
     EXPECT_EQ(sent.back(), "resize MAIN 1000x700");
-    EXPECT_EQ(layout().centeredFrame, PaneLayoutEngine::centeredRect({0, 25, 1512, 957}, 1000.7, 700.2));
+    EXPECT_EQ(layout().centeredFrame,
+              PaneLayoutEngine::centeredRect({0, 25, 1512, 957}, 1000.7, 700.2));
 
     // A display that is no longer staged still gets the command, and so does a build
     // without an animation engine.
