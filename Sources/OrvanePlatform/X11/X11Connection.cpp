@@ -4,6 +4,7 @@
 #include <xcb/res.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,13 @@ std::string latin1ToUTF8(std::string_view bytes) {
 
 Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(
     const std::string& display) {
+    // XCB writes to the server's socket without suppressing SIGPIPE: a request sent after
+    // the server went away, before the connection has noticed, would end the process. A
+    // lost server is a connection error here, so the signal is ignored unless the program
+    // chose a handler of its own.
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<X11Connection> c(new X11Connection());
     const char* name = display.empty() ? nullptr : display.c_str();
     c->connection_ = xcb_connect(name, &c->screenNumber_);
