@@ -13,6 +13,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Protocol/OrvanePaths.h"
+#include "QuietDaemonServices.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
@@ -29,11 +30,6 @@ namespace {
 
 using namespace orvane::testing;
 using ::testing::ElementsAre;
-
-class IgnoringMover final : public WindowMoveQueue {
-  public:
-    void enqueue(std::vector<WindowMove>, const WindowTable&, Scheduler&) override {}
-};
 
 /// Two sim displays of 1000 x 800 side by side; windows 101 and 102 tiled on the first,
 /// 103 alone on the second, each opened in the sim at the frame the model wants.
@@ -72,16 +68,7 @@ class AuditScreenshotTest : public ::testing::Test {
                                                   platform::Platform* on = nullptr) {
         windowSystem->live = observed(state);
         displays->set(state.displays);
-        DaemonServices services{on ? *on : platform,
-                                windowSystem,
-                                displays,
-                                nullptr,
-                                std::make_shared<IgnoringMover>(),
-                                nullptr,
-                                nullptr,
-                                nullptr,
-                                [](std::string_view) {},
-                                [](std::string_view) {}};
+        DaemonServices services = quietDaemonServices(on ? *on : platform, windowSystem, displays);
         auto store = std::make_shared<CheckpointStore>(folder.path() + "/data");
         auto controller = OrvaneDaemonController::start(
             services, {folder.path() + "/d.sock", folder.path() + "/data", true, false}, store,

@@ -5,6 +5,7 @@
 
 #include "Daemon/OrvaneDaemonController.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "QuietDaemonServices.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -18,11 +19,6 @@ namespace orvane {
 namespace {
 
 using namespace orvane::testing;
-
-class IgnoringMover final : public WindowMoveQueue {
-  public:
-    void enqueue(std::vector<WindowMove>, const WindowTable&, Scheduler&) override {}
-};
 
 TEST(FocusAdoption, AFocusReadWhileTheDaemonMovedWindowsIsReadAgainAfterTheMoves) {
     TemporaryDirectory folder;
@@ -46,16 +42,7 @@ TEST(FocusAdoption, AFocusReadWhileTheDaemonMovedWindowsIsReadAgainAfterTheMoves
             .build();
     auto windowSystem = std::make_shared<StaticWindowSystem>(observed(state));
     auto displays = std::make_shared<FixedDisplayProvider>(state.displays);
-    DaemonServices services{platform,
-                            windowSystem,
-                            displays,
-                            nullptr,
-                            std::make_shared<IgnoringMover>(),
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            [](std::string_view) {},
-                            [](std::string_view) {}};
+    DaemonServices services = quietDaemonServices(platform, windowSystem, displays);
     auto store = std::make_shared<CheckpointStore>(folder.path() / "data");
     auto controller = OrvaneDaemonController::start(
         services, {(folder.path() / "d.sock").string(), folder.path() / "data", true, false}, store,

@@ -10,6 +10,7 @@
 
 #include "Capture/BackdropCapture.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "QuietDaemonServices.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -25,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orvane::testing;
-
-class IgnoringMover final : public WindowMoveQueue {
-  public:
-    void enqueue(std::vector<WindowMove>, const WindowTable&, Scheduler&) override {}
-};
 
 /// One sim display of 1512 × 982 whose stream gives the frames a test scripts; windows 101
 /// and 102 tiled in the model. Every test lets the recordings it starts finish, so that
@@ -61,16 +57,7 @@ class RecordScreenTest : public ::testing::Test {
         OrvaneState state = startState();
         windowSystem->live = observed(state);
         displays->set(state.displays);
-        DaemonServices services{platform,
-                                windowSystem,
-                                displays,
-                                nullptr,
-                                std::make_shared<IgnoringMover>(),
-                                nullptr,
-                                nullptr,
-                                nullptr,
-                                [](std::string_view) {},
-                                [](std::string_view) {}};
+        DaemonServices services = quietDaemonServices(platform, windowSystem, displays);
         services.trace = &trace;
         auto store = std::make_shared<CheckpointStore>(folder.path() / "data");
         return OrvaneDaemonController::start(
