@@ -1,17 +1,16 @@
+#include "Overview/OverviewLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "Geometry/PaneLayoutEngine.h"
-#include "Overview/OverviewLayout.h"
 #include "Reducer/StateReducer.h"
 
 namespace orvane {
 
 namespace {
-
-using Layout = OverviewLayout;
 
 int64_t clampedIndex(int64_t index, std::size_t count) {
     return std::clamp<int64_t>(index, 0, static_cast<int64_t>(count) - 1);

@@ -79,7 +79,8 @@ struct OverviewLayout {
         double windowAspect = 1;
         bool operator==(const FloatingGroup&) const = default;
     };
-    /// The windows of one display that no tiled tree holds.
+    /// The windows of one display that no tiled tree holds; the records are those of the
+    /// state being laid out and live as long as it does.
     struct LooseWindows {
         std::vector<const WindowRecord*> floating;
         std::optional<FloatingGroup> floatingGroup;
