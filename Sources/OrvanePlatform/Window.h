@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +41,15 @@ class WindowContent {
     virtual bool needsDisplay() const = 0;
     /// An event for this window, located in the window's space (y up from its bottom-left).
     virtual bool handle(const InputEvent&) { return false; }
+    /// The window showing this content hands it `request` (empty: none any more). Content
+    /// that can tell when it comes to need display calls it then, on the main thread, as
+    /// often as it likes: the window host redraws each window so asked once on its next
+    /// main-loop turn. Content that cannot tell is drawn when its window calls `display`.
+    virtual void setDisplayRequest(std::function<void()> request) { (void)request; }
+    /// Without a compositing manager nothing blends a window with what lies below it: the
+    /// picture is then laid over this opaque colour (0xRRGGBB), and only its fully clear
+    /// pixels (rounded corners, empty parts) are cut away.
+    virtual std::uint32_t opaqueBackdrop() const { return 0; }
 };
 
 enum class OrderPlace { above, below };
@@ -79,8 +89,13 @@ class Window {
 
     virtual std::shared_ptr<WindowContent> content() const = 0;
     virtual void setContent(std::shared_ptr<WindowContent> content) = 0;
-    /// Presents the content if it needs display.
+    /// Presents the content now if it needs display. View content needs no such call: the
+    /// host's display cycle presents it once per main-loop turn after it changed.
     virtual void display() = 0;
+    /// Calls `presented` on the main thread once the display cycle has drawn the window
+    /// again and its picture has reached the screen (the server has it). A window that is
+    /// not shown calls it after the present that follows its showing.
+    virtual void whenPresented(std::function<void()> presented) { presented(); }
     /// Removes the window for good; later calls do nothing.
     virtual void close() = 0;
 };

@@ -20,6 +20,12 @@ class ViewWindowContent final : public platform::WindowContent {
     void render(platform::PixelBuffer& buffer) override;
     bool needsDisplay() const override { return root_->subtreeNeedsDisplay(); }
     bool handle(const platform::InputEvent& event) override;
+    /// Every change of the tree asks for display through `request`.
+    void setDisplayRequest(std::function<void()> request) override {
+        root_->setDisplayRequest(std::move(request));
+    }
+    /// The root layer's background colour made opaque; black without one.
+    std::uint32_t opaqueBackdrop() const override;
 
   private:
     /// `view` if it is still in the tree, else null.

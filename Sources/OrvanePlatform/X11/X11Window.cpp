@@ -50,10 +50,13 @@ void X11Window::setFrame(const ScreenRect& frame) {
     if (surface_ && resized)
         cairo_xcb_surface_set_size(surface_, static_cast<int>(box.width),
                                    static_cast<int>(box.height));
-    if (visible_ && resized)
-        present();
-    else
-        host_->x_.flush();
+    if (resized) markStale();
+    host_->x_.flush();
+}
+
+void X11Window::markStale() {
+    stale_ = true;
+    if (!inputOnly_) host_->markForDisplay(id_);
 }
 
 void X11Window::setAlpha(double alpha) {
@@ -219,17 +222,54 @@ void X11Window::resignKey() {
 
 void X11Window::setContent(std::shared_ptr<WindowContent> content) {
     if (closed_) return;
+    if (content_) content_->setDisplayRequest({});
     content_ = std::move(content);
-    if (mapped_) present();
+    if (content_ && !inputOnly_)
+        content_->setDisplayRequest([weak = std::weak_ptr<X11WindowHost>(host_), id = id_] {
+            if (auto host = weak.lock()) host->markForDisplay(id);
+        });
+    markStale();
 }
 
 void X11Window::display() {
-    if (closed_ || !mapped_ || !content_ || !content_->needsDisplay()) return;
+    if (closed_ || !mapped_ || !content_ || (!stale_ && !content_->needsDisplay())) return;
     present();
 }
 
 void X11Window::present() {
     if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    draw();
+    host_->x_.flush();
+    if (!whenPresented_.empty()) {
+        host_->x_.sync();
+        notifyPresented();
+    }
+}
+
+void X11Window::whenPresented(std::function<void()> presented) {
+    if (closed_) return;
+    whenPresented_.push_back(std::move(presented));
+    markStale();
+}
+
+void X11Window::notifyPresented() {
+    auto waiting = std::move(whenPresented_);
+    whenPresented_.clear();
+    if (waiting.empty()) return;
+    if (!host_->isCompositing()) {
+        for (auto& presented : waiting) presented();
+        return;
+    }
+    // The server has our picture; the compositing manager shows it with its next frame.
+    host_->runtime_.mainQueue().asyncAfter(delayFromSeconds(compositorFrame),
+                                           [waiting = std::move(waiting)] {
+                                               for (auto& presented : waiting) presented();
+                                           });
+}
+
+void X11Window::draw() {
+    if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    stale_ = false;
     const int w = static_cast<int>(std::max(1.0, std::round(frame_.width)));
     const int h = static_cast<int>(std::max(1.0, std::round(frame_.height)));
     if (picture_.width != w || picture_.height != h)
@@ -239,14 +279,17 @@ void X11Window::present() {
     if (content_) content_->render(picture_);
 
     const bool composited = host_->isCompositing();
+    // Nothing blends our pixels with what is below: the shape cuts what is fully clear, and
+    // the rest goes over the content's own backdrop, opaque.
+    if (!composited) applyShape(picture_);
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         picture_.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, picture_.stride);
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (!composited) {
-        // Nothing blends our pixels with what is below: the picture goes over black, and
-        // what is transparent is cut away by the shape.
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        const std::uint32_t backdrop = content_ ? content_->opaqueBackdrop() : 0;
+        cairo_set_source_rgb(cr, ((backdrop >> 16) & 0xFF) / 255.0,
+                             ((backdrop >> 8) & 0xFF) / 255.0, (backdrop & 0xFF) / 255.0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
@@ -255,23 +298,22 @@ void X11Window::present() {
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_flush(surface_);
-    if (composited != drawnComposited_ || !composited) applyShape(picture_);
+    if (composited && !drawnComposited_) applyShape(picture_);
     drawnComposited_ = composited;
-    host_->x_.flush();
 }
 
 void X11Window::applyShape(const PixelBuffer& picture) {
     std::vector<xcb_rectangle_t> rects;
     if (!host_->isCompositing()) {
-        // Runs of at least half-opaque pixels, row by row.
+        // Runs of pixels that are not fully clear, row by row.
         bool full = true;
         for (int y = 0; y < picture.height; ++y) {
             const std::uint8_t* row = picture.at(0, y);
             int x = 0;
             while (x < picture.width) {
-                while (x < picture.width && row[x * 4 + 3] < 128) ++x;
+                while (x < picture.width && row[x * 4 + 3] == 0) ++x;
                 const int start = x;
-                while (x < picture.width && row[x * 4 + 3] >= 128) ++x;
+                while (x < picture.width && row[x * 4 + 3] != 0) ++x;
                 if (x > start)
                     rects.push_back({static_cast<std::int16_t>(start), static_cast<std::int16_t>(y),
                                      static_cast<std::uint16_t>(x - start), 1});
@@ -303,6 +345,7 @@ void X11Window::close() {
     orderOut();
     resignKey();
     closed_ = true;
+    if (content_) content_->setDisplayRequest({});
     if (surface_) {
         cairo_surface_finish(surface_);
         cairo_surface_destroy(surface_);
