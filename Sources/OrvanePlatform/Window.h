@@ -30,6 +30,16 @@ inline constexpr std::uint32_t ignoresCycle = 1 << 6;
 inline constexpr std::uint32_t fullScreenAuxiliary = 1 << 8;
 }  // namespace WindowCollection
 
+/// A window's picture without a compositing manager: laid over `backdrop` (0xRRGGBB),
+/// opaque, and cut to the window's frame with the rounded corners given (a panel drawn over
+/// its own background: it takes the mouse all over); without `cornerRadius`, cut to the
+/// pixels that are not fully clear.
+struct OpaqueLook {
+    std::uint32_t backdrop = 0;
+    std::optional<double> cornerRadius;
+    bool topLeft = true, topRight = true, bottomLeft = true, bottomRight = true;
+};
+
 /// What a window shows and how it takes input. The toolkit's view trees implement it; the
 /// backend calls it on the main thread.
 class WindowContent {
@@ -46,10 +56,9 @@ class WindowContent {
     /// often as it likes: the window host redraws each window so asked once on its next
     /// main-loop turn. Content that cannot tell is drawn when its window calls `display`.
     virtual void setDisplayRequest(std::function<void()> request) { (void)request; }
-    /// Without a compositing manager nothing blends a window with what lies below it: the
-    /// picture is then laid over this opaque colour (0xRRGGBB), and only its fully clear
-    /// pixels (rounded corners, empty parts) are cut away.
-    virtual std::uint32_t opaqueBackdrop() const { return 0; }
+    /// How the window shows without a compositing manager, where nothing blends it with
+    /// what lies below.
+    virtual OpaqueLook opaqueLook() const { return {}; }
 };
 
 enum class OrderPlace { above, below };

@@ -18,7 +18,7 @@ void ViewWindowContent::render(platform::PixelBuffer& buffer) {
             static_cast<std::size_t>(bytes));
 }
 
-std::uint32_t ViewWindowContent::opaqueBackdrop() const {
+platform::OpaqueLook ViewWindowContent::opaqueLook() const {
     // The colour that fills the window: the root's, or that of a view right below it that
     // covers it all (a backdrop view), if it shows; else the root's own however faint.
     const View& root = *root_;
@@ -33,13 +33,29 @@ std::uint32_t ViewWindowContent::opaqueBackdrop() const {
             f.maxX() >= root.frame().width && f.maxY() >= root.frame().height)
             chosen = &child;
     }
-    if (!chosen && root.layer().backgroundColor) chosen = &root;
-    if (!chosen) return 0;
-    const Color& c = *chosen->layer().backgroundColor;
-    auto channel = [](double v) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-    };
-    return channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    const auto& rootBackground = root.layer().backgroundColor;
+    const bool rootFills = rootBackground && rootBackground->alpha > 0;
+    if (!chosen && rootFills) chosen = &root;
+    platform::OpaqueLook look;
+    if (chosen) {
+        const Color& c = *chosen->layer().backgroundColor;
+        auto channel = [](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
+        look.backdrop = channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    }
+    if (rootFills) {
+        const Layer& layer = root.layer();
+        look.cornerRadius = layer.cornerRadius;
+        // The corner bits name y-up corners; a flipped root has its min-y at the top.
+        const bool flipped = root.isFlipped();
+        auto has = [&](unsigned bit) { return (layer.maskedCorners & bit) != 0; };
+        look.topLeft = has(flipped ? Corner::minXMinY : Corner::minXMaxY);
+        look.topRight = has(flipped ? Corner::maxXMinY : Corner::maxXMaxY);
+        look.bottomLeft = has(flipped ? Corner::minXMaxY : Corner::minXMinY);
+        look.bottomRight = has(flipped ? Corner::maxXMaxY : Corner::maxXMinY);
+    }
+    return look;
 }
 
 bool ViewWindowContent::handle(const platform::InputEvent& event) {

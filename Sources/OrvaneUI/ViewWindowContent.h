@@ -24,8 +24,9 @@ class ViewWindowContent final : public platform::WindowContent {
     void setDisplayRequest(std::function<void()> request) override {
         root_->setDisplayRequest(std::move(request));
     }
-    /// The root layer's background colour made opaque; black without one.
-    std::uint32_t opaqueBackdrop() const override;
+    /// Over the colour of the root or of a backdrop view filling it; a root with a
+    /// background (however faint) is the window's shape, its corners rounded as its layer's.
+    platform::OpaqueLook opaqueLook() const override;
 
   private:
     /// `view` if it is still in the tree, else null.

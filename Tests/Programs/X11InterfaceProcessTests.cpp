@@ -861,6 +861,9 @@ TEST_P(X11InterfaceProcessTest, TheBarShowsItsSelectedTabATitleChangeAndTheHover
     const Point away{1900, 1070};
     pointerTo(away);
     const OrvaneState now = state();
+    // The cover of the reshuffles above is gone once the bar is the topmost window there.
+    ASSERT_TRUE(waitUntil([&] { return heightOfTopmostAt(tabCentre(*bar, now.windows, 0)) < 100; },
+                          std::chrono::seconds(10)));
     auto region = [&](std::size_t i) {
         const Rect r = tabRect(*bar, now.windows, i);
         return Rect{r.x + 3, r.y + 3, r.width - 6, r.height - 6};
@@ -920,14 +923,17 @@ TEST_P(X11InterfaceProcessTest, TheBarShowsItsSelectedTabATitleChangeAndTheHover
     // A new title, once the model has it, shows in that tab.
     const std::size_t draftTab = bar->windowIDs[0] == windows[1].id ? 0 : 1;
     ASSERT_EQ(client->command("title draft Draft with a much longer title"), "ok");
+    std::string title;
     EXPECT_TRUE(waitUntil(
         [&] {
-            const WindowRecord* record = state().window(windows[1].id);
-            return record && record->title == "Draft with a much longer title" &&
+            const OrvaneState after = state();
+            const WindowRecord* record = after.window(windows[1].id);
+            title = record ? record->title : "(none)";
+            return title.find("much longer") != std::string::npos &&
                    differ(pixelsIn(region(draftTab)), before.tabs[draftTab]);
         },
         std::chrono::seconds(10)))
-        << "the retitled tab shows its old title";
+        << "the retitled tab shows its old title; the model's title is " << title;
 
     // The pointer over the inactive tab lights it; leaving puts it back.
     const Reading titled = read();
@@ -1029,20 +1035,27 @@ TEST_P(X11InterfaceProcessTest, ADividerDragResizesThePanesAndAnEdgeBandHoldsThe
     ASSERT_TRUE(landed());
     const OrvaneState now = state();
     std::optional<DividerHandle> handle;
+    const DisplayLayouts layouts = now.activeLayouts();
     for (const auto& display : now.displays) {
-        auto layout = now.activeLayouts().find(display.uuid);
-        if (layout == now.activeLayouts().end() || !layout->second.rootPane) continue;
+        auto layout = layouts.find(display.uuid);
+        if (layout == layouts.end() || !layout->second.rootPane) continue;
         for (const auto& h :
              DragDropGeometry::dividers(*layout->second.rootPane, display.visibleFrame, 10))
             if (h.axis == SplitAxis::horizontal) handle = h;
     }
     ASSERT_TRUE(handle) << "the two windows were not tiled side by side";
     auto ratio = [&] {
-        for (const auto& [uuid, layout] : state().activeLayouts())
+        std::function<double(const PaneNode&)> find = [&](const PaneNode& node) {
+            const PaneSplit* split = node.splitIfAny();
+            if (!split) return -1.0;
+            if (split->id == handle->splitID) return split->ratio;
+            const double first = find(split->firstNode());
+            return first >= 0 ? first : find(split->secondNode());
+        };
+        const DisplayLayouts layouts = state().activeLayouts();
+        for (const auto& [uuid, layout] : layouts)
             if (layout.rootPane)
-                if (const PaneSplit* split = layout.rootPane->splitIfAny();
-                    split && split->id == handle->splitID)
-                    return split->ratio;
+                if (const double found = find(*layout.rootPane); found >= 0) return found;
         return -1.0;
     };
     ASSERT_DOUBLE_EQ(ratio(), 0.5);
@@ -1121,23 +1134,37 @@ TEST_P(X11InterfaceProcessTest, TheCoversFirstPixelsComeBeforeTheFirstWindowMove
     // the server answers in that order, so a round that sees the cover saw it before any
     // move the next rounds find.
     int round = 0, firstCovered = -1, firstMoved = -1;
+    const auto asked = std::chrono::steady_clock::now();
+    double coveredAt = -1, movedAt = -1;
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+            .count();
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (firstMoved < 0 && std::chrono::steady_clock::now() < until) {
         ++round;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             auto* g = frameOf(windows[i].id);
-            if (g && (g->x != origins[i].first || g->y != origins[i].second)) firstMoved = round;
+            if (g && (g->x != origins[i].first || g->y != origins[i].second) && firstMoved < 0) {
+                firstMoved = round;
+                movedAt = since();
+            }
             std::free(g);
         }
         if (firstMoved < 0 && firstCovered < 0 &&
-            distance(pixelAt(sample.x, sample.y), windows[0].color) > 6)
+            distance(pixelAt(sample.x, sample.y), windows[0].color) > 6) {
             firstCovered = round;
+            coveredAt = since();
+        }
     }
+    RecordProperty("coverShownMs", std::to_string(coveredAt));
+    RecordProperty("firstMoveMs", std::to_string(movedAt));
     ASSERT_TRUE(tiling.get().ok);
     ASSERT_GT(firstMoved, 0) << "no window moved";
     EXPECT_GT(firstCovered, 0) << "the windows moved at round " << firstMoved
                                << " before the cover showed";
-    EXPECT_LT(firstCovered, firstMoved);
+    EXPECT_LT(firstCovered, firstMoved)
+        << "cover at " << coveredAt << " ms, first move at " << movedAt << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),

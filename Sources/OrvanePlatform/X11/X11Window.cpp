@@ -12,6 +12,19 @@
 
 namespace orvane::platform {
 
+namespace {
+
+bool showsAnything(const PixelBuffer& picture) {
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.at(0, y);
+        for (int x = 0; x < picture.width; ++x)
+            if (row[x * 4 + 3] != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 X11Window::X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const ScreenRect& frame,
                      std::int32_t level, bool inputOnly)
     : host_(std::move(host)), id_(id), frame_(frame), level_(level), inputOnly_(inputOnly) {
@@ -279,15 +292,16 @@ void X11Window::draw() {
     if (content_) content_->render(picture_);
 
     const bool composited = host_->isCompositing();
-    // Nothing blends our pixels with what is below: the shape cuts what is fully clear, and
-    // the rest goes over the content's own backdrop, opaque.
-    if (!composited) applyShape(picture_);
+    // Nothing blends our pixels with what is below: the picture goes over the content's own
+    // backdrop, opaque, cut to its rounded frame or to what is not fully clear.
+    const OpaqueLook look = content_ ? content_->opaqueLook() : OpaqueLook{};
+    if (!composited) applyShape(picture_, look);
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         picture_.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, picture_.stride);
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (!composited) {
-        const std::uint32_t backdrop = content_ ? content_->opaqueBackdrop() : 0;
+        const std::uint32_t backdrop = look.backdrop;
         cairo_set_source_rgb(cr, ((backdrop >> 16) & 0xFF) / 255.0,
                              ((backdrop >> 8) & 0xFF) / 255.0, (backdrop & 0xFF) / 255.0);
         cairo_paint(cr);
@@ -298,13 +312,17 @@ void X11Window::draw() {
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_flush(surface_);
-    if (composited && !drawnComposited_) applyShape(picture_);
+    if (composited && !drawnComposited_) applyShape(picture_, look);
     drawnComposited_ = composited;
 }
 
-void X11Window::applyShape(const PixelBuffer& picture) {
+void X11Window::applyShape(const PixelBuffer& picture, const OpaqueLook& look) {
     std::vector<xcb_rectangle_t> rects;
-    if (!host_->isCompositing()) {
+    // A panel faded all the way out shows nothing, whatever its look.
+    if (!host_->isCompositing() && look.cornerRadius && showsAnything(picture)) {
+        rects =
+            roundedShape(picture.width, picture.height, *look.cornerRadius * picture.scale, look);
+    } else if (!host_->isCompositing()) {
         // Runs of pixels that are not fully clear, row by row.
         bool full = true;
         for (int y = 0; y < picture.height; ++y) {
@@ -338,6 +356,43 @@ void X11Window::applyShape(const PixelBuffer& picture) {
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                              XCB_CLIP_ORDERING_YX_SORTED, id_, 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
+}
+
+std::vector<xcb_rectangle_t> X11Window::roundedShape(int width, int height, double radius,
+                                                     const OpaqueLook& look) {
+    radius = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    std::vector<xcb_rectangle_t> rows;
+    if (radius < 0.5) return rows;
+    // How far a corner cuts into a row at `fromEdge` pixels from the top or bottom edge:
+    // the pixel is kept when its centre lies inside the arc.
+    auto inset = [&](int fromEdge) {
+        const double dy = radius - (fromEdge + 0.5);
+        if (dy <= 0) return 0;
+        return static_cast<int>(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+    };
+    for (int y = 0; y < height; ++y) {
+        const int top = y, bottom = height - 1 - y;
+        int left = 0, right = 0;
+        if (top < radius) {
+            if (look.topLeft) left = std::max(left, inset(top));
+            if (look.topRight) right = std::max(right, inset(top));
+        }
+        if (bottom < radius) {
+            if (look.bottomLeft) left = std::max(left, inset(bottom));
+            if (look.bottomRight) right = std::max(right, inset(bottom));
+        }
+        const int w = std::max(0, width - left - right);
+        xcb_rectangle_t row{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                            static_cast<std::uint16_t>(w), 1};
+        // Rows alike in a run become one band.
+        if (!rows.empty() && rows.back().x == row.x && rows.back().width == row.width &&
+            rows.back().y + rows.back().height == y)
+            ++rows.back().height;
+        else
+            rows.push_back(row);
+    }
+    if (rows.size() == 1) rows.clear();  // no corner cut anything
+    return rows;
 }
 
 void X11Window::close() {

@@ -66,7 +66,11 @@ class X11Window final : public Window {
     void updateMapping();
     /// Restacks the X window to where our order puts it (`relativeTo`: a client's window).
     void restack(OrderPlace place, std::optional<xcb_window_t> relativeTo);
-    void applyShape(const PixelBuffer& picture);
+    void applyShape(const PixelBuffer& picture, const OpaqueLook& look);
+    /// Rows of a `width` × `height` frame with the look's corners rounded by `radius`
+    /// pixels; empty for the whole frame.
+    static std::vector<xcb_rectangle_t> roundedShape(int width, int height, double radius,
+                                                     const OpaqueLook& look);
     /// Draws the content into the window, without flushing.
     void draw();
     /// Asks the host's display cycle to present this window again.
