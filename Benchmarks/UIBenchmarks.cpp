@@ -32,6 +32,10 @@ class TabView : public View {
         text_.draw(canvas, title_, {"DejaVu Sans", 13, 500}, Color::black(0.85),
                    {28, 0, frame().width - 36, frame().height});
     }
+    void setTitle(std::string title) {
+        title_ = std::move(title);
+        setNeedsDisplay();
+    }
 
   private:
     TextSystem& text_;
@@ -107,6 +111,40 @@ void BM_X11DrawAndPresentTabBar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_X11DrawAndPresentTabBar)->Unit(benchmark::kMicrosecond);
+
+// Bars in windows of their own (Arg: how many); each step retitles one tab of one bar and
+// lets the display cycle redraw what changed, until the server has handled it. The
+// counter says how many windows the cycle drew per step.
+void BM_X11DisplayCycleRetitledBar(benchmark::State& state) {
+    X11Scene scene;
+    if (!scene.open()) return state.SkipWithError("Xvfb could not start");
+    auto text = makePangoTextSystem();
+    std::vector<std::shared_ptr<platform::Window>> windows;
+    std::vector<std::shared_ptr<View>> roots;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto root = std::make_shared<View>(ViewRect{0, 0, 600, 36});
+        buildTabBar(*root, *text);
+        auto window = scene.host->makeWindow({100, 1000.0 - 40 * i, 600, 36},
+                                             platform::WindowLevel::floating);
+        window->setContent(std::make_shared<ViewWindowContent>(root));
+        window->orderFront();
+        windows.push_back(window);
+        roots.push_back(root);
+    }
+    scene.runtime.drain();
+    scene.sync();
+    auto* tab = static_cast<TabView*>(roots.back()->subviews()[2].get());
+    const std::uint64_t before = scene.host->cycleRedraws();
+    std::int64_t step = 0;
+    for (auto _ : state) {
+        tab->setTitle(++step % 2 ? "Notes — draft" : "Notes");
+        scene.runtime.drain();
+        scene.sync();
+    }
+    state.counters["windowsRedrawn"] = benchmark::Counter(
+        static_cast<double>(scene.host->cycleRedraws() - before) / static_cast<double>(step));
+}
+BENCHMARK(BM_X11DisplayCycleRetitledBar)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 class Blank final : public platform::WindowContent {
   public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,16 @@ inline constexpr std::uint32_t ignoresCycle = 1 << 6;
 inline constexpr std::uint32_t fullScreenAuxiliary = 1 << 8;
 }  // namespace WindowCollection
 
+/// A window's picture without a compositing manager: laid over `backdrop` (0xRRGGBB),
+/// opaque, and cut to the window's frame with the rounded corners given (a panel drawn over
+/// its own background: it takes the mouse all over); without `cornerRadius`, cut to the
+/// pixels that are not fully clear.
+struct OpaqueLook {
+    std::uint32_t backdrop = 0;
+    std::optional<double> cornerRadius;
+    bool topLeft = true, topRight = true, bottomLeft = true, bottomRight = true;
+};
+
 /// What a window shows and how it takes input. The toolkit's view trees implement it; the
 /// backend calls it on the main thread.
 class WindowContent {
@@ -40,6 +51,14 @@ class WindowContent {
     virtual bool needsDisplay() const = 0;
     /// An event for this window, located in the window's space (y up from its bottom-left).
     virtual bool handle(const InputEvent&) { return false; }
+    /// The window showing this content hands it `request` (empty: none any more). Content
+    /// that can tell when it comes to need display calls it then, on the main thread, as
+    /// often as it likes: the window host redraws each window so asked once on its next
+    /// main-loop turn. Content that cannot tell is drawn when its window calls `display`.
+    virtual void setDisplayRequest(std::function<void()> request) { (void)request; }
+    /// How the window shows without a compositing manager, where nothing blends it with
+    /// what lies below.
+    virtual OpaqueLook opaqueLook() const { return {}; }
 };
 
 enum class OrderPlace { above, below };
@@ -79,8 +98,13 @@ class Window {
 
     virtual std::shared_ptr<WindowContent> content() const = 0;
     virtual void setContent(std::shared_ptr<WindowContent> content) = 0;
-    /// Presents the content if it needs display.
+    /// Presents the content now if it needs display. View content needs no such call: the
+    /// host's display cycle presents it once per main-loop turn after it changed.
     virtual void display() = 0;
+    /// Calls `presented` on the main thread once the display cycle has drawn the window
+    /// again and its picture has reached the screen (the server has it). A window that is
+    /// not shown calls it after the present that follows its showing.
+    virtual void whenPresented(std::function<void()> presented) { presented(); }
     /// Removes the window for good; later calls do nothing.
     virtual void close() = 0;
 };

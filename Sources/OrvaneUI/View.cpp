@@ -134,9 +134,14 @@ void View::setNeedsDisplay() {
 }
 
 void View::markSubtreeDirty() {
-    for (View* v = this; v && !v->subtreeDirty_; v = v->superview_) v->subtreeDirty_ = true;
-    // A view already marked may have clean ancestors (a subtree moved in): mark them too.
-    for (View* v = superview_; v; v = v->superview_) v->subtreeDirty_ = true;
+    // A view already marked may have clean ancestors (a subtree moved in): all are marked.
+    View* top = this;
+    top->subtreeDirty_ = true;
+    while (top->superview_) {
+        top = top->superview_;
+        top->subtreeDirty_ = true;
+    }
+    if (top->displayRequest_) top->displayRequest_();
 }
 
 void View::resizeSubviews(double oldWidth, double oldHeight) {

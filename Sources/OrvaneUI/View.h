@@ -128,6 +128,10 @@ class View {
     bool needsDisplay() const { return needsDisplay_; }
     /// True when this view or one below it waits to be drawn.
     bool subtreeNeedsDisplay() const { return subtreeDirty_; }
+    /// Set on the root of a window's tree by the window that shows it: called on every
+    /// change below that needs display (needs display, frame, bounds, flip, hidden, alpha,
+    /// layer, subviews), however often; the window coalesces the calls into one redraw.
+    void setDisplayRequest(std::function<void()> request) { displayRequest_ = std::move(request); }
 
     // Counters
     void noteBuilt() { ++builds_; }
@@ -162,6 +166,7 @@ class View {
     std::map<std::string, std::string> accessibility_;
     bool needsDisplay_ = true;
     bool subtreeDirty_ = true;
+    std::function<void()> displayRequest_;
     int builds_ = 0;
     int redraws_ = 0;
 };

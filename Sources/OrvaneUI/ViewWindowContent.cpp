@@ -1,6 +1,7 @@
 #include "ViewWindowContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace orvane::ui {
@@ -15,6 +16,46 @@ void ViewWindowContent::render(platform::PixelBuffer& buffer) {
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
             bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.stride()),
             static_cast<std::size_t>(bytes));
+}
+
+platform::OpaqueLook ViewWindowContent::opaqueLook() const {
+    // The colour that fills the window: the root's, or that of a view right below it that
+    // covers it all (a backdrop view), if it shows; else the root's own however faint.
+    const View& root = *root_;
+    auto shows = [](const View& v) {
+        return v.layer().backgroundColor && v.layer().backgroundColor->alpha >= 0.1;
+    };
+    const View* chosen = shows(root) ? &root : nullptr;
+    for (std::size_t i = 0; !chosen && i < root.subviews().size(); ++i) {
+        const View& child = *root.subviews()[i];
+        const ViewRect f = child.frame();
+        if (shows(child) && !child.isHidden() && f.x <= 0 && f.y <= 0 &&
+            f.maxX() >= root.frame().width && f.maxY() >= root.frame().height)
+            chosen = &child;
+    }
+    const auto& rootBackground = root.layer().backgroundColor;
+    const bool rootFills = rootBackground && rootBackground->alpha > 0;
+    if (!chosen && rootFills) chosen = &root;
+    platform::OpaqueLook look;
+    if (chosen) {
+        const Color& c = *chosen->layer().backgroundColor;
+        auto channel = [](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
+        look.backdrop = channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    }
+    if (rootFills) {
+        const Layer& layer = root.layer();
+        look.cornerRadius = layer.cornerRadius;
+        // The corner bits name y-up corners; a flipped root has its min-y at the top.
+        const bool flipped = root.isFlipped();
+        auto has = [&](unsigned bit) { return (layer.maskedCorners & bit) != 0; };
+        look.topLeft = has(flipped ? Corner::minXMinY : Corner::minXMaxY);
+        look.topRight = has(flipped ? Corner::maxXMinY : Corner::maxXMaxY);
+        look.bottomLeft = has(flipped ? Corner::minXMaxY : Corner::minXMinY);
+        look.bottomRight = has(flipped ? Corner::maxXMaxY : Corner::maxXMinY);
+    }
+    return look;
 }
 
 bool ViewWindowContent::handle(const platform::InputEvent& event) {

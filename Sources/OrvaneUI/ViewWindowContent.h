@@ -20,6 +20,13 @@ class ViewWindowContent final : public platform::WindowContent {
     void render(platform::PixelBuffer& buffer) override;
     bool needsDisplay() const override { return root_->subtreeNeedsDisplay(); }
     bool handle(const platform::InputEvent& event) override;
+    /// Every change of the tree asks for display through `request`.
+    void setDisplayRequest(std::function<void()> request) override {
+        root_->setDisplayRequest(std::move(request));
+    }
+    /// Over the colour of the root or of a backdrop view filling it; a root with a
+    /// background (however faint) is the window's shape, its corners rounded as its layer's.
+    platform::OpaqueLook opaqueLook() const override;
 
   private:
     /// `view` if it is still in the tree, else null.

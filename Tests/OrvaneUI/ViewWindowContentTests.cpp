@@ -3,6 +3,7 @@
 #include "Animator.h"
 #include "Sim/EventInjector.h"
 #include "Sim/ManualRuntime.h"
+#include "Sim/SimWindow.h"
 #include "Sim/SimWindowHost.h"
 #include "ViewWindowContent.h"
 
@@ -47,6 +48,88 @@ TEST(ViewWindowContent, ASimWindowShowsItsViewTreeAndRoutesClicksToTheViewUnderT
     input.click({110, 105});
     ASSERT_EQ(button->clicks.size(), 1u);
     EXPECT_EQ(button->clicks[0], (ViewPoint{5, 5}));
+}
+
+/// Ten shown windows of labelled views, each in its own window, on the sim.
+struct TenPanels {
+    TenPanels() {
+        desktop.addDisplay({});
+        for (int i = 0; i < 10; ++i) {
+            auto root = std::make_shared<View>(ViewRect{0, 0, 40, 10});
+            auto tab = std::make_shared<View>(ViewRect{0, 0, 20, 10});
+            root->addSubview(tab);
+            auto window = host.makeWindow({0, 20.0 * i, 40, 10}, platform::WindowLevel::floating);
+            window->setContent(std::make_shared<ViewWindowContent>(root));
+            window->orderFront();
+            roots.push_back(root);
+            tabs.push_back(tab);
+            windows.push_back(window);
+        }
+        runtime.drain();
+    }
+    int redraws() const { return host.counters().redraws; }
+    /// The blue channel of window `i`'s last presented picture at (x, y).
+    int blueAt(int i, int x, int y) {
+        return host.window(windows[static_cast<std::size_t>(i)]->number())->presented().at(x, y)[0];
+    }
+
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop{runtime};
+    platform::SimWindowHost host{desktop, runtime};
+    std::vector<std::shared_ptr<View>> roots, tabs;
+    std::vector<std::shared_ptr<platform::Window>> windows;
+};
+
+TEST(DisplayCycle, EachChangedWindowIsRedrawnOnceOnTheNextTurnWithoutAnyoneAsking) {
+    TenPanels s;
+    EXPECT_EQ(s.redraws(), 10);  // the first pictures
+
+    // Many changes of every kind to one window's views: one redraw, on the next turn.
+    const int before = s.redraws();
+    s.tabs[3]->updateLayer([](Layer& l) { l.backgroundColor = Color{0, 0, 1, 1}; });
+    s.tabs[3]->setFrame({10, 0, 20, 10});
+    s.tabs[3]->setAlpha(0.5);
+    s.tabs[3]->setAlpha(1);
+    s.roots[3]->addSubview(std::make_shared<View>(ViewRect{0, 0, 2, 2}));
+    s.tabs[3]->setNeedsDisplay();
+    EXPECT_EQ(s.redraws(), before);
+    EXPECT_TRUE(s.host.isMarkedForDisplay(s.windows[3]->number()));
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 1);
+    EXPECT_EQ(s.blueAt(3, 15, 5), 255);  // the picture shows the new state
+    EXPECT_EQ(s.blueAt(3, 5, 5), 0);
+
+    // Nothing changed: nothing drawn; a change to a hidden view still redraws its window.
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 1);
+    s.tabs[7]->setHidden(true);
+    s.tabs[8]->removeFromSuperview();
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 3);
+
+    // A window that is not shown waits; it is drawn when it shows again.
+    s.windows[5]->orderOut();
+    s.tabs[5]->setNeedsDisplay();
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 3);
+    s.windows[5]->orderFront();
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 4);
+
+    // A closed window's tree asks no more.
+    s.windows[2]->close();
+    s.tabs[2]->setNeedsDisplay();
+    s.runtime.drain();
+    EXPECT_EQ(s.redraws(), before + 4);
+}
+
+TEST(DisplayCycle, APresentedCallbackComesAfterTheNextRedraw) {
+    TenPanels s;
+    bool presented = false;
+    s.windows[0]->whenPresented([&] { presented = true; });
+    EXPECT_FALSE(presented);
+    s.runtime.drain();
+    EXPECT_TRUE(presented);
 }
 
 }  // namespace

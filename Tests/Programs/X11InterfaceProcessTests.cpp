@@ -1,7 +1,8 @@
 // The daemon's interface end to end on a real X server: `Orvane --backend x11` with its
-// interface on (no --headless) over a private Xvfb split into two RandR monitors, with a
-// compositing manager so its translucent panels blend. What it draws is read back from the
-// screen and compared with where the layout puts it; input comes through XTest.
+// interface on (no --headless) over a private Xvfb split into two RandR monitors, once with
+// a compositing manager so its translucent panels blend and once without one, where panels
+// are drawn opaque. What it draws is read back from the screen and compared with where the
+// layout puts it; input comes through XTest.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "Chrome/TabBarLayout.h"
+#include "Geometry/DragDropGeometry.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer+Queries.h"
 #include "Socket/UnixSocketClient.h"
@@ -120,7 +123,27 @@ Point tabCentre(const TabBarSpec& bar, const WindowTable& windows, std::size_t i
     return {static_cast<int>(x), static_cast<int>(screenHeight - yUp)};
 }
 
-class X11InterfaceProcessTest : public ::testing::Test {
+/// The tab's rectangle on the screen (y down), from the bar's own layout.
+Rect tabRect(const TabBarSpec& bar, const WindowTable& windows, std::size_t index) {
+    const Rect panel = TabBarLayout::barPanelFrame(bar, screenHeight);
+    const TabBarLayout layout = TabBarLayout::compute(bar, windows, panel.width, panel.height);
+    const Rect& tab = layout.tabs.at(index).frame;
+    const double x = panel.x + layout.strip.x + tab.x - layout.scrollOffset;
+    const double yUp = panel.y + layout.strip.y + tab.y;
+    return {x, screenHeight - (yUp + tab.height), tab.width, tab.height};
+}
+
+/// The sum of the channels' differences.
+int distance(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift : {0, 8, 16})
+        sum +=
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return sum;
+}
+
+/// Runs with a compositing manager (true) and without one.
+class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         std::string error;
@@ -130,10 +153,11 @@ class X11InterfaceProcessTest : public ::testing::Test {
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        ASSERT_TRUE(startCompositor())
-            << "xcompmgr is needed (the interface's panels are translucent) and did not "
-               "start compositing on "
-            << server->display();
+        if (GetParam())
+            ASSERT_TRUE(startCompositor())
+                << "xcompmgr is needed (the interface's panels are translucent) and did not "
+                   "start compositing on "
+                << server->display();
         client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
         ASSERT_TRUE(client);
     }
@@ -331,6 +355,76 @@ class X11InterfaceProcessTest : public ::testing::Test {
         return out.str();
     }
 
+    /// The root's pixels in a rectangle (y down), row by row, as 0xRRGGBB.
+    std::vector<std::uint32_t> pixelsIn(const Rect& r) {
+        const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+        std::vector<std::uint32_t> out;
+        auto* image = xcb_get_image_reply(
+            x,
+            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(r.x),
+                          static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(w),
+                          static_cast<std::uint16_t>(h), ~0u),
+            nullptr);
+        if (image && xcb_get_image_data_length(image) >= w * h * 4) {
+            const auto* d = xcb_get_image_data(image);
+            for (int i = 0; i < w * h; ++i)
+                out.push_back(std::uint32_t{d[i * 4 + 2]} << 16 | std::uint32_t{d[i * 4 + 1]} << 8 |
+                              d[i * 4]);
+        }
+        std::free(image);
+        return out;
+    }
+
+    /// Whether two readings of a region differ in more than a few pixels.
+    static bool differ(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() != b.size()) return true;
+        int changed = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (distance(a[i], b[i]) > 24) ++changed;
+        return changed > 8;
+    }
+
+    /// What a region shows once two readings 100 ms apart agree.
+    std::vector<std::uint32_t> settled(const Rect& r) {
+        std::vector<std::uint32_t> last = pixelsIn(r);
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            auto now = pixelsIn(r);
+            if (!differ(now, last)) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    /// The child of the root that takes a press at `at`: X's own answer, which honours
+    /// input shapes.
+    xcb_window_t pressTargetAt(Point at) {
+        pointerTo(at);
+        auto* reply = xcb_query_pointer_reply(x, xcb_query_pointer(x, root), nullptr);
+        const xcb_window_t child = reply ? reply->child : XCB_NONE;
+        std::free(reply);
+        return child;
+    }
+
+    bool isClientWindow(xcb_window_t window) const {
+        for (const auto& w : windows)
+            if (w.id == window) return true;
+        return false;
+    }
+
+    /// The bar of the pane with `count` tabs, once the model has one.
+    std::optional<TabBarSpec> barWith(std::size_t count) {
+        std::optional<TabBarSpec> bar;
+        waitUntil(
+            [&] {
+                for (const auto& spec : tabBars(state()))
+                    if (spec.windowIDs.size() == count) bar = spec;
+                return bar.has_value();
+            },
+            std::chrono::seconds(10));
+        return bar;
+    }
+
     /// The daemon's screenshot of every display, left to right.
     std::vector<testing::PNGPicture> screenshot() {
         auto answer = request(commands::CaptureScreenshot{folder.path() + "/shot.png"});
@@ -356,7 +450,7 @@ class X11InterfaceProcessTest : public ::testing::Test {
     std::unique_ptr<test::DaemonProcess> daemon;
 };
 
-TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndAClickSelects) {
+TEST_P(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndAClickSelects) {
     open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
     open("draft", "x=150 y=150 w=400 h=300 class=Editor title=Draft", 0x8ae234);
     // What the compositing manager shows where no window is, before anything is tiled.
@@ -452,7 +546,7 @@ TEST_F(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndACl
         << "the pane's active index is " << active;
 }
 
-TEST_F(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
+TEST_P(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
     open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0xeeeeec);
     open("photo", "x=1100 y=100 w=400 h=300 class=Viewer title=Photo", 0xfce94f);
     startDaemon();
@@ -521,7 +615,7 @@ TEST_F(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
         std::chrono::seconds(12)));
 }
 
-TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) {
+TEST_P(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) {
     open("notes", "x=40 y=100 w=300 h=300 class=Editor title=Notes", 0x3465a4);
     auto* viewer = anotherClient();
     auto* terminal = anotherClient();
@@ -648,7 +742,7 @@ TEST_F(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
         << daemon->errors();
 }
 
-TEST_F(X11InterfaceProcessTest, TheDaemonsStillsShowTiledWindowsWhereTheModelPutsThem) {
+TEST_P(X11InterfaceProcessTest, TheDaemonsStillsShowTiledWindowsWhereTheModelPutsThem) {
     open("notes", "x=100 y=100 w=300 h=200 class=Editor title=Notes", 0x3465a4);
     open("draft", "x=200 y=150 w=300 h=200 class=Editor title=Draft", 0x8ae234, anotherClient());
     open("photo", "x=1100 y=100 w=300 h=200 class=Viewer title=Photo", 0xfce94f, anotherClient());
@@ -692,7 +786,7 @@ TEST_F(X11InterfaceProcessTest, TheDaemonsStillsShowTiledWindowsWhereTheModelPut
         << daemon->errors();
 }
 
-TEST_F(X11InterfaceProcessTest, ACentredWindowShowsOverTheDimmedStage) {
+TEST_P(X11InterfaceProcessTest, ACentredWindowShowsOverTheDimmedStage) {
     // The window to centre opens last, so it stands above the other: the stage puts the dim
     // right below it, and nothing here raises a centred window.
     auto* viewer = anotherClient();
@@ -754,6 +848,329 @@ TEST_F(X11InterfaceProcessTest, ACentredWindowShowsOverTheDimmedStage) {
         << seen << "\n"
         << daemon->errors() << stacking();
 }
+
+TEST_P(X11InterfaceProcessTest, TheBarShowsItsSelectedTabATitleChangeAndTheHoverWhereTheTabIs) {
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
+    open("draft", "x=150 y=150 w=400 h=300 class=Editor title=Draft", 0x8ae234);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::TabWindow{windows[1].id, windows[0].id}).ok);
+    auto bar = barWith(2);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(landed());
+    const Point away{1900, 1070};
+    pointerTo(away);
+    const OrvaneState now = state();
+    // The cover of the reshuffles above is gone once the bar is the topmost window there.
+    ASSERT_TRUE(waitUntil([&] { return heightOfTopmostAt(tabCentre(*bar, now.windows, 0)) < 100; },
+                          std::chrono::seconds(10)));
+    auto region = [&](std::size_t i) {
+        const Rect r = tabRect(*bar, now.windows, i);
+        return Rect{r.x + 3, r.y + 3, r.width - 6, r.height - 6};
+    };
+    // Both tabs as drawn while the model keeps one active index.
+    struct Reading {
+        int64_t active = -1;
+        std::vector<std::uint32_t> tabs[2];
+    };
+    auto read = [&] {
+        Reading r;
+        r.active = activeTab(bar->paneID);
+        r.tabs[0] = settled(region(0));
+        r.tabs[1] = settled(region(1));
+        if (activeTab(bar->paneID) != r.active) r.active = -1;
+        return r;
+    };
+    // Selects `index` until the model keeps it and the bar's pixels pass `drawn` (the
+    // daemon's own focusing may be taken for the user's for a moment and select back).
+    auto select = [&](int64_t index, const std::function<bool()>& drawn) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            EXPECT_TRUE(request(commands::SelectTab{bar->paneID, index}).ok);
+            if (waitUntil([&] { return activeTab(bar->paneID) == index && drawn(); },
+                          std::chrono::seconds(3)))
+                return true;
+        }
+        return false;
+    };
+
+    Reading before = read();
+    ASSERT_GE(before.active, 0);
+    const std::size_t active = static_cast<std::size_t>(before.active), inactive = 1 - active;
+    // The inactive tab's title shows: many of its pixels stand out from the tab's own colour.
+    {
+        std::map<std::uint32_t, int> counts;
+        for (auto rgb : before.tabs[inactive]) ++counts[rgb];
+        const std::uint32_t plate =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+            })->first;
+        int ink = 0;
+        for (auto rgb : before.tabs[inactive])
+            if (distance(rgb, plate) > 150) ++ink;
+        EXPECT_GE(ink, 30) << "the inactive tab's title is not readable: plate " << hex(plate);
+    }
+
+    // A selection redraws both tabs; selecting back shows the first picture again.
+    EXPECT_TRUE(select(static_cast<int64_t>(inactive), [&] {
+        return differ(pixelsIn(region(0)), before.tabs[0]) &&
+               differ(pixelsIn(region(1)), before.tabs[1]);
+    })) << "the bar did not change where its tabs are after the selection";
+    EXPECT_TRUE(select(static_cast<int64_t>(active), [&] {
+        return !differ(pixelsIn(region(0)), before.tabs[0]) &&
+               !differ(pixelsIn(region(1)), before.tabs[1]);
+    })) << "the bar did not come back to the first tab's picture";
+
+    // A new title, once the model has it, shows in that tab.
+    const std::size_t draftTab = bar->windowIDs[0] == windows[1].id ? 0 : 1;
+    ASSERT_EQ(client->command("title draft Draft with a much longer title"), "ok");
+    std::string title;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const OrvaneState after = state();
+            const WindowRecord* record = after.window(windows[1].id);
+            title = record ? record->title : "(none)";
+            return title.find("much longer") != std::string::npos &&
+                   differ(pixelsIn(region(draftTab)), before.tabs[draftTab]);
+        },
+        std::chrono::seconds(10)))
+        << "the retitled tab shows its old title; the model's title is " << title;
+
+    // The pointer over the inactive tab lights it; leaving puts it back.
+    const Reading titled = read();
+    ASSERT_EQ(titled.active, before.active);
+    const Rect hovered = region(inactive);
+    pointerTo({static_cast<int>(hovered.x + hovered.width / 2),
+               static_cast<int>(hovered.y + hovered.height / 2)});
+    EXPECT_TRUE(waitUntil([&] { return differ(pixelsIn(hovered), titled.tabs[inactive]); },
+                          std::chrono::seconds(5)))
+        << "the hovered tab did not change";
+    pointerTo(away);
+    EXPECT_TRUE(waitUntil([&] { return !differ(pixelsIn(hovered), titled.tabs[inactive]); },
+                          std::chrono::seconds(5)))
+        << "the tab stayed lit after the pointer left";
+}
+
+TEST_P(X11InterfaceProcessTest, TheCompassOverAnotherPanesCentreShowsFiveTilesWithTheCentreLit) {
+    open("notes", "x=100 y=100 w=300 h=300 class=Editor title=Notes", 0x3465a4);
+    open("draft", "x=150 y=150 w=300 h=300 class=Editor title=Draft", 0x8ae234);
+    auto* viewer = anotherClient();
+    ASSERT_TRUE(viewer);
+    open("photo", "x=500 y=200 w=300 h=300 class=Viewer title=Photo", 0xfce94f, viewer);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::TabWindow{windows[1].id, windows[0].id}).ok);
+    auto bar = barWith(2);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(landed());
+    OrvaneState now = state();
+    for (const auto& spec : tabBars(now))
+        if (spec.paneID == bar->paneID) bar = spec;
+    const ClientWindow& photo = windows[2];
+    ASSERT_NE(StateReducer::paneID(photo.id, now), bar->paneID);
+    const Rect target = windowFrames(now).at(photo.id);
+    const Point centre{static_cast<int>(target.x + target.width / 2),
+                       static_cast<int>(target.y + target.height / 2)};
+
+    // The cover of the tiling takes presses while it is up.
+    const Point grab = tabCentre(*bar, now.windows, 1);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto top = topmostAt(grab);
+            return top && top->second.height < 100;
+        },
+        std::chrono::seconds(10)));
+    pointerTo(grab);
+    leftButton(true);
+    // Into the centre tile, below its middle, so that the ghost under the pointer leaves
+    // the middles of all five tiles in view.
+    const Point drop{centre.x, centre.y + 18};
+    const int steps = 24;
+    for (int step = 1; step <= steps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        pointerTo(
+            {grab.x + (drop.x - grab.x) * step / steps, grab.y + (drop.y - grab.y) * step / steps});
+    }
+    auto blue = [](std::uint32_t rgb) { return near(rgb, 0x007aff, 48); };
+    auto tile = [&](std::uint32_t rgb) {
+        const int r = static_cast<int>(rgb >> 16 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+        return std::abs(r - b) < 40 && !near(rgb, photo.color, 40);
+    };
+    std::string seen;
+    const bool shown = waitUntil(
+        [&] {
+            pointerTo({drop.x + (seen.size() % 2), drop.y});  // the drag keeps moving
+            const std::uint32_t middle = pixelAt(centre.x, centre.y);
+            seen = "centre " + hex(middle);
+            bool ok = blue(middle);
+            for (Point side : {Point{centre.x - 52, centre.y}, Point{centre.x + 52, centre.y},
+                               Point{centre.x, centre.y - 52}, Point{centre.x, centre.y + 52}}) {
+                const std::uint32_t rgb = pixelAt(side.x, side.y);
+                seen += " " + hex(rgb);
+                ok = ok && tile(rgb);
+            }
+            return ok;
+        },
+        std::chrono::seconds(5));
+    leftButton(false);
+    EXPECT_TRUE(shown) << "the compass does not show five tiles with the centre lit: " << seen
+                       << "\n"
+                       << daemon->errors();
+    // And the drop does what the compass showed: the tab joins the pane.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const OrvaneState after = state();
+            return StateReducer::paneID(bar->windowIDs[1], after) ==
+                   StateReducer::paneID(photo.id, after);
+        },
+        std::chrono::seconds(5)));
+}
+
+TEST_P(X11InterfaceProcessTest, ADividerDragResizesThePanesAndAnEdgeBandHoldsThePress) {
+    open("notes", "x=100 y=100 w=300 h=300 class=Editor title=Notes", 0x3465a4);
+    auto* viewer = anotherClient();
+    ASSERT_TRUE(viewer);
+    open("photo", "x=500 y=200 w=300 h=300 class=Viewer title=Photo", 0xfce94f, viewer);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    const OrvaneState now = state();
+    std::optional<DividerHandle> handle;
+    const DisplayLayouts layouts = now.activeLayouts();
+    for (const auto& display : now.displays) {
+        auto layout = layouts.find(display.uuid);
+        if (layout == layouts.end() || !layout->second.rootPane) continue;
+        for (const auto& h :
+             DragDropGeometry::dividers(*layout->second.rootPane, display.visibleFrame, 10))
+            if (h.axis == SplitAxis::horizontal) handle = h;
+    }
+    ASSERT_TRUE(handle) << "the two windows were not tiled side by side";
+    auto ratio = [&] {
+        std::function<double(const PaneNode&)> find = [&](const PaneNode& node) {
+            const PaneSplit* split = node.splitIfAny();
+            if (!split) return -1.0;
+            if (split->id == handle->splitID) return split->ratio;
+            const double first = find(split->firstNode());
+            return first >= 0 ? first : find(split->secondNode());
+        };
+        const DisplayLayouts layouts = state().activeLayouts();
+        for (const auto& [uuid, layout] : layouts)
+            if (layout.rootPane)
+                if (const double found = find(*layout.rootPane); found >= 0) return found;
+        return -1.0;
+    };
+    ASSERT_DOUBLE_EQ(ratio(), 0.5);
+
+    // The handle, not a client window, takes a press on the divider once the cover is gone.
+    const Point on{static_cast<int>(handle->frame.x + handle->frame.width / 2),
+                   static_cast<int>(handle->frame.y + handle->frame.height / 2)};
+    xcb_window_t taker = XCB_NONE;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            taker = pressTargetAt(on);
+            if (taker == XCB_NONE || isClientWindow(taker)) return false;
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, taker), nullptr);
+            const bool narrow = g && g->width < 60;
+            std::free(g);
+            return narrow;
+        },
+        std::chrono::seconds(10)))
+        << "the divider's press goes to " << std::hex << taker << "\n"
+        << stacking();
+    leftButton(true);
+    for (int step = 1; step <= 10; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        pointerTo({on.x + 12 * step, on.y});
+    }
+    leftButton(false);
+    EXPECT_TRUE(waitUntil([&] { return ratio() > 0.55; }, std::chrono::seconds(5)))
+        << "the ratio stayed at " << ratio();
+
+    // A point just inside a tiled window's outer edge belongs to its edge guard.
+    ASSERT_TRUE(landed());
+    const auto frames = windowFrames(state());
+    const Rect left = frames.at(windows[0].id).x < frames.at(windows[1].id).x
+                          ? frames.at(windows[0].id)
+                          : frames.at(windows[1].id);
+    const Point edge{static_cast<int>(left.x) + 1, static_cast<int>(left.y + left.height / 2)};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            taker = pressTargetAt(edge);
+            return taker != XCB_NONE && !isClientWindow(taker);
+        },
+        std::chrono::seconds(5)))
+        << "the press at the window's edge goes to " << std::hex << taker;
+}
+
+TEST_P(X11InterfaceProcessTest, TheCoversFirstPixelsComeBeforeTheFirstWindowMoves) {
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
+    open("photo", "x=300 y=250 w=400 h=300 class=Viewer title=Photo", 0xfce94f, anotherClient());
+    startDaemon();
+    // The start-up cover has gone once the window takes presses again.
+    const Point sample{150, 150};
+    ASSERT_TRUE(waitUntil([&] { return pressTargetAt(sample) == windows[0].id; },
+                          std::chrono::seconds(10)));
+    pointerTo({1900, 1070});
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(sample.x, sample.y), windows[0].color, 2); },
+                          std::chrono::seconds(5)));
+    std::string left;
+    for (const auto& display : state().displays)
+        if (display.frame.x == 0) left = display.uuid;
+    ASSERT_FALSE(left.empty());
+
+    auto frameOf = [&](xcb_window_t window) {
+        return xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    };
+    std::vector<std::pair<int, int>> origins;
+    for (const auto& window : windows) {
+        auto* g = frameOf(window.id);
+        ASSERT_TRUE(g);
+        origins.emplace_back(g->x, g->y);
+        std::free(g);
+    }
+    auto tiling = std::async(std::launch::async, [&] {
+        return request(commands::SetDisplayMode{left, DisplayMode::tiled});
+    });
+    // Each round asks the server where the windows are, then what the screen shows there:
+    // the server answers in that order, so a round that sees the cover saw it before any
+    // move the next rounds find.
+    int round = 0, firstCovered = -1, firstMoved = -1;
+    const auto asked = std::chrono::steady_clock::now();
+    double coveredAt = -1, movedAt = -1;
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+            .count();
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (firstMoved < 0 && std::chrono::steady_clock::now() < until) {
+        ++round;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            auto* g = frameOf(windows[i].id);
+            if (g && (g->x != origins[i].first || g->y != origins[i].second) && firstMoved < 0) {
+                firstMoved = round;
+                movedAt = since();
+            }
+            std::free(g);
+        }
+        if (firstMoved < 0 && firstCovered < 0 &&
+            distance(pixelAt(sample.x, sample.y), windows[0].color) > 6) {
+            firstCovered = round;
+            coveredAt = since();
+        }
+    }
+    RecordProperty("coverShownMs", std::to_string(coveredAt));
+    RecordProperty("firstMoveMs", std::to_string(movedAt));
+    ASSERT_TRUE(tiling.get().ok);
+    ASSERT_GT(firstMoved, 0) << "no window moved";
+    EXPECT_GT(firstCovered, 0) << "the windows moved at round " << firstMoved
+                               << " before the cover showed";
+    EXPECT_LT(firstCovered, firstMoved)
+        << "cover at " << coveredAt << " ms, first move at " << movedAt << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithCompositor" : "WithoutCompositor";
+                         });
 
 }  // namespace
 }  // namespace orvane

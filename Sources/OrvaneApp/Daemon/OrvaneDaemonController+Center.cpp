@@ -338,20 +338,15 @@ void OrvaneDaemonController::checkStageOrder() {
     const std::map<std::string, CentredPane> next = CenterStage::centred(state);
     if (next != centerStage_->staged()) centerStage_->update(state, tabBars_.get());
     for (const auto& [uuid, entry] : next) {
-        const CenterStage::Order order = stageOrder(entry, state);
-        if (order.kind == CenterStage::Order::Kind::coveredBy) {
-            if (isArriving(order.pid, state)) continue;
-            auto frontmost = services_.platform.workspace.frontmostApplication();
-            if (!focusGuard_->isActive() && frontmost && frontmost->pid == order.pid) {
-                InputTrace::shared().log([pid = order.pid] {
-                    return "centre: covered by frontmost app " + std::to_string(pid) +
-                           ", putting back";
-                });
-                uncenter(uuid, nullptr);
-                continue;
-            }
+        StageRepair::Situation situation;
+        situation.order = stageOrder(entry, state);
+        if (situation.order.kind == CenterStage::Order::Kind::coveredBy) {
+            situation.coverIsArriving = isArriving(situation.order.pid, state);
+            situation.focusGuardActive = focusGuard_->isActive();
+            if (auto frontmost = services_.platform.workspace.frontmostApplication())
+                situation.frontmostPID = frontmost->pid;
         }
-        repairStage(uuid, order);
+        repairStage(uuid, situation);
     }
 }
 
@@ -373,26 +368,27 @@ CenterStage::Order OrvaneDaemonController::stageOrder(const std::optional<Centre
     return centerStage_->order(*entry, record->pid, tray, tabs, display->frame);
 }
 
-void OrvaneDaemonController::repairStage(const std::string& displayUUID, CenterStage::Order order) {
-    switch (order.kind) {
-        case CenterStage::Order::Kind::inOrder:
+void OrvaneDaemonController::repairStage(const std::string& displayUUID,
+                                         StageRepair::Situation situation) {
+    if (!centerStage_) return;
+    auto entry = centerStage_->staged().find(displayUUID);
+    situation.displayStaged = entry != centerStage_->staged().end();
+    switch (StageRepair::decide(situation, lastCentredRaise_, uptimeSeconds())) {
+        case StageRepair::Action::nothing:
+        case StageRepair::Action::leaveAlone:
             return;
-        case CenterStage::Order::Kind::coveredBy:
-            // A window that keeps raising itself gets one forced raise per interval across
-            // all displays; the restack below still runs every time.
-            if (centerStage_) {
-                auto entry = centerStage_->staged().find(displayUUID);
-                const double now = uptimeSeconds();
-                if (entry != centerStage_->staged().end() &&
-                    (!lastCentredRaise_ || now - *lastCentredRaise_ > StageRepair::raiseInterval)) {
-                    lastCentredRaise_ = now;
-                    axQueue_->async([windowSystem = services_.windowSystem,
-                                     id = entry->second.windowID] { windowSystem->focus(id); });
-                }
-            }
+        case StageRepair::Action::putBack:
+            InputTrace::shared().log([pid = situation.order.pid] {
+                return "centre: covered by frontmost app " + std::to_string(pid) + ", putting back";
+            });
+            uncenter(displayUUID, nullptr);
+            return;
+        case StageRepair::Action::raiseAndRestack:
+            axQueue_->async([windowSystem = services_.windowSystem, id = entry->second.windowID] {
+                windowSystem->focus(id);
+            });
             [[fallthrough]];
-        case CenterStage::Order::Kind::outOfOrder: {
-            if (!centerStage_) return;
+        case StageRepair::Action::restack: {
             // Every restack is itself a change of the stacking that wakes the watch again;
             // a verdict a restack cannot mend (a cover waiting for its raise) would otherwise
             // restack in a busy loop.
@@ -415,7 +411,13 @@ bool OrvaneDaemonController::stageIsInOrder(const std::string& displayUUID, bool
     const CenterStage::Order order = entry == centerStage_->staged().end()
                                          ? CenterStage::Order::inOrder()
                                          : stageOrder(entry->second, state);
-    if (repairing) repairStage(displayUUID, order);
+    // A landing check mends the stacking but neither waits for an arriving cover nor puts
+    // the stage back: it knows of no frontmost application.
+    if (repairing) {
+        StageRepair::Situation situation;
+        situation.order = order;
+        repairStage(displayUUID, situation);
+    }
     return order.kind == CenterStage::Order::Kind::inOrder;
 }
 

@@ -33,6 +33,19 @@ void OrvaneDaemonController::refreshLiveSnapshot() {
     });
 }
 
+namespace {
+
+/// Whether a window both states hold has another title or application name.
+bool titlesDiffer(const OrvaneState& before, const OrvaneState& after) {
+    for (const auto& [id, record] : after.windows)
+        if (const WindowRecord* old = before.window(id);
+            old && (old->title != record.title || old->appName != record.appName))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
                                                const std::vector<WindowRecord>& windows) {
     std::lock_guard guard(lock_);
@@ -71,8 +84,19 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
             Reduction& reduction = reduced.value();
             const bool quiet =
                 retained.empty() && reduction.effects.empty() && reduction.state == state_;
+            const bool retitled = titlesDiffer(state_, reduction.state);
             installState(std::move(reduction.state));
             if (!reduction.effects.empty()) execute(reduction.effects, std::nullopt);
+            // A new title changes no layout, so the reducer asks for no chrome pass; the
+            // tab bars still show it.
+            const bool rendered = std::any_of(
+                reduction.effects.begin(), reduction.effects.end(), [](const SideEffect& e) {
+                    return std::holds_alternative<effects::RenderTabBars>(e);
+                });
+            if (retitled && !rendered && !configuration_.headless)
+                onMain([frame = OverlayFrame::make(state_)](OrvaneDaemonController& controller) {
+                    if (controller.services_.chrome) controller.services_.chrome->present(frame);
+                });
             if (quiet) quietObservation_ = QuietObservation{stateVersion_, displays, windows};
         }
     }

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 
 #include "Daemon/OrvaneDaemonController.h"
@@ -182,12 +183,23 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
     // run on the main queue, the second posted later, so the token is there when read.
     auto token = std::make_shared<std::optional<int64_t>>();
     auto cover = services_.cover;
-    if (services_.platform.runtime.onMainThread()) {
+    // The reshuffle's moves wait on the ax queue until the cover is on screen, but never
+    // longer than `coverShowWait`: a cover that cannot show holds nothing back for long.
+    auto shown = services_.platform.runtime.makeGroup();
+    shown->enter();
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto release = [shown, released] {
+        if (!released->exchange(true)) shown->leave();
+    };
+    auto put = [cover, token, reason, release] {
         *token = cover->begin(reason);
-    } else {
-        services_.platform.runtime.mainQueue().async(
-            [cover, token, reason] { *token = cover->begin(reason); });
-    }
+        cover->whenShown(release);
+    };
+    if (services_.platform.runtime.onMainThread())
+        put();
+    else
+        services_.platform.runtime.mainQueue().async(put);
+    axQueue_->async([shown] { shown->wait(coverShowWait); });
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     return [weak, cover, token] {
         auto controller = weak.lock();

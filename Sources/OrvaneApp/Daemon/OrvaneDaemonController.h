@@ -48,6 +48,7 @@
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
+#include "Stage/StageRepair.h"
 #include "TabBars/AwayPlaceholderManager.h"
 #include "TabBars/OverlayServices.h"
 #include "TabBars/TabBarOverlayManager.h"
@@ -228,6 +229,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// closure that takes it down once the moves queued so far have landed. Headless: no
     /// cover, and the closure does nothing.
     std::function<void()> coverWhileReshuffling(PreparingReason reason);
+    /// How long the moves of a reshuffle wait for its cover to be on screen, at most.
+    static constexpr double coverShowWait = 0.1;
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
@@ -350,7 +353,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void checkStageOrder();
     CenterStage::Order stageOrder(const std::optional<CentredPane>& entry,
                                   const OrvaneState& state);
-    void repairStage(const std::string& displayUUID, CenterStage::Order order);
+    /// Carries out the order watch's decision (`StageRepair`) for one staged display.
+    void repairStage(const std::string& displayUUID, StageRepair::Situation situation);
     /// Whether the display's stacking is right, repairing it when asked to.
     bool stageIsInOrder(const std::string& displayUUID, bool repairing);
     /// Whether a covering application is left alone because its window is only arriving.

@@ -77,7 +77,6 @@ void DividerGuide::show(const DividerHandle& handle, double ratio) {
     content_->setFrame({0, 0, frame.width, frame.height});
     update(ratio);
     panel_->orderFront();
-    panel_->display();
 }
 
 void DividerGuide::update(double ratio) {
@@ -86,7 +85,6 @@ void DividerGuide::update(double ratio) {
     first_->setFrame(f.first);
     second_->setFrame(f.second);
     line_->setFrame(f.line);
-    if (panel_->isVisible()) panel_->display();
 }
 
 void DividerGuide::hide() {

@@ -58,7 +58,6 @@ void DragSnapController::renderDividers(const OrvaneState& state,
         if (auto shown = dividerPanels_.find(handle.splitID); shown != dividerPanels_.end()) {
             shown->second.window->setFrame(frame);
             shown->second.view->place(content, handle);
-            shown->second.window->display();
             continue;
         }
         if (!spareDividerPanels_.empty()) {
@@ -67,12 +66,11 @@ void DragSnapController::renderDividers(const OrvaneState& state,
             panel.window->setFrame(frame);
             panel.view->place(content, handle);
             panel.window->orderFront();
-            panel.window->display();
             dividerPanels_[handle.splitID] = std::move(panel);
             continue;
         }
         DividerPanel panel;
-        panel.window = overlay.windows.makeWindow(frame, platform::WindowLevel::statusBar);
+        panel.window = overlay.windows.makeHandle(frame, platform::WindowLevel::statusBar);
         panel.window->setHasShadow(false);
         panel.window->setIgnoresMouse(false);
         panel.window->setCollectionBehavior(platform::WindowCollection::canJoinAllSpaces);
@@ -87,7 +85,6 @@ void DragSnapController::renderDividers(const OrvaneState& state,
             });
         panel.window->setContent(std::make_shared<ui::ViewWindowContent>(panel.view));
         panel.window->orderFront();
-        panel.window->display();
         dividerPanels_[handle.splitID] = std::move(panel);
     }
 }

@@ -295,7 +295,6 @@ void DragSnapController::showPreview(const Rect& rect, bool tab) {
     previewPanel_->setFrame(frame);
     previewView_->setFrame({0, 0, frame.width, frame.height});
     previewPanel_->orderFront();
-    previewPanel_->display();
 }
 
 void DragSnapController::hidePreview() {

@@ -21,7 +21,7 @@ void place(const PanelPool::Panel& panel, const platform::ScreenRect& frame) {
 
 WindowEdgeGuards::WindowEdgeGuards(OverlayContext context, platform::Cursors& cursors)
     : context_(context), cursors_(cursors), pool_(spareLimit, [this] {
-          auto panel = context_.windows.makeWindow({0, 0, 8, 8}, platform::WindowLevel::statusBar);
+          auto panel = context_.windows.makeHandle({0, 0, 8, 8}, platform::WindowLevel::statusBar);
           panel->setHasShadow(false);
           panel->setIgnoresMouse(false);
           panel->setCollectionBehavior(platform::WindowCollection::canJoinAllSpaces);
@@ -88,7 +88,6 @@ void WindowEdgeGuards::render(const OrvaneState& state,
         PanelPool::Panel panel = pool_.take();
         place(panel, frame);
         panel->orderFront();
-        panel->display();
         panels_[band.key] = std::move(panel);
     }
 }

@@ -82,10 +82,6 @@ void OpeningIndicator::makePanel() {
         context_.animator,
         ui::SpinnerView::Style{context_.labelColor().withAlpha(0.7), 2, 1.5, 0.9});
     pill_->addSubview(spinner_);
-    std::weak_ptr<platform::Window> weakPanel = panel_;
-    spinner_->onTick = [weakPanel] {
-        if (auto panel = weakPanel.lock(); panel && panel->isVisible()) panel->display();
-    };
     panel_->setContent(std::make_shared<ui::ViewWindowContent>(content_));
     content_->noteBuilt();
 }
@@ -126,7 +122,6 @@ void OpeningIndicator::show(const Rect& rect, const std::string& appName,
 
     panel_->setAlpha(0);
     panel_->orderFront();
-    panel_->display();
     context_.animator.animateAlpha(panel_, 1, fadeIn, ui::TimingCurve::defaultCurve());
 
     std::weak_ptr<bool> alive = alive_;

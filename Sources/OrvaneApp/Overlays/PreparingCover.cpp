@@ -74,10 +74,6 @@ PreparingCover::Panel PreparingCover::makePanel(const platform::ScreenRect& fram
                                                       context_.text, context_.animator,
                                                       context_.labelColor());
     panel.window->setContent(std::make_shared<ui::ViewWindowContent>(panel.view));
-    std::weak_ptr<platform::Window> weakWindow = panel.window;
-    panel.view->ring().onTick = [weakWindow] {
-        if (auto window = weakWindow.lock(); window && window->isVisible()) window->display();
-    };
     return panel;
 }
 
@@ -116,22 +112,50 @@ void PreparingCover::present(PreparingReason reason) {
         panel.view->startSpinning();
         if (!panel.window->isVisible() || panel.window->alpha() < 1) {
             cameBack = cameBack || (panel.window->isVisible() && wasUp);
+            onScreen_ = false;
             // A fade-out still running would take the alpha back down: it ends here.
             context_.animator.cancel("alpha:" + std::to_string(panel.window->number()));
             panel.window->setAlpha(1);
             panel.window->orderFront();
             std::weak_ptr<PreparingCoverView> view = panel.view;
+            std::weak_ptr<bool> alive = alive_;
             context_.animator.animateValue("in:" + std::to_string(panel.window->number()), 0, 1,
-                                           fadeIn, ui::TimingCurve::linear(), [view](double value) {
-                                               if (auto v = view.lock()) v->setAlpha(value);
+                                           fadeIn, ui::TimingCurve::linear(),
+                                           [this, alive, view](double value) {
+                                               auto v = view.lock();
+                                               if (!v) return;
+                                               v->setAlpha(value);
+                                               if (auto a = alive.lock(); a && *a && value > 0)
+                                                   frameShows();
                                            });
         }
-        panel.window->display();
     }
     if (trace_)
         trace_("preparing cover up (" + text + ") on " + std::to_string(panels_.size()) +
                " display(s)");
     if (!wasUp || cameBack) shownAt_ = context_.now();
+}
+
+void PreparingCover::whenShown(std::function<void()> shown) {
+    if (panels_.empty() || onScreen_) return shown();
+    whenShown_.push_back(std::move(shown));
+}
+
+void PreparingCover::frameShows() {
+    if (onScreen_ || awaitingScreen_ || panels_.empty()) return;
+    awaitingScreen_ = true;
+    auto remaining = std::make_shared<std::size_t>(panels_.size());
+    std::weak_ptr<bool> alive = alive_;
+    for (auto& [display, panel] : panels_)
+        panel.window->whenPresented([this, alive, remaining] {
+            auto a = alive.lock();
+            if (!a || !*a || --*remaining > 0) return;
+            awaitingScreen_ = false;
+            onScreen_ = true;
+            auto waiting = std::move(whenShown_);
+            whenShown_.clear();
+            for (auto& shown : waiting) shown();
+        });
 }
 
 void PreparingCover::dismiss() {
@@ -160,6 +184,11 @@ void PreparingCover::dismiss() {
             window->close();
         }
         panels_.clear();
+        // Nothing is left to wait for.
+        onScreen_ = awaitingScreen_ = false;
+        auto waiting = std::move(whenShown_);
+        whenShown_.clear();
+        for (auto& shown : waiting) shown();
     });
 }
 

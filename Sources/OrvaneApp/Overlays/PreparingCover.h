@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Concurrency/WorkItem.h"
 #include "OverlayContext.h"
@@ -35,6 +36,7 @@ class PreparingCover final : public ReshuffleCover {
 
     std::int64_t begin(PreparingReason reason) override;
     void end(std::int64_t token) override;
+    void whenShown(std::function<void()> shown) override;
     /// Puts the panels up for `reason`, or re-places and retitles them: a screen that went
     /// away loses its panel, a new one gets one.
     void present(PreparingReason reason);
@@ -57,6 +59,9 @@ class PreparingCover final : public ReshuffleCover {
         std::shared_ptr<PreparingCoverView> view;
     };
     void dismiss();
+    /// The fade-in drew a frame that shows: once every panel has it on screen, the cover
+    /// counts as shown.
+    void frameShows();
     Panel makePanel(const platform::ScreenRect& frame);
 
     OverlayContext context_;
@@ -66,6 +71,10 @@ class PreparingCover final : public ReshuffleCover {
     std::int64_t nextToken_ = 0;
     double shownAt_ = 0;
     std::shared_ptr<WorkItem> hideWork_;
+    /// A frame of the cover as it is now has reached every screen.
+    bool onScreen_ = false;
+    bool awaitingScreen_ = false;
+    std::vector<std::function<void()>> whenShown_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

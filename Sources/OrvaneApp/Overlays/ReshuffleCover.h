@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace orvane {
 
@@ -42,6 +43,9 @@ class ReshuffleCover {
     virtual int64_t begin(PreparingReason reason) = 0;
     /// Takes the cover of that token down; a token already ended does nothing.
     virtual void end(int64_t token) = 0;
+    /// Calls `shown` once the cover is on screen: its first frame that shows anything has
+    /// reached every display. At once when it shows already, or cannot (no screens).
+    virtual void whenShown(std::function<void()> shown) { shown(); }
 };
 
 }  // namespace orvane

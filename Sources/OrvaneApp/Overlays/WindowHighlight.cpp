@@ -43,7 +43,6 @@ void WindowHighlight::flash(const Rect& rect) {
     plate_->setFrame({0, 0, frame.width, frame.height});
     panel_->setAlpha(0);
     panel_->orderFront();
-    panel_->display();
     context_.animator.animateAlpha(panel_, 1, fadeIn, ui::TimingCurve::easeOut());
 
     std::weak_ptr<bool> alive = alive_;

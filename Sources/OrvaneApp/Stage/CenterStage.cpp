@@ -99,7 +99,6 @@ void CenterStage::stage(const Centred& centred, const OrvaneState& state,
         dim->order(platform::OrderPlace::below, below);
         fadeIn(dim);
     }
-    dim->display();
 
     if (tabBars) {
         auto tray = tabBars->framePanels().find(centred.paneID);

@@ -38,6 +38,7 @@ class SimWindow final : public Window {
     std::shared_ptr<WindowContent> content() const override { return content_; }
     void setContent(std::shared_ptr<WindowContent> content) override;
     void display() override;
+    void whenPresented(std::function<void()> presented) override;
     void close() override;
 
     bool isClosed() const { return closed_; }
@@ -46,7 +47,10 @@ class SimWindow final : public Window {
     void resignKey() { key_ = false; }
 
   private:
+    friend class SimWindowHost;
     bool usable() const;
+    /// Draws the content into `presented_`.
+    void redraw();
 
     SimWindowHost& host_;
     std::weak_ptr<bool> hostAlive_;
@@ -62,6 +66,10 @@ class SimWindow final : public Window {
     std::uint32_t collection_ = 0;
     std::shared_ptr<WindowContent> content_;
     PixelBuffer presented_;
+    /// The presented picture no longer fits (resized, new content): redrawn even if the
+    /// content says nothing changed.
+    bool stale_ = true;
+    std::vector<std::function<void()>> whenPresented_;
 };
 
 }  // namespace orvane::platform

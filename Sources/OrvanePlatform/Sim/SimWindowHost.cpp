@@ -65,6 +65,30 @@ PixelBuffer SimWindowHost::render(WindowNumber number, double scale) const {
     return buffer;
 }
 
+void SimWindowHost::markForDisplay(WindowNumber number) {
+    marked_.insert(number);
+    if (cycleQueued_) return;
+    cycleQueued_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    runtime_.mainQueue().async([this, alive] {
+        if (auto a = alive.lock(); a && *a) runDisplayCycle();
+    });
+}
+
+void SimWindowHost::runDisplayCycle() {
+    cycleQueued_ = false;
+    const std::set<WindowNumber> marked = std::move(marked_);
+    marked_.clear();
+    for (WindowNumber number : marked) {
+        SimWindow* w = window(number);
+        // A hidden window is marked again when it is shown.
+        if (!w || !w->visible_ || !w->content_) continue;
+        if (!w->stale_ && !w->content_->needsDisplay()) continue;
+        ++counters_.redraws;
+        w->redraw();
+    }
+}
+
 std::optional<Subscription> SimWindowHost::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
     if (monitorsRefused_) return std::nullopt;
     const auto id = nextMonitor_++;
@@ -128,8 +152,13 @@ void SimWindow::setFrame(const ScreenRect& frame) {
     if (!usable()) return;
     ++host_.counters_.frameSets;
     if (frame == frame_) return;
+    const bool resized = frame.width != frame_.width || frame.height != frame_.height;
     frame_ = frame;
     host_.desktop_.moveWindow(number_, toDesktop(frame, host_.mainHeight()));
+    if (resized) {
+        stale_ = true;
+        host_.markForDisplay(number_);
+    }
 }
 
 void SimWindow::setAlpha(double alpha) {
@@ -142,6 +171,7 @@ void SimWindow::orderFront() {
     ++host_.counters_.orderFronts;
     visible_ = true;
     host_.desktop_.orderWindow(number_, std::nullopt, true);
+    host_.markForDisplay(number_);
 }
 
 void SimWindow::orderOut() {
@@ -160,6 +190,7 @@ void SimWindow::order(OrderPlace place, WindowNumber relativeTo) {
     } else {
         host_.desktop_.orderWindow(number_, relativeTo, place == OrderPlace::above);
     }
+    host_.markForDisplay(number_);
 }
 
 void SimWindow::makeKey() {
@@ -171,23 +202,49 @@ void SimWindow::makeKey() {
 void SimWindow::setContent(std::shared_ptr<WindowContent> content) {
     if (!usable()) return;
     ++host_.counters_.contentSets;
+    if (content_) content_->setDisplayRequest({});
     content_ = std::move(content);
+    stale_ = true;
+    if (!content_) return;
+    std::weak_ptr<bool> alive = hostAlive_;
+    SimWindowHost* host = &host_;
+    content_->setDisplayRequest([host, alive, number = number_] {
+        if (auto a = alive.lock(); a && *a) host->markForDisplay(number);
+    });
+    host_.markForDisplay(number_);
 }
 
 void SimWindow::display() {
-    if (!usable() || !content_ || !content_->needsDisplay()) return;
+    if (!usable() || !content_ || (!stale_ && !content_->needsDisplay())) return;
     ++host_.counters_.presents;
+    redraw();
+}
+
+void SimWindow::whenPresented(std::function<void()> presented) {
+    if (!usable()) return;
+    whenPresented_.push_back(std::move(presented));
+    stale_ = true;
+    host_.markForDisplay(number_);
+}
+
+void SimWindow::redraw() {
+    stale_ = false;
     presented_ = PixelBuffer(static_cast<int>(std::lround(frame_.width)),
                              static_cast<int>(std::lround(frame_.height)), 1);
     content_->render(presented_);
+    auto waiting = std::move(whenPresented_);
+    whenPresented_.clear();
+    for (auto& presented : waiting) presented();
 }
 
 void SimWindow::close() {
     if (closed_) return;
     closed_ = true;
+    if (content_) content_->setDisplayRequest({});
     auto alive = hostAlive_.lock();
     if (!alive || !*alive) return;
     host_.windows_.erase(number_);
+    host_.marked_.erase(number_);
     host_.desktop_.closeWindow(number_);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct SimWindowCounters {
     int orderFronts = 0;
     int orderOuts = 0;
     int presents = 0;
+    /// Windows redrawn by the display cycle (one per marked window per main-loop turn).
+    int redraws = 0;
 };
 
 /// Our own windows on the simulated desktop. Each is a window of the desktop owned by our
@@ -81,6 +84,9 @@ class SimWindowHost final : public WindowHost,
     /// The main display's height, for converting between the desktop's y-down frames and ours.
     double mainHeight() const;
 
+    /// Whether a window waits for the display cycle's next turn.
+    bool isMarkedForDisplay(WindowNumber number) const { return marked_.contains(number); }
+
     SimDesktop& desktop() { return desktop_; }
     Runtime& runtime() { return runtime_; }
     /// The session event taps that `EventInjector` runs before everything else.
@@ -88,6 +94,11 @@ class SimWindowHost final : public WindowHost,
 
   private:
     friend class SimWindow;
+    /// Marks a window for the next turn of the display cycle, which redraws each marked,
+    /// shown window whose content changed (or that `stale` marked) once.
+    void markForDisplay(WindowNumber number);
+    void runDisplayCycle();
+
     friend class EventInjector;
     struct GlobalEntry {
         EventMask mask;
@@ -110,6 +121,8 @@ class SimWindowHost final : public WindowHost,
     bool appActive_ = false;
     bool monitorsRefused_ = false;
     SimWindowCounters counters_;
+    std::set<WindowNumber> marked_;
+    bool cycleQueued_ = false;
     SimEventTaps taps_;
     std::shared_ptr<bool> alive_;
 };

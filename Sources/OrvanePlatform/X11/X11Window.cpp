@@ -12,6 +12,19 @@
 
 namespace orvane::platform {
 
+namespace {
+
+bool showsAnything(const PixelBuffer& picture) {
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.at(0, y);
+        for (int x = 0; x < picture.width; ++x)
+            if (row[x * 4 + 3] != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 X11Window::X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const ScreenRect& frame,
                      std::int32_t level, bool inputOnly)
     : host_(std::move(host)), id_(id), frame_(frame), level_(level), inputOnly_(inputOnly) {
@@ -50,10 +63,13 @@ void X11Window::setFrame(const ScreenRect& frame) {
     if (surface_ && resized)
         cairo_xcb_surface_set_size(surface_, static_cast<int>(box.width),
                                    static_cast<int>(box.height));
-    if (visible_ && resized)
-        present();
-    else
-        host_->x_.flush();
+    if (resized) markStale();
+    host_->x_.flush();
+}
+
+void X11Window::markStale() {
+    stale_ = true;
+    if (!inputOnly_) host_->markForDisplay(id_);
 }
 
 void X11Window::setAlpha(double alpha) {
@@ -219,17 +235,54 @@ void X11Window::resignKey() {
 
 void X11Window::setContent(std::shared_ptr<WindowContent> content) {
     if (closed_) return;
+    if (content_) content_->setDisplayRequest({});
     content_ = std::move(content);
-    if (mapped_) present();
+    if (content_ && !inputOnly_)
+        content_->setDisplayRequest([weak = std::weak_ptr<X11WindowHost>(host_), id = id_] {
+            if (auto host = weak.lock()) host->markForDisplay(id);
+        });
+    markStale();
 }
 
 void X11Window::display() {
-    if (closed_ || !mapped_ || !content_ || !content_->needsDisplay()) return;
+    if (closed_ || !mapped_ || !content_ || (!stale_ && !content_->needsDisplay())) return;
     present();
 }
 
 void X11Window::present() {
     if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    draw();
+    host_->x_.flush();
+    if (!whenPresented_.empty()) {
+        host_->x_.sync();
+        notifyPresented();
+    }
+}
+
+void X11Window::whenPresented(std::function<void()> presented) {
+    if (closed_) return;
+    whenPresented_.push_back(std::move(presented));
+    markStale();
+}
+
+void X11Window::notifyPresented() {
+    auto waiting = std::move(whenPresented_);
+    whenPresented_.clear();
+    if (waiting.empty()) return;
+    if (!host_->isCompositing()) {
+        for (auto& presented : waiting) presented();
+        return;
+    }
+    // The server has our picture; the compositing manager shows it with its next frame.
+    host_->runtime_.mainQueue().asyncAfter(delayFromSeconds(compositorFrame),
+                                           [waiting = std::move(waiting)] {
+                                               for (auto& presented : waiting) presented();
+                                           });
+}
+
+void X11Window::draw() {
+    if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    stale_ = false;
     const int w = static_cast<int>(std::max(1.0, std::round(frame_.width)));
     const int h = static_cast<int>(std::max(1.0, std::round(frame_.height)));
     if (picture_.width != w || picture_.height != h)
@@ -239,14 +292,18 @@ void X11Window::present() {
     if (content_) content_->render(picture_);
 
     const bool composited = host_->isCompositing();
+    // Nothing blends our pixels with what is below: the picture goes over the content's own
+    // backdrop, opaque, cut to its rounded frame or to what is not fully clear.
+    const OpaqueLook look = content_ ? content_->opaqueLook() : OpaqueLook{};
+    if (!composited) applyShape(picture_, look);
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         picture_.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, picture_.stride);
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (!composited) {
-        // Nothing blends our pixels with what is below: the picture goes over black, and
-        // what is transparent is cut away by the shape.
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        const std::uint32_t backdrop = look.backdrop;
+        cairo_set_source_rgb(cr, ((backdrop >> 16) & 0xFF) / 255.0,
+                             ((backdrop >> 8) & 0xFF) / 255.0, (backdrop & 0xFF) / 255.0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
@@ -255,23 +312,26 @@ void X11Window::present() {
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_flush(surface_);
-    if (composited != drawnComposited_ || !composited) applyShape(picture_);
+    if (composited && !drawnComposited_) applyShape(picture_, look);
     drawnComposited_ = composited;
-    host_->x_.flush();
 }
 
-void X11Window::applyShape(const PixelBuffer& picture) {
+void X11Window::applyShape(const PixelBuffer& picture, const OpaqueLook& look) {
     std::vector<xcb_rectangle_t> rects;
-    if (!host_->isCompositing()) {
-        // Runs of at least half-opaque pixels, row by row.
+    // A panel faded all the way out shows nothing, whatever its look.
+    if (!host_->isCompositing() && look.cornerRadius && showsAnything(picture)) {
+        rects =
+            roundedShape(picture.width, picture.height, *look.cornerRadius * picture.scale, look);
+    } else if (!host_->isCompositing()) {
+        // Runs of pixels that are not fully clear, row by row.
         bool full = true;
         for (int y = 0; y < picture.height; ++y) {
             const std::uint8_t* row = picture.at(0, y);
             int x = 0;
             while (x < picture.width) {
-                while (x < picture.width && row[x * 4 + 3] < 128) ++x;
+                while (x < picture.width && row[x * 4 + 3] == 0) ++x;
                 const int start = x;
-                while (x < picture.width && row[x * 4 + 3] >= 128) ++x;
+                while (x < picture.width && row[x * 4 + 3] != 0) ++x;
                 if (x > start)
                     rects.push_back({static_cast<std::int16_t>(start), static_cast<std::int16_t>(y),
                                      static_cast<std::uint16_t>(x - start), 1});
@@ -298,11 +358,49 @@ void X11Window::applyShape(const PixelBuffer& picture) {
                              static_cast<std::uint32_t>(rects.size()), rects.data());
 }
 
+std::vector<xcb_rectangle_t> X11Window::roundedShape(int width, int height, double radius,
+                                                     const OpaqueLook& look) {
+    radius = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    std::vector<xcb_rectangle_t> rows;
+    if (radius < 0.5) return rows;
+    // How far a corner cuts into a row at `fromEdge` pixels from the top or bottom edge:
+    // the pixel is kept when its centre lies inside the arc.
+    auto inset = [&](int fromEdge) {
+        const double dy = radius - (fromEdge + 0.5);
+        if (dy <= 0) return 0;
+        return static_cast<int>(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+    };
+    for (int y = 0; y < height; ++y) {
+        const int top = y, bottom = height - 1 - y;
+        int left = 0, right = 0;
+        if (top < radius) {
+            if (look.topLeft) left = std::max(left, inset(top));
+            if (look.topRight) right = std::max(right, inset(top));
+        }
+        if (bottom < radius) {
+            if (look.bottomLeft) left = std::max(left, inset(bottom));
+            if (look.bottomRight) right = std::max(right, inset(bottom));
+        }
+        const int w = std::max(0, width - left - right);
+        xcb_rectangle_t row{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                            static_cast<std::uint16_t>(w), 1};
+        // Rows alike in a run become one band.
+        if (!rows.empty() && rows.back().x == row.x && rows.back().width == row.width &&
+            rows.back().y + rows.back().height == y)
+            ++rows.back().height;
+        else
+            rows.push_back(row);
+    }
+    if (rows.size() == 1) rows.clear();  // no corner cut anything
+    return rows;
+}
+
 void X11Window::close() {
     if (closed_) return;
     orderOut();
     resignKey();
     closed_ = true;
+    if (content_) content_->setDisplayRequest({});
     if (surface_) {
         cairo_surface_finish(surface_);
         cairo_surface_destroy(surface_);

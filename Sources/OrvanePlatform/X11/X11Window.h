@@ -20,6 +20,9 @@ class X11WindowHost;
 /// its XID. Main thread only.
 class X11Window final : public Window {
   public:
+    /// How long a compositing manager is given to show a picture the server has.
+    static constexpr double compositorFrame = 0.02;
+
     X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const ScreenRect& frame,
               std::int32_t level, bool inputOnly);
     ~X11Window() override;
@@ -47,6 +50,7 @@ class X11Window final : public Window {
     std::shared_ptr<WindowContent> content() const override { return content_; }
     void setContent(std::shared_ptr<WindowContent> content) override;
     void display() override;
+    void whenPresented(std::function<void()> presented) override;
     void close() override;
 
     bool isInputOnly() const { return inputOnly_; }
@@ -62,7 +66,17 @@ class X11Window final : public Window {
     void updateMapping();
     /// Restacks the X window to where our order puts it (`relativeTo`: a client's window).
     void restack(OrderPlace place, std::optional<xcb_window_t> relativeTo);
-    void applyShape(const PixelBuffer& picture);
+    void applyShape(const PixelBuffer& picture, const OpaqueLook& look);
+    /// Rows of a `width` × `height` frame with the look's corners rounded by `radius`
+    /// pixels; empty for the whole frame.
+    static std::vector<xcb_rectangle_t> roundedShape(int width, int height, double radius,
+                                                     const OpaqueLook& look);
+    /// Draws the content into the window, without flushing.
+    void draw();
+    /// Asks the host's display cycle to present this window again.
+    void markStale();
+    /// Calls those waiting for a picture on screen (the server has handled the draw).
+    void notifyPresented();
 
     std::shared_ptr<X11WindowHost> host_;
     xcb_window_t id_;
@@ -84,6 +98,11 @@ class X11Window final : public Window {
     PixelBuffer picture_;
     /// Whether the last presented picture was drawn for a compositing manager.
     bool drawnComposited_ = false;
+    /// What the window shows no longer fits it (resized, exposed, new content, another
+    /// compositing mode): the next cycle presents it even if the content is unchanged.
+    bool stale_ = true;
+    /// Callers waiting for the next picture to reach the screen.
+    std::vector<std::function<void()>> whenPresented_;
 };
 
 }  // namespace orvane::platform

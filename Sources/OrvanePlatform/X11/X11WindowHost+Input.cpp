@@ -99,7 +99,7 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             // Translucent or opaque from now on: every shown window is drawn again.
             for (auto& [id, window] : self->windows_) {
                 window->updateMapping();
-                if (window->isVisible()) window->present();
+                window->markStale();
             }
         });
         return true;
@@ -143,9 +143,8 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
                 runtime_.mainQueue().async([weak = weak_from_this(), id = e.window] {
                     auto self = weak.lock();
                     if (!self) return;
-                    if (auto it = self->windows_.find(id);
-                        it != self->windows_.end() && it->second->isVisible())
-                        it->second->present();
+                    if (auto it = self->windows_.find(id); it != self->windows_.end())
+                        it->second->markStale();
                 });
             return true;
         }

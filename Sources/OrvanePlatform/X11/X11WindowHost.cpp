@@ -185,6 +185,41 @@ std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_
     return window;
 }
 
+void X11WindowHost::markForDisplay(xcb_window_t id) {
+    if (std::find(marked_.begin(), marked_.end(), id) == marked_.end()) marked_.push_back(id);
+    if (cycleQueued_) return;
+    cycleQueued_ = true;
+    runtime_.mainQueue().async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->runDisplayCycle();
+    });
+}
+
+void X11WindowHost::runDisplayCycle() {
+    cycleQueued_ = false;
+    std::vector<xcb_window_t> marked;
+    marked.swap(marked_);
+    bool drew = false;
+    std::vector<xcb_window_t> waiting;
+    for (xcb_window_t id : marked) {
+        auto it = windows_.find(id);
+        // A hidden window is drawn when it is mapped again.
+        if (it == windows_.end() || !it->second->mapped_) continue;
+        X11Window& window = *it->second;
+        if (!window.stale_ && !(window.content_ && window.content_->needsDisplay())) continue;
+        window.draw();
+        ++cycleRedraws_;
+        drew = true;
+        if (!window.whenPresented_.empty()) waiting.push_back(id);
+    }
+    if (!drew) return;
+    x_.flush();
+    if (waiting.empty()) return;
+    // One round trip: the server has drawn what came before it.
+    x_.sync();
+    for (xcb_window_t id : waiting)
+        if (auto it = windows_.find(id); it != windows_.end()) it->second->notifyPresented();
+}
+
 std::vector<WindowNumber> X11WindowHost::ownWindows() {
     std::lock_guard lock(mutex_);
     std::vector<WindowNumber> out;

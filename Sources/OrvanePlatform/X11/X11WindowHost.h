@@ -79,6 +79,11 @@ class X11WindowHost final : public WindowHost,
     bool hasRawInput() const { return xinputOpcode_ != 0; }
     X11Desktop& desktop() { return desktop_; }
 
+    /// Windows the display cycle has redrawn since the start.
+    std::uint64_t cycleRedraws() const { return cycleRedraws_; }
+    /// Runs the display cycle's pending turn now (what the main loop does next anyway).
+    void runDisplayCycle();
+
     /// Theme names tried in turn for a cursor name, ending in a core cursor-font name.
     static std::vector<std::string> cursorNames(const std::string& name);
 
@@ -116,6 +121,10 @@ class X11WindowHost final : public WindowHost,
     /// The child of the root that holds `window` (itself without a window manager).
     xcb_window_t topLevelOf(xcb_window_t window);
 
+    /// Marks a window for the display cycle's next main-loop turn, which presents each
+    /// marked, shown window that changed once, however often it was marked.
+    void markForDisplay(xcb_window_t id);
+
     // Events (X11WindowHost+Input.cpp): the sink on the event thread, deliveries on main.
     bool onEvent(const xcb_generic_event_t& event);
     void onRawEvent(const xcb_generic_event_t& event);
@@ -145,6 +154,9 @@ class X11WindowHost final : public WindowHost,
 
     // Main thread.
     std::map<xcb_window_t, X11Window*> windows_;
+    std::vector<xcb_window_t> marked_;
+    bool cycleQueued_ = false;
+    std::uint64_t cycleRedraws_ = 0;
     std::map<std::uint64_t, std::pair<EventMask, GlobalHandler>> global_;
     std::map<std::uint64_t, std::pair<EventMask, LocalHandler>> local_;
     std::uint64_t nextMonitor_ = 1;

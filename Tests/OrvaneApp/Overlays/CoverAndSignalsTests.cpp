@@ -4,6 +4,7 @@
 #include "Overlays/PreparingCover.h"
 #include "Overlays/WindowHighlight.h"
 #include "Sim/ManualRuntime.h"
+#include "Sim/SimWindow.h"
 #include "Sim/SimWindowHost.h"
 
 namespace orvane {
@@ -56,6 +57,29 @@ TEST(PreparingCover, CoversEveryScreenAboveEverythingAndSwallowsClicks) {
     cover.present(PreparingReason::tidying);
     EXPECT_FALSE(cover.panel(s.secondDisplay));
     EXPECT_TRUE(cover.panel(s.mainDisplay));
+}
+
+TEST(PreparingCover, SaysItIsShownOnceAFrameThatShowsHasReachedEveryScreen) {
+    Scene s;
+    PreparingCover cover(s.context());
+    int shown = 0;
+    cover.whenShown([&] { ++shown; });  // nothing to wait for while it is down
+    EXPECT_EQ(shown, 1);
+
+    cover.begin(PreparingReason::tidying);
+    cover.whenShown([&] { ++shown; });
+    s.runtime.drain();  // the first frames, drawn before the fade-in has begun: clear
+    EXPECT_EQ(shown, 1);
+    const int redraws = s.host.counters().redraws;
+    s.advance(0.02);  // one step of the fade, presented on both screens
+    EXPECT_EQ(shown, 2);
+    EXPECT_GE(s.host.counters().redraws, redraws + 2);
+    EXPECT_GT(s.host.window(cover.panel(s.mainDisplay)->number())->presented().at(5, 5)[3], 0);
+
+    // Up already: at once.
+    cover.begin(PreparingReason::arranging);
+    cover.whenShown([&] { ++shown; });
+    EXPECT_EQ(shown, 3);
 }
 
 TEST(PreparingCover, StaysAtLeastItsMinimumThenFadesOut) {

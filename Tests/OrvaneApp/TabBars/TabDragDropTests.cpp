@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Overlays/TextLabel.h"
+#include "Sim/SimWindow.h"
 #include "TabBarScene.h"
 #include "TabBars/ContainerTabView.h"
 #include "TabBars/ContainerTrayView.h"
@@ -37,6 +38,34 @@ struct DragScene : testing::TabBarScene {
     }
     WindowTable table = windows({1, 2, 3, 4, 5});
 };
+
+TEST(DropCompass, ThePanelShowsTheTilesOfThePaneUnderThePointerWithTheChosenOneLit) {
+    DragScene s;
+    const platform::WindowNumber panel = [&] {
+        s.hover(50, 300);  // the source's left band: four side tiles, the left one lit
+        return s.manager->dropCompassPanel()->number();
+    }();
+    s.runtime.drain();
+    // The presented picture (y down), read at the middle of a tile: the lit one is blue.
+    auto blue = [&](double x, double yUp) {
+        const platform::PixelBuffer& shown = s.host.window(panel)->presented();
+        const std::uint8_t* p = shown.at(static_cast<int>(x), static_cast<int>(168 - yUp));
+        return p[3] > 0 && p[0] > p[2] + 60;
+    };
+    EXPECT_TRUE(blue(32, 84));    // left
+    EXPECT_FALSE(blue(84, 136));  // top
+    EXPECT_FALSE(blue(84, 84));   // no centre tile on the source pane
+
+    // Over another pane's centre the drop joins, and the panel shows so the next turn.
+    s.hover(1000, 275);
+    EXPECT_EQ(s.caption(), "Add to Group");
+    EXPECT_TRUE(s.host.isMarkedForDisplay(panel));
+    s.runtime.drain();
+    EXPECT_TRUE(blue(84, 84));
+    EXPECT_FALSE(blue(32, 84));
+    EXPECT_FALSE(blue(84, 136));
+    s.manager->endDragVisuals();
+}
 
 TEST(DropCompass, RebuildsOnlyForAnotherPaneAndRedrawsOnlyForAnotherZone) {
     DragScene s;
