@@ -42,6 +42,9 @@ class ReshuffleCover {
     virtual int64_t begin(PreparingReason reason) = 0;
     /// Takes the cover of that token down; a token already ended does nothing.
     virtual void end(int64_t token) = 0;
+    /// Puts the cover up again over the screens there are now, for the newest reason still
+    /// active; nothing while no token is active.
+    virtual void presentAgain() {}
 };
 
 }  // namespace orvane
