@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -13,32 +12,21 @@
 #include <thread>
 #include <type_traits>
 
-#include "AppServices.h"
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/LaneWindowMoveQueue.h"
+#include "Daemon/DaemonAssembly.h"
 #include "Daemon/LaunchOptions.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PausedMenu.h"
 #include "Daemon/SocketProbe.h"
-#include "Daemon/StoppableCornerParking.h"
-#include "Diagnostics/InputTrace.h"
-#include "Dragging/DragSnapController.h"
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
-#include "Overlays/PreparingCover.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
-#include "WindowList.h"
-#include "Windows/AXWindowSystem.h"
-#include "Windows/CornerParkingStrategy.h"
-#include "Windows/PlatformDisplayProvider.h"
-#include "Windows/WindowListRows.h"
-#include "Windows/WindowMover.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11EventTaps.h"
@@ -236,49 +224,11 @@ int main(int argc, char** argv) {
         CheckpointRecovery::startupState(*store, options.headless || !alertsReachAUser,
                                          {ui, platform.workspace, processes, writeError});
 
-    // The window services live as long as the process: lanes and queued work may still use
-    // them while the controller shuts down.
-    auto appServices = std::make_shared<AppServices>(platform);
-    auto windowSystem = std::make_shared<AXWindowSystem>(platform, *appServices);
-    auto displayProvider =
-        std::make_shared<PlatformDisplayProvider>(platform.displays, platform.preferences);
-    WindowListRows windowListRows = [appServices] {
-        return appServices->windowList.windowInfo(
-            platform::WindowList::optionExcludeDesktopElements, 0);
-    };
-    auto corner = std::make_shared<CornerParkingStrategy>(*windowSystem, *displayProvider,
-                                                          windowListRows, runtime);
-    auto parking = std::make_shared<StoppableCornerParking>(corner);
-    windowSystem->parkedWindowIDsProvider = [corner] { return corner->allParkedWindowIDs(); };
-    auto mover = std::make_shared<LaneWindowMoveQueue>(
-        std::make_unique<WindowMover>(
-            *windowSystem, *parking,
-            [windowSystem](int32_t pid, const std::function<void()>& body) {
-                windowSystem->inLane(pid, body);
-            },
-            runtime, windowListRows, platform.workspace, InputTrace::shared()),
-        std::vector<std::shared_ptr<const void>>{appServices, windowSystem, displayProvider,
-                                                 parking});
-    DaemonServices services{platform, windowSystem, displayProvider, parking,
-                            mover,    nullptr,      nullptr,         {},
-                            {},       writeError,   appServices};
-    services.listWindows = [appServices] { return appServices->windowList.windows(); };
+    // The window services, overlays and hooks of this backend; they live as long as the
+    // process: lanes and queued work may still use them while the controller shuts down.
+    DaemonAssembly assembly(platform, {options.headless, nullptr, nullptr, writeError});
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
-    // Our own panels, on a backend with windows of its own (the sim and X11); the window
-    // host outlives the controller, whose panels it holds. The preparing cover is one of
-    // them, ready before the first reshuffle.
-    std::shared_ptr<OverlayServices> overlays;
-    if (platform.windows && platform.pointer && !options.headless) {
-        overlays = std::make_shared<OverlayServices>(
-            *platform.windows, *platform.pointer, runtime, ui::makePangoTextSystem(),
-            [&displays = platform.displays] {
-                return displays.bounds(displays.mainDisplay()).height;
-            });
-        services.cover = std::make_shared<PreparingCover>(
-            overlays->context(platform.displays),
-            [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
-    }
     // The termination signals are taken before the controller starts: READY tells clients
     // they may talk to the daemon, and a SIGTERM right after it must end it cleanly (exit 0),
     // never by the signal's default action.
@@ -291,22 +241,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);
     platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
     platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
-    controller =
-        OrvaneDaemonController::start(services, configuration, store, std::move(initialState));
-    DesktopHooks hooks;
-    hooks.focusedWindowID = [windowSystem](platform::Pid pid) {
-        return windowSystem->focusedWindowID(pid);
-    };
-    hooks.windowListRows = windowListRows;
-    hooks.lastMouseUpAt = []() -> std::optional<std::chrono::steady_clock::time_point> {
-        const double seconds = DragSnapController::lastMouseUpAt();
-        if (!std::isfinite(seconds)) return std::nullopt;
-        return std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(seconds)));
-    };
-    controller->connect(std::move(hooks));
-    if (overlays) controller->useOverlays(overlays);
+    controller = assembly.start(configuration, store, std::move(initialState));
 
     platform::Subscription onTerminate =
         platform.workspace.observe(platform::SystemEvent::willTerminate,

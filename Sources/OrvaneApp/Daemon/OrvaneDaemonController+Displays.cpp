@@ -116,6 +116,12 @@ void OrvaneDaemonController::settleDisplays() {
         scheduleReconcile(0.15);
     }
 
+    // Whatever cover is up follows the new set of screens.
+    if (!configuration_.headless) {
+        onMain([](OrvaneDaemonController& controller) {
+            if (controller.services_.cover) controller.services_.cover->presentAgain();
+        });
+    }
     // The cover comes down once the moves of the settle have landed.
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     modelQueue_->asyncAfter(std::chrono::milliseconds(200), [weak] {

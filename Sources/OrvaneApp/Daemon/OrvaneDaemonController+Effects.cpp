@@ -3,6 +3,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
+#include "Support/UUIDSource.h"
 
 namespace orvane {
 
@@ -85,7 +86,22 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 [&](const effects::SetWindowFrame& frame) {
                     moves.push_back(WindowMove::place(frame.windowID, frame.frame));
                 },
-                [&](const effects::FocusWindow& focus) { focusRequests.push_back(focus.windowID); },
+                [&](const effects::FocusWindow& focus) {
+                    focusRequests.push_back(focus.windowID);
+                    // Focusing a pop-up is a raise the buried-window guard must know of, so
+                    // that the focus report it causes switches no workspace; it then checks
+                    // that the pop-up really came forward.
+                    const WindowRecord* record = state_.windows.record(focus.windowID);
+                    if (!record || record->kind != WindowKind::transient) return;
+                    std::shared_ptr<BuriedWindowGuard> buried;
+                    {
+                        std::lock_guard guard(hooksLock_);
+                        buried = buriedWindows_;
+                    }
+                    if (!buried) return;
+                    buried->noteRaise(record->pid);
+                    buried->verifyShown(focus.windowID, 0.8);
+                },
                 [&](const effects::CloseWindow& close) {
                     flushMoves();
                     axQueue_->async([windowSystem = services_.windowSystem, id = close.windowID] {
@@ -126,9 +142,25 @@ std::optional<std::string> OrvaneDaemonController::execute(
                             if (auto controller = weak.lock()) history->archive(state, reason, at);
                         });
                 },
-                // The front ends these belong to (pinned-workspace follow, buried-window
-                // guard, floating container, centre stage) do not exist yet.
-                [&](const effects::RoutedToPinnedWorkspace&) {},
+                [&](const effects::RoutedToPinnedWorkspace& routed) {
+                    // A window that opened onto its application's pinned workspace is
+                    // followed there when its application is still in front a moment later.
+                    const WindowRecord* record = state_.windows.record(routed.windowID);
+                    if (headless || !record) return;
+                    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+                    services_.platform.runtime.mainQueue().asyncAfter(
+                        delayFromSeconds(0.15), [weak, id = routed.windowID, pid = record->pid] {
+                            auto controller = weak.lock();
+                            if (!controller) return;
+                            auto front =
+                                controller->services_.platform.workspace.frontmostApplication();
+                            if (front && front->pid == pid)
+                                controller->handle(
+                                    IPCRequest{makeUUID(), commands::FocusWindow{id}});
+                        });
+                },
+                // The front ends these belong to (floating container, centre stage) do not
+                // exist yet.
                 [&](const effects::SurfaceIfBuried& effect) {
                     std::shared_ptr<BuriedWindowGuard> buried;
                     {

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Geometry/PaneLayoutEngine.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
@@ -89,8 +92,8 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         // The daemon moved windows while the focus was read: what was read may be the echo of
         // an earlier command that a later one (a tab selected, say) has overtaken, and adopting
         // it would undo that command. The focus is read again once those moves had their turn.
-        if (focusRecheckPending_) return;
-        focusRecheckPending_ = true;
+        if (movedFocusRecheckPending_) return;
+        movedFocusRecheckPending_ = true;
         std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
         // A block on the ax queue runs after the moves queued before it; the model queue then
         // reads the focus again.
@@ -98,7 +101,7 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
             model->async([weak, pid, afterTransition] {
                 auto controller = weak.lock();
                 if (!controller) return;
-                controller->focusRecheckPending_ = false;
+                controller->movedFocusRecheckPending_ = false;
                 if (!controller->keepsModelTrue()) return;
                 controller->adoptFocus(pid, afterTransition);
             });
@@ -108,9 +111,27 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     // Focus leaving a centred container for another one puts the stage back first, unless
     // an animation is moving the windows itself.
     std::optional<std::string> losing;
+    bool putAwayFloating;
     {
         std::lock_guard guard(lock_);
         losing = centredDisplay(window, state_);
+        putAwayFloating = isHiddenFloatingWindow(window, state_);
+    }
+    if (putAwayFloating) {
+        // A window of a put-away floating container that is wanted brings the container
+        // back, with that window selected.
+        onMain([window](OrvaneDaemonController& controller) {
+            if (controller.centerAnimator_ && controller.centerAnimator_->isRunning()) {
+                controller.sendFocusChanged(window);
+                return;
+            }
+            InputTrace::shared().log([window] {
+                return "floating: its window " + std::to_string(window) +
+                       " was wanted, showing the container";
+            });
+            controller.showFloating(window);
+        });
+        return;
     }
     if (losing) {
         std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
@@ -131,6 +152,20 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         return;
     }
     sendFocusChanged(window);
+}
+
+bool OrvaneDaemonController::isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state) {
+    for (const auto& [display, layout] : state.activeLayouts()) {
+        if (!layout.isFloatingPutAway() || !layout.floatingPane) continue;
+        const auto windows = PaneLayoutEngine::allWindowIDs(*layout.floatingPane);
+        if (std::find(windows.begin(), windows.end(), windowID) != windows.end()) return true;
+    }
+    return false;
+}
+
+void OrvaneDaemonController::showFloating(std::optional<uint32_t> selecting) {
+    handleInModel(IPCRequest{makeUUID(), commands::SetFloatingPutAway{false}});
+    if (selecting) sendFocusChanged(*selecting);
 }
 
 void OrvaneDaemonController::sendFocusChanged(uint32_t windowID) {

@@ -79,72 +79,103 @@ void OrvaneDaemonController::runReconcile() {
         }
         if (state.checkpointFrozen) return;
 
-        const LiveWindowSnapshot live = captureLiveWindows();
-        ReconcilePlan plan =
-            LayoutReconciler::plan(state, live.onScreen, live.existing, reconcileTolerance);
+        if (correct(state, epoch, true)) scheduleReconcile(0.5);
+    });
+}
 
-        std::set<uint32_t> violating;
-        for (const auto& violation : plan.violations) violating.insert(violation.windowID);
-        attemptLedger_.settle(violating);
-        std::erase_if(verdictCandidates_,
-                      [&](const auto& entry) { return !violating.count(entry.first); });
-        if (plan.isClean()) return;
+void OrvaneDaemonController::reconcileAtStart() {
+    // Once the moves of the first snapshot have landed, the model queue compares what is on
+    // screen with the model: a window a previous process left parked, or one of a hidden
+    // workspace it left shown, is put right even when the snapshot changed nothing.
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    axQueue_->async([weak, model = modelQueue_] {
+        model->async([weak] {
+            auto controller = weak.lock();
+            if (!controller || !controller->keepsModelTrue() || !controller->canManageDesktop())
+                return;
+            OrvaneState state;
+            int64_t epoch;
+            {
+                std::lock_guard guard(controller->lock_);
+                if (controller->handingOff_) return;
+                state = controller->state_;
+                epoch = controller->moveEpoch_;
+            }
+            if (state.checkpointFrozen) return;
+            // Nothing waits for a verdict here: no later pass is promised when headless.
+            controller->correct(state, epoch, false);
+        });
+    });
+}
 
+bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bool awaitVerdicts) {
+    auto& clock = services_.platform.runtime.clock();
+    const LiveWindowSnapshot live = captureLiveWindows();
+    ReconcilePlan plan =
+        LayoutReconciler::plan(state, live.onScreen, live.existing, reconcileTolerance);
+
+    std::set<uint32_t> violating;
+    for (const auto& violation : plan.violations) violating.insert(violation.windowID);
+    attemptLedger_.settle(violating);
+    std::erase_if(verdictCandidates_,
+                  [&](const auto& entry) { return !violating.count(entry.first); });
+    if (plan.isClean()) return false;
+
+    if (awaitVerdicts)
         std::erase_if(plan.place, [&](const ReconcilePlan::Placement& placement) {
             return awaitingVerdict(placement.windowID, plan, state);
         });
-        ReconcilePlan admitted = attemptLedger_.admit(plan, clock.uptime());
-        if (admitted.place.empty() && admitted.park.empty()) return;
+    ReconcilePlan admitted = attemptLedger_.admit(plan, clock.uptime());
+    if (admitted.place.empty() && admitted.park.empty()) return false;
 
-        // Focus changes the corrections cause are the daemon's own.
-        beginFocusTransition(std::nullopt, std::nullopt, 0.7);
-        std::set<uint32_t> nativeFullScreen;
-        for (const auto& [id, record] : state.windows) {
-            if (record.isNativeFullScreen()) nativeFullScreen.insert(id);
+    // Focus changes the corrections cause are the daemon's own.
+    beginFocusTransition(std::nullopt, std::nullopt, 0.7);
+    std::set<uint32_t> nativeFullScreen;
+    for (const auto& [id, record] : state.windows) {
+        if (record.isNativeFullScreen()) nativeFullScreen.insert(id);
+    }
+
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    axQueue_->async([weak, epoch, admitted = std::move(admitted),
+                     nativeFullScreen = std::move(nativeFullScreen)] {
+        auto controller = weak.lock();
+        if (!controller) return;
+        auto stale = [&] {
+            std::lock_guard guard(controller->lock_);
+            return controller->handingOff_ || controller->moveEpoch_ != epoch;
+        };
+        if (stale()) {
+            controller->scheduleReconcile(0.3);
+            return;
         }
-
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-        axQueue_->async([weak, epoch, admitted = std::move(admitted),
-                         nativeFullScreen = std::move(nativeFullScreen)] {
-            auto controller = weak.lock();
-            if (!controller) return;
-            auto stale = [&] {
-                std::lock_guard guard(controller->lock_);
-                return controller->handingOff_ || controller->moveEpoch_ != epoch;
-            };
-            if (stale()) {
+        WindowSystem& windowSystem = *controller->services_.windowSystem;
+        std::vector<WindowMove> moves;
+        for (uint32_t id : admitted.park) moves.push_back(WindowMove::park(id));
+        bool skipped = false;
+        for (const auto& placement : admitted.place) {
+            if (windowSystem.isMinimized(placement.windowID) ||
+                (!nativeFullScreen.count(placement.windowID) &&
+                 windowSystem.isNativeFullScreen(placement.windowID))) {
+                skipped = true;
+                continue;
+            }
+            moves.push_back(WindowMove::place(placement.windowID, placement.frame));
+        }
+        {
+            // Checked again under the lock the commands enqueue under, so that no
+            // command's newer moves are followed by these older corrections.
+            std::lock_guard guard(controller->lock_);
+            if (controller->handingOff_ || controller->moveEpoch_ != epoch) {
                 controller->scheduleReconcile(0.3);
                 return;
             }
-            WindowSystem& windowSystem = *controller->services_.windowSystem;
-            std::vector<WindowMove> moves;
-            for (uint32_t id : admitted.park) moves.push_back(WindowMove::park(id));
-            bool skipped = false;
-            for (const auto& placement : admitted.place) {
-                if (windowSystem.isMinimized(placement.windowID) ||
-                    (!nativeFullScreen.count(placement.windowID) &&
-                     windowSystem.isNativeFullScreen(placement.windowID))) {
-                    skipped = true;
-                    continue;
-                }
-                moves.push_back(WindowMove::place(placement.windowID, placement.frame));
-            }
-            {
-                // Checked again under the lock the commands enqueue under, so that no
-                // command's newer moves are followed by these older corrections.
-                std::lock_guard guard(controller->lock_);
-                if (controller->handingOff_ || controller->moveEpoch_ != epoch) {
-                    controller->scheduleReconcile(0.3);
-                    return;
-                }
-                if (!moves.empty())
-                    controller->services_.mover->enqueue(std::move(moves), WindowTable{},
-                                                         *controller->axQueue_);
-            }
-            if (skipped) controller->scheduleLiveSync(0.9);
-        });
-        scheduleReconcile(0.5);
+            if (!moves.empty())
+                controller->services_.mover->enqueue(std::move(moves), WindowTable{},
+                                                     *controller->axQueue_);
+        }
+        if (skipped) controller->scheduleLiveSync(0.9);
     });
+    return true;
 }
 
 bool OrvaneDaemonController::awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan,

@@ -78,7 +78,23 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             // The interface front ends do not exist yet: their actions do nothing, as for a
             // controller that is missing.
             [&](const commands::SwipeWorkspace&) -> Maybe { return done(); },
-            [&](const commands::PreviewTabDrop&) -> Maybe { return done("ok"); },
+            [&](const commands::PreviewTabDrop& drop) -> Maybe {
+                // The drag's ghost where a client says the pointer is (y up from the
+                // bottom of the main display), or the end of the drag's visuals.
+                onMain([drop](OrvaneDaemonController& controller) {
+                    auto tabBars = controller.tabBars_;
+                    if (!tabBars) return;
+                    if (!drop.x || !drop.y) {
+                        tabBars->endDragVisuals();
+                        return;
+                    }
+                    auto& displays = controller.services_.platform.displays;
+                    const double height = displays.bounds(displays.mainDisplay()).height;
+                    tabBars->moveDragGhost(drop.sourcePaneID,
+                                           platform::ScreenPoint{*drop.x, height - *drop.y});
+                });
+                return done("ok");
+            },
             [&](const commands::SetFloatingPutAway&) -> Maybe {
                 if (configuration_.headless) return std::nullopt;
                 return done();

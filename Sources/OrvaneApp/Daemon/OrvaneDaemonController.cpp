@@ -93,7 +93,15 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     auto controller = std::make_shared<OrvaneDaemonController>(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
+    if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
+    if (controller->configuration_.resuming) {
+        // A resumed process starts inside the display guard: a focus change in its first
+        // seconds must not switch workspaces under the user.
+        std::lock_guard guard(controller->lock_);
+        controller->displayTransition_.displayChanged(controller->uptimeSeconds());
+    }
     controller->refreshLiveSnapshot();
+    controller->reconcileAtStart();
     controller->setupDisplayCallback();
     if (!controller->configuration_.headless) controller->unhideAppsAtLaunch();
     if (!controller->configuration_.headless)
@@ -188,7 +196,16 @@ void OrvaneDaemonController::installState(OrvaneState state) {
 
 void OrvaneDaemonController::connect(DesktopHooks hooks) {
     std::lock_guard guard(hooksLock_);
-    hooks_ = std::move(hooks);
+    auto take = [](auto& slot, auto& hook) {
+        if (hook) slot = std::move(hook);
+    };
+    take(hooks_.swipeCoverIsUp, hooks.swipeCoverIsUp);
+    take(hooks_.pressedMouseButtons, hooks.pressedMouseButtons);
+    take(hooks_.lastMouseUpAt, hooks.lastMouseUpAt);
+    take(hooks_.focusedWindowID, hooks.focusedWindowID);
+    take(hooks_.appActivated, hooks.appActivated);
+    take(hooks_.recentlyRaisedPopUp, hooks.recentlyRaisedPopUp);
+    take(hooks_.windowListRows, hooks.windowListRows);
 }
 
 DesktopHooks OrvaneDaemonController::hooks() const {

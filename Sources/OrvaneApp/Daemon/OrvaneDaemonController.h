@@ -71,6 +71,8 @@ struct WorkspaceLanding {
     std::optional<std::string> preferredDisplay;
 };
 
+class OrvaneDaemonController;
+
 /// Where the desktop actions of the controller go. The program entry builds them for the
 /// backend it picked; tests pass stand-ins.
 struct DaemonServices {
@@ -98,6 +100,9 @@ struct DaemonServices {
     std::function<std::vector<ListedWindow>()> listWindows = nullptr;
     /// Where the diagnostics lines of recordings go; null: the program's shared trace.
     InputTrace* trace = nullptr;
+    /// Called once by `start` with the new controller, before its first live snapshot: the
+    /// window system's callbacks and the desktop hooks that must see the controller.
+    std::function<void(const std::weak_ptr<OrvaneDaemonController>&)> beforeFirstSnapshot = nullptr;
 };
 
 class ScreenshotResultBox;
@@ -146,8 +151,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::optional<std::string> execute(const std::vector<SideEffect>& effects,
                                        const std::optional<WorkspaceLanding>& landing);
     /// Connects the front ends the live road asks (swipe cover, pointer, drag-to-snap,
-    /// focused window, buried-window guard, window list). Main thread, before the first
-    /// window event; may be called again to replace them.
+    /// focused window, buried-window guard, window list). Each hook has its own slot: a
+    /// call replaces the hooks it carries and leaves the slots of its empty ones as they
+    /// were. Main thread, before the first window event; may be called again.
     void connect(DesktopHooks hooks);
 
     // Keeping the model true to the desktop (+LiveSync.cpp).
@@ -182,6 +188,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Compares the windows on screen with the model and corrects what drifted, with
     /// bounded retries. Model queue only.
     void runReconcile();
+    /// One pass over every display once the first live snapshot's moves have landed,
+    /// headless too: the shown workspaces' windows placed, the others parked, whatever a
+    /// previous process left half done. No follow-up pass. Start-up only.
+    void reconcileAtStart();
     /// Whether a placement of the window waits for a full-screen verdict. Model queue only.
     bool awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan, const OrvaneState& state);
     /// Whether every difference between screen and model is one the pass gave up on. Any
@@ -205,6 +215,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Tells the model which window has focus now, unless a guard marks the change as an
     /// echo of the daemon's own work. Model queue only.
     void adoptFocus(platform::Pid pid, bool afterTransition);
+
+    /// Whether the window belongs to the floating container of an active layout that is put
+    /// away. Pure.
+    static bool isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state);
+    /// Shows the floating container again, selecting the window when one is given. Main
+    /// thread.
+    void showFloating(std::optional<uint32_t> selecting);
 
     /// Opens the short span in which focus reports are put off (the daemon moved focus or
     /// windows itself). Any thread.
@@ -455,6 +472,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void onWake();
     void settleDisplays();
     void sendFocusChanged(uint32_t windowID);
+    /// Plans the corrections of the windows on screen against `state` and posts the admitted
+    /// ones to the ax queue; whether any were posted. Model queue, or start-up.
+    bool correct(const OrvaneState& state, int64_t epoch, bool awaitVerdicts);
 
     DaemonServices services_;
     DaemonConfiguration configuration_;
@@ -539,7 +559,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<WorkItem> syncWorkItem_;
     std::shared_ptr<WorkItem> reconcileWorkItem_;
     std::map<uint32_t, std::chrono::steady_clock::time_point> verdictCandidates_;
+    /// A re-check once our own focus transition is over.
     bool focusRecheckPending_ = false;
+    /// A re-check once the moves handed over while the focus was read had their turn.
+    bool movedFocusRecheckPending_ = false;
 
     ReconcileAttemptLedger attemptLedger_{2, 6.0};
     std::unique_ptr<FocusTransitionGuard> focusGuard_;

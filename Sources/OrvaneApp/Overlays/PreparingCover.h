@@ -37,6 +37,9 @@ class PreparingCover final : public ReshuffleCover {
     std::int64_t begin(PreparingReason reason) override;
     void end(std::int64_t token) override;
     void whenShown(std::function<void()> shown) override;
+    void presentAgain() override {
+        if (auto reason = currentReason()) present(*reason);
+    }
     /// Puts the panels up for `reason`, or re-places and retitles them: a screen that went
     /// away loses its panel, a new one gets one.
     void present(PreparingReason reason);

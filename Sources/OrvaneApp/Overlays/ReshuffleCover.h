@@ -46,6 +46,9 @@ class ReshuffleCover {
     /// Calls `shown` once the cover is on screen: its first frame that shows anything has
     /// reached every display. At once when it shows already, or cannot (no screens).
     virtual void whenShown(std::function<void()> shown) { shown(); }
+    /// Puts the cover up again over the screens there are now, for the newest reason still
+    /// active; nothing while no token is active.
+    virtual void presentAgain() {}
 };
 
 }  // namespace orvane

@@ -56,10 +56,12 @@ class WindowEventObserver {
     using EventHandler = std::function<void(const Event&)>;
 
     /// Registered on every observed application, in this order.
-    static constexpr std::array<std::string_view, 8> appNotifications{
+    /// "AXUIElementDestroyed" is how a window closed or withdrawn by a client that keeps
+    /// running is heard of at all.
+    static constexpr std::array<std::string_view, 9> appNotifications{
         "AXFocusedWindowChanged", "AXMainWindowChanged",       "AXWindowCreated",
         "AXWindowMiniaturized",   "AXWindowDeminiaturized",    "AXWindowMoved",
-        "AXWindowResized",        "AXFocusedUIElementChanged",
+        "AXWindowResized",        "AXFocusedUIElementChanged", "AXUIElementDestroyed",
     };
     /// Retry n of a refused attach runs n x `retryStep` seconds after the failure before it.
     static constexpr double retryStep = 0.5;

@@ -121,6 +121,14 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state,
 
     std::set<uint32_t> live;
     for (const WindowRecord& window : liveWindows) live.insert(window.id);
+    // A window number that now belongs to another process (a restarted window server hands
+    // old numbers to new clients) names a different window: the record closes and the
+    // observed window arrives as new.
+    std::set<uint32_t> renumbered;
+    for (const WindowRecord& window : liveWindows) {
+        const WindowRecord* known = state.windows.record(window.id);
+        if (known && known->pid != window.pid) renumbered.insert(window.id);
+    }
     std::set<uint32_t> knownTransients;
     for (const auto& [id, record] : state.windows) {
         if (record.kind == WindowKind::transient) knownTransients.insert(id);
@@ -129,7 +137,8 @@ ReduceResult StateReducer::reduceSyncLiveSnapshot(OrvaneState state,
     std::set<uint32_t> closed;
     if (!state.checkpointFrozen) {
         for (const auto& [id, record] : state.windows) {
-            if (!live.contains(id) && !pendingClosures.contains(id)) closed.insert(id);
+            if (renumbered.contains(id) || (!live.contains(id) && !pendingClosures.contains(id)))
+                closed.insert(id);
         }
     }
     std::set<uint32_t> demoted;

@@ -120,6 +120,7 @@ class LoggingCover final : public ReshuffleCover {
         return next_++;
     }
     void end(int64_t token) override { log_.push_back("cover down " + std::to_string(token)); }
+    void presentAgain() override { log_.push_back("cover again"); }
     void restart() { next_ = 1; }
 
   private:

@@ -307,8 +307,8 @@ TEST_F(Displays, UnplugAndReplugAreBracketedByATopologyChangeUnderTheCover) {
     runtime.advance(0.02);
     EXPECT_FALSE(daemon.lockedState().checkpointFrozen);
     EXPECT_EQ(daemon.lockedState().displays.size(), 1u);
-    EXPECT_THAT(coverLog, ElementsAre("cover up 1", "moves"))
-        << "the cover waits 0.2 s, then for the moves queued by then";
+    EXPECT_THAT(coverLog, ElementsAre("cover up 1", "moves", "cover again"))
+        << "the cover follows the new screens, waits 0.2 s, then for the moves queued by then";
     runtime.advance(0.3);
     EXPECT_EQ(coverLog.back(), "cover down 1");
     EXPECT_EQ(daemon.lockedState().windows.at(aside).displayUUID, "MAIN");
@@ -463,6 +463,10 @@ TEST_F(Focus, TheRecheckIgnoresTheWindowAnAppLeftInFrontOfTheSwitch) {
 
 TEST_F(Focus, AnActivationReachesTheBuriedWindowGuardAndFocusAdoptionInItsOrder) {
     auto& daemon = begin();
+    // A later connection of other hooks leaves the guard's in their slots.
+    DesktopHooks other;
+    other.swipeCoverIsUp = [] { return false; };
+    daemon.connect(other);
     daemon.handleWindowEvent(Observer::FocusMayHaveChanged{app});
     daemon.handleWindowEvent(Observer::AppActivated{app});
     EXPECT_THAT(activated, ElementsAre(app)) << "the guard runs at once, on the main thread";

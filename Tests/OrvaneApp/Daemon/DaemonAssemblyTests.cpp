@@ -1,0 +1,251 @@
+// The program as its entry assembles it, over the simulated desktop on virtual time: what a
+// client does to its windows (close, iconify, refuse a size), a held button, a resume and a
+// restart reach the model through the program's own wiring. The model is read from the
+// published copy, which nothing refreshes first.
+
+#include <gmock/gmock.h>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonAssembly.h"
+#include "Geometry/PaneLayoutEngine.h"
+#include "Persistence/LayoutAutosave.h"
+#include "Persistence/SavedWorkspaceStore.h"
+#include "Reconcile/LayoutReconciler.h"
+#include "Sim/FakeProcesses.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/RecordingUI.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
+#include "TestSupport/SocketTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+/// One 1600 × 900 display "MAIN" with an editor's two windows, and the program's assembly
+/// over it with its interface (panels on the sim's window host).
+struct Assembled : ::testing::Test {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop{runtime};
+    platform::SimWindowHost host{desktop, runtime};
+    platform::FakeProcesses processes;
+    platform::RecordingUI ui;
+    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
+                                ui,      desktop, &host,   &host,   &host,   &host};
+    platform::DisplayID display =
+        desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
+    platform::Pid editor = launch("com.example.editor");
+    platform::WindowNumber first = open(editor, {100, 100, 600, 400}, "First");
+    platform::WindowNumber second = open(editor, {200, 150, 600, 400}, "Second");
+    SocketDirectory directory;
+    std::unique_ptr<DaemonAssembly> assembly;
+    std::shared_ptr<OrvaneDaemonController> controller;
+
+    ~Assembled() override { stop(); }
+
+    platform::Pid launch(std::string bundleID) {
+        platform::SimAppSpec spec;
+        spec.name = bundleID + " app";
+        spec.bundleID = std::move(bundleID);
+        return desktop.launchApp(spec);
+    }
+    platform::WindowNumber open(platform::Pid pid, Rect frame, std::string title,
+                                std::optional<platform::Size> minSize = std::nullopt) {
+        platform::SimWindowSpec spec;
+        spec.pid = pid;
+        spec.frame = frame;
+        spec.title = std::move(title);
+        spec.minSize = minSize;
+        return desktop.openWindow(spec);
+    }
+
+    /// Starts the program from `state` (the checkpoint), tiles the display when asked and
+    /// lets the start-up and the first display change's protection run out.
+    OrvaneDaemonController& start(OrvaneState state = CheckpointRecovery::defaultState(),
+                                  bool resuming = false, bool tile = true, bool headless = false) {
+        assembly = std::make_unique<DaemonAssembly>(
+            platform,
+            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
+                                    [](std::string_view) {}, [](std::string_view) {}});
+        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
+        EXPECT_TRUE(store->read().ok());
+        controller = assembly->start(
+            {directory.path() + "/d.sock", directory.path() + "/data", headless, resuming}, store,
+            std::move(state));
+        if (tile) {
+            for (const auto& info : controller->lockedState().displays)
+                send(commands::SetDisplayMode{info.uuid, DisplayMode::tiled});
+        }
+        if (!resuming) runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        return *controller;
+    }
+    void stop() {
+        if (controller) controller->shutdown();
+        runtime.advance(1);
+        controller.reset();
+    }
+
+    IPCResponse send(OrvaneCommand command) {
+        return controller->handle(IPCRequest{"test", std::move(command)});
+    }
+    OrvaneState model() { return controller->publishedState(); }
+    /// Where the model wants the window now.
+    std::optional<Rect> wanted(uint32_t id) {
+        auto frames = LayoutReconciler::desiredVisibleFrames(model());
+        auto found = frames.find(id);
+        if (found == frames.end()) return std::nullopt;
+        return found->second;
+    }
+    bool tracked(uint32_t id) { return controller->allPaneTrackedWindowIDs().count(id) != 0; }
+    /// Whether the window lies wholly inside the display.
+    bool onDisplay(uint32_t id) {
+        auto frame = desktop.frame(id);
+        return frame && frame->x >= 0 && frame->y >= 0 && frame->x + frame->width <= 1600 &&
+               frame->y + frame->height <= 900;
+    }
+};
+
+TEST_F(Assembled, AWindowItsClientClosesLeavesTheModelAtOnceAndTheOtherTakesItsRoom) {
+    start();
+    ASSERT_TRUE(tracked(first) && tracked(second));
+    const Rect half = *wanted(second);
+
+    desktop.closeWindow(first);
+    runtime.advance(0.2);
+    EXPECT_EQ(model().windows.record(first), nullptr);
+    EXPECT_FALSE(tracked(first));
+    runtime.advance(1);
+    EXPECT_GT(wanted(second)->width, half.width * 1.5);
+    EXPECT_EQ(desktop.frame(second), wanted(second));
+}
+
+TEST_F(Assembled, AnIconifiedTileStaysMinimisedInItsSlotAndComesBackThere) {
+    start();
+    const std::optional<std::string> pane = model().activeLayouts().at("MAIN").paneID(first);
+    ASSERT_TRUE(pane);
+
+    desktop.setMinimized(first, true);
+    runtime.advance(2);
+    const WindowRecord* record = model().windows.record(first);
+    ASSERT_NE(record, nullptr) << "iconified is not closed";
+    EXPECT_TRUE(record->isMinimized());
+    EXPECT_EQ(model().activeLayouts().at("MAIN").paneID(first), pane);
+
+    // The away placeholder's "Show" button.
+    EXPECT_TRUE(send(commands::RestoreMinimized{first}).ok);
+    runtime.advance(2);
+    EXPECT_FALSE(model().windows.record(first)->isMinimized());
+    EXPECT_EQ(model().activeLayouts().at("MAIN").paneID(first), pane);
+    EXPECT_EQ(desktop.frame(first), wanted(first));
+}
+
+TEST_F(Assembled, AWindowsMinimumWidthIsLearnedFromItsPlacementAndTheLayoutMakesRoom) {
+    const platform::WindowNumber wide = open(editor, {300, 200, 950, 400}, "Wide", platform::Size{900, 100});
+    desktop.closeWindow(second);
+    start();
+    runtime.advance(3);
+    const WindowRecord* record = model().windows.record(wide);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->sizeConstraints);
+    EXPECT_GE(wanted(wide)->width, 900);
+    EXPECT_TRUE(onDisplay(wide));
+    EXPECT_TRUE(onDisplay(first));
+    EXPECT_TRUE(controller->liveMatchesModel());
+}
+
+TEST_F(Assembled, AWindowDraggedWithTheButtonHeldIsLeftAloneUntilTheRelease) {
+    start();
+    const Rect home = *wanted(first);
+    host.setPressedButtons(1);
+    desktop.moveWindow(first, {300, 300, 500, 300});
+    runtime.advance(2);
+    EXPECT_EQ(desktop.frame(first), (Rect{300, 300, 500, 300}));
+
+    host.setPressedButtons(0);
+    runtime.advance(2);
+    EXPECT_EQ(desktop.frame(first), home);
+}
+
+TEST_F(Assembled, ARestartPutsBackWhatThePreviousProcessLeftParkedOrShown) {
+    start();
+    EXPECT_TRUE(send(commands::MoveWindow{second, "2"}).ok);
+    runtime.advance(2);
+    OrvaneState checkpoint = model();
+    ASSERT_EQ(checkpoint.windows.record(second)->workspaceID, "2");
+    stop();
+
+    // Killed in the middle of a switch: the shown window still parked, the hidden one
+    // already back on screen.
+    desktop.moveWindow(first, {100000, 100000, 400, 300});
+    desktop.moveWindow(second, {100, 100, 400, 300});
+    for (bool headless : {false, true}) {
+        SCOPED_TRACE(headless ? "headless" : "managing");
+        start(checkpoint, false, false, headless);
+        EXPECT_EQ(desktop.frame(first), wanted(first));
+        EXPECT_FALSE(onDisplay(second));
+        stop();
+        desktop.moveWindow(first, {100000, 100000, 400, 300});
+        desktop.moveWindow(second, {100, 100, 400, 300});
+    }
+}
+
+TEST_F(Assembled, AfterTheWindowServerRestartedANumberOfAnotherProcessIsANewWindow) {
+    start();
+    OrvaneState checkpoint = model();
+    stop();
+    // The numbers of the checkpoint now belong to a process started after it.
+    for (uint32_t id : {first, second}) {
+        WindowRecord record = *checkpoint.windows.record(id);
+        record.pid = editor + 1000;
+        checkpoint.windows.insert_or_assign(id, std::move(record));
+    }
+
+    start(checkpoint, false, false);
+    for (uint32_t id : {first, second}) {
+        const WindowRecord* record = model().windows.record(id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->pid, editor);
+    }
+    EXPECT_TRUE(send(commands::SwitchWorkspace{"2"}).ok);
+    runtime.advance(2);
+    EXPECT_FALSE(onDisplay(first));
+    EXPECT_FALSE(onDisplay(second));
+}
+
+TEST_F(Assembled, AResumedProcessStartsInsideTheDisplayGuard) {
+    start();
+    EXPECT_TRUE(send(commands::MoveWindow{second, "2"}).ok);
+    runtime.advance(2);
+    OrvaneState checkpoint = model();
+    stop();
+
+    start(checkpoint, true, false);
+    runtime.advance(0.5);
+    desktop.activate(editor);
+    desktop.bringToFront(second);
+    desktop.postAccessibilityNotification(editor, "AXFocusedWindowChanged");
+    runtime.advance(1);
+    EXPECT_EQ(model().activeWorkspaceID, "1") << "a focus change in the first 3 s";
+
+    runtime.advance(DisplayTransitionGuard::displayProtection);
+    desktop.postAccessibilityNotification(editor, "AXFocusedWindowChanged");
+    runtime.advance(1);
+    EXPECT_EQ(model().activeWorkspaceID, "2");
+}
+
+TEST_F(Assembled, TheAutomaticLayoutsNamesAreRefusedForASave) {
+    start();
+    for (std::string name : {"Autosave", "autosave - previous session", "AUTOSAVE"}) {
+        SCOPED_TRACE(name);
+        const IPCResponse response = send(commands::SaveWorkspace{name, false});
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.error,
+                  "That name is reserved for automatic saves. Choose a different name.");
+    }
+    EXPECT_TRUE(send(commands::SaveWorkspace{"Morning", false}).ok);
+    const auto names = SavedWorkspaceStore(directory.path() + "/data").listNames();
+    EXPECT_THAT(names, ::testing::Not(::testing::Contains(LayoutAutosave::previousSessionName)));
+    EXPECT_THAT(names, ::testing::Contains("Morning"));
+}
+
+}  // namespace
+}  // namespace orvane::testing
