@@ -8,6 +8,20 @@ namespace {
 /// A cell no alignment reaches: far below any real score, and safe to add small numbers to.
 constexpr int64_t none = -(int64_t{1} << 61);
 
+/// The two score rows and the back-pointer table, kept per thread between matches: a
+/// keystroke matches thousands of texts, and allocating them for each was most of its cost.
+/// The caps on both lengths bound the table to a megabyte.
+struct AlignmentTables {
+    std::vector<int64_t> previous;
+    std::vector<int64_t> current;
+    std::vector<int32_t> back;
+};
+
+AlignmentTables& alignmentTables() {
+    thread_local AlignmentTables tables;
+    return tables;
+}
+
 int64_t characterScore(bool boundary, std::size_t j) {
     if (!boundary) return 16;
     return j == 0 ? 40 : 34;
@@ -45,10 +59,16 @@ std::optional<FuzzyMatch> FuzzyMatcher::bestAlignment(const uint32_t* q, std::si
                                                       const uint32_t* t, std::size_t n,
                                                       const std::vector<bool>& boundaries) {
     if (m == 0 || n == 0) return std::nullopt;
-    std::vector<int64_t> previous(n, none);
-    std::vector<int64_t> current(n, none);
+    AlignmentTables& tables = alignmentTables();
+    std::vector<int64_t>& previous = tables.previous;
+    std::vector<int64_t>& current = tables.current;
+    std::vector<int32_t>& back = tables.back;
+    // Every cell is written before it is read, so the tables only grow: a row is read only
+    // once the row before was filled, and a back-pointer only where its cell was set.
+    if (previous.size() < n) previous.resize(n);
+    if (current.size() < n) current.resize(n);
     // Both lengths are capped, so a position fits 32 bits.
-    std::vector<int32_t> back(m * n, -1);
+    if (back.size() < m * n) back.resize(m * n);
 
     for (std::size_t i = 0; i < m; ++i) {
         int64_t farBest = none;

@@ -131,11 +131,18 @@ std::vector<PaletteRanking::Scored> PaletteRanking::scoredInOrder(const FuzzyQue
         if (auto result = score(i, index, query, boostOf(boosts, index.items[i].id)))
             scored.push_back(std::move(*result));
     }
-    std::stable_sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return index.titles[a.item].codes.size() < index.titles[b.item].codes.size();
+    // Sorting positions is cheaper than sorting the results with their index lists.
+    std::vector<uint32_t> order(scored.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (scored[a].score != scored[b].score) return scored[a].score > scored[b].score;
+        return index.titles[scored[a].item].codes.size() <
+               index.titles[scored[b].item].codes.size();
     });
-    return scored;
+    std::vector<Scored> sorted;
+    sorted.reserve(scored.size());
+    for (uint32_t i : order) sorted.push_back(std::move(scored[i]));
+    return sorted;
 }
 
 std::vector<PaletteSection> PaletteRanking::search(const std::string& query,

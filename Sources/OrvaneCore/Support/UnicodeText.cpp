@@ -6,6 +6,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -141,25 +142,31 @@ std::vector<std::string> UnicodeText::characters(std::string_view text) {
         }
         return result;
     }
-    icu::UnicodeString unicode = fromUTF8(text);
+    if (!isValidUTF8(text)) return characters(validUTF8(text));
     icu::BreakIterator* breaks = characterBreaks();
-    if (breaks == nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utf8 =
+        breaks ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status)
+               : nullptr;
+    if (utf8 != nullptr && U_SUCCESS(status)) breaks->setText(utf8, status);
+    if (utf8 == nullptr || U_FAILURE(status)) {
+        if (utf8 != nullptr) utext_close(utf8);
         // Without break data, fall back to one character per code point.
-        for (int32_t index = 0; index < unicode.length(); index = unicode.moveIndex32(index, 1)) {
-            std::string piece;
-            icu::UnicodeString(unicode.char32At(index)).toUTF8String(piece);
-            result.push_back(std::move(piece));
+        for (std::size_t offset = 0; offset < text.size();) {
+            std::size_t length = sequenceLength(text, offset);
+            result.emplace_back(text.substr(offset, length));
+            offset += length;
         }
         return result;
     }
-    breaks->setText(unicode);
+    // Over UTF-8 the boundaries are byte offsets into the text.
     int32_t start = breaks->first();
     for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE;
          start = end, end = breaks->next()) {
-        std::string piece;
-        unicode.tempSubStringBetween(start, end).toUTF8String(piece);
-        result.push_back(std::move(piece));
+        result.emplace_back(
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     }
+    utext_close(utf8);
     return result;
 }
 

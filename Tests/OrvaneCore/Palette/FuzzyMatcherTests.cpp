@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,27 @@ TEST(FuzzyText, WordStartsFollowSeparatorsCaseAndNumbers) {
         {"e\u0301E\u0301", {1, 1}},  // judged on whole characters
     };
     for (const auto& c : cases) EXPECT_EQ(FuzzyText(c.text).wordStarts, c.starts) << c.text;
+}
+
+// ASCII text takes a short road; one accented letter more sends it the long one.
+TEST(FuzzyText, PlainASCIIFormsEqualTheGeneralOnes) {
+    for (std::string text :
+         {"New Workspace", "camelCase-Tab2 x_y.z/w(a:b)", "a\r\nB\tC ~9", "ALL CAPS,comma", ""}) {
+        FuzzyText fast(text);
+        FuzzyText general(text + "\u00e9");
+        EXPECT_EQ(general.folded, fast.folded + "e") << text;
+        ASSERT_EQ(general.codes.size(), fast.codes.size() + 1) << text;
+        EXPECT_TRUE(std::equal(fast.codes.begin(), fast.codes.end(), general.codes.begin()))
+            << text;
+        EXPECT_TRUE(
+            std::equal(fast.wordStarts.begin(), fast.wordStarts.end(), general.wordStarts.begin()))
+            << text;
+        FuzzyQuery query(text);
+        FuzzyQuery generalQuery(text + "\u00e9");
+        ASSERT_EQ(generalQuery.codes.size(), query.codes.size() + 1) << text;
+        EXPECT_TRUE(std::equal(query.codes.begin(), query.codes.end(), generalQuery.codes.begin()))
+            << text;
+    }
 }
 
 TEST(FuzzyText, FallsBackWhenFoldingChangesTheCharacterCount) {
