@@ -142,7 +142,11 @@ std::vector<std::string> UnicodeText::characters(std::string_view text) {
         }
         return result;
     }
-    if (!isValidUTF8(text)) return characters(validUTF8(text));
+    if (!isValidUTF8(text)) {
+        // ICU's replacement of ill-formed sequences, then the characters of that.
+        std::string repaired = toUTF8(fromUTF8(text));
+        return isValidUTF8(repaired) ? characters(repaired) : result;
+    }
     icu::BreakIterator* breaks = characterBreaks();
     UErrorCode status = U_ZERO_ERROR;
     UText* utf8 =

@@ -111,10 +111,10 @@ TEST(PaletteCatalog, WindowsAndTheAppsWithoutWindows) {
               }));
     EXPECT_EQ(lines(ofKind(items, PaletteItem::Kind::app)),
               (std::vector<std::string>{"app:Maps | Maps | Application | Open"}));
-    const PaletteItem& window = ofKind(items, PaletteItem::Kind::window)[1];
+    const PaletteItem window = ofKind(items, PaletteItem::Kind::window)[1];
     EXPECT_EQ(window.icon, PaletteItem::Icon::runningApp(503));
     EXPECT_EQ(window.action, (PaletteItem::Action{PaletteItem::Action::FocusWindow{3}}));
-    const PaletteItem& app = ofKind(items, PaletteItem::Kind::app)[0];
+    const PaletteItem app = ofKind(items, PaletteItem::Kind::app)[0];
     EXPECT_EQ(app.icon, PaletteItem::Icon::appBundle("/apps/maps.desktop"));
     EXPECT_EQ(app.action, PaletteItem::Action::run(commands::LaunchApp{"Maps"}));
 }
