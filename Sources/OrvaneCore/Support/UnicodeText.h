@@ -44,6 +44,34 @@ struct UnicodeText {
     /// The standard text order: the scalars of the canonically composed forms compared one
     /// by one (so "B" comes before "a", and "é" composed or decomposed sorts the same).
     static bool precedes(std::string_view a, std::string_view b);
+
+    /// The locale-independent search form: full case folding, the combining marks of the
+    /// Combining Diacritical Marks blocks removed after canonical decomposition and the rest
+    /// recomposed, and wide or narrow forms replaced by their ordinary forms ("Café" ->
+    /// "cafe", "Ａｂｃ" -> "abc", "Straße" -> "strasse"). The character count may change.
+    static std::string folded(std::string_view text);
+
+    // Tests of one user-perceived character, as `characters` gives them.
+    /// A single lowercase scalar, or a cased character its lowercase mapping leaves alone.
+    static bool isLowercaseCharacter(std::string_view character);
+    /// A single uppercase scalar, or a cased character its uppercase mapping leaves alone.
+    static bool isUppercaseCharacter(std::string_view character);
+    /// The first scalar has a numeric type: digits, but also numerals such as U+215A.
+    static bool isNumericCharacter(std::string_view character);
+    /// The first scalar of the character, 0 for an empty one.
+    static char32_t firstScalar(std::string_view character);
+
+    /// A space separator (general category Zs).
+    static bool isSpaceSeparator(char32_t scalar);
+
+    /// The locale whose order the user's sorted lists follow: the first set of `LC_ALL`,
+    /// `LC_COLLATE` and `LANG`, without encoding or modifier; "" (the root order) for none,
+    /// "C" and "POSIX".
+    static std::string userCollationLocale();
+    /// Keys that order texts as the locale's collator does at secondary strength, case
+    /// ignored and accents not: key(a) < key(b) exactly when a sorts before b.
+    static std::vector<std::string> caseInsensitiveSortKeys(const std::vector<std::string>& texts,
+                                                            std::string_view locale);
 };
 
 }  // namespace orvane
