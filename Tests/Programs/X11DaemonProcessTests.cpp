@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -190,6 +193,18 @@ class X11DaemonProcessTest : public ::testing::Test {
     std::unique_ptr<test::DaemonProcess> daemon;
 };
 
+/// The same desktop, with the daemon's preferences file written before it starts.
+class X11DaemonPreferencesTest : public X11DaemonProcessTest {
+  protected:
+    void SetUp() override {
+        // The configuration folder `test::DaemonProcess` gives the daemon.
+        const std::string preferences = folder.path() + "/daemon.config/orvane";
+        std::filesystem::create_directories(preferences);
+        std::ofstream(preferences + "/com.kelvora.orvane.json") << "{\"layoutAutosave\": false}\n";
+        X11DaemonProcessTest::SetUp();
+    }
+};
+
 TEST_F(X11DaemonProcessTest, TwoMonitorsAreTwoDisplaysAndClientsTileAtTheComputedFrames) {
     EXPECT_EQ(daemon->output(),
               "ORVANE_READY socket=" + socketPath() + " parking=corner-park displays=2\n");
@@ -266,6 +281,29 @@ TEST_F(X11DaemonProcessTest, ClosingAClientRemovesItsWindowsFromTheModel) {
     }
     windows = left;
     EXPECT_EQ(landedAtComputedFrames(), "");
+}
+
+TEST_F(X11DaemonProcessTest, TilingIsAutosavedAtShutdownWhenThePreferencesSayNothing) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/data/workspaces/Autosave.json"));
+}
+
+TEST_F(X11DaemonPreferencesTest, TheAutosaveSwitchInThePreferencesFileIsReadAtStartUp) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/data/workspaces/Autosave.json"));
+    // The file is the user's: still there, still saying so.
+    std::ifstream file(folder.path() + "/daemon.config/orvane/com.kelvora.orvane.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("\"layoutAutosave\": false"), std::string::npos) << text.str();
 }
 
 }  // namespace
