@@ -21,6 +21,7 @@
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
+#include "Posix/FilePreferences.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
@@ -43,9 +44,11 @@ void writeError(std::string_view text) {
 }
 
 /// The desktop of one backend, as the five interfaces the platform struct takes. The null
-/// desktop is always there: it answers what the X11 desktop has no part of (preferences).
+/// desktop is always there: it answers what the X11 desktop has no part of. Preferences are
+/// the sim's own, else files in the user's configuration folder.
 struct Desktop {
     std::unique_ptr<platform::NullDesktop> null;
+    std::unique_ptr<platform::FilePreferences> files;
     std::unique_ptr<platform::SimDesktop> sim;
     std::unique_ptr<platform::X11Desktop> x11;
     std::unique_ptr<platform::X11ScreenCapture> x11Capture;
@@ -63,6 +66,7 @@ struct Desktop {
     template <class Interface>
     Interface& as() {
         if (sim) return *sim;
+        if constexpr (std::is_same_v<Interface, platform::Preferences>) return *files;
         if constexpr (std::is_base_of_v<Interface, platform::X11Desktop>) {
             if (x11) return *x11;
         }
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
     }
     desktop.null =
         std::make_unique<platform::NullDesktop>(static_cast<platform::Pid>(::getpid()), &processes);
+    if (!desktop.sim)
+        desktop.files = std::make_unique<platform::FilePreferences>(
+            platform::FilePreferences::defaultFolder(),
+            runtime.serialQueue("com.kelvora.orvane.preferences", QualityOfService::utility));
     if (desktop.sim) {
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
         desktop.simCapture = std::make_unique<platform::SimCaptureService>(*desktop.sim, runtime);
@@ -233,8 +241,13 @@ int main(int argc, char** argv) {
     // they may talk to the daemon, and a SIGTERM right after it must end it cleanly (exit 0),
     // never by the signal's default action.
     std::shared_ptr<OrvaneDaemonController> controller;
+    // Preferences written behind are on disk before the process ends.
+    auto flushPreferences = [&] {
+        if (desktop.files) desktop.files->flush();
+    };
     auto stop = [&] {
         if (controller) controller->shutdown();
+        flushPreferences();
         processes.exit(0);
     };
     std::signal(SIGTERM, SIG_IGN);
@@ -243,9 +256,11 @@ int main(int argc, char** argv) {
     platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
     controller = assembly.start(configuration, store, std::move(initialState));
 
-    platform::Subscription onTerminate =
-        platform.workspace.observe(platform::SystemEvent::willTerminate,
-                                   [&](const platform::WorkspaceNote&) { controller->shutdown(); });
+    platform::Subscription onTerminate = platform.workspace.observe(
+        platform::SystemEvent::willTerminate, [&](const platform::WorkspaceNote&) {
+            controller->shutdown();
+            flushPreferences();
+        });
     platform::Subscription onPowerOff = platform.workspace.observe(
         platform::SystemEvent::willPowerOff,
         [&](const platform::WorkspaceNote&) { controller->autosave().suspend(); });

@@ -66,6 +66,10 @@ class Processes {
     /// Starts `path` with the standard streams and environment inherited, and does not wait.
     virtual Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                                    const std::vector<std::string>& arguments) = 0;
+    /// `spawnDetached` with `workingDirectory` as the program's working folder.
+    virtual Result<Pid, LaunchError> spawnDetachedIn(std::string_view workingDirectory,
+                                                     std::string_view path,
+                                                     const std::vector<std::string>& arguments) = 0;
 
     /// Makes writes to a closed pipe fail with an error instead of ending the process.
     virtual void ignoreSigpipe() = 0;

@@ -50,6 +50,13 @@ struct OpenConfiguration {
 /// Completion of an open: none on success, else the error's description.
 using OpenCompletion = std::function<void(std::optional<std::string> error)>;
 
+/// The program that opens a terminal window for the user, and the application it belongs to.
+struct TerminalProgram {
+    std::string program;                         ///< an executable file
+    std::optional<std::string> applicationPath;  ///< its application's bundle, when known
+    bool operator==(const TerminalProgram&) const = default;
+};
+
 /// Running applications, activation, application bundles and the system's notifications.
 /// Any thread; notification handlers run on the main queue.
 class Workspace {
@@ -96,6 +103,13 @@ class Workspace {
     /// arguments (program path not included); `completion` runs on any thread.
     virtual void launchNewInstance(const std::vector<std::string>& arguments,
                                    OpenCompletion completion) = 0;
+    /// Starts a new instance of the application at `path` with `arguments` where it takes
+    /// options (after its own, before any address) and returns once it was started: none,
+    /// else why. Any thread.
+    virtual std::optional<std::string> launchApplication(
+        std::string_view path, const std::vector<std::string>& arguments) = 0;
+    /// The user's terminal emulator; none when the desktop names none.
+    virtual std::optional<TerminalProgram> userTerminal() = 0;
     virtual void revealInFileViewer(const std::vector<std::string>& paths) = 0;
 
     /// Observes one system event; the handler runs on the main queue.

@@ -14,9 +14,17 @@ cache_value() {  # folder, variable
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-./dev run >/dev/null
+# With an X session the daemon tiles it with its interface; without one it runs headless.
+output=$(DISPLAY=:7 ./dev run --socket /tmp/s)
+[[ "$output" == *"Orvane --backend x11 --socket /tmp/s" ]] || fail "run on an X session: $output"
+output=$(env -u DISPLAY ./dev run)
+[[ "$output" == *"Orvane --backend null --headless " ]] || fail "run without X: $output"
 [ "$(cache_value "$scratch/run" BUILD_TESTING)" = OFF ] || fail "run should build without tests"
 output=$(./dev test)
+# The C++ tests run before the MCP client library is installed for its own test.
+first=$(grep -m1 "would run in $scratch/release" <<<"$output")
+[[ "$first" == *"-E ^MCPSDK.EndToEnd$" ]] || fail "the C++ tests should run first: $output"
+grep -qF -- "-R ^MCPSDK.EndToEnd$" <<<"$output" || fail "the MCP test does not run: $output"
 for folder in release sanitize; do
   [ "$(cache_value "$scratch/$folder" BUILD_TESTING)" = ON ] || fail "$folder has no tests after run"
 done

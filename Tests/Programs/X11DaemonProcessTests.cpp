@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -193,6 +195,18 @@ class X11DaemonProcessTest : public ::testing::Test {
     std::unique_ptr<test::TestClientProcess> viewer;
     std::vector<ClientWindow> windows;
     std::unique_ptr<test::DaemonProcess> daemon;
+};
+
+/// The same desktop, with the daemon's preferences file written before it starts.
+class X11DaemonPreferencesTest : public X11DaemonProcessTest {
+  protected:
+    void SetUp() override {
+        // The configuration folder `test::DaemonProcess` gives the daemon.
+        const std::string preferences = folder.path() + "/daemon.config/orvane";
+        std::filesystem::create_directories(preferences);
+        std::ofstream(preferences + "/com.kelvora.orvane.json") << "{\"layoutAutosave\": false}\n";
+        X11DaemonProcessTest::SetUp();
+    }
 };
 
 TEST_F(X11DaemonProcessTest, TwoMonitorsAreTwoDisplaysAndClientsTileAtTheComputedFrames) {
@@ -552,6 +566,27 @@ TEST_F(X11ManagingDaemonTest, DISABLED_AfterTheXServerRestartsAReusedWindowNumbe
             return true;
         },
         std::chrono::seconds(10)));
+TEST_F(X11DaemonProcessTest, TilingIsAutosavedAtShutdownWhenThePreferencesSayNothing) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/data/workspaces/Autosave.json"));
+}
+
+TEST_F(X11DaemonPreferencesTest, TheAutosaveSwitchInThePreferencesFileIsReadAtStartUp) {
+    ASSERT_TRUE(modelHolds(windows));
+    tileEveryDisplay();
+    ASSERT_EQ(landedAtComputedFrames(), "");
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/data/workspaces/Autosave.json"));
+    // The file is the user's: still there, still saying so.
+    std::ifstream file(folder.path() + "/daemon.config/orvane/com.kelvora.orvane.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("\"layoutAutosave\": false"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -193,6 +193,8 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
         return otherClients.back().get();
     }
 
+    /// The daemon as `./dev run` starts it on an X session (`--backend x11`, its interface
+    /// on), on a socket and data folder of its own.
     void startDaemon() {
         daemon = std::make_unique<test::DaemonProcess>(
             ORVANE_DAEMON, folder.path(), "daemon",

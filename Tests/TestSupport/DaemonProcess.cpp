@@ -30,12 +30,17 @@ std::string readFile(const std::string& path) {
 DaemonProcess::DaemonProcess(const std::string& program, const std::string& folder,
                              const std::string& name, std::vector<std::string> arguments,
                              std::optional<std::string> display)
-    : out_(folder + "/" + name + ".out"), err_(folder + "/" + name + ".err") {
+    : out_(folder + "/" + name + ".out"),
+      err_(folder + "/" + name + ".err"),
+      configHome_(folder + "/" + name + ".config") {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
+        const std::string_view text(*entry);
+        if (!text.starts_with("DISPLAY=") && !text.starts_with("XDG_CONFIG_HOME="))
+            environment.push_back(*entry);
     }
     if (display) environment.push_back("DISPLAY=" + *display);
+    environment.push_back("XDG_CONFIG_HOME=" + configHome_);
     std::vector<char*> rawEnvironment;
     for (auto& entry : environment) rawEnvironment.push_back(entry.data());
     rawEnvironment.push_back(nullptr);

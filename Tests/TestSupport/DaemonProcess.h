@@ -10,8 +10,9 @@
 namespace orvane::test {
 
 /// One run of a daemon program, its standard output and error in files of a folder. The
-/// caller's environment is passed on, with DISPLAY only when `display` is given. A process
-/// that is still running when this object goes is killed.
+/// caller's environment is passed on, with DISPLAY only when `display` is given and with a
+/// configuration folder of its own ("<name>.config" in the folder, where its preferences
+/// go). A process that is still running when this object goes is killed.
 class DaemonProcess {
   public:
     DaemonProcess(const std::string& program, const std::string& folder, const std::string& name,
@@ -21,6 +22,8 @@ class DaemonProcess {
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
+    /// $XDG_CONFIG_HOME of the process; the preferences are in its "orvane" folder.
+    const std::string& configHome() const { return configHome_; }
     std::string output() const;
     std::string errors() const;
     /// Whether standard output holds `text` within 20 s.
@@ -32,6 +35,7 @@ class DaemonProcess {
   private:
     std::string out_;
     std::string err_;
+    std::string configHome_;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };

@@ -45,6 +45,11 @@ class FolderProcesses final : public platform::Processes {
         std::string_view path, const std::vector<std::string>& arguments) override {
         return real_.spawnDetached(path, arguments);
     }
+    Result<platform::Pid, platform::LaunchError> spawnDetachedIn(
+        std::string_view workingDirectory, std::string_view path,
+        const std::vector<std::string>& arguments) override {
+        return real_.spawnDetachedIn(workingDirectory, path, arguments);
+    }
     void ignoreSigpipe() override { real_.ignoreSigpipe(); }
     [[noreturn]] void exit(int status) override { throw platform::ProcessExit{status}; }
 

@@ -106,10 +106,20 @@ std::optional<WindowOpener::App> WindowOpener::defaultBrowser() {
 
 std::optional<WindowOpener::App> WindowOpener::terminal(const std::optional<std::string>& name) {
     const auto& table = AppSearch::terminalBundleIDs();
-    if (auto known = table.find(AppSearch::terminalKey(name)); known != table.end()) {
+    const std::string key = AppSearch::terminalKey(name);
+    if (auto known = table.find(key); known != table.end()) {
         if (auto path = platform_.workspace.applicationPath(known->second))
             return App{known->second, *path};
     }
+    // Where there is no Terminal application, "Terminal" is the user's terminal emulator:
+    // its application when known, else the program itself.
+    if (key == "terminal")
+        if (auto user = userTerminal()) {
+            if (user->applicationPath)
+                if (auto id = platform_.workspace.bundleIdentifierOfBundle(*user->applicationPath))
+                    return App{*id, *user->applicationPath};
+            return App{OpenerScripts::bundleName(user->program), user->program};
+        }
     if (name) return app(*name);
     return std::nullopt;
 }
@@ -198,43 +208,58 @@ Result<void, WindowOpener::OpenError> WindowOpener::run(const std::string& path,
         OpenError{OpenerScripts::runFailure(path, outcome.value().standardError, status.code)}};
 }
 
-Result<void, WindowOpener::OpenError> WindowOpener::appleScript(const std::string& source) {
-    auto ran = run(OpenerScripts::osascriptPath, {"-e", source});
-    if (ran.ok()) return ran;
-    return Failure{OpenError{OpenerScripts::appleScriptFailure(ran.error().message)}};
+Result<void, WindowOpener::OpenError> WindowOpener::launch(
+    const App& app, const std::vector<std::string>& arguments) {
+    if (auto error = platform_.workspace.launchApplication(app.url, arguments))
+        return Failure{OpenError{*error}};
+    return {};
 }
 
 Result<void, WindowOpener::OpenError> WindowOpener::open(const std::string& address,
                                                          const App& browser) {
-    if (auto arguments = OpenerScripts::browserArguments(browser.bundleID, browser.url, address))
-        return run(OpenerScripts::openPath, *arguments);
-    if (browser.bundleID == KnownBundles::safari)
-        return appleScript(OpenerScripts::safariScript(address));
-    platform_.workspace.openURLs({address}, browser.url, platform::OpenConfiguration{}, nullptr);
+    if (auto arguments = OpenerScripts::browserArguments(browser.bundleID, address))
+        return launch(browser, *arguments);
+    // Safari has no build here: the page goes to the default browser.
+    const std::string application = browser.bundleID == KnownBundles::safari ? "" : browser.url;
+    platform_.workspace.openURLs({address}, application, platform::OpenConfiguration{}, nullptr);
     return {};
+}
+
+std::optional<platform::TerminalProgram> WindowOpener::userTerminal() {
+    return platform_.workspace.userTerminal();
 }
 
 Result<std::optional<std::string>, WindowOpener::OpenError> WindowOpener::openTerminal(
     const App& terminal, const std::optional<std::string>& command, const std::string& folder) {
     using Note = std::optional<std::string>;
-    const std::string line = OpenerScripts::shellLine(folder, command);
     auto noNote = [](Result<void, OpenError> ran) -> Result<Note, OpenError> {
         if (!ran.ok()) return Failure{ran.error()};
         return Note{};
     };
-    if (terminal.bundleID == KnownBundles::terminal)
-        return noNote(appleScript(OpenerScripts::terminalScript(line)));
-    if (terminal.bundleID == KnownBundles::iTerm)
-        return noNote(appleScript(OpenerScripts::iTermScript(line)));
-    if (terminal.bundleID == KnownBundles::ghostty) {
-        std::string shell = platform_.processes.environment("SHELL").value_or("/bin/zsh");
-        return noNote(run(OpenerScripts::openPath,
-                          OpenerScripts::ghosttyArguments(terminal.url, folder, command, shell)));
-    }
-    if (terminal.bundleID == KnownBundles::warp) {
-        auto ran = run(OpenerScripts::openPath, {OpenerScripts::warpNewWindowLink(folder)});
+    const std::string shell =
+        platform_.processes.environment("SHELL").value_or(OpenerScripts::defaultShell);
+    if (terminal.bundleID == KnownBundles::ghostty)
+        return noNote(launch(terminal, OpenerScripts::ghosttyArguments(folder, command, shell)));
+    if (terminal.bundleID == KnownBundles::warp || terminal.bundleID == KnownBundles::warpOnLinux) {
+        auto ran = launch(terminal, {OpenerScripts::warpNewWindowLink(folder)});
         if (!ran.ok()) return Failure{ran.error()};
         return OpenerScripts::warpNote(command);
+    }
+    // The terminals driven by scripts elsewhere, and the user's own: the user's terminal
+    // emulator, started in the folder.
+    const auto user = userTerminal();
+    const bool scripted =
+        terminal.bundleID == KnownBundles::terminal || terminal.bundleID == KnownBundles::iTerm;
+    if (scripted && !user)
+        return Failure{OpenError{"No terminal named " + OpenerScripts::bundleName(terminal.url)}};
+    if (user && (scripted || (user->applicationPath ? *user->applicationPath == terminal.url
+                                                    : user->program == terminal.url))) {
+        auto spawned = platform_.processes.spawnDetachedIn(
+            folder, user->program, OpenerScripts::terminalArguments(command, shell));
+        if (!spawned.ok())
+            return Failure{OpenError{OpenerScripts::launchFailed(
+                user->applicationPath.value_or(user->program), spawned.error().description)}};
+        return Note{};
     }
     return Failure{OpenError{OpenerScripts::unsupportedTerminal(terminal.url)}};
 }

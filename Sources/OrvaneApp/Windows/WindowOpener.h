@@ -56,16 +56,22 @@ class WindowOpener {
     /// Runs the program to its end; a start failure, a non-zero exit or a run past the time
     /// limit (the program is then ended) is an error.
     Result<void, OpenError> run(const std::string& path, const std::vector<std::string>& arguments);
-    Result<void, OpenError> appleScript(const std::string& source);
-    /// Shows `address` in a new window of `browser`. The caller has checked that it is an
-    /// http(s) address.
+    /// Starts a new instance of `app` with `arguments` through the workspace (its desktop
+    /// entry); the workspace's text when it cannot be started.
+    Result<void, OpenError> launch(const App& app, const std::vector<std::string>& arguments);
+    /// Shows `address` in a new window of `browser`: Firefox and the Chromium browsers by
+    /// their new-window options, the others by opening the page with them. The caller has
+    /// checked that it is an http(s) address.
     Result<void, OpenError> open(const std::string& address, const App& browser);
     /// Opens a new terminal window in `folder` (an existing folder, tilde expanded), running
-    /// `command` when given; a note for the user when the terminal could not run it.
+    /// `command` when given; a note for the user when the terminal could not run it. Ghostty
+    /// and Warp get their own options; Terminal, iTerm and the user's terminal emulator are
+    /// the user's terminal emulator started in the folder, the command after "-e".
     Result<std::optional<std::string>, OpenError> openTerminal(
         const App& terminal, const std::optional<std::string>& command, const std::string& folder);
 
   private:
+    std::optional<platform::TerminalProgram> userTerminal();
     /// Items of the menus after the system's own, with a text title and enabled, as
     /// (element, normalised title), in menu order.
     std::vector<std::pair<platform::AXElement, std::string>> menuItems(const App& app);

@@ -49,7 +49,8 @@ class AIIntegrations {
     /// The helper beside our own program; not checked here.
     std::filesystem::path mcpBinaryPath() const;
 
-    /// Whether any of the row's detect paths exists (links followed).
+    /// Whether any of the row's detect paths exists (links followed), one of its desktop
+    /// entries is installed, or one of its programs is an executable file on the search path.
     bool isInstalled(const AIClientTool& client) const;
     /// Whether the row's file holds our entry exactly; any failure reads as false.
     bool isConnected(const AIClientTool& client) const;

@@ -7,44 +7,30 @@
 
 namespace orvane {
 
-/// The texts the window opener hands to other programs (AppleScript sources, shell lines,
-/// argument lists, deep links) and the messages it makes of their failures. Pure, so every
-/// quoting rule is tested without running anything.
+/// The texts the window opener hands to other programs (argument lists, deep links) and the
+/// messages it makes of their failures. Pure, so every rule is tested without running
+/// anything. There is no AppleScript and no `open` here: a browser's or terminal's new
+/// window is its desktop entry run with these arguments, and a scripted terminal is the
+/// user's terminal emulator started in the folder with the command after "-e".
 struct OpenerScripts {
-    static constexpr const char* osascriptPath = "/usr/bin/osascript";
-    static constexpr const char* openPath = "/usr/bin/open";
     /// How long one outside program may run before it is ended.
     static constexpr double runTimeLimitSeconds = 30;
+    /// The shell of a command when $SHELL is not set.
+    static constexpr const char* defaultShell = "/bin/sh";
 
-    static constexpr const char* automationRefused =
-        "Tindra is not allowed to control this app: System Settings \u203A Privacy & Security "
-        "\u203A Automation \u203A Tindra";
-
-    /// An AppleScript text literal: backslashes doubled, then double quotes escaped, between
-    /// double quotes.
-    static std::string appleScriptLiteral(std::string_view text);
-    /// A shell word in single quotes, each single quote inside written as '\''.
-    static std::string shellQuoted(std::string_view text);
-    /// "cd '<folder>'", then " && " and the command unchanged when there is one.
-    static std::string shellLine(std::string_view folder,
-                                 const std::optional<std::string>& command);
-
-    /// The script that opens a terminal window running `line`: a new window when the terminal
-    /// runs, else its first window once it has one (up to 50 waits of 0.1 s).
-    static std::string newWindowScript(std::string_view bundleID, std::string_view line,
-                                       std::string_view runInFirst, std::string_view runInNew);
-    static std::string terminalScript(std::string_view line);
-    static std::string iTermScript(std::string_view line);
-    static std::string safariScript(std::string_view address);
-
-    /// The arguments of `open` that show `address` in a new window of a browser driven by its
-    /// command line; none for other browsers. The address goes after "--" where the browser
-    /// takes that as the end of its switches.
+    /// The options that show `address` in a new window of a browser driven by its command
+    /// line; none for other browsers. The address goes after "--" where the browser takes
+    /// that as the end of its switches.
     static std::optional<std::vector<std::string>> browserArguments(std::string_view bundleID,
-                                                                    std::string_view bundlePath,
                                                                     std::string_view address);
-    static std::vector<std::string> ghosttyArguments(std::string_view bundlePath,
-                                                     std::string_view folder,
+    /// `shell` running `command` as a login shell, then staying open as one: what a
+    /// terminal's "-e" is given.
+    static std::vector<std::string> shellCommand(std::string_view command, std::string_view shell);
+    /// The options of a terminal emulator's new window running `command` when given
+    /// ("-e" and the shell command).
+    static std::vector<std::string> terminalArguments(const std::optional<std::string>& command,
+                                                      std::string_view shell);
+    static std::vector<std::string> ghosttyArguments(std::string_view folder,
                                                      const std::optional<std::string>& command,
                                                      std::string_view shell);
     /// Warp's new-window deep link with the folder as its "path" query value.
@@ -58,8 +44,8 @@ struct OpenerScripts {
     static std::string runFailure(std::string_view programPath, std::string_view standardError,
                                   int status);
     static std::string runTimedOut(std::string_view programPath);
-    /// osascript's refusal by the Automation privacy setting becomes `automationRefused`.
-    static std::string appleScriptFailure(std::string message);
+    /// An application that could not be started, in the workspace's words.
+    static std::string launchFailed(std::string_view applicationPath, std::string_view reason);
     static std::string unsupportedTerminal(std::string_view bundlePath);
 };
 

@@ -17,8 +17,23 @@ std::optional<std::string> nonEmptyEnvironment(const char* name) {
     return std::string(value);
 }
 
-std::filesystem::path homeDirectory() {
-    if (auto home = nonEmptyEnvironment("HOME")) return *home;
+/// An XDG base folder: the variable when it holds an absolute path (an empty or relative
+/// one counts as unset), else `fallback` in the home directory.
+std::filesystem::path baseFolder(const char* variable, const char* fallback) {
+    if (auto value = nonEmptyEnvironment(variable); value && value->front() == '/') {
+        while (value->size() > 1 && value->back() == '/') value->pop_back();
+        return *value;
+    }
+    return OrvanePaths::homeDirectory() / fallback;
+}
+
+}  // namespace
+
+std::filesystem::path OrvanePaths::homeDirectory() {
+    if (auto home = nonEmptyEnvironment("HOME")) {
+        while (home->size() > 1 && home->back() == '/') home->pop_back();
+        return *home;
+    }
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
     passwd entry{};
@@ -30,7 +45,13 @@ std::filesystem::path homeDirectory() {
     return "/";
 }
 
-}  // namespace
+std::filesystem::path OrvanePaths::dataHome() {
+    return baseFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path OrvanePaths::configHome() {
+    return baseFolder("XDG_CONFIG_HOME", ".config");
+}
 
 std::filesystem::path OrvanePaths::defaultDataDir() {
     if (auto dataDir = nonEmptyEnvironment("ORVANE_DATA_DIR")) {
@@ -42,7 +63,7 @@ std::filesystem::path OrvanePaths::defaultDataDir() {
         }
         return path;
     }
-    return homeDirectory() / "Library" / "Application Support" / "Orvane";
+    return dataHome() / "orvane";
 }
 
 std::string OrvanePaths::defaultSocketPath() {

@@ -53,6 +53,10 @@ void NullDesktop::openURLs(const std::vector<std::string>&, std::string_view,
                            const OpenConfiguration&, OpenCompletion completion) {
     if (completion) completion(std::string(nothingToOpen));
 }
+std::optional<std::string> NullDesktop::launchApplication(std::string_view,
+                                                          const std::vector<std::string>&) {
+    return std::string(nothingToOpen);
+}
 void NullDesktop::launchNewInstance(const std::vector<std::string>& arguments,
                                     OpenCompletion completion) {
     std::optional<std::string> error = std::string(nothingToOpen);

@@ -81,6 +81,9 @@ class NullDesktop final : public Accessibility,
     void openURLs(const std::vector<std::string>&, std::string_view, const OpenConfiguration&,
                   OpenCompletion completion) override;
     void launchNewInstance(const std::vector<std::string>&, OpenCompletion completion) override;
+    std::optional<std::string> launchApplication(std::string_view,
+                                                 const std::vector<std::string>&) override;
+    std::optional<TerminalProgram> userTerminal() override { return std::nullopt; }
     void revealInFileViewer(const std::vector<std::string>&) override {}
     Subscription observe(SystemEvent, NoteHandler) override { return {}; }
     Subscription observeDistributed(std::string, NoteHandler) override { return {}; }

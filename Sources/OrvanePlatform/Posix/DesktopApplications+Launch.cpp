@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -25,17 +26,22 @@ void DesktopApplications::complete(OpenCompletion completion, std::optional<std:
 void DesktopApplications::launch(std::string_view path, const std::vector<std::string>& targets,
                                  const OpenConfiguration& configuration,
                                  OpenCompletion completion) {
+    complete(std::move(completion), start(path, targets, configuration));
+}
+
+std::optional<std::string> DesktopApplications::start(std::string_view path,
+                                                      const std::vector<std::string>& targets,
+                                                      const OpenConfiguration& configuration) {
     const std::string file(path);
     const auto app = applicationAt(file);
     const auto cannotOpen = [&](const std::string& reason) {
         return "The application “" + displayName(file, app) + "” can’t be opened: " + reason;
     };
-    if (!app) return complete(std::move(completion), cannotOpen("it is no usable desktop entry"));
+    if (!app) return cannotOpen("it is no usable desktop entry");
     // A target that begins with a dash would reach the program as one of its options.
     for (const auto& target : targets)
         if (target.empty() || target.front() == '-')
-            return complete(std::move(completion),
-                            cannotOpen("“" + target + "” is no file or address"));
+            return cannotOpen("“" + target + "” is no file or address");
 
     const auto& entry = app->entry;
     // An entry that takes one target at a time runs once for each.
@@ -52,16 +58,30 @@ void DesktopApplications::launch(std::string_view path, const std::vector<std::s
             command.insert(command.begin(), {"x-terminal-emulator", "-e"});
 
     for (const auto& command : commands) {
-        if (command.empty())
-            return complete(std::move(completion), cannotOpen("its Exec line names no program"));
+        if (command.empty()) return cannotOpen("its Exec line names no program");
         const auto program = resolveProgram(command.front());
-        if (!program)
-            return complete(std::move(completion), cannotOpen(command.front() + " was not found"));
+        if (!program) return cannotOpen(command.front() + " was not found");
         auto spawned = processes_.spawnDetached(*program, {command.begin() + 1, command.end()});
-        if (!spawned.ok())
-            return complete(std::move(completion), cannotOpen(spawned.error().description));
+        if (!spawned.ok()) return cannotOpen(spawned.error().description);
     }
-    complete(std::move(completion), std::nullopt);
+    return std::nullopt;
+}
+
+std::optional<TerminalProgram> DesktopApplications::userTerminal() {
+    if (auto program = resolveProgram("x-terminal-emulator")) {
+        auto app = applicationOfProcess("", "", program);
+        return TerminalProgram{*program, app ? std::optional(app->path) : std::nullopt};
+    }
+    std::lock_guard lock(mutex_);
+    const auto& idx = index();
+    for (const auto& id : idx.order) {
+        const auto& indexed = idx.byID.find(id)->second;
+        const auto& categories = indexed.app.entry.categories;
+        if (indexed.program &&
+            std::find(categories.begin(), categories.end(), "TerminalEmulator") != categories.end())
+            return TerminalProgram{*indexed.program, indexed.app.path};
+    }
+    return std::nullopt;
 }
 
 void DesktopApplications::launchNewInstance(const std::vector<std::string>& arguments,

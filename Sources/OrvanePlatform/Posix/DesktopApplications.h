@@ -65,6 +65,12 @@ class DesktopApplications {
     /// the configuration's arguments after them; does not look for a running instance.
     void launch(std::string_view path, const std::vector<std::string>& targets,
                 const OpenConfiguration& configuration, OpenCompletion completion);
+    /// `launch`, answering on the calling thread: none once started, else why not.
+    std::optional<std::string> start(std::string_view path, const std::vector<std::string>& targets,
+                                     const OpenConfiguration& configuration);
+    /// "x-terminal-emulator" on the search path, else the program of the first application
+    /// of the "TerminalEmulator" category; with the entry its program belongs to.
+    std::optional<TerminalProgram> userTerminal();
     /// Starts this program's own executable with `arguments`.
     void launchNewInstance(const std::vector<std::string>& arguments, OpenCompletion completion);
     /// Opens the folder holding each path with "xdg-open", each folder once.

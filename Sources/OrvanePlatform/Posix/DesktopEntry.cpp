@@ -166,6 +166,7 @@ Result<DesktopEntry, std::string> DesktopEntry::parse(std::string_view text,
     if (auto v = get("StartupWMClass")) entry.startupWMClass = unescaped(*v);
     if (auto v = get("Icon")) entry.icon = unescaped(*v);
     if (auto v = get("MimeType")) entry.mimeTypes = listValue(*v);
+    if (auto v = get("Categories")) entry.categories = listValue(*v);
     if (entry.isApplication()) {
         const auto* exec = get("Exec");
         if (!exec || trimmedKeyFileText(*exec).empty()) return Failure{std::string("no Exec")};

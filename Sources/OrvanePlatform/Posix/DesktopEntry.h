@@ -23,6 +23,7 @@ struct DesktopEntry {
     std::optional<std::string> startupWMClass;
     std::optional<std::string> icon;
     std::vector<std::string> mimeTypes;
+    std::vector<std::string> categories;
     bool hidden = false;
     bool noDisplay = false;
     bool terminal = false;

@@ -6,6 +6,7 @@
 
 #include "AI/JSONValue.h"
 #include "Codec/JSONCodec.h"
+#include "Concurrency/SerialQueue.h"
 #include "Persistence/AtomicFile.h"
 #include "Persistence/FileSystem.h"
 #include "Persistence/RegularFile.h"
@@ -130,24 +131,34 @@ std::optional<PlistValue> fromJSON(const JSONValue& value) {
 
 }  // namespace
 
-FilePreferences::FilePreferences(std::filesystem::path folder)
-    : folder_(std::move(folder)), file_(folder_ / (std::string(ownDomain) + ".json")) {
-    AtomicFile::removeStaleTemporaries(folder_);
-    load();
+FilePreferences::FilePreferences(std::filesystem::path folder, std::shared_ptr<Scheduler> writer)
+    : writer_(writer ? std::move(writer)
+                     : std::make_shared<SerialQueue>("com.kelvora.orvane.preferences",
+                                                     QualityOfService::utility)),
+      state_(std::make_shared<State>()) {
+    state_->folder = std::move(folder);
+    state_->file = state_->folder / (std::string(ownDomain) + ".json");
+    AtomicFile::removeStaleTemporaries(state_->folder);
+    std::lock_guard lock(state_->mutex);
+    state_->load();
+}
+
+FilePreferences::~FilePreferences() {
+    flush();
 }
 
 std::filesystem::path FilePreferences::defaultFolder() {
     return std::filesystem::path(XdgDirectories::fromEnvironment().configHome) / "orvane";
 }
 
-void FilePreferences::load() {
-    values_ = {};
-    unreadable_ = false;
-    auto read = RegularFile::read(file_);
+void FilePreferences::State::load() {
+    values = {};
+    unreadable = false;
+    auto read = RegularFile::read(file);
     if (!read.ok()) {
         std::fprintf(stderr, "orvane: cannot read preferences: %s\n",
                      read.error().description().c_str());
-        unreadable_ = true;
+        unreadable = true;
         return;
     }
     if (read->status == RegularFile::Status::missing) return;
@@ -159,34 +170,52 @@ void FilePreferences::load() {
         std::fprintf(
             stderr,
             "orvane: preferences %s are unreadable; they will be kept beside as %s.unreadable\n",
-            file_.c_str(), file_.filename().c_str());
-        unreadable_ = true;
+            file.c_str(), file.filename().c_str());
+        unreadable = true;
         return;
     }
-    values_ = std::move(*std::get_if<PlistDict>(&top->value));
+    values = std::move(*std::get_if<PlistDict>(&top->value));
 }
 
-bool FilePreferences::write() {
-    if (auto made = FileSystem::createDirectories(folder_); !made.ok()) {
+bool FilePreferences::State::flush() {
+    std::lock_guard write(writing);
+    PlistDict snapshot;
+    bool setAside;
+    {
+        std::lock_guard lock(mutex);
+        if (!pending) return true;
+        snapshot = values;
+        setAside = unreadable;
+        pending = false;
+    }
+    const bool written = this->write(snapshot, setAside);
+    std::lock_guard lock(mutex);
+    if (written && setAside) unreadable = false;
+    // A change made during the write is pending already; a failed write stays pending.
+    if (!written) pending = true;
+    return written;
+}
+
+bool FilePreferences::State::write(const PlistDict& snapshot, bool setAsideUnreadable) {
+    if (auto made = FileSystem::createDirectories(folder); !made.ok()) {
         std::fprintf(stderr, "orvane: cannot write preferences: %s\n",
                      made.error().description().c_str());
         return false;
     }
-    if (unreadable_) {
-        auto aside = file_;
+    if (setAsideUnreadable) {
+        auto aside = file;
         aside += ".unreadable";
         std::error_code error;
-        std::filesystem::rename(file_, aside, error);
+        std::filesystem::rename(file, aside, error);
         if (error && error != std::errc::no_such_file_or_directory) {
             std::fprintf(stderr, "orvane: cannot set aside unreadable preferences %s: %s\n",
-                         file_.c_str(), error.message().c_str());
+                         file.c_str(), error.message().c_str());
             return false;
         }
-        unreadable_ = false;
     }
-    auto text = encodeJSON(toJSON(PlistValue(values_)), JSONStyle::prettySorted());
+    auto text = encodeJSON(toJSON(PlistValue(snapshot)), JSONStyle::prettySorted());
     if (!text.ok()) return false;  // every value was checked when it was set
-    if (auto written = AtomicFile::write(file_, *text + "\n"); !written.ok()) {
+    if (auto written = AtomicFile::write(file, *text + "\n"); !written.ok()) {
         std::fprintf(stderr, "orvane: cannot write preferences: %s\n",
                      written.error().description().c_str());
         return false;
@@ -196,9 +225,9 @@ bool FilePreferences::write() {
 
 std::optional<PlistValue> FilePreferences::get(std::string_view domain, std::string_view key) {
     if (domain != ownDomain) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->values.find(key);
+    if (it == state_->values.end()) return std::nullopt;
     return it->second;
 }
 
@@ -211,22 +240,41 @@ void FilePreferences::set(std::string_view domain, std::string_view key,
                          static_cast<int>(key.size()), key.data(), checked.error().message.c_str());
             return;
         }
-    std::lock_guard lock(mutex_);
-    if (value)
-        values_.insert_or_assign(key, std::move(*value));
-    else if (!values_.erase(key) && !pending_)
-        return;
-    pending_ = !write();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (value)
+            state_->values.insert_or_assign(key, std::move(*value));
+        else if (!state_->values.erase(key))
+            return;
+        state_->pending = true;
+        if (state_->writeQueued) return;
+        state_->writeQueued = true;
+    }
+    writer_->asyncAfter(writeDelay, [weak = std::weak_ptr<State>(state_)] {
+        auto state = weak.lock();
+        if (!state) return;
+        {
+            std::lock_guard lock(state->mutex);
+            state->writeQueued = false;
+        }
+        state->flush();
+    });
+}
+
+bool FilePreferences::flush() {
+    return state_->flush();
 }
 
 bool FilePreferences::synchronize(std::string_view domain) {
     if (domain != ownDomain) return true;
-    std::lock_guard lock(mutex_);
-    if (pending_) {
-        pending_ = !write();
-        if (pending_) return false;
+    std::lock_guard write(state_->writing);
+    std::lock_guard lock(state_->mutex);
+    if (state_->pending) {
+        const bool setAside = state_->unreadable;
+        if (!state_->write(state_->values, setAside)) return false;
+        state_->pending = false;
     }
-    load();
+    state_->load();
     return true;
 }
 

@@ -258,6 +258,22 @@ Result<Pid, LaunchError> PosixProcesses::spawnDetached(std::string_view path,
     return pid;
 }
 
+Result<Pid, LaunchError> PosixProcesses::spawnDetachedIn(
+    std::string_view workingDirectory, std::string_view path,
+    const std::vector<std::string>& arguments) {
+    const std::string program(path), folder(workingDirectory);
+    auto argv = argvOf(program, arguments);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    Pid pid = 0;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return Failure{launchError(error)};
+    reapLater(pid);
+    return pid;
+}
+
 void PosixProcesses::ignoreSigpipe() {
     ::signal(SIGPIPE, SIG_IGN);
 }

@@ -27,6 +27,9 @@ class PosixProcesses final : public Processes {
     Result<RunOutcome, LaunchError> runToExitWithin(std::string_view path,
                                                     const std::vector<std::string>& arguments,
                                                     std::chrono::milliseconds timeLimit) override;
+    Result<Pid, LaunchError> spawnDetachedIn(std::string_view workingDirectory,
+                                             std::string_view path,
+                                             const std::vector<std::string>& arguments) override;
     Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                            const std::vector<std::string>& arguments) override;
     void ignoreSigpipe() override;

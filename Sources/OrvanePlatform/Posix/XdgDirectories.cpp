@@ -1,11 +1,10 @@
 #include "Posix/XdgDirectories.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+
+#include "Protocol/OrvanePaths.h"
 
 namespace orvane::platform {
 
@@ -38,30 +37,17 @@ std::vector<std::string> pathList(const std::string& text, std::vector<std::stri
     return list.empty() ? fallback : list;
 }
 
-std::string homeRelative(const char* name, const std::string& home, const char* fallback) {
-    auto value = variable(name);
-    return absolute(value) ? trimmedSlash(value) : home + fallback;
-}
-
 }  // namespace
 
 std::string userHomeDirectory() {
-    if (auto home = variable("HOME"); !home.empty()) return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return "/";
+    return OrvanePaths::homeDirectory().string();
 }
 
 XdgDirectories XdgDirectories::fromEnvironment() {
     XdgDirectories d;
-    d.home = trimmedSlash(userHomeDirectory());
-    const std::string base = d.home == "/" ? "" : d.home;
-    d.dataHome = homeRelative("XDG_DATA_HOME", base, "/.local/share");
-    d.configHome = homeRelative("XDG_CONFIG_HOME", base, "/.config");
+    d.home = userHomeDirectory();
+    d.dataHome = OrvanePaths::dataHome().string();
+    d.configHome = OrvanePaths::configHome().string();
     d.dataDirs = pathList(variable("XDG_DATA_DIRS"), {"/usr/local/share", "/usr/share"});
     d.configDirs = pathList(variable("XDG_CONFIG_DIRS"), {"/etc/xdg"});
     const auto desktops = variable("XDG_CURRENT_DESKTOP");

@@ -102,7 +102,7 @@ bool FakeProcesses::isExecutableFile(std::string_view path) {
 Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
     std::string_view path, const std::vector<std::string>& arguments) {
     std::unique_lock lock(shared_->mutex);
-    shared_->calls.push_back(Call{Kind::piped, std::string(path), arguments});
+    shared_->calls.push_back(Call{Kind::piped, std::string(path), arguments, {}});
     if (auto it = shared_->spawnFailures.find(path);
         it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();
@@ -129,7 +129,7 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
 Result<RunOutcome, LaunchError> FakeProcesses::runToExit(
     std::string_view path, const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
-    shared_->calls.push_back(Call{Kind::run, std::string(path), arguments});
+    shared_->calls.push_back(Call{Kind::run, std::string(path), arguments, {}});
     if (auto it = shared_->runs.find(path); it != shared_->runs.end()) return it->second;
     return RunOutcome{};
 }
@@ -141,8 +141,15 @@ Result<RunOutcome, LaunchError> FakeProcesses::runToExitWithin(
 
 Result<Pid, LaunchError> FakeProcesses::spawnDetached(std::string_view path,
                                                       const std::vector<std::string>& arguments) {
+    return spawnDetachedIn("", path, arguments);
+}
+
+Result<Pid, LaunchError> FakeProcesses::spawnDetachedIn(std::string_view workingDirectory,
+                                                        std::string_view path,
+                                                        const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
-    shared_->calls.push_back(Call{Kind::detached, std::string(path), arguments});
+    shared_->calls.push_back(
+        Call{Kind::detached, std::string(path), arguments, std::string(workingDirectory)});
     if (auto it = shared_->spawnFailures.find(path);
         it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();

@@ -25,6 +25,7 @@ class FakeProcesses final : public Processes {
         Kind kind;
         std::string path;
         std::vector<std::string> arguments;
+        std::string workingDirectory;  ///< empty: the caller's
     };
     /// The test's side of a piped child.
     struct PipedPeer {
@@ -48,6 +49,9 @@ class FakeProcesses final : public Processes {
     Result<RunOutcome, LaunchError> runToExitWithin(std::string_view path,
                                                     const std::vector<std::string>& arguments,
                                                     std::chrono::milliseconds timeLimit) override;
+    Result<Pid, LaunchError> spawnDetachedIn(std::string_view workingDirectory,
+                                             std::string_view path,
+                                             const std::vector<std::string>& arguments) override;
     Result<Pid, LaunchError> spawnDetached(std::string_view path,
                                            const std::vector<std::string>& arguments) override;
     void ignoreSigpipe() override;

@@ -142,6 +142,30 @@ std::string SimDesktop::homeDirectory() {
 
 void SimDesktop::openApplication(std::string_view path, const OpenConfiguration& configuration,
                                  OpenCompletion completion) {
+    auto error = startApplication(path, configuration);
+    if (completion) runtime_.mainQueue().async([completion, error] { completion(error); });
+}
+
+std::optional<std::string> SimDesktop::launchApplication(
+    std::string_view path, const std::vector<std::string>& arguments) {
+    OpenConfiguration configuration;
+    configuration.createsNewInstance = true;
+    configuration.arguments = arguments;
+    return startApplication(path, configuration);
+}
+
+std::optional<TerminalProgram> SimDesktop::userTerminal() {
+    std::lock_guard lock(model_->mutex);
+    return model_->userTerminal;
+}
+
+void SimDesktop::setUserTerminal(std::optional<TerminalProgram> terminal) {
+    std::lock_guard lock(model_->mutex);
+    model_->userTerminal = std::move(terminal);
+}
+
+std::optional<std::string> SimDesktop::startApplication(std::string_view path,
+                                                        const OpenConfiguration& configuration) {
     std::unique_lock lock(model_->mutex);
     model_->openRequests.push_back(
         OpenRequest{"application", {}, std::string(path), configuration});
@@ -176,7 +200,7 @@ void SimDesktop::openApplication(std::string_view path, const OpenConfiguration&
     std::optional<std::string> error;
     if (!pid) error = "The application “" + bundleName(path) + "” can’t be opened.";
     if (hook) runtime_.mainQueue().async([hook, launched = *pid] { hook(launched); });
-    if (completion) runtime_.mainQueue().async([completion, error] { completion(error); });
+    return error;
 }
 
 void SimDesktop::openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,

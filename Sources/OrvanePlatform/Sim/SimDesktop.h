@@ -203,6 +203,10 @@ class SimDesktop final : public Accessibility,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
     void launchNewInstance(const std::vector<std::string>& arguments,
                            OpenCompletion completion) override;
+    /// `openApplication` of a new instance with the arguments, recorded as its request.
+    std::optional<std::string> launchApplication(
+        std::string_view path, const std::vector<std::string>& arguments) override;
+    std::optional<TerminalProgram> userTerminal() override;
     void revealInFileViewer(const std::vector<std::string>& paths) override;
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
@@ -266,6 +270,8 @@ class SimDesktop final : public Accessibility,
     void setHomeDirectory(std::string path);
     /// The answer of `launchNewInstance`'s completion (none: success).
     void setLaunchNewInstanceError(std::optional<std::string> error);
+    /// What `userTerminal` answers (none at first).
+    void setUserTerminal(std::optional<TerminalProgram> terminal);
 
     // ---- Scripting: windows
     WindowNumber openWindow(const SimWindowSpec& spec);
@@ -356,6 +362,10 @@ class SimDesktop final : public Accessibility,
     class Observer;
 
   private:
+    /// Opens the bundle as `openApplication` does; none, else the completion's error.
+    std::optional<std::string> startApplication(std::string_view path,
+                                                const OpenConfiguration& configuration);
+
     Runtime& runtime_;
     std::unique_ptr<Model> model_;
 };

@@ -155,6 +155,7 @@ struct SimDesktop::Model {
     std::vector<std::pair<std::string, std::string>> urlHandlers;
     std::string home = "/Users/tester";
     std::optional<std::string> launchNewInstanceError;
+    std::optional<TerminalProgram> userTerminal;
     std::vector<OpenRequest> openRequests;
 
     // Preferences

@@ -94,6 +94,18 @@ void X11Desktop::openURLs(const std::vector<std::string>& urls, std::string_view
     applications_.launch(*path, urls, configuration, std::move(completion));
 }
 
+std::optional<std::string> X11Desktop::launchApplication(
+    std::string_view path, const std::vector<std::string>& arguments) {
+    OpenConfiguration configuration;
+    configuration.createsNewInstance = true;
+    configuration.arguments = arguments;
+    return applications_.start(path, {}, configuration);
+}
+
+std::optional<TerminalProgram> X11Desktop::userTerminal() {
+    return applications_.userTerminal();
+}
+
 void X11Desktop::launchNewInstance(const std::vector<std::string>& arguments,
                                    OpenCompletion completion) {
     applications_.launchNewInstance(arguments, std::move(completion));

@@ -109,6 +109,9 @@ class X11Desktop final : public Accessibility,
                          OpenCompletion completion) override;
     void openURLs(const std::vector<std::string>& urls, std::string_view applicationPath,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
+    std::optional<std::string> launchApplication(
+        std::string_view path, const std::vector<std::string>& arguments) override;
+    std::optional<TerminalProgram> userTerminal() override;
     void launchNewInstance(const std::vector<std::string>& arguments,
                            OpenCompletion completion) override;
     void revealInFileViewer(const std::vector<std::string>& paths) override;

@@ -320,9 +320,11 @@ TEST_F(ArrangeRequestsTest, WebPagesAndTerminals) {
     ASSERT_TRUE(page.ok) << page.error.value_or("");
     EXPECT_THAT(*page.message, ::testing::StartsWith(
                                    R"({"how":"new Firefox window","item":"url https://a.org/x")"));
-    EXPECT_EQ(processes.calls().back().arguments,
-              (std::vector<std::string>{"-na", "/Applications/Firefox.app", "--args", "-new-window",
-                                        "https://a.org/x"}));
+    // A new instance of the browser's entry, with its new-window options.
+    ASSERT_FALSE(desktop.openRequests().empty());
+    EXPECT_EQ(desktop.openRequests().back().applicationPath, "/Applications/Firefox.app");
+    EXPECT_EQ(desktop.openRequests().back().configuration.arguments,
+              (std::vector<std::string>{"-new-window", "https://a.org/x"}));
 
     EXPECT_EQ(openItem(ArrangeItem{ArrangeItem::Terminal{}}).error, "No terminal named Terminal");
     ArrangeItem::Terminal ghostty{std::string("ls"), std::string(" \t"), std::string("Ghostty")};
@@ -334,14 +336,18 @@ TEST_F(ArrangeRequestsTest, WebPagesAndTerminals) {
         *terminal.message,
         ::testing::StartsWith(R"({"how":"new Ghostty window","item":"terminal (Ghostty) ls")"));
     // A blank folder is the home folder.
-    EXPECT_EQ(processes.calls().back().arguments[3], "--working-directory=" + home.path().string());
+    EXPECT_EQ(desktop.openRequests().back().configuration.arguments.at(0),
+              "--working-directory=" + home.path().string());
     ghostty.cwd = "~/missing";
     EXPECT_EQ(openItem(ArrangeItem{ghostty}).error, "No folder ~/missing");
-    // The outside program's failure ends the step with its text.
-    processes.scriptRun("/usr/bin/open",
-                        Failure{platform::LaunchError{2, "No such file or directory"}});
-    ghostty.cwd = std::nullopt;
-    EXPECT_EQ(openItem(ArrangeItem{ghostty}).error, "No such file or directory");
+    // The user's terminal emulator that cannot be started ends the step with the launch
+    // failure's text.
+    desktop.setUserTerminal(platform::TerminalProgram{"/usr/bin/xterm", std::nullopt});
+    processes.failNextSpawn("/usr/bin/xterm",
+                            platform::LaunchError{2, "No such file or directory"});
+    EXPECT_EQ(openItem(ArrangeItem{ArrangeItem::Terminal{}}).error,
+              "The application “xterm” can’t be opened: No such file or directory");
+    EXPECT_EQ(processes.calls().back().workingDirectory, home.path().string());
 }
 
 TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {

@@ -162,85 +162,113 @@ TEST_F(WindowOpenerTest, WindowVisibilityCoversLayerZeroWindowsOfEveryProcess) {
     EXPECT_TRUE(opener.windowVisibility(App{"com.example.none", "/N.app"}).empty());
 }
 
-TEST_F(WindowOpenerTest, BrowsersGetANewWindowEachInTheirOwnWay) {
+TEST_F(WindowOpenerTest, BrowsersGetANewWindowThroughTheirDesktopEntries) {
+    auto& d = sim.desktop;
+    d.installBundle("/Applications", "Chromium", "chromium");
+    d.installBundle("/Applications", "Firefox", "firefox-esr");
     const std::string url = "https://example.com/a?b=\"c\"";
-    ASSERT_TRUE(opener.open(url, App{"com.google.Chrome", "/Applications/Chrome.app"}).ok());
-    ASSERT_TRUE(opener.open(url, App{"org.mozilla.firefox", "/Applications/Firefox.app"}).ok());
+    ASSERT_TRUE(opener.open(url, App{"chromium", "/Applications/Chromium.app"}).ok());
+    ASSERT_TRUE(opener.open(url, App{"firefox-esr", "/Applications/Firefox.app"}).ok());
     ASSERT_TRUE(opener.open(url, App{"com.apple.Safari", "/Applications/Safari.app"}).ok());
     ASSERT_TRUE(opener.open(url, App{"org.gnome.Epiphany", "/Applications/Web.app"}).ok());
-    EXPECT_EQ(
-        runs(),
-        (std::vector<Args>{
-            {"/usr/bin/open", "-na", "/Applications/Chrome.app", "--args", "--new-window", "--",
-             url},
-            {"/usr/bin/open", "-na", "/Applications/Firefox.app", "--args", "-new-window", url},
-            {"/usr/bin/osascript", "-e",
-             "tell application id \"com.apple.Safari\" to make new document with "
-             "properties {URL:\"https://example.com/a?b=\\\"c\\\"\"}"},
-        }));
-    auto requests = sim.desktop.openRequests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].kind, "urls");
-    EXPECT_EQ(requests[0].items, Args{url});
-    EXPECT_EQ(requests[0].applicationPath, "/Applications/Web.app");
+    // Nothing runs a helper program: each browser is started or handed the page.
+    EXPECT_EQ(runs(), std::vector<Args>{});
+    auto requests = d.openRequests();
+    ASSERT_EQ(requests.size(), 4u);
+    const auto expect = [&](std::size_t i, const char* kind, const char* path, Args arguments) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].kind, kind);
+        EXPECT_EQ(requests[i].applicationPath, path);
+        if (requests[i].kind == "application") {
+            EXPECT_TRUE(requests[i].configuration.createsNewInstance);
+            EXPECT_EQ(requests[i].configuration.arguments, arguments);
+        } else {
+            EXPECT_EQ(requests[i].items, Args{url});
+        }
+    };
+    expect(0, "application", "/Applications/Chromium.app", {"--new-window", "--", url});
+    expect(1, "application", "/Applications/Firefox.app", {"-new-window", url});
+    // Safari has no build here: the default browser takes the page.
+    expect(2, "urls", "", {});
+    expect(3, "urls", "/Applications/Web.app", {});
+
+    // A browser that cannot be started fails with the workspace's text.
+    auto missing = opener.open(url, App{"google-chrome", "/Applications/Gone.app"});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message, "The application “Gone” can’t be opened.");
 }
 
 TEST_F(WindowOpenerTest, RunFailuresBecomeTheirMessages) {
-    App safari{"com.apple.Safari", "/Applications/Safari.app"};
     auto fail = [&](Result<platform::RunOutcome, platform::LaunchError> outcome) {
-        sim.processes.scriptRun("/usr/bin/osascript", std::move(outcome));
-        auto opened = opener.open("https://example.com", safari);
-        return opened.ok() ? std::string("ok") : opened.error().message;
+        sim.processes.scriptRun("/usr/bin/xdg-open", std::move(outcome));
+        auto ran = opener.run("/usr/bin/xdg-open", {"/tmp"});
+        return ran.ok() ? std::string("ok") : ran.error().message;
     };
     using platform::ExitStatus;
     using platform::RunOutcome;
-    // This platform has no osascript: the start failure's own text.
     EXPECT_EQ(fail(Failure{platform::LaunchError{2, "No such file or directory"}}),
               "No such file or directory");
-    EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1}, " \n", false}), "osascript failed (1)");
-    EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1},
-                              "0:5: execution error: Not authorized to send "
-                              "Apple events to Safari. (-1743)\n",
-                              false}),
-              "Tindra is not allowed to control this app: System Settings › Privacy & Security › "
-              "Automation › Tindra");
+    EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1}, " \n", false}), "xdg-open failed (1)");
     EXPECT_EQ(fail(RunOutcome{ExitStatus{false, 1}, "  syntax error\n", false}), "syntax error");
     EXPECT_EQ(fail(RunOutcome{ExitStatus{true, 15}, "", true}),
-              "osascript did not finish within 30 s and was stopped");
+              "xdg-open did not finish within 30 s and was stopped");
     EXPECT_EQ(fail(RunOutcome{}), "ok");
 }
 
-TEST_F(WindowOpenerTest, TerminalsEachInTheirOwnWay) {
-    const std::string folder = "/Users/me/it's here";
-    auto open = [&](std::string bundleID, std::optional<std::string> command) {
-        return opener.openTerminal(App{bundleID, "/Applications/" + bundleID + ".app"}, command,
-                                   folder);
-    };
+TEST_F(WindowOpenerTest, TerminalsOpenInTheFolderWithTheCommandAfterE) {
+    auto& d = sim.desktop;
+    const std::string folder = "/home/me/it's here";
+    d.installBundle("/Applications", "Ghostty", "com.mitchellh.ghostty");
+    d.installBundle("/Applications", "Warp", "dev.warp.Warp");
+    d.installBundle("/Applications", "XTerm", "debian-xterm");
     sim.processes.setEnvironment("SHELL", "/bin/fish");
-    ASSERT_TRUE(open("com.apple.Terminal", std::string("make")).ok());
-    ASSERT_TRUE(open("com.mitchellh.ghostty", std::string("make")).ok());
-    auto warp = open("dev.warp.Warp-Stable", std::string("make"));
-    ASSERT_TRUE(warp.ok());
-    EXPECT_EQ(*warp, "Warp cannot start a command in a new window; run `make` there");
-    auto quiet = open("dev.warp.Warp-Stable", std::nullopt);
-    ASSERT_TRUE(quiet.ok());
-    EXPECT_EQ(*quiet, std::nullopt);
-    auto refused = opener.openTerminal(App{"org.alacritty", "/Applications/Alacritty.app"},
-                                       std::nullopt, folder);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message,
-              "Alacritty is not a supported terminal (Terminal, iTerm, Ghostty, Warp)");
+    auto open = [&](App app, std::optional<std::string> command) {
+        auto opened = opener.openTerminal(app, command, folder);
+        if (!opened.ok()) return "error: " + opened.error().message;
+        return opened.value().value_or("no note");
+    };
+    const App terminal{"com.apple.Terminal", "/Applications/Terminal.app"};
+    const App xterm{"debian-xterm", "/Applications/XTerm.app"};
 
-    auto list = runs();
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0][0], "/usr/bin/osascript");
-    EXPECT_EQ(list[0][2].substr(0, list[0][2].find('\n')),
-              R"(set cmd to "cd '/Users/me/it'\\''s here' && make")");
-    EXPECT_EQ(list[1], (Args{"/usr/bin/open", "-na", "/Applications/com.mitchellh.ghostty.app",
-                             "--args", "--working-directory=" + folder, "-e", "/bin/fish", "-lc",
-                             "make; exec /bin/fish -l"}));
-    EXPECT_EQ(list[2],
-              (Args{"/usr/bin/open", "warp://action/new_window?path=/Users/me/it%27s%20here"}));
+    // Without a terminal emulator, the scripted terminals are missing.
+    EXPECT_EQ(open(terminal, std::nullopt), "error: No terminal named Terminal");
+    EXPECT_EQ(opener.terminal(std::nullopt), std::nullopt);
+
+    d.setUserTerminal(platform::TerminalProgram{"/usr/bin/xterm", xterm.url});
+    EXPECT_EQ(opener.terminal(std::nullopt), xterm);
+    EXPECT_EQ(opener.terminal(std::string("Terminal")), xterm);
+    EXPECT_EQ(open(terminal, std::string("make")), "no note");
+    EXPECT_EQ(open(xterm, std::nullopt), "no note");
+    EXPECT_EQ(open(App{"com.googlecode.iterm2", "/Applications/iTerm.app"}, std::nullopt),
+              "no note");
+    auto calls = sim.processes.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.path, "/usr/bin/xterm");
+        EXPECT_EQ(call.workingDirectory, folder);
+    }
+    EXPECT_EQ(calls[0].arguments, (Args{"-e", "/bin/fish", "-lc", "make; exec /bin/fish -l"}));
+    EXPECT_EQ(calls[1].arguments, Args{});
+
+    EXPECT_EQ(open(App{"com.mitchellh.ghostty", "/Applications/Ghostty.app"}, std::string("make")),
+              "no note");
+    EXPECT_EQ(open(App{"dev.warp.Warp", "/Applications/Warp.app"}, std::string("make")),
+              "Warp cannot start a command in a new window; run `make` there");
+    auto requests = d.openRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].configuration.arguments,
+              (Args{"--working-directory=" + folder, "-e", "/bin/fish", "-lc",
+                    "make; exec /bin/fish -l"}));
+    EXPECT_EQ(requests[1].configuration.arguments,
+              Args{"warp://action/new_window?path=/home/me/it%27s%20here"});
+
+    EXPECT_EQ(open(App{"org.alacritty", "/Applications/Alacritty.app"}, std::nullopt),
+              "error: Alacritty is not a supported terminal (Terminal, iTerm, Ghostty, Warp)");
+    // A terminal emulator that cannot be started: the launch failure, never the bare errno.
+    sim.processes.failNextSpawn("/usr/bin/xterm",
+                                platform::LaunchError{2, "No such file or directory"});
+    EXPECT_EQ(open(terminal, std::nullopt),
+              "error: The application “XTerm” can’t be opened: No such file or directory");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,18 @@ class AIIntegrationsTest : public ::testing::Test {
     }
 
     TemporaryDirectory directory;
-    AssistantEnvironment environment{directory.path() / "home",
-                                     directory.path() / "home" / "Library" / "Application Support",
-                                     directory.path() / "bin", directory.path() / "root"};
+    AssistantEnvironment environment = [this] {
+        AssistantEnvironment e;
+        e.home = directory.path() / "home";
+        e.configHome = e.home / ".config";
+        e.dataHome = e.home / ".local" / "share";
+        e.executableFolder = directory.path() / "bin";
+        e.programFolders = {directory.path() / "usr-bin", directory.path() / "local-bin"};
+        e.hasDesktopEntry = [this](std::string_view id) { return desktopEntries.contains(id); };
+        e.systemRoot = directory.path() / "root";
+        return e;
+    }();
+    std::set<std::string, std::less<>> desktopEntries;
     AIIntegrations integrations{environment};
 };
 
@@ -77,27 +87,53 @@ TEST_F(AIIntegrationsTest, ListsTheFourteenAssistantsInOrder) {
         SCOPED_TRACE(row.id);
         AssistantConfig config = integrations.config(row);
         EXPECT_EQ(row.isTOML, config.isTOML());
-        EXPECT_EQ(config.backups,
-                  environment.applicationSupport / "Orvane" / "Assistant Backups" / row.id);
+        EXPECT_EQ(config.backups, environment.dataHome / "orvane" / "Assistant Backups" / row.id);
         EXPECT_TRUE(config.url.string().starts_with(environment.home.string() + "/"));
         EXPECT_EQ(config.binary, (environment.executableFolder / "orvane-mcp").string());
     }
     EXPECT_EQ(integrations.config(client("codex")).url, environment.home / ".codex/config.toml");
+    // The files the Linux builds read.
+    EXPECT_EQ(integrations.config(client("vscode")).url,
+              environment.configHome / "Code/User/mcp.json");
+    EXPECT_EQ(integrations.config(client("vscode-insiders")).url,
+              environment.configHome / "Code - Insiders/User/mcp.json");
+    EXPECT_EQ(integrations.config(client("claude-desktop")).url,
+              environment.configHome / "Claude/claude_desktop_config.json");
+    EXPECT_EQ(integrations.config(client("zed")).url, environment.configHome / "zed/settings.json");
+    // Only the assistant without a Linux build says something about it.
+    for (const auto& row : AIIntegrations::allClients())
+        EXPECT_EQ(row.detail.empty(), row.id != "claude-desktop") << row.id;
 }
 
-TEST_F(AIIntegrationsTest, DetectsAnAssistantByAnyOfItsPaths) {
+TEST_F(AIIntegrationsTest, DetectsAnAssistantByItsFilesItsDesktopEntryOrItsProgram) {
     EXPECT_EQ(idsOf(integrations.detectedClients()), std::vector<std::string>{});
 
     make(environment.home / ".claude.json", false);
     // Its configuration folder alone does not show VS Code Insiders; its application does.
-    make(environment.applicationSupport / "Code - Insiders" / "User");
+    make(environment.configHome / "Code - Insiders" / "User");
+    // Applications in the other platform's folders are nothing here.
+    make(environment.systemRoot / "Applications" / "Zed.app");
     EXPECT_EQ(idsOf(integrations.detectedClients()), std::vector<std::string>{"claude-code"});
-    make(environment.systemRoot / "Applications" / "Visual Studio Code - Insiders.app");
+
+    desktopEntries.insert("code-insiders");
+    make(environment.configHome / "Code");
     // A link to something that exists counts; a dangling one does not.
     fs::create_symlink(environment.home / ".claude.json", environment.home / ".cursor");
     fs::create_symlink(environment.home / "gone", environment.home / ".warp");
     EXPECT_EQ(idsOf(integrations.detectedClients()),
-              (std::vector<std::string>{"claude-code", "cursor", "vscode-insiders"}));
+              (std::vector<std::string>{"claude-code", "cursor", "vscode", "vscode-insiders"}));
+
+    // A program on the search path counts when it is an executable file.
+    const auto program = [&](const fs::path& path, fs::perms mode) {
+        writeFileText(make(path, false), "#!/bin/sh\n");
+        fs::permissions(path, mode);
+    };
+    program(environment.programFolders[1] / "codex", fs::perms(0755));
+    program(environment.programFolders[0] / "gemini", fs::perms(0644));
+    make(environment.programFolders[0] / "zed");  // a folder, not a program
+    EXPECT_EQ(
+        idsOf(integrations.detectedClients()),
+        (std::vector<std::string>{"claude-code", "cursor", "codex", "vscode", "vscode-insiders"}));
 }
 
 TEST_F(AIIntegrationsTest, ConnectsDisconnectsAndUndoes) {

@@ -9,6 +9,8 @@
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Protocol/OrvanePaths.h"
+#include "Socket/UnixSocketAddress.h"
+#include "Socket/UnixSocketServer.h"
 #include "TestSupport/SampleStates.h"
 
 namespace orvane {
@@ -96,25 +98,74 @@ class ScopedEnvironment {
 };
 
 TEST(OrvanePaths, EnvironmentDecidesTheDataDirectoryAndTheSocket) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> dataHome, dataDir, socket;
+        std::filesystem::path expectedDataDir;
+        std::string expectedSocket;
+    };
+    const auto here = std::filesystem::current_path();
+    const Case cases[] = {
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt,
+         "/home/tester/.local/share/orvane", "/home/tester/.local/share/orvane/orvane.sock"},
+        {"XDG_DATA_HOME set", "/data/t/", std::nullopt, std::nullopt, "/data/t/orvane",
+         "/data/t/orvane/orvane.sock"},
+        {"XDG_DATA_HOME empty", "", std::nullopt, std::nullopt, "/home/tester/.local/share/orvane",
+         "/home/tester/.local/share/orvane/orvane.sock"},
+        {"XDG_DATA_HOME relative", "share", std::nullopt, std::nullopt,
+         "/home/tester/.local/share/orvane", "/home/tester/.local/share/orvane/orvane.sock"},
+        {"ORVANE_DATA_DIR wins", "/data/t", "/var/tmp/orv", std::nullopt, "/var/tmp/orv",
+         "/var/tmp/orv/orvane.sock"},
+        {"ORVANE_SOCKET empty", std::nullopt, "/var/tmp/orv", "", "/var/tmp/orv",
+         "/var/tmp/orv/orvane.sock"},
+        {"ORVANE_SOCKET wins", "/data/t", "/var/tmp/orv", "/run/x.sock", "/var/tmp/orv",
+         "/run/x.sock"},
+        {"a tilde is no home", std::nullopt, "~/data", std::nullopt, here / "~/data",
+         (here / "~/data/orvane.sock").string()},
+        {"ORVANE_DATA_DIR empty", std::nullopt, "", std::nullopt,
+         "/home/tester/.local/share/orvane", "/home/tester/.local/share/orvane/orvane.sock"},
+    };
     ScopedEnvironment environment;
     environment.set("HOME", "/home/tester");
+    for (const auto& c : cases) {
+        environment.set("XDG_DATA_HOME", c.dataHome);
+        environment.set("ORVANE_DATA_DIR", c.dataDir);
+        environment.set("ORVANE_SOCKET", c.socket);
+        EXPECT_EQ(OrvanePaths::defaultDataDir(), c.expectedDataDir) << c.what;
+        EXPECT_EQ(OrvanePaths::defaultSocketPath(), c.expectedSocket) << c.what;
+    }
+}
+
+TEST(OrvanePaths, PreferencesLiveInTheConfigurationFolder) {
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/tester/");
+    environment.set("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(OrvanePaths::configHome(), "/home/tester/.config");
+    environment.set("XDG_CONFIG_HOME", "conf");
+    EXPECT_EQ(OrvanePaths::configHome(), "/home/tester/.config");
+    environment.set("XDG_CONFIG_HOME", "/etc/t");
+    EXPECT_EQ(OrvanePaths::configHome(), "/etc/t");
+}
+
+TEST(OrvanePaths, ASocketBeyondTheLimitUnderALongDataHomeIsRefusedByTheServer) {
+    ScopedEnvironment environment;
     environment.set("ORVANE_DATA_DIR", std::nullopt);
     environment.set("ORVANE_SOCKET", std::nullopt);
-    EXPECT_EQ(OrvanePaths::defaultDataDir(), "/home/tester/Library/Application Support/Orvane");
-    EXPECT_EQ(OrvanePaths::defaultSocketPath(),
-              "/home/tester/Library/Application Support/Orvane/orvane.sock");
+    const std::string suffix = "/orvane/orvane.sock";
+    // The longest data home whose socket still fits, and one byte more.
+    const std::string fits =
+        "/" + std::string(UnixSocketAddress::maxPathBytes - suffix.size() - 1, 'd');
+    environment.set("XDG_DATA_HOME", fits);
+    EXPECT_EQ(OrvanePaths::defaultSocketPath().size(), UnixSocketAddress::maxPathBytes);
+    EXPECT_TRUE(UnixSocketAddress::make(OrvanePaths::defaultSocketPath()));
 
-    environment.set("ORVANE_DATA_DIR", "/var/tmp/orv");
-    EXPECT_EQ(OrvanePaths::defaultSocketPath(), "/var/tmp/orv/orvane.sock");
-    environment.set("ORVANE_SOCKET", "");
-    EXPECT_EQ(OrvanePaths::defaultSocketPath(), "/var/tmp/orv/orvane.sock");
-    environment.set("ORVANE_SOCKET", "/run/x.sock");
-    EXPECT_EQ(OrvanePaths::defaultSocketPath(), "/run/x.sock");
-
-    environment.set("ORVANE_DATA_DIR", "~/data");
-    EXPECT_EQ(OrvanePaths::defaultDataDir(), std::filesystem::current_path() / "~/data");
-    environment.set("ORVANE_DATA_DIR", "");
-    EXPECT_EQ(OrvanePaths::defaultDataDir(), "/home/tester/Library/Application Support/Orvane");
+    environment.set("XDG_DATA_HOME", fits + "d");
+    const auto socket = OrvanePaths::defaultSocketPath();
+    EXPECT_FALSE(UnixSocketAddress::make(socket));
+    UnixSocketServer server(socket, [](const IPCRequest&) { return IPCResponse{}; });
+    auto started = server.start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(UnixSocketServer::describe(started.error()), "Socket path too long: " + socket);
 }
 
 TEST(OrvanePaths, VersionComesFromTheBuild) {

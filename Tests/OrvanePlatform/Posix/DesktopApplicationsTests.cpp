@@ -289,5 +289,46 @@ TEST_F(DesktopApplicationsTest, ARunningProcessFindsItsEntry) {
     EXPECT_EQ(id("Unknown", "unknown", "/usr/bin/unknown"), std::nullopt);
 }
 
+TEST_F(DesktopApplicationsTest, TheUsersTerminalIsXTerminalEmulatorElseTheFirstTerminalEntry) {
+    const auto bin = root.path() / "bin";
+    fs::create_directories(bin);
+    processes.setEnvironment("PATH", bin.string());
+    const auto program = [&](const std::string& name) {
+        const auto path = (bin / name).string();
+        testing::writeFileText(path, "#!/bin/sh\n");
+        processes.addExecutable(path);
+        return path;
+    };
+    EXPECT_EQ(applications.userTerminal(), std::nullopt);
+
+    const auto konsole = program("konsole");
+    const auto xterm = program("xterm");
+    install("usr", "debian-xterm.desktop", entry("XTerm", "xterm"));
+    install("usr", "org.example.Editor.desktop", entry("Editor", "xterm", "Categories=Utility;\n"));
+    const auto konsoleEntry =
+        install("usr", "org.kde.konsole.desktop",
+                entry("Konsole", "konsole", "Categories=Qt;TerminalEmulator;\n"));
+    EXPECT_EQ(applications.userTerminal(), (TerminalProgram{konsole, konsoleEntry}));
+
+    // The alternative the system chose wins, with the entry of the program it leads to.
+    fs::create_symlink(xterm, bin / "x-terminal-emulator");
+    processes.addExecutable((bin / "x-terminal-emulator").string());
+    EXPECT_EQ(applications.userTerminal(),
+              (TerminalProgram{(bin / "x-terminal-emulator").string(),
+                               apps("usr") + "/debian-xterm.desktop"}));
+}
+
+TEST_F(DesktopApplicationsTest, StartAnswersAtOnceWithTheLaunchFailure) {
+    const auto editor = install("usr", "editor.desktop", entry("Editor", "editor %U"));
+    const auto missing = install("usr", "missing.desktop", entry("Missing", "not-there"));
+    OpenConfiguration newInstance;
+    newInstance.createsNewInstance = true;
+    newInstance.arguments = {"--new-window", "--", "https://a.org"};
+    EXPECT_EQ(applications.start(editor, {}, newInstance), std::nullopt);
+    EXPECT_EQ(processes.calls().back().arguments, newInstance.arguments);
+    EXPECT_EQ(applications.start(missing, {}, newInstance),
+              "The application “Missing” can’t be opened: not-there was not found");
+}
+
 }  // namespace
 }  // namespace orvane::platform

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "Concurrency/ManualScheduler.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane::platform {
@@ -74,6 +75,7 @@ TEST(FilePreferences, AValueJSONCannotHoldIsRefusedAndTheRestStays) {
     EXPECT_NE(lines.find("preference centerStageSize not stored"), std::string::npos) << lines;
     EXPECT_NE(lines.find("preference voiceMicrophone not stored"), std::string::npos) << lines;
     EXPECT_EQ(preferences.get(own, "centerStageSize"), PlistValue(0.5));
+    ASSERT_TRUE(preferences.flush());
     EXPECT_EQ(FilePreferences(folder.path()).get(own, "centerStageSize"), PlistValue(0.5));
 }
 
@@ -86,6 +88,7 @@ TEST(FilePreferences, AnUnreadableFileIsSetAsideNotOverwritten) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(preferences.get(own, "layoutAutosave"), std::nullopt);
     preferences.set(own, "layoutAutosave", false);
+    ASSERT_TRUE(preferences.flush());
     EXPECT_EQ(testing::readFileText(folder.path() / "com.kelvora.orvane.json.unreadable"),
               "{\"layoutAutosave\": tru");
     EXPECT_EQ(FilePreferences(folder.path()).get(own, "layoutAutosave"), PlistValue(false));
@@ -96,9 +99,40 @@ TEST(FilePreferences, SynchronizeSeesAnotherProcessesWrite) {
     FilePreferences first(folder.path());
     FilePreferences second(folder.path());
     first.set(own, "voiceTrigger", "fn");
+    ASSERT_TRUE(first.flush());
     EXPECT_EQ(second.get(own, "voiceTrigger"), std::nullopt);
     EXPECT_TRUE(second.synchronize(own));
     EXPECT_EQ(second.get(own, "voiceTrigger"), PlistValue("fn"));
+}
+
+TEST(FilePreferences, ABurstOfChangesIsOneLaterWriteAndReadsSeeItAtOnce) {
+    testing::TemporaryDirectory folder;
+    ManualClock clock;
+    auto writer = std::make_shared<ManualScheduler>(clock);
+    const auto onDisk = [&](std::string_view key) {
+        return FilePreferences(folder.path(), writer).get(own, key);
+    };
+    {
+        FilePreferences preferences(folder.path(), writer);
+        for (int step = 1; step <= 40; ++step) {
+            preferences.set(own, "centerStageSize", 0.01 * step);
+            writer->advance(0.01);
+        }
+        // Every read sees the last value; the disk has nothing before the first write is due.
+        EXPECT_EQ(preferences.get(own, "centerStageSize"), PlistValue(0.4));
+        EXPECT_FALSE(fs::exists(preferences.file()));
+        writer->advance(0.1);
+        EXPECT_EQ(onDisk("centerStageSize"), PlistValue(0.4));
+
+        // The next change waits its own half second; the destructor writes what is pending.
+        preferences.set(own, "layoutAutosave", false);
+        writer->advance(0.4);
+        EXPECT_EQ(onDisk("layoutAutosave"), std::nullopt);
+        writer->advance(0.1);
+        EXPECT_EQ(onDisk("layoutAutosave"), PlistValue(false));
+        preferences.set(own, "layoutAutosave", true);
+    }
+    EXPECT_EQ(onDisk("layoutAutosave"), PlistValue(true));
 }
 
 // ---- A write killed at any moment
@@ -119,6 +153,7 @@ TEST(FilePreferences, DISABLED_WriterUntilKilled) {
     for (std::int64_t n = 1;; ++n) {
         std::cout << "writing " << n << std::endl;
         preferences.set(own, "PaletteUsage", version(n));
+        preferences.flush();
     }
 }
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+
+#include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane::platform {
 namespace {
@@ -97,6 +100,15 @@ TEST(PosixProcesses, PipedChildDetachedChildAndOwnExecutable) {
     auto detached = processes.spawnDetached("/bin/true", {});
     ASSERT_TRUE(detached.ok());
     EXPECT_GT(*detached, 0);
+    // A detached program in a working folder of its own (a terminal in the folder it opens).
+    testing::TemporaryDirectory folder;
+    ASSERT_TRUE(processes.spawnDetachedIn(folder.path().string(), "/bin/sh",
+                                          {"-c", "pwd > here.tmp && mv here.tmp here"})
+                    .ok());
+    for (int i = 0; i < 500 && !std::filesystem::exists(folder.path() / "here"); ++i)
+        ::usleep(10'000);
+    EXPECT_EQ(testing::readFileText(folder.path() / "here"), folder.path().string() + "\n");
+    EXPECT_FALSE(processes.spawnDetachedIn("/no/such/folder", "/bin/true", {}).ok());
 
     EXPECT_EQ(processes.arguments(), (std::vector<std::string>{"test", "--flag"}));
     const auto own = processes.ownExecutablePath();
