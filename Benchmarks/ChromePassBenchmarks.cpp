@@ -92,5 +92,17 @@ void BM_ChromePassOneTitleChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ChromePassOneTitleChanged);
 
+// The re-placement of every bar after a screen change, over ten bars of four tabs: one
+// notification costs four of these.
+void BM_TabBarsReplaceAfterScreenChange(benchmark::State& state) {
+    ChromeScene scene;
+    const OverlayFrame frame = OverlayFrame::make(tenPanesOfFourTabs());
+    scene.presenter->present(frame);
+    scene.runtime.advance(1);
+    for (auto _ : state) scene.bars->replaceAfterScreenChange();
+    state.counters["bars"] = static_cast<double>(frame.bars.size());
+}
+BENCHMARK(BM_TabBarsReplaceAfterScreenChange)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace orvane
