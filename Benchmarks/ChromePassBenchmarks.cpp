@@ -92,5 +92,33 @@ void BM_ChromePassOneTitleChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ChromePassOneTitleChanged);
 
+// The re-placement of every bar after a screen change, over ten bars of four tabs: one
+// notification costs four of these. Argument 1: the main screen's height changes before
+// each one, so every panel moves; 0: nothing moved (the later runs of a notification).
+void BM_TabBarsReplaceAfterScreenChange(benchmark::State& state) {
+    ChromeScene scene;
+    const OverlayFrame frame = OverlayFrame::make(tenPanesOfFourTabs());
+    scene.presenter->present(frame);
+    scene.runtime.advance(1);
+    const auto main = scene.desktop.activeDisplays().front();
+    const bool moving = state.range(0) == 1;
+    bool taller = false;
+    const auto before = scene.host.counters();
+    for (auto _ : state) {
+        if (moving) {
+            state.PauseTiming();
+            scene.desktop.reconfigureDisplay(main,
+                                             {0, 0, 1000, (taller = !taller) ? 900.0 : 800.0});
+            scene.runtime.drain();
+            state.ResumeTiming();
+        }
+        scene.bars->replaceAfterScreenChange();
+    }
+    state.counters["bars"] = static_cast<double>(frame.bars.size());
+    state.counters["frameSets"] = benchmark::Counter(
+        scene.host.counters().frameSets - before.frameSets, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TabBarsReplaceAfterScreenChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace orvane

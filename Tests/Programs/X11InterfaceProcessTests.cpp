@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -615,6 +616,86 @@ TEST_P(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
             return true;
         },
         std::chrono::seconds(12)));
+}
+
+TEST_P(X11InterfaceProcessTest, EveryStartRetilesUnderACoverOnBothMonitors) {
+    // A first run tiles both monitors and ends cleanly; then one window is moved while no
+    // daemon runs.
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0xeeeeec);
+    open("photo", "x=1100 y=100 w=400 h=300 class=Viewer title=Photo", 0xfce94f);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    const auto frames = windowFrames(state());
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
+    const Rect& notes = frames.at(windows[0].id);
+    ASSERT_EQ(windows[0].process->command("move notes " + std::to_string(int(notes.x) + 40) + " " +
+                                          std::to_string(int(notes.y) + 40)),
+              "ok");
+
+    // Points a quarter into each window's frame of the model (still inside the moved one),
+    // clear of the cover's pill in the middle of its monitor, and what they show uncovered.
+    std::vector<Point> points;
+    std::vector<std::uint32_t> uncovered;
+    for (const auto& window : windows) {
+        const Rect& f = frames.at(window.id);
+        for (double fx : {0.25, 0.75})
+            for (double fy : {0.25, 0.75})
+                points.push_back(
+                    {static_cast<int>(f.x + f.width * fx), static_cast<int>(f.y + f.height * fy)});
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            uncovered.clear();
+            bool flat = true;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                uncovered.push_back(pixelAt(points[i].x, points[i].y));
+                flat = flat && near(uncovered[i], windows[i / 4].color, 1);
+            }
+            return flat;
+        },
+        std::chrono::seconds(10)));
+
+    // The second run: the cover dims every point of both monitors, none lighter, while the
+    // start-up retiles.
+    std::string seen;
+    auto covered = [&] {
+        seen.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::uint32_t now = pixelAt(points[i].x, points[i].y);
+            seen += hex(uncovered[i]) + " -> " + hex(now) + "; ";
+            int before = 0, after = 0;
+            for (int shift : {0, 8, 16}) {
+                const int b = static_cast<int>((uncovered[i] >> shift) & 0xFF);
+                const int a = static_cast<int>((now >> shift) & 0xFF);
+                if (a > b + 2) return false;
+                before += b;
+                after += a;
+            }
+            if (after > before * 85 / 100) return false;
+        }
+        return true;
+    };
+    daemon = std::make_unique<test::DaemonProcess>(
+        ORVANE_DAEMON, folder.path(), "again",
+        std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
+                                 folder.path() + "/data"},
+        server->display());
+    EXPECT_TRUE(waitUntil(covered, std::chrono::seconds(10)))
+        << "the start-up cover was not seen over both monitors: " << seen << "\n"
+        << daemon->errors();
+    // It goes once the windows stand where the model puts them: their own colours show.
+    ASSERT_TRUE(landed());
+    EXPECT_EQ(geometry(windows[0]), frames.at(windows[0].id));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (!near(pixelAt(points[i].x, points[i].y), uncovered[i], 4)) return false;
+            return true;
+        },
+        std::chrono::seconds(12)))
+        << daemon->errors();
 }
 
 TEST_P(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) {

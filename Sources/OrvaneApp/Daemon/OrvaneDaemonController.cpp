@@ -7,6 +7,7 @@
 #include "Reducer/StateReducer.h"
 #include "ScreenCaptureService.h"
 #include "WindowList.h"
+#include "Windows/NativeTilingGuard.h"
 
 namespace orvane {
 
@@ -103,11 +104,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->refreshLiveSnapshot();
     controller->reconcileAtStart();
     controller->setupDisplayCallback();
-    if (!controller->configuration_.headless) controller->unhideAppsAtLaunch();
-    if (!controller->configuration_.headless)
-        controller->onMain([](OrvaneDaemonController& c) { c.startInterface(); });
     controller->startServing();
-    if (!controller->configuration_.headless) controller->startAccessMonitor();
+    if (!controller->configuration_.headless) controller->startInterface();
     return controller;
 }
 
@@ -140,6 +138,10 @@ void OrvaneDaemonController::shutdown() {
     wake_.reset();
     screensWake_.reset();
     if (accessMonitor_) accessMonitor_->stop();
+    if (!configuration_.headless) {
+        restoreGesturePreferences();
+        NativeTilingGuard::release(services_.platform.preferences);
+    }
     // The interface's watchers go first: nothing they hear may reach a controller that is
     // shutting down.
     if (windowEvents_) windowEvents_->stop();
@@ -160,6 +162,8 @@ void OrvaneDaemonController::shutdown() {
         });
         if (!group->wait(1.0) && !restored->exchange(true)) parkingShutdown->restoreAll();
     }
+    stopZoomButtonInterceptor();
+    stopHotkeys();
     if (socketServer_) socketServer_->stop();
     if (autosaveIsOn(services_.platform.preferences)) autosave_->flush();
     checkpoints_->flush();

@@ -22,6 +22,7 @@
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
+#include "Daemon/OverviewSurface.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -304,8 +305,33 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<AccessMonitor> accessMonitor() const { return accessMonitor_; }
     /// What our own panels are made with, for the interface start-up that `start` posts to
     /// the main queue: give them before the main loop runs. None (the null backend): no
-    /// interface. Ignored when headless. Main thread.
+    /// panels, no centre stage and no input watchers; the rest of the start-up still runs.
+    /// Ignored when headless. Main thread.
     void useOverlays(std::shared_ptr<OverlayServices> overlays) { overlays_ = std::move(overlays); }
+
+    // The interface start-up (+Interface.cpp, +InterfaceStage.cpp, +InterfaceOverlays.cpp).
+
+    /// The steps of the start-up that have run, in order: the initialiser's tail, then the
+    /// first start closure, then the second. A step whose service this build does not have
+    /// yet is run (and listed) all the same and leaves its field null. Empty when headless.
+    /// Main thread.
+    const std::vector<std::string>& startupLog() const { return startupLog_; }
+    /// Whether the published model holds a workspace with this identifier (names do not
+    /// count); false once the controller is gone. Never waits for the model lock.
+    bool hasWorkspace(const std::string& workspaceID) const;
+    static bool hasWorkspace(const std::weak_ptr<OrvaneDaemonController>& controller,
+                             const std::string& workspaceID);
+    /// An Overview drop: sends the drop's commands in order, each with a fresh identifier
+    /// through the whole handler, stops at the first refusal, then reloads the Overview
+    /// once (when there is one) with a fresh locked copy and `afterSwitch` false. Main
+    /// thread.
+    void runOverviewDrop(const std::vector<OrvaneCommand>& commands);
+    /// A click on a placeholder: a full-screen window is focused on the ax queue without
+    /// touching the model; a minimised one is brought back with `restoreMinimized`.
+    void restoreFromPlaceholder(const AwayPlaceholder& placeholder);
+    /// The Overview, once its start-up step has made one; tests give a stand-in. Main thread.
+    void useOverview(std::shared_ptr<OverviewSurface> overview) { overview_ = std::move(overview); }
+    OverviewSurface* overview() const { return overview_.get(); }
     /// The interface's tab bars and away placeholders; null when headless or without
     /// overlays.
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
@@ -441,12 +467,67 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
-    /// The interface start-up on the main thread (not headless): the tab bars, the away
-    /// placeholders and the chrome pass over them, which then draws the current model.
+
+    // The interface start-up, not headless. Each step is one member function, run and
+    // logged by `step`; a step whose service does not exist yet is empty and its field
+    // stays null, as when headless.
+
+    void step(const char* name, void (OrvaneDaemonController::*body)());
+    /// The initialiser's tail after the READY line: the access monitor, the hot keys, the
+    /// two start closures posted to the main queue and, between them, the screen-parameters
+    /// observer. Main thread.
     void startInterface();
-    /// The window-event observer and the buried-window guard, after the interface (not
-    /// headless). Main thread.
+    /// Re-places the tab bars now and 0.6, 1.5 and 3 s from now. Main thread.
+    void screenParametersChanged();
+    void startHotkeys();
+
+    /// The first start closure: voice, the centre stage with its animator and resize
+    /// handles, the palette and the talk key's toggle of it.
+    void startStageServices();
+    void startVoice();
+    void startCenterStage();
+    void startCenterAnimator();
+    void startCenterResizeHandles();
+    void startPalette();
+    void connectTalkKeyToPalette();
+
+    /// The second start closure: the overlays, input watchers and menus, then the window
+    /// events and the first retile under the start-up cover. `resuming` skips only the
+    /// unhiding of applications.
+    void startOverlayServices(bool resuming);
+    void startTabBars();
+    void connectNewTab();
+    void connectCloseGroup();
+    void wireTabContextMenu();
+    void startAwayPlaceholders();
+    void startBuriedWindowGuard();
+    void startAppPins();
+    void startSwipe();
+    void startMultitouch();
+    void startInputGuard();
+    void startSystemGestures();
+    void startOverview();
+    void startDragSnap();
+    void startEdgeGuards();
+    void startBackgroundCursor();
+    void startZoomButtonInterceptor();
+    void startCentredDragLock();
+    /// The chrome pass over the renderers made so far, which then draws the current model.
+    void startChromePass();
+    void engageNativeTilingGuard();
+    void setupMenuBar();
+    /// The window-event observer. Main thread.
     void startWindowEvents();
+    /// Retiles the active display under the start-up cover, which goes once the retile's
+    /// moves have landed.
+    void retileAtStart();
+
+    // Their counterparts at shutdown.
+    void restoreGesturePreferences();
+    void stopZoomButtonInterceptor();
+    void stopHotkeys();
+    /// Whether the backend lets the interface watch input and set cursors over our panels.
+    bool interfaceHasInput() const;
 
     // Opening items and waiting for their windows (OrvaneDaemonController+Open.cpp).
     Result<ArrangeOutcome::Placed, OpenError> open(const ArrangeItem& item,
@@ -575,6 +656,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     platform::Subscription screensWake_;
     /// The centre stage's debug notifications, observed only while the input trace is on.
     std::vector<platform::Subscription> centreDebugNotes_;
+    // The interface start-up (main thread).
+    std::vector<std::string> startupLog_;
+    /// Kept for the life of the controller; its handler holds the controller weakly.
+    platform::Subscription screenParameters_;
+    std::shared_ptr<OverviewSurface> overview_;
 };
 
 }  // namespace orvane

@@ -354,6 +354,7 @@ void TabBarOverlayManager::evictShelved(const std::set<std::string>& keeping) {
 }
 
 void TabBarOverlayManager::replaceAfterScreenChange() {
+    ++screenChangeReplacements_;
     const double mainHeight = services_.mainHeight();
     for (const auto& [paneID, bar] : latestBars_) placeWhereSpecSays(bar, mainHeight);
 }

@@ -162,6 +162,8 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     const PanelPool& panelPool() const { return panelPool_; }
     const PanelPool& trayPool() const { return trayPool_; }
     const RenderCounts& counts() const { return counts_; }
+    /// How often the panels were re-placed after a screen change.
+    int screenChangeReplacements() const { return screenChangeReplacements_; }
     /// The root view a panel shows (the auto-hide wrapper for auto-hidden bars); null when
     /// the panel has no view content.
     static ui::View* rootView(const Panel& panel);
@@ -213,6 +215,7 @@ class TabBarOverlayManager : public std::enable_shared_from_this<TabBarOverlayMa
     int dropCompassBuilds_ = 0;
     std::set<Panel> fadingOut_;
     RenderCounts counts_;
+    int screenChangeReplacements_ = 0;
 };
 
 }  // namespace orvane

@@ -142,6 +142,23 @@ struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
     /// Starts the controller on the default workspaces with every display tiled, and lets
     /// the moves land and the protection of the first display change run out.
     OrvaneDaemonController& start(bool headless = false) {
+        boot(headless);
+        for (const auto& display : controller->lockedState().displays) {
+            controller->handle(
+                IPCRequest{"tile " + display.uuid,
+                           commands::SetDisplayMode{display.uuid, DisplayMode::tiled}});
+        }
+        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        intervals.restart();
+        coverLog.clear();
+        cover->restart();
+        origin = now();
+        return *controller;
+    }
+    /// Only starts the controller: the main queue has not turned yet, so neither start
+    /// closure of the interface has run.
+    OrvaneDaemonController& boot(bool headless = false, bool resuming = false,
+                                 OrvaneState initial = CheckpointRecovery::defaultState()) {
         DaemonServices services{platform,
                                 std::shared_ptr<WindowSystem>(&windows, [](WindowSystem*) {}),
                                 displayProvider,
@@ -155,20 +172,11 @@ struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
         auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
         EXPECT_TRUE(store->read().ok());
         controller = OrvaneDaemonController::start(
-            services, {directory.path() + "/d.sock", directory.path() + "/data", headless, false},
-            store, CheckpointRecovery::defaultState());
+            services,
+            {directory.path() + "/d.sock", directory.path() + "/data", headless, resuming}, store,
+            std::move(initial));
         controller->connect(hooks);
         if (overlays) controller->useOverlays(overlays);
-        for (const auto& display : controller->lockedState().displays) {
-            controller->handle(
-                IPCRequest{"tile " + display.uuid,
-                           commands::SetDisplayMode{display.uuid, DisplayMode::tiled}});
-        }
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-        intervals.restart();
-        coverLog.clear();
-        cover->restart();
-        origin = now();
         return *controller;
     }
     /// Replaces the hooks of a running controller.

@@ -264,7 +264,8 @@ TEST_F(LiveDesktop, ABegunTopologyChangeFreezesCorrections) {
     daemon.onDisplayReconfigBegin();
     daemon.scheduleReconcile(0);
     runtime.advance(1);
-    EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(0));
+    // The pass asked for and the one the move's own geometry report asks for: both frozen.
+    EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(0, 350));
     EXPECT_THAT(mover->placementsOf(first, origin), IsEmpty());
 }
 
@@ -312,7 +313,10 @@ TEST_F(Displays, UnplugAndReplugAreBracketedByATopologyChangeUnderTheCover) {
     runtime.advance(0.3);
     EXPECT_EQ(coverLog.back(), "cover down 1");
     EXPECT_EQ(daemon.lockedState().windows.at(aside).displayUUID, "MAIN");
-    EXPECT_EQ(intervals.at("Reconcile").front(), 50 + 150) << "a pass follows the settle";
+    // A pass follows the settle: 0.35 s after the windows it moved at 50 ms reported their
+    // new geometry (which replaced the pass the settle asked for at 200 ms).
+    runtime.advance(1.0);
+    EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(50 + 350)) << "a pass follows the settle";
 
     // Unplugged and plugged back within the settle delay: one change, to the final set.
     coverLog.clear();
@@ -388,13 +392,17 @@ struct Focus : LiveDesktop {
     std::vector<platform::Pid> activated;
 
     OrvaneDaemonController& begin() {
-        hooks.focusedWindowID = [this](platform::Pid) { return focused; };
+        hooks.focusedWindowID = [this](platform::Pid pid) {
+            return pid == app ? focused : std::nullopt;
+        };
         hooks.recentlyRaisedPopUp = [this](platform::Pid) { return poppedUp; };
         hooks.appActivated = [this](platform::Pid pid) { activated.push_back(pid); };
         auto& daemon = start();
         EXPECT_TRUE(daemon.handle(IPCRequest{"m", commands::MoveWindow{second, "2"}}).ok);
         runtime.advance(1.0);  // the parking's own focus transition runs out
         desktop.activate(app);
+        runtime.drain();  // the observer's reports of that activation find no focused window
+        activated.clear();
         focused = second;
         intervals.restart();
         return daemon;

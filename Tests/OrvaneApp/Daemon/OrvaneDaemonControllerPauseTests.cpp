@@ -213,13 +213,14 @@ TEST_F(PauseTest, ASealRefusedAfterALossIsLoggedAndTheHandOffGoesOn) {
 
 TEST_F(PauseTest, PausingTwiceHandsOffOnceAfterArchivingAndSealing) {
     auto controller = start();
+    const int64_t epoch = controller->moveEpoch();
     controller->pauseManagement();
     controller->pauseManagement();
     EXPECT_EQ(runToExit(), 0);
     EXPECT_THAT(ui.statusTitles(), ElementsAre("Pausing\u2026", "Pausing\u2026"));
     ASSERT_EQ(spawns().size(), 1u);
     EXPECT_THAT(spawns()[0].arguments, ElementsAre("--paused", "--socket", "p"));
-    EXPECT_EQ(controller->moveEpoch(), 1);
+    EXPECT_EQ(controller->moveEpoch(), epoch + 1);
     EXPECT_EQ(parking->restores, 1);
     EXPECT_EQ(checkpoint(), controller->lockedState());
     LayoutHistory history(dataDir());
@@ -241,6 +242,7 @@ TEST_P(TransitionPauseTest, IsRefusedAndTheTitleComesBack) {
         state.displays.clear();
     }
     auto controller = start(state);
+    const int64_t epoch = controller->moveEpoch();
     controller->pauseManagement();
     EXPECT_FALSE(runToExit());
     EXPECT_THAT(ui.statusTitles(), ElementsAre("Pausing\u2026", "W1 \u00B7 Main"));
@@ -252,7 +254,7 @@ TEST_P(TransitionPauseTest, IsRefusedAndTheTitleComesBack) {
     EXPECT_TRUE(alert.activateFirst);
     EXPECT_TRUE(spawns().empty());
     EXPECT_TRUE(LayoutHistory(dataDir()).names().empty());
-    EXPECT_EQ(controller->moveEpoch(), 0);
+    EXPECT_EQ(controller->moveEpoch(), epoch);
     EXPECT_TRUE(controller->handle(IPCRequest{"r", commands::SwitchWorkspace{"Dev"}}).ok);
 }
 

@@ -163,6 +163,8 @@ class DaemonControllerTest : public ::testing::Test {
         EXPECT_TRUE(store->read().ok());
         auto controller = OrvaneDaemonController::start(
             services, {socketPath, dataDir(), headless, false}, store, startState());
+        // The interface start-up (with its first retile under the cover) runs first.
+        runtime.drain();
         log.take();
         return controller;
     }
@@ -460,7 +462,8 @@ TEST_F(DaemonControllerTest, ACoverRaisedForARefusedCommandStillGoesAfterTheQueu
     controller->beginHandingOff();
     EXPECT_EQ(send(*controller, commands::TidyAllDisplays{}).error, "Tindra is pausing.");
     runtime.drain();
-    EXPECT_THAT(log.take(), ElementsAre("cover up 1", "moves park 3", "cover down 1"));
+    // The start-up's retile had the first cover.
+    EXPECT_THAT(log.take(), ElementsAre("cover up 2", "moves park 3", "cover down 2"));
     controller->shutdown();
 }
 

@@ -1,0 +1,289 @@
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Diagnostics/Perf.h"
+#include "Support/UUIDSource.h"
+#include "TabBars/OverlayPresenter.h"
+#include "Windows/NativeTilingGuard.h"
+
+namespace orvane {
+
+void OrvaneDaemonController::startOverlayServices(bool resuming) {
+    Perf::measure("StartOverlays", [&] {
+        step("tabBars", &OrvaneDaemonController::startTabBars);
+        step("newTab", &OrvaneDaemonController::connectNewTab);
+        step("closeGroup", &OrvaneDaemonController::connectCloseGroup);
+        step("tabContextMenu", &OrvaneDaemonController::wireTabContextMenu);
+        step("awayPlaceholders", &OrvaneDaemonController::startAwayPlaceholders);
+        step("buriedWindows", &OrvaneDaemonController::startBuriedWindowGuard);
+        step("appPins", &OrvaneDaemonController::startAppPins);
+        step("swipe", &OrvaneDaemonController::startSwipe);
+        step("multitouch", &OrvaneDaemonController::startMultitouch);
+        step("inputGuard", &OrvaneDaemonController::startInputGuard);
+        step("systemGestures", &OrvaneDaemonController::startSystemGestures);
+        step("overview", &OrvaneDaemonController::startOverview);
+        step("dragSnap", &OrvaneDaemonController::startDragSnap);
+        step("edgeGuards", &OrvaneDaemonController::startEdgeGuards);
+        step("backgroundCursor", &OrvaneDaemonController::startBackgroundCursor);
+        step("zoomButton", &OrvaneDaemonController::startZoomButtonInterceptor);
+        step("centredDragLock", &OrvaneDaemonController::startCentredDragLock);
+        step("chromePass", &OrvaneDaemonController::startChromePass);
+        step("nativeTilingGuard", &OrvaneDaemonController::engageNativeTilingGuard);
+        step("menuBar", &OrvaneDaemonController::setupMenuBar);
+        // A resumed start leaves hidden applications hidden: they were hidden under the
+        // paused menu, by the user.
+        if (!resuming) step("unhideApps", &OrvaneDaemonController::unhideAppsAtLaunch);
+        step("windowEvents", &OrvaneDaemonController::startWindowEvents);
+        step("firstRetile", &OrvaneDaemonController::retileAtStart);
+    });
+}
+
+// Steps whose services come with later issues: the tab context menu's actions and the
+// closing of a group, the palette's new tab beside a window, the App Pins window, the
+// workspace swipe, the multitouch monitor with the input guard over it, the system gesture
+// takeover, the Overview (whose drop goes to `runOverviewDrop`), the background cursor with
+// the own-window list, the zoom-button interceptor and the status-bar menu.
+void OrvaneDaemonController::connectNewTab() {}
+void OrvaneDaemonController::connectCloseGroup() {}
+void OrvaneDaemonController::wireTabContextMenu() {}
+void OrvaneDaemonController::startAppPins() {}
+void OrvaneDaemonController::startSwipe() {}
+void OrvaneDaemonController::startMultitouch() {}
+void OrvaneDaemonController::startInputGuard() {}
+void OrvaneDaemonController::startSystemGestures() {}
+void OrvaneDaemonController::startOverview() {}
+void OrvaneDaemonController::startBackgroundCursor() {}
+void OrvaneDaemonController::startZoomButtonInterceptor() {}
+void OrvaneDaemonController::stopZoomButtonInterceptor() {}
+void OrvaneDaemonController::setupMenuBar() {}
+
+void OrvaneDaemonController::startTabBars() {
+    if (!overlays_) return;
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    // Selecting goes through the whole handler one main-queue turn later, once the click
+    // has been handled; drops go straight to the model-locked path; closing goes through
+    // the whole handler.
+    auto inModel = [weak](OrvaneCommand command) {
+        if (auto controller = weak.lock())
+            controller->handleInModel(IPCRequest{makeUUID(), std::move(command)});
+    };
+    Scheduler& main = platform.runtime.mainQueue();
+    transients_ = std::make_unique<TransientOverlays>(main);
+    if (platform.monitors) transients_->start(*platform.monitors);
+    tabBars_ = TabBarOverlayManager::create(
+        *overlays_,
+        [weak, &main](const std::string& paneID, int64_t index) {
+            main.async([weak, paneID, index] {
+                if (auto controller = weak.lock())
+                    controller->handle(IPCRequest{makeUUID(), commands::SelectTab{paneID, index}});
+            });
+        },
+        [inModel](const std::string& paneID, int64_t from, int64_t to) {
+            inModel(commands::ReorderTab{paneID, from, to});
+        },
+        [inModel](uint32_t windowID, const std::string& paneID, std::optional<int64_t> index) {
+            inModel(commands::MoveTabToPane{windowID, paneID, index});
+        },
+        [inModel](uint32_t windowID, const std::string& uuid) {
+            inModel(commands::MoveTabToDisplay{windowID, uuid});
+        },
+        [inModel](uint32_t windowID, const std::string& paneID, SplitEdge edge) {
+            inModel(commands::SplitPaneWithWindow{windowID, paneID, edge});
+        },
+        [weak](uint32_t windowID) {
+            if (auto controller = weak.lock())
+                controller->handle(IPCRequest{makeUUID(), commands::CloseTab{windowID}});
+        },
+        transients_.get());
+}
+
+void OrvaneDaemonController::startAwayPlaceholders() {
+    if (!overlays_) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    awayPlaceholders_ = AwayPlaceholderManager::create(*overlays_);
+    awayPlaceholders_->onRestore = [weak](const AwayPlaceholder& placeholder) {
+        if (auto controller = weak.lock()) controller->restoreFromPlaceholder(placeholder);
+    };
+}
+
+void OrvaneDaemonController::restoreFromPlaceholder(const AwayPlaceholder& placeholder) {
+    if (placeholder.reason == AwayPlaceholder::Reason::fullScreen) {
+        // Straight to the window: no model, no cover and no model lock.
+        axQueue_->async([windowSystem = services_.windowSystem, placeholder] {
+            windowSystem->focus(placeholder.windowID);
+        });
+        return;
+    }
+    handle(IPCRequest{makeUUID(), commands::RestoreMinimized{placeholder.windowID}});
+}
+
+void OrvaneDaemonController::runOverviewDrop(const std::vector<OrvaneCommand>& commands) {
+    for (const auto& command : commands) {
+        if (!handle(IPCRequest{makeUUID(), command}).ok) break;
+    }
+    // Reloaded either way, so the Overview shows what the commands that ran did.
+    if (overview_) overview_->reload(lockedState(), false);
+}
+
+void OrvaneDaemonController::startBuriedWindowGuard() {
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    auto buriedWindows = std::make_shared<BuriedWindowGuard>(
+        [weak] {
+            auto controller = weak.lock();
+            return controller ? controller->lockedState() : OrvaneState{};
+        },
+        [weak](platform::WindowNumber window) {
+            if (auto controller = weak.lock())
+                controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{window}});
+        },
+        [weak] {
+            auto controller = weak.lock();
+            return controller && controller->focusGuard_->isActive();
+        },
+        platform.runtime,
+        [appServices = appServices_] { return appServices->windowList.onScreenFrontToBack(); },
+        InputTrace::shared());
+    // The effect execution reads the guard on other threads. A front end connected in its
+    // place before the main loop turned stays.
+    std::lock_guard guard(hooksLock_);
+    buriedWindows_ = buriedWindows;
+    std::weak_ptr<BuriedWindowGuard> guardRef = buriedWindows;
+    if (!hooks_.appActivated)
+        hooks_.appActivated = [guardRef](platform::Pid pid) {
+            if (auto buried = guardRef.lock()) buried->appActivated(pid);
+        };
+    if (!hooks_.recentlyRaisedPopUp)
+        hooks_.recentlyRaisedPopUp = [guardRef](platform::Pid pid) {
+            auto buried = guardRef.lock();
+            return buried && buried->recentlyRaised(pid);
+        };
+}
+
+void OrvaneDaemonController::startDragSnap() {
+    if (!interfaceHasInput()) return;
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    auto appServices = appServices_;
+    auto windowSystem = services_.windowSystem;
+    dragSnap_ = std::make_unique<DragSnapController>(
+        DragSnapController::Services{
+            overlays_->context(platform.displays), *platform.monitors, *platform.pointer,
+            *platform.cursors, *transients_,
+            [appServices](std::uint32_t option, platform::WindowNumber relativeTo) {
+                return appServices->windowList.windowInfo(option, relativeTo);
+            },
+            [windowSystem](platform::WindowNumber window, platform::Pid) {
+                return windowSystem->isNativeFullScreen(window);
+            },
+            platform.workspace.ownPid()},
+        [weak] {
+            auto controller = weak.lock();
+            return controller ? controller->publishedState() : OrvaneState{};
+        },
+        [weak](const OrvaneCommand& command) {
+            if (auto controller = weak.lock()) controller->handle(IPCRequest{makeUUID(), command});
+        });
+    dragSnap_->start();
+}
+
+void OrvaneDaemonController::startEdgeGuards() {
+    if (!interfaceHasInput()) return;
+    edgeGuards_ = std::make_unique<WindowEdgeGuards>(
+        overlays_->context(services_.platform.displays), *services_.platform.cursors);
+}
+
+void OrvaneDaemonController::startCentredDragLock() {
+    platform::Platform& platform = services_.platform;
+    if (!interfaceHasInput() || !platform.eventTaps) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    centredDragLock_ = std::make_unique<CentredDragLock>(
+        CentredDragLock::Services{
+            platform.ax, *platform.eventTaps,
+            [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo) {
+                return appServices->windowList.windowInfo(option, relativeTo);
+            },
+            platform.workspace.ownPid(),
+            [weak](std::function<void()> invalidate) -> std::uint64_t {
+                auto controller = weak.lock();
+                if (!controller) return 0;
+                return controller->managementAccess_.registerPort(std::move(invalidate));
+            },
+            [weak](std::uint64_t id) {
+                if (auto controller = weak.lock()) controller->managementAccess_.unregisterPort(id);
+            }},
+        [weak] {
+            auto controller = weak.lock();
+            return controller ? controller->publishedState() : OrvaneState{};
+        });
+    centredDragLock_->start();
+}
+
+void OrvaneDaemonController::startChromePass() {
+    if (!overlays_) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    if (!services_.chrome) {
+        auto presenter =
+            std::make_shared<OverlayPresenter>(*overlays_, tabBars_, awayPlaceholders_);
+        if (dragSnap_)
+            presenter->renderDividers = [drag = dragSnap_.get()](
+                                            const OrvaneState& state,
+                                            const std::set<std::string>& excluded) {
+                drag->renderDividers(state, excluded);
+            };
+        if (centerStage_) {
+            presenter->updateCenterStage =
+                [stage = centerStage_.get(), lock = centredDragLock_.get()](
+                    const OrvaneState& state, TabBarOverlayManager* tabBars) {
+                    stage->update(state, tabBars);
+                    if (lock) lock->setStaged(!stage->staged().empty());
+                };
+            if (centerHandles_)
+                presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
+                                                        handles = centerHandles_.get()] {
+                    handles->update(stage->staged());
+                };
+            presenter->updateStageWatch = [weak] {
+                if (auto controller = weak.lock()) controller->updateStageWatch();
+            };
+        }
+        if (edgeGuards_)
+            presenter->renderEdgeGuards = [guards = edgeGuards_.get()](
+                                              const OrvaneState& state,
+                                              const std::set<std::string>& excluded) {
+                guards->render(state, excluded);
+            };
+        // The effect execution reads the pass under the model lock on any thread.
+        std::lock_guard guard(lock_);
+        services_.chrome = presenter;
+    }
+    services_.chrome->present(OverlayFrame::make(lockedState()));
+}
+
+void OrvaneDaemonController::engageNativeTilingGuard() {
+    NativeTilingGuard::engage(services_.platform.preferences);
+}
+
+void OrvaneDaemonController::startWindowEvents() {
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    Scheduler& main = platform.runtime.mainQueue();
+    windowEvents_ = std::make_unique<WindowEventObserver>(
+        [weak, &main](const WindowEventObserver::Event& event) {
+            main.async([weak, event] {
+                if (auto controller = weak.lock()) controller->handleWindowEvent(event);
+            });
+        },
+        platform.ax, platform.workspace, main, appServices_->tabbedBrowsers);
+    windowEvents_->start();
+}
+
+void OrvaneDaemonController::retileAtStart() {
+    // The desktop may have changed while no daemon ran: every window is put where the model
+    // wants it, under the cover, which goes once those moves have landed.
+    auto endCover = coverWhileReshuffling(PreparingReason::startingUp);
+    handle(IPCRequest{makeUUID(), commands::RetileActiveDisplay{}});
+    endCover();
+}
+
+}  // namespace orvane

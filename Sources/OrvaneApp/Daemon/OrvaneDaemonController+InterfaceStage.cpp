@@ -1,0 +1,100 @@
+#include "Animation/CoverAnimator.h"
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Diagnostics/Perf.h"
+#include "Support/UUIDSource.h"
+
+namespace orvane {
+
+void OrvaneDaemonController::startStageServices() {
+    Perf::measure("StartStage", [&] {
+        step("voice", &OrvaneDaemonController::startVoice);
+        step("centerStage", &OrvaneDaemonController::startCenterStage);
+        step("centerAnimator", &OrvaneDaemonController::startCenterAnimator);
+        step("centerResizeHandles", &OrvaneDaemonController::startCenterResizeHandles);
+        step("palette", &OrvaneDaemonController::startPalette);
+        step("talkKeyToggle", &OrvaneDaemonController::connectTalkKeyToPalette);
+    });
+}
+
+// The voice controller (made and started here by the voice issues) and the command palette
+// (made, built and prewarmed off screen by the palette's issue); the talk key's double tap
+// then toggles that palette, holding it weakly.
+void OrvaneDaemonController::startVoice() {}
+void OrvaneDaemonController::startPalette() {}
+void OrvaneDaemonController::connectTalkKeyToPalette() {}
+
+void OrvaneDaemonController::startCenterStage() {
+    if (!interfaceHasInput()) return;
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    centerStage_ =
+        std::make_unique<CenterStage>(overlays_->context(platform.displays), platform.windowServer,
+                                      *platform.pointer, platform.workspace.ownPid());
+    // A click on the dim outside the container puts the stage back; inside it, it focuses
+    // the centred window and restacks.
+    centerStage_->onDismiss = [weak](const std::string& displayUUID) {
+        if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
+    };
+    centerStage_->onContainerClick = [weak](const std::string& displayUUID) {
+        auto controller = weak.lock();
+        if (!controller || !controller->centerStage_) return;
+        const auto& staged = controller->centerStage_->staged();
+        auto entry = staged.find(displayUUID);
+        if (entry == staged.end()) return;
+        controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{entry->second.windowID}});
+        controller->restage();
+    };
+    // Debug hooks for driving the stage by hand, only while tracing input.
+    if (InputTrace::shared().isOn()) {
+        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+            "com.kelvora.orvane.debug.four-finger-tap", [weak](const auto&) {
+                if (auto controller = weak.lock()) controller->fourFingerTapped();
+            }));
+        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+            "com.kelvora.orvane.debug.center-slow-motion", [](const auto&) {
+                double& factor = CenterAnimator::slowMotion();
+                factor = factor == 1 ? 10 : 1;
+            }));
+        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+            "com.kelvora.orvane.debug.center-reset", [weak](const auto&) {
+                auto controller = weak.lock();
+                if (!controller) return;
+                for (const auto& [display, entry] :
+                     CenterStage::centred(controller->publishedState()))
+                    controller->uncenter(display, nullptr);
+            }));
+    }
+}
+
+void OrvaneDaemonController::startCenterAnimator() {
+    // The stage's changes are played with pictures where the backend can take them; a test
+    // may have given its own engine already.
+    platform::Platform& platform = services_.platform;
+    if (!interfaceHasInput() || !platform.capture || centerAnimator_) return;
+    centerAnimator_ = std::make_unique<CoverAnimator>(
+        overlays_->context(platform.displays), *platform.capture,
+        [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
+}
+
+void OrvaneDaemonController::startCenterResizeHandles() {
+    if (!interfaceHasInput()) return;
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    CenterResizeHandles::Callbacks resize;
+    resize.begin = [weak](const std::string& displayUUID) {
+        if (auto controller = weak.lock()) controller->beginCenterResize(displayUUID);
+    };
+    resize.change = [weak](const std::string& displayUUID, double width, double height) {
+        if (auto controller = weak.lock())
+            controller->changeCenterResize(displayUUID, width, height);
+    };
+    resize.end = [weak](const std::string& displayUUID, double width, double height) {
+        if (auto controller = weak.lock()) controller->endCenterResize(displayUUID, width, height);
+    };
+    centerHandles_ = std::make_unique<CenterResizeHandles>(overlays_->context(platform.displays),
+                                                           *platform.cursors, *platform.pointer,
+                                                           std::move(resize));
+}
+
+}  // namespace orvane
