@@ -7,6 +7,7 @@
 #include "AITools/AIToolCatalog.h"
 #include "Codec/JSONCodec.h"
 #include "Codec/JSONDepth.h"
+#include "JSONMemberText.h"
 #include "MCPLineReader.h"
 #include "Protocol/OrvanePaths.h"
 
@@ -107,6 +108,18 @@ std::optional<std::string> OrvaneMCPServer::handleLine(std::string_view line) {
                                                  {"message", std::move(outcome.error().message)}});
     auto text = encodeJSON(JSONValue(std::move(reply)), JSONStyle::compact());
     if (!text) return std::nullopt;
+    // A number comes back as it was sent: read into a value, one beyond 64-bit integers
+    // would come back rounded, and "1.50" as 1.5.
+    const auto& id = idMember->second.storage();
+    if (std::holds_alternative<double>(id) || std::holds_alternative<int64_t>(id) ||
+        std::holds_alternative<uint64_t>(id)) {
+        auto sent = JSONMemberText::topLevel(line, "id");
+        auto written = JSONMemberText::topLevel(*text, "id");
+        if (sent && written) {
+            const auto at = static_cast<std::size_t>(written->data() - text->data());
+            text->replace(at, written->size(), *sent);
+        }
+    }
     return std::move(*text);
 }
 

@@ -1,6 +1,9 @@
 #include "SortedJSONText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
 
 #include "Codec/JSONReader.h"
 #include "JSONPlainBytes.h"
@@ -95,8 +98,39 @@ class Sorter {
             if (pos_ >= in_.size() || !isDigit(in_[pos_])) return false;
             while (pos_ < in_.size() && isDigit(in_[pos_])) ++pos_;
         }
-        out_.append(in_, begin, pos_ - begin);
+        const std::string_view token = in_.substr(begin, pos_ - begin);
+        if (!inWritersSpelling(token)) return false;
+        out_ += token;
         return true;
+    }
+
+    /// Whether the writer spells the number so: an integer within 64 bits (signed, or
+    /// unsigned above), or the shortest form of a finite double that reads back as one.
+    static bool inWritersSpelling(std::string_view token) {
+        const char* first = token.data();
+        const char* last = first + token.size();
+        if (token.find_first_of(".eE") == std::string_view::npos) {
+            if (token == "-0") return false;
+            if (token.front() == '-') {
+                std::int64_t value;
+                const auto [end, error] = std::from_chars(first, last, value);
+                return error == std::errc() && end == last;
+            }
+            std::uint64_t value;
+            const auto [end, error] = std::from_chars(first, last, value);
+            return error == std::errc() && end == last;
+        }
+        double value;
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (error != std::errc() || end != last) return false;
+        char shortest[32];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+        std::string_view spelled(shortest, static_cast<std::size_t>(written - shortest));
+        if (spelled.find_first_of(".e") == std::string_view::npos) {
+            return token.size() == spelled.size() + 2 && token.starts_with(spelled) &&
+                   token.ends_with(".0");
+        }
+        return token == spelled;
     }
 
     /// Steps over a string in the writer's form; `content`, when given, receives the text

@@ -14,8 +14,8 @@ namespace orvane {
 ///
 /// It answers only text already in the writer's form (any whitespace aside): strings with
 /// the writer's escapes only and well-formed UTF-8, keys without escapes, no repeated key,
-/// nesting within the reader's limit. Anything else is none, and the caller goes the long
-/// way, so no text the writer would not make reaches anyone unchecked.
+/// numbers as the writer spells them, nesting within the reader's limit. Anything else is none, and
+/// the caller goes the long way, so no text the writer would not make reaches anyone unchecked.
 class SortedJSONText {
   public:
     struct Sorted {

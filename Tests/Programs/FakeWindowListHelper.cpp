@@ -10,6 +10,8 @@
 //   rootText       an array holding a text instead of dictionaries
 //   atCap          a valid list exactly as long as the length cap (an answer)
 //   overCap        a valid list one byte longer than the cap, announced as such
+//   nulKeyUTF16    a row whose dictionary key is UTF-16 text holding a NUL
+//   nulKeyASCII    a row whose dictionary key is ASCII text holding a NUL
 // Each exits when its input ends.
 
 #include <unistd.h>
@@ -94,6 +96,26 @@ std::vector<std::uint8_t> listOfSize(std::size_t size) {
     return bytes;
 }
 
+/// An array of one row whose only key is "k" and a NUL, in UTF-16 or in ASCII, written by
+/// hand since the encoder refuses such keys.
+std::vector<std::uint8_t> rowWithNULKey(bool utf16) {
+    std::vector<std::uint8_t> bytes;
+    for (char c : std::string_view("bplist00")) bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.insert(bytes.end(), {0xA1, 1, 0xD1, 2, 3});  // objects 0 at 8 and 1 at 10
+    if (utf16)
+        bytes.insert(bytes.end(), {0x62, 0, 'k', 0, 0});  // object 2 at 13
+    else
+        bytes.insert(bytes.end(), {0x52, 'k', 0});
+    const auto value = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {0x10, 7});  // object 3: the integer 7
+    const auto table = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {8, 10, 13, value});
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 1, 1});  // offsets and references of 1 byte
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 0, table});
+    return bytes;
+}
+
 }  // namespace
 
 int main() {
@@ -125,6 +147,11 @@ int main() {
             send(reply(PlistDict{{"kCGWindowNumber", 7}}));
         } else if (mode == "rootText") {
             send(reply(PlistArray{PlistValue("kCGWindowNumber")}));
+        } else if (mode == "nulKeyUTF16" || mode == "nulKeyASCII") {
+            const auto body = rowWithNULKey(mode == "nulKeyUTF16");
+            auto bytes = header(static_cast<std::uint32_t>(body.size()));
+            bytes.insert(bytes.end(), body.begin(), body.end());
+            send(bytes);
         } else if (mode == "atCap" || mode == "overCap") {
             const std::size_t size =
                 std::size_t{WindowListPipe::maximumReplyLength} + (mode == "overCap" ? 1 : 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -273,6 +274,103 @@ TEST_F(MCPServer, DescribesToolsFromTheirParameters) {
     EXPECT_EQ(*encodeJSON(member(member(member(layout, "properties"), "split"), "enum")),
               R"(["horizontal","vertical"])");
     EXPECT_EQ(*encodeJSON(member(arrange, "required")), R"(["layout"])");
+}
+
+TEST_F(MCPServer, GivesANumericIDBackAsSentAndSkipsALineHoldingANUL) {
+    const std::string nul(1, '\0');
+    const std::string input =
+        "{\"id\":123456789012345678901234567890,\"method\":\"ping\"}\n"
+        "{\"id\" : 1.50 ,\"method\":\"ping\"}\n"
+        "{\"id\":-7,\"method\":\"ping\",\"id\":2E3}\n"
+        "{\"id\":\"x\",\"method\":\"ping\"}" +
+        nul +
+        "garbage\n"
+        "{\"id\":\"x\" " +
+        nul +
+        ",\"method\":\"ping\"}\n"
+        "{\"id\":\"last\",\"method\":\"ping\"}\n";
+    const std::string refusal =
+        R"({"error":{"code":-32000,"message":"Unsupported MCP method: ping"},"id":)";
+    EXPECT_EQ(serve(server, input),
+              refusal + "123456789012345678901234567890,\"jsonrpc\":\"2.0\"}\n" + refusal +
+                  "1.50,\"jsonrpc\":\"2.0\"}\n" + refusal + "2E3,\"jsonrpc\":\"2.0\"}\n" + refusal +
+                  "\"last\",\"jsonrpc\":\"2.0\"}\n");
+}
+
+/// A daemon that answers one request with a text of its own making, the request's id put
+/// in for `ID`: for answers the writer would never make.
+class RawDaemon {
+  public:
+    RawDaemon(const std::string& path, std::string answer)
+        : listener_(testing::makeLiveSocket(path)), thread_([this, answer = std::move(answer)] {
+              const int fd = ::accept(listener_, nullptr, nullptr);
+              if (fd < 0) return;
+              std::string request;
+              char buffer[4096];
+              while (request.find('\n') == std::string::npos) {
+                  const ssize_t count = ::read(fd, buffer, sizeof buffer);
+                  if (count <= 0) break;
+                  request.append(buffer, static_cast<std::size_t>(count));
+              }
+              const auto id = decodeJSON<IPCRequest>(request.substr(0, request.find('\n')));
+              std::string line = answer;
+              line.replace(line.find("ID"), 2, id ? id->id : "");
+              line += '\n';
+              (void)!::write(fd, line.data(), line.size());
+              ::close(fd);
+          }) {}
+    ~RawDaemon() {
+        thread_.join();
+        ::close(listener_);
+    }
+
+  private:
+    int listener_;
+    std::thread thread_;
+};
+
+TEST(MCPServerRawAnswers, GetStatePassesOnOnlyNumbersInTheWritersSpelling) {
+    struct Case {
+        std::string number, text;
+        bool isError;
+    };
+    const std::string digits320(320, '7');
+    const std::vector<Case> cases{
+        {"20.0", "20.0", false},
+        {"1e+29", "1e+29", false},
+        {"1.50", "1.5", false},
+        {"2e1", "20.0", false},
+        {"1e999", "Invalid JSON response from Tindra daemon", true},
+        {digits320, "Invalid JSON response from Tindra daemon", true},
+    };
+    for (const auto& c : cases) {
+        SocketDirectory directory;
+        const std::string socketPath = directory.path() + "/raw.sock";
+        std::string reply;
+        {
+            RawDaemon daemon(
+                socketPath,
+                R"({"id":"ID","ok":true,"violations":[{"windowID":42,"kind":"activeTabHidden","expected":{"x":0.0,"y":0.0,"width":10.0,"height":)" +
+                    c.number + "}}]}");
+            OrvaneMCPServer server(socketPath);
+            reply =
+                server.handleLine(R"({"id":1,"method":"tools/call","params":{"name":"get_state"}})")
+                    .value_or("");
+        }
+        JSONValue result = objectOf(reply)["result"];
+        const auto* items = member(result, "content").getIf<JSONValue::Array>();
+        ASSERT_TRUE(items != nullptr && items->size() == 1) << reply;
+        const std::string text = member(items->front(), "text").getIf<std::string>()
+                                     ? *member(items->front(), "text").getIf<std::string>()
+                                     : "";
+        EXPECT_EQ(member(result, "isError") == JSONValue(true), c.isError) << c.number;
+        if (c.isError) {
+            EXPECT_EQ(text.find(c.number), std::string::npos) << text;
+            EXPECT_TRUE(text.starts_with(c.text)) << text;
+        } else {
+            EXPECT_NE(text.find("\"height\":" + c.text + ","), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(MCPServer, RunServesLinesWithAnyTerminatorUntilTheEnd) {

@@ -66,7 +66,8 @@ TEST(SortedJSONText, ReadsWhitespaceAndTellsTheTopLevelMembers) {
               (std::pair<std::string_view, std::string_view>{"a", R"("x\ny")"}));
     EXPECT_EQ(SortedJSONText::sort("[3,\"x\"]")->text, "[3,\"x\"]");
     EXPECT_TRUE(SortedJSONText::sort("[3]")->topLevel.empty());
-    EXPECT_EQ(SortedJSONText::sort("-0.5e+3")->text, "-0.5e+3");
+    EXPECT_EQ(SortedJSONText::sort("[-0.5,1e+29,-9223372036854775808,18446744073709551615]")->text,
+              "[-0.5,1e+29,-9223372036854775808,18446744073709551615]");
 }
 
 TEST(SortedJSONText, RefusesWhatTheWriterWouldNotWrite) {
@@ -96,6 +97,14 @@ TEST(SortedJSONText, RefusesWhatTheWriterWouldNotWrite) {
         "{\"a\"}",
         "{\"a\":1,}",
         "{1:2}",
+        // numbers the writer spells otherwise, or cannot hold
+        "[1.50]",
+        "[2e1]",
+        "[1E+29]",
+        "[-0]",
+        "[1e999]",
+        "[18446744073709551616]",
+        "[-9223372036854775809]",
     };
     for (const char* text : refused) EXPECT_FALSE(SortedJSONText::sort(text)) << text;
     EXPECT_FALSE(SortedJSONText::sort(deep + std::string(JSONReader::maxDepth + 1, ']')));

@@ -61,6 +61,7 @@ IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
     response.version = OrvanePaths::appVersion();
     response.violations = plan.violations;
     response.message = auditText(plan.isClean() && loose.empty(), appConstrained, loose);
+    if (checkpoints_->isStale()) *response.message += " checkpoint=stale";
     return response;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Capture/DisplayRecorder.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/ScreenshotFiles.h"
 
 namespace orvane {
 
@@ -38,6 +39,12 @@ IPCResponse OrvaneDaemonController::recordScreenResponse(const std::string& id,
     }
     if (!std::isfinite(seconds)) {
         response.error = notFiniteError;
+        return response;
+    }
+    // The folder is the client's, held to the form a screenshot's path is: a relative one
+    // would land beside the daemon's working directory, a NUL would cut it short.
+    if (auto problem = ScreenshotFiles::pathProblem(directory)) {
+        response.error = std::move(problem);
         return response;
     }
 

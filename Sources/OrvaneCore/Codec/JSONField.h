@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,9 @@ struct JSONField {
     /// A coordinate or a length (a `double` or `std::optional<double>`): read only when
     /// within ±`maxReadableGeometryMagnitude`.
     bool geometry = false;
+    /// A file-system path (a `std::string` or `std::optional<std::string>`): held to
+    /// `maxPathTextBytes` rather than `maxTextCharacters`.
+    bool path = false;
 };
 
 template <class Owner, class Member>
@@ -45,6 +49,23 @@ constexpr JSONField<Owner, Member> jsonGeometryField(std::string_view name,
                   "geometry is a double");
     return {name, pointer, true};
 }
+
+/// A field holding a file-system path, whose bound is the system's own rather than that of
+/// a name.
+template <class Owner, class Member>
+constexpr JSONField<Owner, Member> jsonPathField(std::string_view name, Member Owner::*pointer) {
+    static_assert(
+        std::is_same_v<Member, std::string> || std::is_same_v<Member, std::optional<std::string>>,
+        "a path is a text");
+    return {name, pointer, false, true};
+}
+
+/// The longest text a command may carry, in characters (Unicode scalar values): beyond any
+/// name, word or reason a person gives, and short enough that no number of them can swell
+/// the model, its answers and the files it is saved in.
+inline constexpr std::size_t maxTextCharacters = 1000;
+/// The longest path a command may carry, in bytes: the longest the system opens.
+inline constexpr std::size_t maxPathTextBytes = 4095;
 
 /// Whether a command may carry the value as a coordinate or a length: finite and within
 /// ±`maxGeometryMagnitude`.

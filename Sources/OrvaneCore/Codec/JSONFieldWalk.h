@@ -46,6 +46,8 @@ template <class Visitor, class Record, class Field>
 void walkField(Visitor& visitor, Record& record, const Field& field) {
     auto& held = record.*(field.pointer);
     using M = std::remove_cvref_t<decltype(held)>;
+    if constexpr (requires { visitor.field(field.name, field.path); })
+        visitor.field(field.name, field.path);
     if constexpr (std::is_same_v<M, double>) {
         if (field.geometry) visitor.geometry(held);
     } else if constexpr (std::is_same_v<M, std::optional<double>>) {
@@ -59,8 +61,9 @@ void walkField(Visitor& visitor, Record& record, const Field& field) {
 
 /// Calls `visitor.text(string)` for every string and `visitor.geometry(number)` for every
 /// field marked as geometry, through records with field tables, optionals, vectors and
-/// variants. `T` may be const (the strings are then const). Members of other types (maps,
-/// sets, values with a hand-written codec) are not entered.
+/// variants. A visitor with `field(name, isPath)` hears of every field before its value, so
+/// a text is always preceded by the field that holds it. `T` may be const (the strings are then
+/// const). Members of other types (maps, sets, values with a hand-written codec) are not entered.
 template <class Visitor, class T>
 void walkJSONFields(Visitor& visitor, T& value) {
     using namespace jsonFieldWalk;

@@ -439,7 +439,21 @@ JSONDocument::JSONDocument(JSONDocument&&) noexcept = default;
 JSONDocument& JSONDocument::operator=(JSONDocument&&) noexcept = default;
 JSONDocument::~JSONDocument() = default;
 
+namespace {
+
+// The tree parser takes a NUL byte for the end of the text, so anything after one would be
+// ignored rather than refused. JSON has no place for the byte (in a string it is written
+// \u0000), so a text holding one is no JSON at all.
+std::optional<DecodeError> nulByteError(std::string_view text) {
+    const std::size_t at = text.find('\0');
+    if (at == std::string_view::npos) return std::nullopt;
+    return DecodeError{"", "not valid JSON: a NUL byte at offset " + std::to_string(at)};
+}
+
+}  // namespace
+
 Result<JSONDocument, DecodeError> JSONDocument::parse(std::string_view text) {
+    if (auto error = nulByteError(text)) return Failure{std::move(*error)};
     auto storage = std::make_unique<Storage>();
     if (parseOntoTape(text, storage->tape) && !repeatsAKey(storage->tape)) {
         storage->onTape = true;
@@ -449,6 +463,7 @@ Result<JSONDocument, DecodeError> JSONDocument::parse(std::string_view text) {
 }
 
 Result<JSONDocument, DecodeError> JSONDocument::parseAsTree(std::string_view text) {
+    if (auto error = nulByteError(text)) return Failure{std::move(*error)};
     auto storage = std::make_unique<Storage>();
     try {
         storage->tree = json::parse(text.begin(), text.end());

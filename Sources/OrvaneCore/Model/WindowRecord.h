@@ -76,7 +76,7 @@ struct WindowRecord {
             jsonField("bundleID", &W::bundleID),
             jsonField("appName", &W::appName),
             jsonField("title", &W::title),
-            jsonField("documentPath", &W::documentPath),
+            jsonPathField("documentPath", &W::documentPath),
             jsonField("frame", &W::frame),
             jsonField("displayUUID", &W::displayUUID),
             jsonField("workspaceID", &W::workspaceID),

@@ -39,6 +39,19 @@ void CheckpointWriter::writePending() {
         !reportedEncodingFailure_.exchange(true)) {
         std::fprintf(stderr, "Tindra: %s (reported once)\n", saved.error().message().c_str());
     }
+    // A file that cannot be written (a full disk) leaves the checkpoint behind the model
+    // until a later write lands: said once when that begins and once when it ends.
+    const bool writeFailed = !saved && std::holds_alternative<FileError>(saved.error().cause);
+    if (writeFailed && !stale_.exchange(true)) {
+        std::fprintf(stderr, "Tindra: %s; the checkpoint stays behind until a write succeeds\n",
+                     saved.error().message().c_str());
+    } else if (saved && stale_.exchange(false)) {
+        std::fprintf(stderr, "Tindra: the checkpoint is written again\n");
+    }
+}
+
+bool CheckpointWriter::isStale() const {
+    return stale_.load();
 }
 
 void CheckpointWriter::runOnQueue(const std::function<void()>& work) {

@@ -15,8 +15,10 @@ namespace orvane {
 
 /// Writes the checkpoint in the background, once per burst of changes: the first state of a
 /// burst arms one write `delay` seconds later on the writer's queue, later states only
-/// replace the pending one, and the write saves the newest. Background failures are dropped,
-/// except that the first state that cannot be encoded is reported once on standard error.
+/// replace the pending one, and the write saves the newest. Background failures are dropped
+/// (the next change tries again), except that the first state that cannot be encoded is
+/// reported once on standard error, and a streak of writes the file system fails is reported
+/// when it begins and when it ends.
 ///
 /// Always owned by a `std::shared_ptr` (see `create`): an armed write holds the writer only
 /// weakly, and a writer released before it runs causes no write.
@@ -43,6 +45,9 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     Result<void, CheckpointSealError> sealForPause(const OrvaneState& state);
 
     bool isSealed() const;
+    /// Whether the last background write failed in the file system, so that the checkpoint
+    /// on disk is older than the model.
+    bool isStale() const;
 
   private:
     struct Token {};
@@ -61,6 +66,7 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     double delay_;
     PendingValue<OrvaneState> pending_;  ///< closed once sealed
     std::atomic<bool> reportedEncodingFailure_{false};
+    std::atomic<bool> stale_{false};
 };
 
 }  // namespace orvane

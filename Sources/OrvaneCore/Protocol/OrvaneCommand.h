@@ -414,7 +414,7 @@ struct CaptureScreenshot {
     static constexpr std::string_view caseName = "captureScreenshot";
     static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("path", &CaptureScreenshot::path)};
+        return std::tuple{jsonPathField("path", &CaptureScreenshot::path)};
     }
     bool operator==(const CaptureScreenshot&) const = default;
 };
@@ -656,7 +656,7 @@ struct DumpSwipePreviews {
     static constexpr std::string_view caseName = "dumpSwipePreviews";
     static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("directory", &DumpSwipePreviews::directory)};
+        return std::tuple{jsonPathField("directory", &DumpSwipePreviews::directory)};
     }
     bool operator==(const DumpSwipePreviews&) const = default;
 };
@@ -667,7 +667,7 @@ struct RecordScreen {
     static constexpr std::string_view caseName = "recordScreen";
     static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("directory", &RecordScreen::directory),
+        return std::tuple{jsonPathField("directory", &RecordScreen::directory),
                           jsonField("display", &RecordScreen::display),
                           jsonField("seconds", &RecordScreen::seconds)};
     }
@@ -685,7 +685,7 @@ struct VoiceBench {
     static constexpr std::string_view caseName = "voiceBench";
     static constexpr bool passedThrough = true;
     static constexpr auto jsonFields() {
-        return std::tuple{jsonField("directory", &VoiceBench::directory),
+        return std::tuple{jsonPathField("directory", &VoiceBench::directory),
                           jsonField("names", &VoiceBench::names)};
     }
     bool operator==(const VoiceBench&) const = default;

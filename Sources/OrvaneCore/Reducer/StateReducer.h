@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Model/DisplayInfo.h"
 #include "Model/OrvaneState.h"
 #include "Model/WindowRecord.h"
 #include "Protocol/OrvaneCommand.h"
+#include "Protocol/StateError.h"
 #include "Reducer/ReduceContext.h"
 #include "Reducer/Reduction.h"
 #include "Reducer/StateReducer+Edits.h"
@@ -35,6 +37,11 @@ ReduceResult syncObserved(const OrvaneState& state, std::vector<DisplayInfo> dis
 /// The full entry: `reduce` with the windows a live sync must not take as closed.
 ReduceResult reduce(const OrvaneState& state, const OrvaneCommand& command,
                     const PendingClosures& pendingClosures, const ReduceContext& context);
+/// Why `reduce` refuses a command before any rule, if it does: a coordinate or length that
+/// is not sane, or a text beyond its bound (`maxTextCharacters`, `maxPathTextBytes` for a
+/// path) in a command that is not an observation of the desktop, whose texts are cut
+/// instead. Whoever acts on a command without reducing it holds it to this first.
+std::optional<StateError> inputError(const OrvaneCommand& command);
 /// The dispatch, before normalisation and filtering: the command's rule, or the state as it
 /// is for a command that passes through. Fresh identifiers come from the context's source.
 ReduceResult reduceUnfiltered(OrvaneState state, const OrvaneCommand& command,

@@ -2,10 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
+#include <utility>
 
 namespace orvane::platform {
 
@@ -173,27 +177,99 @@ std::uint64_t bigEndian(const std::uint8_t* p, std::size_t size) {
     return v;
 }
 
+/// A binary property list's trailer, checked enough that every offset and reference read
+/// through it stays within the bytes.
+struct BinaryLayout {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offsetSize = 0, referenceSize = 0;
+    std::uint64_t objects = 0, table = 0;
+
+    static std::optional<BinaryLayout> of(std::span<const std::uint8_t> bytes) {
+        constexpr std::size_t trailerSize = 32;
+        if (bytes.size() < 8 + trailerSize || std::memcmp(bytes.data(), "bplist00", 8) != 0)
+            return std::nullopt;
+        const auto* trailer = bytes.data() + bytes.size() - trailerSize;
+        BinaryLayout layout{bytes, trailer[6], trailer[7], bigEndian(trailer + 8, 8),
+                            bigEndian(trailer + 24, 8)};
+        if (layout.offsetSize < 1 || layout.offsetSize > 8 || layout.referenceSize < 1 ||
+            layout.referenceSize > 8 || layout.table >= bytes.size() - trailerSize)
+            return std::nullopt;
+        const std::uint64_t room = (bytes.size() - trailerSize - layout.table) / layout.offsetSize;
+        layout.objects = std::min(layout.objects, room);
+        return layout;
+    }
+
+    /// The offset of object `index`, or nothing when the table has no such entry.
+    std::optional<std::uint64_t> offset(std::uint64_t index) const {
+        if (index >= objects) return std::nullopt;
+        return bigEndian(bytes.data() + table + index * offsetSize, offsetSize);
+    }
+
+    /// The count an object's marker at `at` gives, and where its contents begin: the low
+    /// four bits, or, when they are all set, the integer object that follows.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> count(std::uint64_t at) const {
+        if (at >= bytes.size()) return std::nullopt;
+        const std::uint64_t low = bytes[at] & 0x0F;
+        if (low != 0x0F) return std::pair{low, at + 1};
+        if (at + 2 > bytes.size() || (bytes[at + 1] & 0xF0) != 0x10) return std::nullopt;
+        const std::uint64_t width = std::uint64_t{1} << (bytes[at + 1] & 0x0F);
+        if (width > 8 || at + 2 + width > bytes.size()) return std::nullopt;
+        return std::pair{bigEndian(bytes.data() + at + 2, width), at + 2 + width};
+    }
+};
+
 /// Whether a binary property list holds a 16-byte integer outside the signed 64-bit range.
 /// The library reads only the low half of such an integer, so the check is made on the
 /// bytes: every object the offset table names is looked at. A malformed table is left to
 /// the library to refuse.
 bool holdsUnrepresentableInteger(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t trailerSize = 32;
-    if (bytes.size() < 8 + trailerSize || std::memcmp(bytes.data(), "bplist00", 8) != 0)
-        return false;
-    const auto* trailer = bytes.data() + bytes.size() - trailerSize;
-    const std::size_t offsetSize = trailer[6];
-    const std::uint64_t objects = bigEndian(trailer + 8, 8);
-    const std::uint64_t table = bigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table >= bytes.size() - trailerSize) return false;
-    const std::uint64_t room = (bytes.size() - trailerSize - table) / offsetSize;
-    for (std::uint64_t i = 0; i < std::min(objects, room); ++i) {
-        const std::uint64_t offset = bigEndian(bytes.data() + table + i * offsetSize, offsetSize);
-        if (offset + 17 > bytes.size() || bytes[offset] != 0x14) continue;
+    const auto layout = BinaryLayout::of(bytes);
+    if (!layout) return false;
+    for (std::uint64_t i = 0; i < layout->objects; ++i) {
+        const std::uint64_t offset = *layout->offset(i);
+        if (offset >= bytes.size() || bytes.size() - offset < 17 || bytes[offset] != 0x14) continue;
         const std::uint64_t high = bigEndian(bytes.data() + offset + 1, 8);
         const std::uint64_t low = bigEndian(bytes.data() + offset + 9, 8);
         const std::uint64_t signExtension = (low >> 63) ? ~std::uint64_t{0} : 0;
         if (high != signExtension) return true;
+    }
+    return false;
+}
+
+/// Whether a key of some dictionary of a binary property list holds a NUL. Keys end at NUL
+/// underneath: such a key would be read cut short, and one in UTF-16 stops the library on
+/// an assertion. The check is made on the bytes, before the library reads them.
+bool holdsKeyWithNUL(std::span<const std::uint8_t> bytes) {
+    const auto layout = BinaryLayout::of(bytes);
+    if (!layout) return false;
+    auto keyHoldsNUL = [&](std::uint64_t reference) {
+        const auto at = layout->offset(reference);
+        if (!at || *at >= bytes.size()) return false;
+        const std::uint8_t kind = bytes[*at] >> 4;
+        if (kind != 0x5 && kind != 0x6 && kind != 0x7) return false;
+        const auto counted = layout->count(*at);
+        if (!counted) return false;
+        const auto [units, begin] = *counted;
+        const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+        if (units > (bytes.size() - begin) / unitSize) return false;
+        for (std::uint64_t i = 0; i < units; ++i) {
+            const auto* unit = bytes.data() + begin + i * unitSize;
+            if (unit[0] == 0 && (unitSize == 1 || unit[1] == 0)) return true;
+        }
+        return false;
+    };
+    for (std::uint64_t i = 0; i < layout->objects; ++i) {
+        const auto at = layout->offset(i);
+        if (!at || *at >= bytes.size() || (bytes[*at] >> 4) != 0xD) continue;
+        const auto counted = layout->count(*at);
+        if (!counted) continue;
+        const auto [pairs, begin] = *counted;
+        if (pairs > (bytes.size() - begin) / layout->referenceSize) continue;
+        for (std::uint64_t k = 0; k < pairs; ++k) {
+            const std::uint64_t reference =
+                bigEndian(bytes.data() + begin + k * layout->referenceSize, layout->referenceSize);
+            if (keyHoldsNUL(reference)) return true;
+        }
     }
     return false;
 }
@@ -223,6 +299,7 @@ Result<PlistValue, PropertyListError> PropertyList::decode(std::span<const std::
         return Failure{error("too many bytes")};
     if (holdsUnrepresentableInteger(bytes))
         return Failure{error("an integer outside the signed 64-bit range")};
+    if (holdsKeyWithNUL(bytes)) return Failure{error("a dictionary key holding a NUL")};
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::uint32_t>(bytes.size()), &root);

@@ -98,8 +98,9 @@ TEST_F(WindowListServiceTest, HelperRowsAreTheAnswerAndTheHelperStaysForTheNextQ
 // Every way a helper can fail gives the list of our own process; the failed helper is
 // stopped and reaped, and the next query starts a fresh one, which answers.
 TEST_F(WindowListServiceTest, AFailedExchangeFallsBackAndTheNextQueryStartsAFreshHelper) {
-    for (const char* mode : {"silent", "trickle", "shortHeader", "shortBody", "zeroLength",
-                             "notPlist", "rootDict", "rootText", "overCap"}) {
+    for (const char* mode :
+         {"silent", "trickle", "shortHeader", "shortBody", "zeroLength", "notPlist", "rootDict",
+          "rootText", "overCap", "nulKeyUTF16", "nulKeyASCII"}) {
         SCOPED_TRACE(mode);
         const int spawnsBefore = processes.spawnAttempts();
         const int callsBefore = own.calls;

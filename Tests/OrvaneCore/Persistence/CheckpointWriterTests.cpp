@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Codec/JSONCodec.h"
 #include "Concurrency/ManualScheduler.h"
 #include "Concurrency/SerialQueue.h"
 #include "Persistence/CheckpointWriter.h"
+#include "TestSupport/FileSizeLimit.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/TemporaryDirectory.h"
 
@@ -190,6 +192,39 @@ TEST_F(CheckpointWriterTest, AStateThatCannotBeEncodedIsReportedOnceOnStandardEr
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Tindra: Cannot encode the checkpoint: text is not valid UTF-8 (reported once)\n");
     EXPECT_EQ(readFileText(store->fileURL()), "damaged");
+}
+
+TEST_F(CheckpointWriterTest, AStreakOfFailedWritesIsSaidWhenItBeginsAndEndsAndLeavesItStale) {
+    writer->schedule(named("small"));
+    writer->flush();
+    ASSERT_EQ(onDisk(), "small");
+    const auto written = std::filesystem::file_size(store->fileURL());
+    EXPECT_FALSE(writer->isStale());
+
+    ::testing::internal::CaptureStderr();
+    {
+        testing::FileSizeLimit full(written + 100);
+        for (const char* name : {"large one", "large two"}) {
+            writer->schedule(named(name + std::string(200, '.')));
+            writer->flush();
+            EXPECT_TRUE(writer->isStale()) << name;
+        }
+    }
+    const std::string began = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(began.starts_with("Tindra: Cannot write the checkpoint: ")) << began;
+    EXPECT_TRUE(began.ends_with("; the checkpoint stays behind until a write succeeds\n")) << began;
+    EXPECT_EQ(std::count(began.begin(), began.end(), '\n'), 1) << began;
+    EXPECT_EQ(onDisk(), "small");
+
+    ::testing::internal::CaptureStderr();
+    writer->schedule(named("large three" + std::string(200, '.')));
+    writer->flush();
+    writer->schedule(named("four"));
+    writer->flush();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tindra: the checkpoint is written again\n");
+    EXPECT_FALSE(writer->isStale());
+    EXPECT_EQ(onDisk(), "four");
 }
 
 TEST(CheckpointWriter, WritesOnItsOwnSerialQueue) {

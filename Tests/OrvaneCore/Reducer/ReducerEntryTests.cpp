@@ -75,6 +75,29 @@ TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
     EXPECT_EQ(renamed->state.workspaces[0].name, "Desk \uFFFD");
 }
 
+// What the desktop shows is the platform's and is cut to the bound, on a character's
+// boundary, so that the model keeps following it; what a client asks to store is refused.
+TEST(ReducerEntry, OverLongObservedTextsAreCutAndOtherTextsRefused) {
+    const OrvaneState state = sample();
+    std::vector<WindowRecord> windows = observed(state);
+    windows[0].title = std::string(999, 'x') + "\u00e9\u00e9";  // 1001 characters
+    windows[0].documentPath = "/" + std::string(5000, 'd');
+    windows[1].title = std::string(4000, 'a') + "\xC0";  // repaired, then cut
+    auto synced = StateReducer::syncObserved(state, state.displays, windows, {});
+    ASSERT_TRUE(synced.ok()) << messageOf(synced);
+    const WindowRecord& first = synced->state.windows.at(windows[0].id);
+    EXPECT_EQ(first.title, std::string(999, 'x') + "\u00e9");
+    EXPECT_EQ(first.documentPath, "/" + std::string(maxPathTextBytes - 1, 'd'));
+    EXPECT_EQ(synced->state.windows.at(windows[1].id).title, std::string(1000, 'a'));
+
+    auto refused =
+        StateReducer::reduce(state, commands::PinApp{"com.example", std::string(1001, 'n'), "W1"});
+    EXPECT_EQ(messageOf(refused), "Field \"appName\" is longer than 1000 characters.");
+    EXPECT_EQ(
+        messageOf(StateReducer::reduce(state, commands::CreateWorkspace{std::string(1000, 'n')})),
+        "(success)");
+}
+
 // Geometry beyond ten million points would give infinite frames, after which no state could
 // be encoded: commands carrying it are refused, whichever way they were built. What sane
 // commands give is always read back.
