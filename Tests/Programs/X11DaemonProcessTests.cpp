@@ -566,6 +566,8 @@ TEST_F(X11ManagingDaemonTest, DISABLED_AfterTheXServerRestartsAReusedWindowNumbe
             return true;
         },
         std::chrono::seconds(10)));
+}
+
 TEST_F(X11DaemonProcessTest, TilingIsAutosavedAtShutdownWhenThePreferencesSayNothing) {
     ASSERT_TRUE(modelHolds(windows));
     tileEveryDisplay();
