@@ -83,6 +83,12 @@ class Workspace {
     virtual std::optional<std::string> applicationPathToOpen(std::string_view url) = 0;
     /// The bundle identifier of the bundle at `path`; none when it cannot be read or has none.
     virtual std::optional<std::string> bundleIdentifierOfBundle(std::string_view path) = 0;
+    /// The PNG file of the icon of the bundle at `path`; none when it has no icon that can
+    /// be drawn here (callers show a stand-in). Backends without icon files keep this one.
+    virtual std::optional<std::string> iconFileOfBundle(std::string_view path) {
+        (void)path;
+        return std::nullopt;
+    }
     /// The folders searched for application bundles, in search order.
     virtual std::vector<std::string> applicationFolders() = 0;
     /// The path extension of an application bundle ("app").

@@ -1,6 +1,7 @@
 // The workspace's application side on X11: running processes named after their desktop
 // entries, activation and unhiding through the windows, and launching through the entries.
 
+#include "Posix/DesktopIcon.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11DesktopState.h"
 
@@ -50,6 +51,12 @@ std::optional<std::string> X11Desktop::applicationPathToOpen(std::string_view ur
 
 std::optional<std::string> X11Desktop::bundleIdentifierOfBundle(std::string_view path) {
     return applications_.bundleIdentifierOfBundle(path);
+}
+
+std::optional<std::string> X11Desktop::iconFileOfBundle(std::string_view path) {
+    auto app = applications_.applicationAt(path);
+    if (!app || !app->entry.icon) return std::nullopt;
+    return DesktopIcon::pngFile(*app->entry.icon, XdgDirectories::fromEnvironment());
 }
 
 std::vector<std::string> X11Desktop::applicationFolders() {
