@@ -280,10 +280,12 @@ void OrvaneDaemonController::startWindowEvents() {
 
 void OrvaneDaemonController::retileAtStart() {
     // The desktop may have changed while no daemon ran: every window is put where the model
-    // wants it, under the cover, which goes once those moves have landed.
+    // wants it, the active display's by the retile and every other one (a window a previous
+    // process left parked or shown) by one reconcile pass, under the cover, which goes once
+    // all those moves have landed.
     auto endCover = coverWhileReshuffling(PreparingReason::startingUp);
     handle(IPCRequest{makeUUID(), commands::RetileActiveDisplay{}});
-    endCover();
+    reconcileAtStart(std::move(endCover));
 }
 
 }  // namespace orvane

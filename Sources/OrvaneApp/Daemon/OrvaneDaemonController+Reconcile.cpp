@@ -83,13 +83,19 @@ void OrvaneDaemonController::runReconcile() {
     });
 }
 
-void OrvaneDaemonController::reconcileAtStart() {
+void OrvaneDaemonController::reconcileAtStart(std::function<void()> then) {
     // Once the moves of the first snapshot have landed, the model queue compares what is on
     // screen with the model: a window a previous process left parked, or one of a hidden
     // workspace it left shown, is put right even when the snapshot changed nothing.
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    axQueue_->async([weak, model = modelQueue_] {
-        model->async([weak] {
+    axQueue_->async([weak, model = modelQueue_, then = std::move(then)]() mutable {
+        model->async([weak, then = std::move(then)] {
+            struct Finally {
+                const std::function<void()>& body;
+                ~Finally() {
+                    if (body) body();
+                }
+            } finally{then};
             auto controller = weak.lock();
             if (!controller || !controller->keepsModelTrue() || !controller->canManageDesktop())
                 return;

@@ -102,7 +102,8 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         controller->displayTransition_.displayChanged(controller->uptimeSeconds());
     }
     controller->refreshLiveSnapshot();
-    controller->reconcileAtStart();
+    // With its interface the pass runs under the start-up cover, just after the first retile.
+    if (controller->configuration_.headless) controller->reconcileAtStart();
     controller->setupDisplayCallback();
     controller->startServing();
     if (!controller->configuration_.headless) controller->startInterface();

@@ -192,7 +192,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// One pass over every display once the first live snapshot's moves have landed,
     /// headless too: the shown workspaces' windows placed, the others parked, whatever a
     /// previous process left half done. No follow-up pass. Start-up only.
-    void reconcileAtStart();
+    /// One reconcile pass over every display once the first snapshot's moves have landed;
+    /// `then` runs on the model queue after the pass queued its own moves.
+    void reconcileAtStart(std::function<void()> then = {});
     /// Whether a placement of the window waits for a full-screen verdict. Model queue only.
     bool awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan, const OrvaneState& state);
     /// Whether every difference between screen and model is one the pass gave up on. Any

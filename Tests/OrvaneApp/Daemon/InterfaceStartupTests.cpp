@@ -280,7 +280,7 @@ TEST_F(InterfaceStartup, TheFirstRetileRunsUnderTheCoverWhichGoesOnceItsMovesLan
     runtime.drain();
     ASSERT_FALSE(coverLog.empty());
     EXPECT_EQ(coverLog.front(), "cover up 1");
-    EXPECT_EQ(coverLog.back(), "cover down 1");
+    EXPECT_EQ(coverLog.back(), "cover down 1") << ::testing::PrintToString(coverLog);
     EXPECT_NE(std::find(coverLog.begin(), coverLog.end(), "moves"), coverLog.end())
         << "the retile moved the windows back under the cover";
     EXPECT_EQ(desktop.frame(first), wanted);
