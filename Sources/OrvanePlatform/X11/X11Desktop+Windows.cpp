@@ -190,7 +190,8 @@ void X11Desktop::awaitWrite(std::optional<std::uint32_t> unseen) {
 }
 
 void X11Desktop::settle() {
-    if (!x_->isAlive()) return;
+    // The event thread (a sink) has seen everything it is about to handle.
+    if (!x_->isAlive() || std::this_thread::get_id() == events_.get_id()) return;
     mirror_.awaitHandled(sendFence(), 5.0);
 }
 
