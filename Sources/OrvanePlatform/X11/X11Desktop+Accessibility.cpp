@@ -188,7 +188,9 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
     }
     if (kindOf(element) != X11ElementKind::window) return AXError::attributeUnsupported;
     std::pair<std::int32_t, std::int32_t> origin{0, 0};
-    auto f = validWindow(element, name == "AXPosition" ? &origin : nullptr);
+    // A move or a resize needs no earlier write to have landed: they are sent behind it.
+    const bool placing = name == "AXPosition" || name == "AXSize";
+    auto f = validWindow(element, name == "AXPosition" ? &origin : nullptr, !placing);
     if (!f) return AXError::invalidUIElement;
     if (name == "AXPosition") {
         auto p = axPoint(value);

@@ -85,12 +85,13 @@ std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window) {
     });
 }
 
-std::optional<X11WindowFacts> X11Desktop::validWindow(
-    const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin) {
+std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element,
+                                                      std::pair<std::int32_t, std::int32_t>* origin,
+                                                      bool seeOwnWrites) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
     const xcb_window_t window = idOf(element);
-    awaitWrites(window);
+    if (seeOwnWrites) awaitWrites(window);
     if (!x_->isAlive()) return std::nullopt;
     return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
         const auto* f = d.find(window);

@@ -163,9 +163,11 @@ class X11Desktop final : public Accessibility,
     /// What the mirror holds of `window`, once our writes to it are seen.
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window);
     /// The window an element names, if it still exists and belongs to the element's process.
-    /// With `origin`, the main monitor's corner too.
+    /// With `origin`, the main monitor's corner too. `seeOwnWrites`: once our writes to it
+    /// are seen.
     std::optional<X11WindowFacts> validWindow(
-        const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin = nullptr);
+        const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin = nullptr,
+        bool seeOwnWrites = true);
     xcb_window_t focusedTopLevel();
     std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
     /// Root coordinates of the main monitor's top-left.
