@@ -145,5 +145,40 @@ TEST_F(X11MirrorTest, AWriteIsReadBackAsItLandedWithoutASettle) {
     EXPECT_TRUE(desktop->runningApplication(client.pid())->isHidden);
 }
 
+TEST_F(X11MirrorTest, TwentyPlacedAndTwentyParkedWindowsCostTheServerNoReplies) {
+    // What the window system asks of the desktop for each window of a switch: its state,
+    // then a placement read back, or a park. Every read is the mirror's; the read-backs
+    // wait for fences, which have no replies.
+    std::vector<test::TestClientProcess*> owners;
+    for (int c = 0; c < 4; ++c) owners.push_back(&startClient());
+    std::vector<AXElement> windows;
+    for (int i = 0; i < 40; ++i) {
+        auto& owner = *owners[static_cast<std::size_t>(i % 4)];
+        const auto xid = owner.openWindow("W" + std::to_string(i) + " x=" + std::to_string(i * 20) +
+                                          " y=40 w=300 h=200");
+        windows.push_back(windowElement(owner.pid(), xid));
+        ASSERT_NE(windows.back().token, 0u);
+    }
+    const auto before = desktop->connection().repliesAsked();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto& w = windows[i];
+        AXValue value;
+        for (const char* attribute : {"AXMinimized", "AXFullScreen", "AXPosition", "AXSize"})
+            ASSERT_EQ(desktop->copyAttribute(w, attribute, value), AXError::success);
+        if (i % 2) {
+            ASSERT_EQ(desktop->setAttribute(w, "AXPosition", Point{1919, 1079}), AXError::success);
+            continue;
+        }
+        ASSERT_EQ(desktop->setAttribute(w, "AXPosition", Point{100.0 + i, 300}), AXError::success);
+        ASSERT_EQ(desktop->setAttribute(w, "AXSize", Size{640, 480}), AXError::success);
+        ASSERT_EQ(desktop->copyAttribute(w, "AXPosition", value), AXError::success);
+        EXPECT_EQ(axPoint(value), (Point{100.0 + i, 300}));
+    }
+    desktop->runningApplications();
+    desktop->screens();
+    desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
+    EXPECT_EQ(desktop->connection().repliesAsked() - before, 0u);
+}
+
 }  // namespace
 }  // namespace orvane::platform
