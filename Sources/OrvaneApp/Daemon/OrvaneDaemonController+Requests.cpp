@@ -1,4 +1,5 @@
 #include <cmath>
+#include <future>
 
 #include "Daemon/OrvaneDaemonController.h"
 #include "Protocol/OrvanePaths.h"
@@ -185,8 +186,15 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
     if (services_.platform.runtime.onMainThread()) {
         *token = cover->begin(reason);
     } else {
-        services_.platform.runtime.mainQueue().async(
-            [cover, token, reason] { *token = cover->begin(reason); });
+        // The reshuffle's moves queue up on the ax queue after this; they wait there until
+        // the cover is up, so that windows that move fast do not land before it and the
+        // cover does not come up over a finished layout, swallowing the clicks meant for it.
+        auto up = std::make_shared<std::promise<void>>();
+        services_.platform.runtime.mainQueue().async([cover, token, reason, up] {
+            *token = cover->begin(reason);
+            up->set_value();
+        });
+        axQueue_->async([up = up->get_future().share()] { up.wait_for(coverWaitLimit); });
     }
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     return [weak, cover, token] {

@@ -224,10 +224,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Which commands reshuffle windows under the cover, and why. Pure.
     static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command,
                                                           const OrvaneState& state);
-    /// Puts the cover up (at once on the main thread, else posted there) and returns the
-    /// closure that takes it down once the moves queued so far have landed. Headless: no
-    /// cover, and the closure does nothing.
+    /// Puts the cover up (at once on the main thread, else posted there, the ax queue
+    /// holding the moves queued after it until the cover is up, at most `coverWaitLimit`)
+    /// and returns the closure that takes it down once the moves queued so far have landed.
+    /// Headless: no cover, and the closure does nothing.
     std::function<void()> coverWhileReshuffling(PreparingReason reason);
+    static constexpr std::chrono::seconds coverWaitLimit{1};
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
