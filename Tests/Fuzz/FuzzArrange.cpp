@@ -1,4 +1,4 @@
-// The arrange language: a specification as an assistant sends it, decoded and written back.
+// The arrange language: a layout as an assistant sends it, decoded and written back.
 
 #include <cstddef>
 #include <cstdint>

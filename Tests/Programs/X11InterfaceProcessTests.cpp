@@ -154,11 +154,12 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        if (GetParam())
+        if (GetParam()) {
             ASSERT_TRUE(startCompositor())
                 << "xcompmgr is needed (the interface's panels are translucent) and did not "
                    "start compositing on "
                 << server->display();
+        }
         client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
         ASSERT_TRUE(client);
     }
@@ -1081,7 +1082,8 @@ TEST_P(X11InterfaceProcessTest, TheCompassOverAnotherPanesCentreShowsFiveTilesWi
     std::string seen;
     const bool shown = waitUntil(
         [&] {
-            pointerTo({drop.x + (seen.size() % 2), drop.y});  // the drag keeps moving
+            pointerTo(
+                {drop.x + static_cast<int>(seen.size() % 2), drop.y});  // the drag keeps moving
             const std::uint32_t middle = pixelAt(centre.x, centre.y);
             seen = "centre " + hex(middle);
             bool ok = blue(middle);

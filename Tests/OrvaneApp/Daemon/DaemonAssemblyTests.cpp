@@ -139,7 +139,8 @@ TEST_F(Assembled, AnIconifiedTileStaysMinimisedInItsSlotAndComesBackThere) {
 }
 
 TEST_F(Assembled, AWindowsMinimumWidthIsLearnedFromItsPlacementAndTheLayoutMakesRoom) {
-    const platform::WindowNumber wide = open(editor, {300, 200, 950, 400}, "Wide", platform::Size{900, 100});
+    const platform::WindowNumber wide =
+        open(editor, {300, 200, 950, 400}, "Wide", platform::Size{900, 100});
     desktop.closeWindow(second);
     start();
     runtime.advance(3);

@@ -109,7 +109,8 @@ TEST(UnicodeText, CharacterTestsJudgeWholeCharacters) {
         EXPECT_EQ(UnicodeText::isNumericCharacter(c.character), c.numeric) << c.character;
     }
     EXPECT_EQ(UnicodeText::characters("a\r\nb"), (std::vector<std::string>{"a", "\r\n", "b"}));
-    EXPECT_EQ(UnicodeText::characters("\u00e9\xE2\x82" "b"),
+    EXPECT_EQ(UnicodeText::characters("\u00e9\xE2\x82"
+                                      "b"),
               (std::vector<std::string>{"\u00e9", "\uFFFD", "b"}));
     EXPECT_TRUE(UnicodeText::isSpaceSeparator(U'\u3000'));
     EXPECT_FALSE(UnicodeText::isSpaceSeparator(U'\t'));

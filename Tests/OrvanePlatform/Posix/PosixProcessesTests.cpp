@@ -102,8 +102,9 @@ TEST(PosixProcesses, PipedChildDetachedChildAndOwnExecutable) {
     EXPECT_GT(*detached, 0);
     // A detached program in a working folder of its own (a terminal in the folder it opens).
     testing::TemporaryDirectory folder;
-    ASSERT_TRUE(processes.spawnDetachedIn(folder.path().string(), "/bin/sh",
-                                          {"-c", "pwd > here.tmp && mv here.tmp here"})
+    ASSERT_TRUE(processes
+                    .spawnDetachedIn(folder.path().string(), "/bin/sh",
+                                     {"-c", "pwd > here.tmp && mv here.tmp here"})
                     .ok());
     for (int i = 0; i < 500 && !std::filesystem::exists(folder.path() / "here"); ++i)
         ::usleep(10'000);
