@@ -208,6 +208,55 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
                               std::chrono::seconds(10)));
     }
 
+    /// Points a quarter into each window's frame, four a window in the order of `windows`.
+    std::vector<Point> quarterPoints(const std::map<std::uint32_t, Rect>& frames) const {
+        std::vector<Point> points;
+        for (const auto& window : windows) {
+            const Rect& f = frames.at(window.id);
+            for (double fx : {0.25, 0.75})
+                for (double fy : {0.25, 0.75})
+                    points.push_back({static_cast<int>(f.x + f.width * fx),
+                                      static_cast<int>(f.y + f.height * fy)});
+        }
+        return points;
+    }
+
+    /// Waits until every point shows its window's own colour, and keeps what each shows.
+    bool waitForOwnColours(const std::vector<Point>& points, std::vector<std::uint32_t>& shown) {
+        return waitUntil(
+            [&] {
+                shown.clear();
+                bool flat = true;
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    shown.push_back(pixelAt(points[i].x, points[i].y));
+                    flat = flat && near(shown[i], windows[i / 4].color, 1);
+                }
+                return flat;
+            },
+            std::chrono::seconds(10));
+    }
+
+    /// Whether a cover dims what lies below it: every point darker, none lighter; `seen`
+    /// says what each point showed before and now.
+    bool dimmed(const std::vector<Point>& points, const std::vector<std::uint32_t>& uncovered,
+                std::string& seen) {
+        seen.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::uint32_t now = pixelAt(points[i].x, points[i].y);
+            seen += hex(uncovered[i]) + " -> " + hex(now) + "; ";
+            int before = 0, after = 0;
+            for (int shift : {0, 8, 16}) {
+                const int b = static_cast<int>((uncovered[i] >> shift) & 0xFF);
+                const int a = static_cast<int>((now >> shift) & 0xFF);
+                if (a > b + 2) return false;
+                before += b;
+                after += a;
+            }
+            if (after > before * 85 / 100) return false;
+        }
+        return true;
+    }
+
     std::string socketPath() const { return folder.path() + "/d.sock"; }
 
     IPCResponse request(OrvaneCommand command) {
@@ -560,46 +609,13 @@ TEST_P(X11InterfaceProcessTest, ATidyCoversBothMonitorsAndTheCoverGoesAgain) {
     // Points a quarter into each window, clear of the cover's pill in the middle of its
     // monitor, and what they show uncovered.
     const auto frames = windowFrames(state());
-    std::vector<Point> points;
+    const std::vector<Point> points = quarterPoints(frames);
     std::vector<std::uint32_t> uncovered;
-    for (const auto& window : windows) {
-        const Rect& f = frames.at(window.id);
-        for (double fx : {0.25, 0.75})
-            for (double fy : {0.25, 0.75})
-                points.push_back(
-                    {static_cast<int>(f.x + f.width * fx), static_cast<int>(f.y + f.height * fy)});
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            uncovered.clear();
-            bool flat = true;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                uncovered.push_back(pixelAt(points[i].x, points[i].y));
-                flat = flat && near(uncovered[i], windows[i / 4].color, 1);
-            }
-            return flat;
-        },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(waitForOwnColours(points, uncovered));
 
     // The cover dims what lies below it: every point darker, none lighter.
     std::string seen;
-    auto covered = [&] {
-        seen.clear();
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const std::uint32_t now = pixelAt(points[i].x, points[i].y);
-            seen += hex(uncovered[i]) + " -> " + hex(now) + "; ";
-            int before = 0, after = 0;
-            for (int shift : {0, 8, 16}) {
-                const int b = static_cast<int>((uncovered[i] >> shift) & 0xFF);
-                const int a = static_cast<int>((now >> shift) & 0xFF);
-                if (a > b + 2) return false;
-                before += b;
-                after += a;
-            }
-            if (after > before * 85 / 100) return false;
-        }
-        return true;
-    };
+    auto covered = [&] { return dimmed(points, uncovered, seen); };
     // The cover may be up, and on its way down, before the answer comes: the screen is
     // watched while the request runs.
     auto tidy =
@@ -637,47 +653,14 @@ TEST_P(X11InterfaceProcessTest, EveryStartRetilesUnderACoverOnBothMonitors) {
 
     // Points a quarter into each window's frame of the model (still inside the moved one),
     // clear of the cover's pill in the middle of its monitor, and what they show uncovered.
-    std::vector<Point> points;
+    const std::vector<Point> points = quarterPoints(frames);
     std::vector<std::uint32_t> uncovered;
-    for (const auto& window : windows) {
-        const Rect& f = frames.at(window.id);
-        for (double fx : {0.25, 0.75})
-            for (double fy : {0.25, 0.75})
-                points.push_back(
-                    {static_cast<int>(f.x + f.width * fx), static_cast<int>(f.y + f.height * fy)});
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            uncovered.clear();
-            bool flat = true;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                uncovered.push_back(pixelAt(points[i].x, points[i].y));
-                flat = flat && near(uncovered[i], windows[i / 4].color, 1);
-            }
-            return flat;
-        },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(waitForOwnColours(points, uncovered));
 
     // The second run: the cover dims every point of both monitors, none lighter, while the
     // start-up retiles.
     std::string seen;
-    auto covered = [&] {
-        seen.clear();
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const std::uint32_t now = pixelAt(points[i].x, points[i].y);
-            seen += hex(uncovered[i]) + " -> " + hex(now) + "; ";
-            int before = 0, after = 0;
-            for (int shift : {0, 8, 16}) {
-                const int b = static_cast<int>((uncovered[i] >> shift) & 0xFF);
-                const int a = static_cast<int>((now >> shift) & 0xFF);
-                if (a > b + 2) return false;
-                before += b;
-                after += a;
-            }
-            if (after > before * 85 / 100) return false;
-        }
-        return true;
-    };
+    auto covered = [&] { return dimmed(points, uncovered, seen); };
     daemon = std::make_unique<test::DaemonProcess>(
         ORVANE_DAEMON, folder.path(), "again",
         std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
