@@ -68,9 +68,11 @@ struct VoiceGrammar {
     /// A whole text beginning with it that names a workspace: `switchWorkspace`.
     static constexpr std::string_view bareWorkspacePrefix = "workspace ";
 
-    // Centred opening: one of the verbs, the app, one of the endings.
-    static constexpr std::array<std::string_view, 5> centringVerbs{"open", "show", "launch",
-                                                                   "bring up", "show me"};
+    // Centred opening: one of the verbs, the app, one of the endings. "show me" comes before
+    // "show": tried the other way round, "show me mail centred" would ask for an app called
+    // "me mail" and never for Mail.
+    static constexpr std::array<std::string_view, 5> centringVerbs{"open", "show me", "show",
+                                                                   "launch", "bring up"};
     static constexpr std::array<std::string_view, 9> centringEndings{
         "centred",  "centered",   "in the centre", "in the center", "in the middle",
         "floating", "as a popup", "as a pop up",   "on top"};
