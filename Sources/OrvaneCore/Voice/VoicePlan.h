@@ -125,7 +125,7 @@ struct VoicePlan {
     bool vertical = false;                 ///< for `arrange`: panes stacked top to bottom
 
     VoicePlan() = default;
-    VoicePlan(Action action, std::optional<std::string> workspace = std::nullopt,
+    explicit VoicePlan(Action action, std::optional<std::string> workspace = std::nullopt,
               std::optional<std::string> app = std::nullopt,
               std::optional<std::string> name = std::nullopt, std::vector<Pane> panes = {},
               bool vertical = false)
