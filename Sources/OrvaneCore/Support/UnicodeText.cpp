@@ -104,6 +104,17 @@ std::string UnicodeText::lowercased(std::string_view text) {
     return result;
 }
 
+std::string UnicodeText::uppercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return result;
+    }
+    return uppercasedRoot(text);
+}
+
 bool UnicodeText::equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a == b) return true;
     return caselessKey(a) == caselessKey(b);

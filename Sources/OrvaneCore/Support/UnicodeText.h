@@ -11,6 +11,8 @@ namespace orvane {
 struct UnicodeText {
     /// Lower case by the root locale's full case mapping ("ÄB" -> "äb", "İ" -> "i̇").
     static std::string lowercased(std::string_view text);
+    /// Upper case by the root locale's full case mapping ("straße" -> "STRASSE").
+    static std::string uppercased(std::string_view text);
     /// Equal ignoring case: full case folding, canonically equivalent forms equal
     /// ("Straße" and "STRASSE", "é" composed and decomposed).
     static bool equalIgnoringCase(std::string_view a, std::string_view b);
