@@ -25,6 +25,7 @@
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/ParkingGeometry.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -313,6 +314,15 @@ class X11ManagingDaemonTest : public ::testing::Test {
                                      folder.path() + "/data"},
             server->display());
         ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+        started = std::chrono::steady_clock::now();
+    }
+
+    /// Waits out the protection the first sight of the displays opens: until it ends, a
+    /// window that vanishes is held as if a display were coming back.
+    void pastTheFirstDisplayProtection() {
+        std::this_thread::sleep_until(
+            started + std::chrono::duration<double>(DisplayTransitionGuard::displayProtection +
+                                                    0.25));
     }
 
     std::string socketPath() const { return folder.path() + "/d.sock"; }
@@ -389,13 +399,11 @@ class X11ManagingDaemonTest : public ::testing::Test {
     std::unique_ptr<test::TestClientProcess> client;
     std::vector<ClientWindow> windows;
     std::unique_ptr<test::DaemonProcess> daemon;
+    std::chrono::steady_clock::time_point started;
     int runs = 0;
 };
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_ClosedAndWithdrawnWindowsLeaveTheModelByThemselves) {
+TEST_F(X11ManagingDaemonTest, ClosedAndWithdrawnWindowsLeaveTheModelByThemselves) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     open("c", "x=300 y=200 w=400 h=300 class=Editor title=C");
@@ -404,6 +412,7 @@ TEST_F(X11ManagingDaemonTest, DISABLED_ClosedAndWithdrawnWindowsLeaveTheModelByT
         modelHolds({window("a").id, window("b").id, window("c").id}, std::chrono::seconds(10)));
     tile();
     ASSERT_EQ(inLineWithTheModel(windows), "");
+    pastTheFirstDisplayProtection();
 
     ASSERT_EQ(client->command("destroy a"), "ok");
     ASSERT_EQ(client->command("unmap b"), "ok");
@@ -415,10 +424,7 @@ TEST_F(X11ManagingDaemonTest, DISABLED_ClosedAndWithdrawnWindowsLeaveTheModelByT
     EXPECT_GT(frames.at(window("c").id).width, 1500);
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
+TEST_F(X11ManagingDaemonTest, AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
@@ -465,15 +471,15 @@ TEST_F(X11ManagingDaemonTest, AMinimumWidthIsLearnedAndTheLayoutMakesRoomForIt) 
     EXPECT_LE(actual->x + actual->width, 1600) << describe(*actual);
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AWindowMovedWhileAButtonIsHeldIsPutBackOnlyAfterTheRelease) {
+TEST_F(X11ManagingDaemonTest, AWindowMovedWhileAButtonIsHeldIsPutBackOnlyAfterTheRelease) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
     ASSERT_TRUE(modelHolds({window("a").id, window("b").id}, std::chrono::seconds(10)));
     tile();
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    // The start-up's covers and their moves are over before the user takes hold of a window.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_EQ(inLineWithTheModel(windows), "");
 
     xcb_connection_t* x = xcb_connect(server->display().c_str(), nullptr);
@@ -522,10 +528,7 @@ TEST_F(X11ManagingDaemonTest, AfterAKillInTheMiddleOfASwitchTheRestartPutsEveryW
     }
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AfterTheXServerRestartsAReusedWindowNumberIsANewWindow) {
+TEST_F(X11ManagingDaemonTest, AfterTheXServerRestartsAReusedWindowNumberIsANewWindow) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
