@@ -258,6 +258,12 @@ std::optional<X11CaptureService::Placed> X11CaptureService::place(WindowNumber c
     return place(std::vector<WindowNumber>{client}).front();
 }
 
+std::optional<xcb_window_t> X11CaptureService::topLevel(WindowNumber client) {
+    auto placed = place(client);
+    if (!placed) return std::nullopt;
+    return placed->top;
+}
+
 std::vector<X11CaptureService::Placed> X11CaptureService::stacking() {
     auto rows = desktop_.copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     if (!rows) return {};
