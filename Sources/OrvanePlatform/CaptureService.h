@@ -38,6 +38,10 @@ class CaptureService {
     /// back order); none when the service cannot tell. Any thread.
     virtual std::optional<ShareableContent> shareableContent() { return std::nullopt; }
 
+    /// Whether a window's own picture shows the parts of it that other windows cover or
+    /// that lie off the screen. A service that cannot tell answers no. Any thread.
+    virtual bool windowPicturesShowHiddenParts() { return false; }
+
     using Output = std::function<void(const StreamSample&)>;
     /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a
     /// time; `queue` must outlive the stream. A service without streams refuses.

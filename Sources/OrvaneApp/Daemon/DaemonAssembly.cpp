@@ -25,6 +25,9 @@ DaemonServices noServices(platform::Platform& platform) {
 DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
     : platform(platform), services(noServices(platform)) {
     appServices = std::make_shared<AppServices>(platform);
+    backdropSlots = std::make_shared<BackdropSlots>();
+    if (platform.capture)
+        shareableWindows = std::make_shared<ShareableWindows>(*platform.capture, platform.runtime);
     windowSystem = std::make_shared<AXWindowSystem>(platform, *appServices);
     displayProvider =
         std::make_shared<PlatformDisplayProvider>(platform.displays, platform.preferences);

@@ -8,6 +8,8 @@
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/StoppableCornerParking.h"
+#include "Overview/BackdropSlots.h"
+#include "Overview/ShareableWindows.h"
 #include "Platform.h"
 #include "TabBars/OverlayServices.h"
 #include "TextSystem.h"
@@ -60,6 +62,11 @@ class DaemonAssembly {
     std::shared_ptr<WindowMoveQueue> mover;
     /// Our own panels; null when headless or on a backend without windows of its own.
     std::shared_ptr<OverlayServices> overlays;
+    /// The Overview's picture services, one of each for the program: the two slots of
+    /// whole-display captures, and the shareable-content list (null on a backend without a
+    /// capture service).
+    std::shared_ptr<BackdropSlots> backdropSlots;
+    std::shared_ptr<ShareableWindows> shareableWindows;
     /// The controller's services as `start` hands them over.
     DaemonServices services;
 

@@ -31,6 +31,8 @@ class SimCaptureService final : public CaptureService {
 
     void screenshot(const CaptureRequest& request, CaptureService::Completion completion) override;
     std::optional<ShareableContent> shareableContent() override;
+    /// Window pictures are drawn from the scene, whole whatever covers them.
+    bool windowPicturesShowHiddenParts() override { return true; }
 
     /// Later captures complete this way; `deferred` answers `delaySeconds` later on the
     /// runtime's main queue.

@@ -38,6 +38,9 @@ class X11CaptureService final : public CaptureService {
     /// Displays as the display server names them (same identifiers and UUIDs), frames in
     /// points of the global space; on-screen windows front to back, ours included.
     std::optional<ShareableContent> shareableContent() override;
+    /// Only while a compositing manager runs: without one a window's picture is its area of
+    /// the screen.
+    bool windowPicturesShowHiddenParts() override { return isComposited(); }
     Result<std::unique_ptr<CaptureStream>, std::string> makeStream(
         const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
         Output output) override;
@@ -47,6 +50,10 @@ class X11CaptureService final : public CaptureService {
     SharedSurface picture(const CaptureFilter& filter, int width, int height, bool clearBackground);
     /// Whether a compositing manager runs now, so window pictures show covered parts.
     bool isComposited();
+
+    /// The root's child that holds `client` (the client itself, or a window manager's
+    /// frame) while it is viewable; none otherwise.
+    std::optional<xcb_window_t> topLevel(WindowNumber client);
 
     X11Desktop& desktop() { return desktop_; }
     const Clock& clock() const { return clock_; }

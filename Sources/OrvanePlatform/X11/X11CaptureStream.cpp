@@ -94,6 +94,14 @@ Result<void, std::string> X11CaptureStream::start() {
     if (!base) return Failure{std::string("the X server has no XDamage extension")};
     auto& x = service.desktop().connection();
     xcb_connection_t* c = x.raw();
+    // A window's changes need not draw anything on the root (covered by our panels, or
+    // parked in a corner), so a window stream watches the window's own top-level.
+    xcb_drawable_t watched = x.root();
+    if (state_->filter.window) {
+        auto top = service.topLevel(*state_->filter.window);
+        if (!top) return Failure{std::string("the window is not on screen")};
+        watched = *top;
+    }
     const xcb_damage_damage_t damage = xcb_generate_id(c);
     const int notify = *base + XCB_DAMAGE_NOTIFY;
     // Listening before the damage object exists: a report is sent only when its damage goes
@@ -110,7 +118,7 @@ Result<void, std::string> X11CaptureStream::start() {
             return true;
         });
     if (xcb_generic_error_t* error = xcb_request_check(
-            c, xcb_damage_create_checked(c, damage, x.root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
+            c, xcb_damage_create_checked(c, damage, watched, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
         std::free(error);
         damageEvents_.reset();
         return Failure{std::string("the X server refused a damage object")};

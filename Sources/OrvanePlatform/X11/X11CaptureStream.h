@@ -11,12 +11,12 @@ namespace orvane::platform {
 
 class X11CaptureService;
 
-/// A stream of one filter's pictures on an X server: a damage object on the root tells of
-/// every change on screen, and each change (coalesced) brings one picture, at most one per
-/// `minimumFrameInterval` of the service's clock, handed to the output on the queue. The
-/// first frame comes right after `start`. `stop` (also the destructor) returns once no
-/// frame is being delivered and none will be; called on the stream's queue it does not
-/// wait for the delivery that is running.
+/// A stream of one filter's pictures on an X server: a damage object on the root (for a
+/// display) or on the window's top-level (for a window) tells of every change, and each change
+/// (coalesced) brings one picture, at most one per `minimumFrameInterval` of the service's clock,
+/// handed to the output on the queue. The first frame comes right after `start`. `stop` (also the
+/// destructor) returns once no frame is being delivered and none will be; called on the stream's
+/// queue it does not wait for the delivery that is running.
 class X11CaptureStream final : public CaptureStream {
   public:
     X11CaptureStream(X11CaptureService& service, CaptureFilter filter,

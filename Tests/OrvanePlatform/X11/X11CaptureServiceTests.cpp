@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "OrvanePlatform/X11/X11TestFixture.h"
 #include "TestSupport/X11/CompositorProcess.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11CaptureStream.h"
+#include "X11/X11WindowHost.h"
 
 namespace orvane::platform {
 namespace {
@@ -16,11 +19,32 @@ std::uint32_t rgb(const Surface& s, int x, int y) {
     const auto* p = s.pixel(x, y);
     return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
+std::string hex(std::uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", colour & 0xFFFFFF);
+    return text;
+}
 int alpha(const Surface& s, int x, int y) {
     return s.pixel(x, y)[3];
 }
 
 constexpr std::uint32_t red = 0xFF0000, blue = 0x0000FF, green = 0x00FF00;
+
+/// Our own panel's content: one opaque colour.
+class Fill final : public WindowContent {
+  public:
+    explicit Fill(std::uint8_t grey) : grey_(grey) {}
+    void render(PixelBuffer& buffer) override {
+        for (std::size_t i = 0; i + 3 < buffer.bytes.size(); i += 4) {
+            buffer.bytes[i] = buffer.bytes[i + 1] = buffer.bytes[i + 2] = grey_;
+            buffer.bytes[i + 3] = 0xFF;
+        }
+    }
+    bool needsDisplay() const override { return true; }
+
+  private:
+    std::uint8_t grey_;
+};
 
 /// Red at (100, 100) 300 × 200, Blue over its right half at (250, 150) 300 × 200, Green
 /// alone at (1200, 600) 200 × 100: Blue was opened last and stands in front.
@@ -278,6 +302,76 @@ TEST_F(X11CaptureTest, AStreamDeliversAfterAChangeAtMostOncePerIntervalAndNothin
     for (int i = 0; i < 20; ++i) runtime.advance(0.1);
     EXPECT_EQ(frames.size(), delivered);
     EXPECT_FALSE(stream->stop().ok());
+}
+
+/// Red covered whole by one of our panels, as the Overview's full-screen panel covers
+/// every window.
+class X11CoveredCaptureTest : public X11CompositedCaptureTest {
+  protected:
+    void SetUp() override {
+        X11CompositedCaptureTest::SetUp();
+        if (HasFatalFailure()) return;
+        host = X11WindowHost::create(*desktop, runtime);
+        // Root (50, 50) 400 × 300; screen rectangles count y up from the 1080-pixel screen's
+        // bottom.
+        cover = host->makeWindow({50, 1080 - 350, 400, 300}, WindowLevel::floating);
+        cover->setContent(std::make_shared<Fill>(0x40));
+        cover->orderFront();
+        // The cover is on the screen over Red.
+        ASSERT_TRUE(pictureWhen({CaptureFilter::ofDisplay(display), {}},
+                                [](const Surface& s) { return rgb(s, 200, 200) == 0x404040; }));
+    }
+    void TearDown() override {
+        cover.reset();
+        host.reset();
+        X11CompositedCaptureTest::TearDown();
+    }
+
+    std::shared_ptr<X11WindowHost> host;
+    std::shared_ptr<Window> cover;
+};
+
+TEST_F(X11CoveredCaptureTest, ATileSizedStillOfACoveredWindowShowsItsOwnColour) {
+    EXPECT_TRUE(service->windowPicturesShowHiddenParts());
+    auto picture = pictureWhen({CaptureFilter::ofWindow(redWindow), {150, 100}},
+                               [](const Surface& s) { return rgb(s, 75, 50) == red; });
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 150);
+    EXPECT_EQ(rgb(*picture, 5, 5), red);
+    EXPECT_EQ(rgb(*picture, 145, 95), red);
+}
+
+TEST_F(X11CoveredCaptureTest, AWindowStreamSeesTheWindowRepaintUnderTheCover) {
+    std::vector<StreamSample> frames;
+    StreamConfiguration configuration;
+    configuration.width = 150;
+    configuration.height = 100;
+    auto made =
+        service->makeStream(CaptureFilter::ofWindow(redWindow), configuration, runtime.mainQueue(),
+                            [&](const StreamSample& s) { frames.push_back(s); });
+    ASSERT_TRUE(made.ok()) << made.error();
+    auto stream = std::move(made).value();
+    ASSERT_TRUE(stream->start().ok());
+    ASSERT_TRUE(waitUntil([&] { return !frames.empty(); }));
+
+    const auto repainted = [&](std::uint32_t colour) {
+        clients[0]->command("color Red " + hex(colour));
+        return waitUntil([&] {
+            runtime.advance(0.05);
+            return rgb(*frames.back().surface, 75, 50) == colour;
+        });
+    };
+    EXPECT_TRUE(repainted(0x00FFFF));
+    EXPECT_EQ(frames.back().surface->width(), 150);
+    // Parked wholly off the screen, its repaints draw nothing on the root at all.
+    clients[0]->command("move Red 2500 100");
+    EXPECT_TRUE(repainted(0xFFFF00));
+    EXPECT_TRUE(repainted(0xFF00FF));
+    EXPECT_TRUE(stream->stop().ok());
+}
+
+TEST_F(X11CaptureTest, WithoutACompositorWindowPicturesDoNotShowHiddenParts) {
+    EXPECT_FALSE(service->windowPicturesShowHiddenParts());
 }
 
 }  // namespace

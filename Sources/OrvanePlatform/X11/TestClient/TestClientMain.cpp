@@ -8,7 +8,8 @@
 //               [title=REST OF THE LINE]
 //                                      -> "window NAME XID"
 //   move NAME X Y | resize NAME W H | map NAME | unmap NAME | iconify NAME | raise NAME
-//   title NAME TEXT | destroy NAME     -> "ok"
+//   title NAME TEXT | destroy NAME | color NAME RRGGBB (repaints the window)
+//                                      -> "ok"
 //   geometry NAME                      -> "geometry NAME X Y W H" (root coordinates)
 //   exit [STATUS]
 //
@@ -297,6 +298,10 @@ bool run(const std::string& line, int& status) {
         std::getline(in, rest);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
         setText(*w, rest);
+    } else if (std::string hex; command == "color" && (in >> hex)) {
+        const auto pixel = static_cast<std::uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+        xcb_change_window_attributes(connection, *w, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(connection, 0, *w, 0, 0, 0, 0);
     } else if (command == "destroy") {
         xcb_destroy_window(connection, *w);
         windows.erase(name);
