@@ -11,6 +11,9 @@
 #include "Animator.h"
 #include "Capture/SurfaceCapture.h"
 #include "Sim/ManualRuntime.h"
+#include "Sim/SimCaptureService.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "Swipe/PackedPreview.h"
 #include "TestSupport/X11/XvfbServer.h"
@@ -151,5 +154,48 @@ void BM_SwipeStripFrameX11TwoMonitors1920x1080(benchmark::State& state) {
     runtime.drain();
 }
 BENCHMARK(BM_SwipeStripFrameX11TwoMonitors1920x1080)->Unit(benchmark::kMillisecond);
+
+// The covers' own part of a frame, without the X server: `applyProgress` and both covers
+// drawn into reused, cleared buffers, as the X11 windows draw them before presenting.
+void BM_SwipeStripFrameDrawnTwo1920x1080(benchmark::State& state) {
+    ManualRuntime runtime;
+    SimDesktop desktop{runtime};
+    desktop.addDisplay({.bounds = {0, 0, 1920, 1080}, .uuid = "LEFT"});
+    desktop.addDisplay({.bounds = {1920, 0, 1920, 1080}, .uuid = "RIGHT"});
+    SimWindowHost host{desktop, runtime};
+    SimCaptureService captures{desktop, runtime};
+    ui::Animator animator(runtime);
+    auto text = ui::makeFixedAdvanceTextSystem();
+    ui::Theme theme;
+    auto swipe = InteractiveSwipeController::create(
+        {OverlayContext{runtime, host, desktop, animator, *text, theme}, captures}, {});
+    swipe->cache.keepDisplays({"LEFT", "RIGHT"});
+    InteractiveSwipeController::FrameTable outgoing;
+    for (const char* uuid : {"LEFT", "RIGHT"}) {
+        swipe->cache.storeCapture(SwipePicture::captured(desktopPicture(false)), "2", uuid,
+                                  swipe->cache.ticket("2"));
+        outgoing[uuid] = desktopPicture(true);
+    }
+    swipe->buildStages({"1", "2"});
+    swipe->installOutgoing(outgoing);
+    runtime.advance(0.2);
+    std::vector<std::shared_ptr<WindowContent>> contents;
+    for (const auto& [uuid, window] : swipe->pool) {
+        contents.push_back(window->content());
+        window->orderOut();
+    }
+    PixelBuffer picture(1920, 1080, 1);
+    double progress = 0.1;
+    for (auto _ : state) {
+        progress = progress > 0.9 ? 0.1 : progress + 0.013;
+        swipe->progress = progress;
+        swipe->applyProgress(false);
+        for (const auto& content : contents) {
+            std::fill(picture.bytes.begin(), picture.bytes.end(), std::uint8_t{0});
+            content->render(picture);
+        }
+    }
+}
+BENCHMARK(BM_SwipeStripFrameDrawnTwo1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace

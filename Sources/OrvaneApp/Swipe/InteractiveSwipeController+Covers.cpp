@@ -1,7 +1,7 @@
 #include "Animation/LayerPictures.h"
 #include "Diagnostics/Perf.h"
 #include "Swipe/InteractiveSwipeController.h"
-#include "ViewWindowContent.h"
+#include "Swipe/SwipeCoverContent.h"
 
 namespace orvane {
 
@@ -29,6 +29,17 @@ std::string oldKey(const std::string& displayUUID) {
 }
 
 }  // namespace
+
+void InteractiveSwipeController::Stage::showOutgoing(SharedSurfaceFrame picture) {
+    show(*old, picture);
+    oldPicture = std::move(picture);
+}
+
+void InteractiveSwipeController::Stage::showIncoming(SharedSurfaceFrame picture) {
+    if (!incoming) return;
+    show(*incoming, picture);
+    incomingPicture = std::move(picture);
+}
 
 std::shared_ptr<platform::Window> InteractiveSwipeController::overlayWindow(
     const std::string& displayUUID, const platform::ScreenRect& frame) {
@@ -88,18 +99,18 @@ std::map<std::string, SharedFrameTask> InteractiveSwipeController::buildStages(
             if (destination != destinations.end() && destination->second &&
                 !destination->second->frame()) {
                 pending.emplace(*uuid, takeDestination(destination->second));
-                show(*stage->incoming, nullptr);
+                stage->showIncoming(nullptr);
             } else if (destination != destinations.end() && destination->second) {
-                show(*stage->incoming, destination->second->frame());
+                stage->showIncoming(destination->second->frame());
             } else {
                 auto wallpaper = wallpapers.find(*uuid);
-                show(*stage->incoming, wallpaper == wallpapers.end() ? nullptr : wallpaper->second);
+                stage->showIncoming(wallpaper == wallpapers.end() ? nullptr : wallpaper->second);
             }
             stage->strip->addSubview(stage->incoming);
         }
         stage->root->addSubview(stage->strip);
         stage->root->noteBuilt();
-        window->setContent(std::make_shared<ui::ViewWindowContent>(stage->root));
+        window->setContent(std::make_shared<SwipeCoverContent>(stage, stage->root));
         window->setAlpha(1);
         window->orderFront();
         stages.insert_or_assign(*uuid, std::move(stage));
@@ -115,7 +126,7 @@ void InteractiveSwipeController::installOutgoing(const FrameTable& pictures) {
     for (auto& [displayUUID, stage] : stages) {
         auto picture = pictures.find(displayUUID);
         if (picture == pictures.end()) continue;
-        show(*stage->old, picture->second);
+        stage->showOutgoing(picture->second);
         // Over the display whatever the strip's place, then into the strip's slot.
         animator.cancel(oldKey(displayUUID));
         shift(*stage->old, -stripShift(stage->width));

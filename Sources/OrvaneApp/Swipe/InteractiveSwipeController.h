@@ -65,6 +65,14 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
         std::shared_ptr<ui::View> incoming;
         double width = 0;
         bool hasOutgoing = false;
+        /// What `old` and `incoming` show (null: nothing). Set through `showOutgoing` and
+        /// `showIncoming`, which give the layer its contents too.
+        SharedSurfaceFrame oldPicture;
+        SharedSurfaceFrame incomingPicture;
+
+        void showOutgoing(SharedSurfaceFrame picture);
+        /// Nothing without an incoming layer.
+        void showIncoming(SharedSurfaceFrame picture);
     };
     using SharedStage = std::shared_ptr<Stage>;
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "OrvaneApp/Swipe/SwipeFixture.h"
-#include "ViewWindowContent.h"
 
 namespace orvane {
 namespace {
@@ -133,9 +132,6 @@ TEST(SwipeCovers, TheOutgoingPictureShowsOverTheDisplayThenCatchesUpWithTheStrip
     EXPECT_FALSE(d.stage("RIGHT").hasOutgoing);
     EXPECT_EQ(d.stage("RIGHT").root->layer().backgroundColor, std::nullopt);
     EXPECT_EQ(d.pixel("RIGHT", 300, 400).second, 0);
-    const auto& content =
-        static_cast<const ui::ViewWindowContent&>(*d.swipe->pool.at("LEFT")->content());
-    EXPECT_EQ(content.opaqueLook().backdrop, 0u);
 
     d.runtime.advance(0.045);
     EXPECT_GT(shiftOf(left.old), 0);
@@ -148,6 +144,33 @@ TEST(SwipeCovers, TheOutgoingPictureShowsOverTheDisplayThenCatchesUpWithTheStrip
     // Now in its slot on the strip: its left edge has slid off the display.
     EXPECT_EQ(d.pixel("LEFT", 4, 4), std::make_pair(outgoingColour, 255));
     EXPECT_EQ(d.pixel("LEFT", 1220, 500), std::make_pair(incomingColour, 255));
+}
+
+TEST(SwipeCovers, PicturesOfTheDisplaysOwnSizeAreCopiedWhereTheyWouldBeDrawn) {
+    // At one pixel a point the 1600 × 1000 pictures are copied; at a quarter they are drawn
+    // through the views. Both must agree, the black root showing past the overshoot.
+    CoverDesk d;
+    d.swipe->cache.storeCapture(
+        SwipePicture::captured(SwipeDesk::solid(1600, 1000, incomingColour)), "2", "LEFT",
+        d.swipe->cache.ticket("2"));
+    d.build(SwipeDirection::left);
+    d.swipe->installOutgoing({{"LEFT", SwipeDesk::solid(1600, 1000, outgoingColour)}});
+    d.runtime.advance(0.2);
+    const auto number = d.swipe->pool.at("LEFT")->number();
+    for (double progress : {0.25, 1.06}) {
+        d.swipe->progress = progress;
+        d.swipe->applyProgress(false);
+        const platform::PixelBuffer copied = d.host.render(number, 1);
+        auto at = [&](int x) {
+            const std::uint8_t* p = copied.at(x, 500);
+            return std::make_pair(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0],
+                                  int(p[3]));
+        };
+        for (int x : {8, 1180, 1220, 1496, 1512, 1592}) {
+            EXPECT_EQ(at(x), d.pixel("LEFT", x, 500)) << progress << " at " << x;
+        }
+    }
+    EXPECT_EQ(d.pixel("LEFT", 1592, 500), std::make_pair(0u, 255));
 }
 
 TEST(SwipeCovers, AnimatedProgressJoinsTheCallersTransaction) {
