@@ -112,7 +112,10 @@ BENCHMARK(BM_SwipePicturePack1920x1080NoisyWallpaper)->Unit(benchmark::kMillisec
 void BM_SwipeStripFrameX11TwoMonitors1920x1080(benchmark::State& state) {
     ManualRuntime runtime;
     auto server = test::XvfbServer::start(3840, 1080);
-    if (!server || !server->splitIntoTwoMonitors()) return state.SkipWithError("no Xvfb");
+    if (!server) return state.SkipWithError("no Xvfb");
+    if (server->xrandr({"--setmonitor", "Left", "1920/508x1080/286+0+0", "screen"}) != 0 ||
+        server->xrandr({"--setmonitor", "Right", "1920/508x1080/286+1920+0", "none"}) != 0)
+        return state.SkipWithError("the screen could not be split");
     auto connected = X11Desktop::connect(runtime, server->display());
     if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
     auto desktop = std::move(connected).value();
