@@ -71,13 +71,18 @@ class SwipeCoversX11 : public X11Test {
         X11Test::TearDown();
     }
 
-    /// Covers over both monitors towards "2", the outgoing pictures installed and caught up.
-    void coverBoth() {
+    /// Covers over both monitors towards "2", with `outgoing` the outgoing pictures
+    /// installed and caught up.
+    void coverBoth(bool outgoing = true) {
         for (const auto& uuid : uuids)
             swipe->cache.storeCapture(SwipePicture::captured(solid(incomingColour)), "2", uuid,
                                       swipe->cache.ticket("2"));
         swipe->direction = SwipeDirection::left;
         swipe->buildStages({"1", "2"});
+        runtime.drain();
+        if (outgoing) installOutgoing();
+    }
+    void installOutgoing() {
         InteractiveSwipeController::FrameTable outgoing;
         for (const auto& uuid : uuids) outgoing[uuid] = solid(outgoingColour);
         swipe->installOutgoing(outgoing);
@@ -107,7 +112,18 @@ class SwipeCoversX11 : public X11Test {
 };
 
 TEST_F(SwipeCoversX11, HalfwayEachMonitorShowsTheOutgoingAndIncomingHalves) {
-    coverBoth();
+    auto& client = startClient();
+    client.openWindow("Desk x=300 y=200 w=600 h=400 color=4e9a06");
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(500, 400), 0x4e9a06); }));
+    // Before the outgoing pictures arrive the clear cover is cut away: the desktop shows.
+    coverBoth(false);
+    swipe->progress = 0.25;
+    swipe->applyProgress(false);
+    runtime.drain();
+    EXPECT_TRUE(near(pixelAt(500, 400), 0x4e9a06));
+    EXPECT_TRUE(near(pixelAt(1900, 540), incomingColour));
+
+    installOutgoing();
     swipe->progress = 0.5;
     swipe->applyProgress(false);
     runtime.drain();
