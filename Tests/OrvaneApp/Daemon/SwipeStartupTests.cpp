@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "LiveDesktopFixture.h"
+#include "Reducer/StateReducer.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimWindowHost.h"
 
@@ -58,6 +59,28 @@ TEST_F(SwipeStartup, TheSwipeReachesTheDaemonThroughItsCallbacks) {
     });
     runtime.advance(2);
     EXPECT_TRUE(settled.has_value());
+}
+
+TEST_F(SwipeStartup, TheChromeWaitsWhileTheSwipesCoversHoldTheScreen) {
+    const auto second = open(app, {200, 150, 600, 400}, "Second");
+    auto& daemon = start();
+    // Both windows as tabs of one pane, which has a bar.
+    const auto pane = StateReducer::paneID(first, daemon.lockedState());
+    ASSERT_TRUE(pane);
+    daemon.handle(IPCRequest{"tab", commands::MoveTabToPane{second, *pane, std::nullopt}});
+    runtime.advance(1);
+    const auto before = daemon.tabBars()->latestBars();
+    ASSERT_FALSE(before.empty());
+    auto& swipe = *daemon.swipeController();
+    swipe.buildStages({"1", "2"});
+    daemon.handle(IPCRequest{"switch", commands::SwitchWorkspace{"2"}});
+    runtime.drain();
+    EXPECT_EQ(daemon.tabBars()->latestBars(), before);
+    // Once the swipe finishes, lifting the fingers presents the kept frame.
+    swipe.finishing = true;
+    swipe.onFingersLifted();
+    runtime.drain();
+    EXPECT_NE(daemon.tabBars()->latestBars(), before);
 }
 
 TEST_F(SwipeStartup, AHeadlessDaemonHasNoSwipe) {
