@@ -79,8 +79,9 @@ void OrvaneDaemonController::startSwipe() {
     callbacks.isSettled = [weak, &main](std::function<void(bool)> done) {
         auto controller = weak.lock();
         if (!controller) return done(true);
-        controller->isLayoutSettled([&main, done = std::move(done)](bool settled) {
-            main.async([done, settled] { done(settled); });
+        // A controller that went away meanwhile holds nothing back either.
+        controller->isLayoutSettled([&main, weak, done = std::move(done)](bool settled) {
+            main.async([done, settled = settled || weak.expired()] { done(settled); });
         });
     };
     swipeController_ = InteractiveSwipeController::create(
