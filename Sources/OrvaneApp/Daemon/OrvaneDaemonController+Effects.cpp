@@ -178,6 +178,15 @@ std::optional<std::string> OrvaneDaemonController::execute(
             effect);
     }
     flushMoves();
+    if (!headless) {
+        // The swipe's pictures of workspaces that went away are dropped.
+        std::set<std::string> workspaceIDs;
+        for (const auto& workspace : state_.workspaces) workspaceIDs.insert(workspace.id);
+        onMain([workspaceIDs = std::move(workspaceIDs)](OrvaneDaemonController& controller) {
+            if (controller.swipeController_)
+                controller.swipeController_->cache.keepWorkspaces(workspaceIDs);
+        });
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
 #include "Support/UUIDSource.h"
+#include "Swipe/WorkspacePreviewPlan.h"
 #include "TabBars/OverlayPresenter.h"
 #include "Windows/NativeTilingGuard.h"
 
@@ -39,14 +40,13 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 
 // Steps whose services come with later issues: the tab context menu's actions and the
 // closing of a group, the palette's new tab beside a window, the App Pins window, the
-// workspace swipe, the multitouch monitor with the input guard over it, the system gesture
+// multitouch monitor with the input guard over it, the system gesture
 // takeover, the Overview (whose drop goes to `runOverviewDrop`), the background cursor with
 // the own-window list, the zoom-button interceptor and the status-bar menu.
 void OrvaneDaemonController::connectNewTab() {}
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
-void OrvaneDaemonController::startSwipe() {}
 void OrvaneDaemonController::startMultitouch() {}
 void OrvaneDaemonController::startInputGuard() {}
 void OrvaneDaemonController::startSystemGestures() {}
@@ -55,6 +55,55 @@ void OrvaneDaemonController::startBackgroundCursor() {}
 void OrvaneDaemonController::startZoomButtonInterceptor() {}
 void OrvaneDaemonController::stopZoomButtonInterceptor() {}
 void OrvaneDaemonController::setupMenuBar() {}
+
+void OrvaneDaemonController::startSwipe() {
+    if (!overlays_ || configuration_.headless) return;
+    platform::Platform& platform = services_.platform;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    Scheduler& main = platform.runtime.mainQueue();
+    InteractiveSwipeController::Callbacks callbacks;
+    callbacks.pinnedDisplays = [weak] {
+        auto controller = weak.lock();
+        return controller ? controller->publishedState().pinnedDisplayUUIDs
+                          : std::set<std::string>{};
+    };
+    callbacks.resolveTarget = [weak](SwipeDirection direction) -> std::optional<SwipeTarget> {
+        auto controller = weak.lock();
+        if (!controller) return std::nullopt;
+        return swipeTarget(controller->publishedState(), direction);
+    };
+    callbacks.performSwitch = [weak](const std::string& workspaceID) {
+        if (auto controller = weak.lock())
+            controller->handle(IPCRequest{makeUUID(), commands::SwitchWorkspace{workspaceID}});
+    };
+    callbacks.isSettled = [weak, &main](std::function<void(bool)> done) {
+        auto controller = weak.lock();
+        if (!controller) return done(true);
+        // A controller that went away meanwhile holds nothing back either.
+        controller->isLayoutSettled([&main, weak, done = std::move(done)](bool settled) {
+            main.async([done, settled = settled || weak.expired()] { done(settled); });
+        });
+    };
+    swipeController_ = InteractiveSwipeController::create(
+        {overlays_->context(platform.displays), *captureService_}, std::move(callbacks));
+    swipeController_->onFingersLifted = [weak] {
+        if (auto controller = weak.lock(); controller && controller->services_.chrome)
+            controller->services_.chrome->present(std::nullopt);
+    };
+    swipeController_->previewSpecs = [weak] {
+        auto controller = weak.lock();
+        return WorkspacePreviewPlan::specs(controller ? controller->lockedState() : OrvaneState{});
+    };
+    std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
+    // Live syncs and reconcile passes read it on other threads. A front end connected in
+    // its place before the main loop turned stays.
+    std::lock_guard guard(hooksLock_);
+    if (!hooks_.swipeCoverIsUp)
+        hooks_.swipeCoverIsUp = [swipe] {
+            auto controller = swipe.lock();
+            return controller && controller->coverIsUp.load();
+        };
+}
 
 void OrvaneDaemonController::startTabBars() {
     if (!overlays_) return;
@@ -245,6 +294,17 @@ void OrvaneDaemonController::startChromePass() {
                 };
             presenter->updateStageWatch = [weak] {
                 if (auto controller = weak.lock()) controller->updateStageWatch();
+            };
+        }
+        if (swipeController_) {
+            std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
+            presenter->swipeHoldsScreen = [swipe] {
+                auto controller = swipe.lock();
+                return controller && !controller->stages.empty() && !controller->finishing;
+            };
+            presenter->swipeHasStage = [swipe] {
+                auto controller = swipe.lock();
+                return controller && !controller->stages.empty();
             };
         }
         if (edgeGuards_)

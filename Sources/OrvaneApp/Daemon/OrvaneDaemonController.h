@@ -50,6 +50,7 @@
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
 #include "Stage/StageRepair.h"
+#include "Swipe/InteractiveSwipeController.h"
 #include "TabBars/AwayPlaceholderManager.h"
 #include "TabBars/OverlayServices.h"
 #include "TabBars/TabBarOverlayManager.h"
@@ -431,6 +432,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
         centerAnimator_ = std::move(animator);
     }
     CenterAnimator* centerAnimator() const { return centerAnimator_.get(); }
+    /// The workspace swipe; null when headless or without overlays. Main thread.
+    const std::shared_ptr<InteractiveSwipeController>& swipeController() const {
+        return swipeController_;
+    }
     /// The single four-finger tap's action (the new-tab palette beside the window under the
     /// pointer); nothing until a palette connects it. Main thread.
     void onNewTabUnderPointer(std::function<void()> action) {
@@ -600,6 +605,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<CenterResizeHandles> centerHandles_;
     // The centre stage's control (main thread).
     std::unique_ptr<CenterAnimator> centerAnimator_;
+    std::shared_ptr<InteractiveSwipeController> swipeController_;
     std::unique_ptr<OrderWatch> stageWatch_;
     std::shared_ptr<WorkItem> pendingFourFingerTap_;
     /// Uptime of the last forced raise of a centred window; only grows.

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Animator.h"
+#include "Capture/SurfaceFrame.h"
+#include "CaptureService.h"
+#include "Overlays/OverlayContext.h"
+#include "Swipe/SwipePicture.h"
+#include "Swipe/SwipePictureCache.h"
+#include "Swipe/SwipeTarget.h"
+#include "Swipe/SwipeTask.h"
+#include "Swipe/WorkspacePreviewSpec.h"
+#include "View.h"
+#include "Window.h"
+
+namespace orvane {
+
+/// Turns a four-finger horizontal swipe into an interactive switch between neighbouring
+/// workspaces: one borderless cover per display holds a strip with the picture of the
+/// workspace being left and the neighbour's, and the strip follows the fingers while the
+/// real switch happens underneath. This object holds the swipe's state, its pictures and
+/// their cache, the captures of the displays and the covers; the gesture that drives them
+/// is built on these operations.
+///
+/// Main thread only, except `coverIsUp`, which the daemon's model queue reads. The objects
+/// in `Services` outlive the controller; its asynchronous steps are continuations on the
+/// main queue that hold it weakly and re-check what they depend on (the display epoch, a
+/// ticket), so none is locked across an await.
+class InteractiveSwipeController : public std::enable_shared_from_this<InteractiveSwipeController> {
+  public:
+    using Target = SwipeTarget;
+    using RequestTable = std::map<std::string, platform::CaptureRequest>;
+    using FrameTable = std::map<std::string, SharedSurfaceFrame>;
+    using RequestTask = SwipeTask<RequestTable>;
+    using CaptureTask = SwipeTask<FrameTable>;
+
+    static constexpr std::int32_t coverLevel = platform::WindowLevel::screenSaver;
+    static constexpr std::uint32_t coverCollection =
+        platform::WindowCollection::canJoinAllSpaces | platform::WindowCollection::stationary |
+        platform::WindowCollection::fullScreenAuxiliary;
+    static constexpr double outgoingCatchUp = 0.09;
+    /// A display capture that has not answered by then counts as failed: the capture
+    /// service may never answer, and the gesture waits for every display.
+    static constexpr double captureLimit = 1.0;
+
+    /// One display's cover during a swipe. Views stand for layers: `root` is the window's
+    /// content and clips to the display, `strip` slides and holds `old` (the outgoing
+    /// picture) and `incoming` (absent without a destination), both aspect-filled.
+    struct Stage {
+        std::shared_ptr<platform::Window> window;
+        std::shared_ptr<ui::View> root;
+        std::shared_ptr<ui::View> strip;
+        std::shared_ptr<ui::View> old;
+        std::shared_ptr<ui::View> incoming;
+        double width = 0;
+        bool hasOutgoing = false;
+        /// What `old` and `incoming` show (null: nothing). Set through `showOutgoing` and
+        /// `showIncoming`, which give the layer its contents too.
+        SharedSurfaceFrame oldPicture;
+        SharedSurfaceFrame incomingPicture;
+
+        void showOutgoing(SharedSurfaceFrame picture);
+        /// Nothing without an incoming layer.
+        void showIncoming(SharedSurfaceFrame picture);
+    };
+    using SharedStage = std::shared_ptr<Stage>;
+
+    /// Covers kept on screen after a finish was cut short, with what each last showed.
+    struct Carried {
+        FrameTable images;
+        std::vector<SharedStage> covers;
+    };
+
+    /// What the captures and covers are made with.
+    struct Services {
+        OverlayContext context;
+        platform::CaptureService& captures;
+    };
+
+    /// The daemon's side, called on the main thread.
+    struct Callbacks {
+        /// Displays whose content does not follow workspace switches (no pictures, no cover).
+        std::function<std::set<std::string>()> pinnedDisplays;
+        std::function<std::optional<Target>(SwipeDirection)> resolveTarget;
+        /// Makes the real switch; returns once it is under way.
+        std::function<void(const std::string& workspaceID)> performSwitch;
+        /// Answers, possibly later but on the main thread, whether the real windows stand
+        /// where the model wants them.
+        std::function<void(std::function<void(bool)>)> isSettled;
+    };
+
+    static std::shared_ptr<InteractiveSwipeController> create(Services services,
+                                                              Callbacks callbacks);
+    InteractiveSwipeController(Services services, Callbacks callbacks);
+    ~InteractiveSwipeController();
+    InteractiveSwipeController(const InteractiveSwipeController&) = delete;
+    InteractiveSwipeController& operator=(const InteractiveSwipeController&) = delete;
+
+    /// The window numbers of the cover windows, which every window picture leaves out.
+    std::set<std::uint32_t> coverIDs() const;
+
+    // Captures and destination pictures (+Captures.cpp).
+
+    /// Capture requests for every display the capture service offers, leaving out the
+    /// windows `excluding` names: the picture in the display's pixels, the pointer hidden.
+    /// Empty when the service cannot tell what there is. Call on the main thread (it reads
+    /// the screens' scales there); the task resolves from the service's side.
+    static std::shared_ptr<RequestTask> buildRequests(const Services& services,
+                                                      std::set<std::uint32_t> excluding);
+    /// The prepared requests, built at most once at a time and kept unless the display
+    /// epoch moved while they were built. `done` may run inside this call.
+    void preparedRequests(std::function<void(const RequestTable&)> done);
+    /// Captures every display of `requests` not in `excludingPinned` at once, one child on
+    /// a global queue each; the task resolves with the displays that gave a picture within
+    /// `captureLimit`, at once when there is nothing to capture.
+    static std::shared_ptr<CaptureTask> capture(const Services& services,
+                                                const RequestTable& requests,
+                                                const std::set<std::string>& excludingPinned);
+    /// Starts unpacking the packed pictures of these workspaces (any display).
+    void prepareDestinations(const std::vector<std::string>& workspaceIDs);
+    /// The prepared task of `picture`, handed over once; else a new preparation.
+    SharedFrameTask takeDestination(const SharedSwipePicture& picture);
+    void discardDestinations();
+
+    // Covers (+Covers.cpp).
+
+    /// The display's pooled cover window at `frame` (screen points); a new one empties the
+    /// prepared requests, so that the next build leaves it out.
+    std::shared_ptr<platform::Window> overlayWindow(const std::string& displayUUID,
+                                                    const platform::ScreenRect& frame);
+    /// Puts a cover over every screen that follows workspace switches, transparent but for
+    /// the destination's picture beside the display. Returns the destination pictures still
+    /// being unpacked, by display.
+    std::map<std::string, SharedFrameTask> buildStages(const Target& target);
+    /// Shows the captured outgoing pictures: each over its display at once, then easing
+    /// into its slot on the strip within `outgoingCatchUp`; those covers turn opaque.
+    void installOutgoing(const FrameTable& pictures);
+    /// Places every strip at `progress`. Animated, the strips move there over `duration`
+    /// along `timing`, joining the animator transaction the caller has open.
+    void applyProgress(bool animated, double duration = 0,
+                       ui::Animator::Timing timing = ui::TimingCurve::easeOut());
+    /// Drops the covers, wallpapers and cached pictures of displays not in `connected`.
+    void forgetDisplaysExcept(const std::set<std::string>& connected);
+
+    /// The strip's shift at `progress` for a display `width` wide.
+    double stripShift(double width) const {
+        return direction == SwipeDirection::right ? width * progress : -width * progress;
+    }
+
+    // Fixed callbacks and the two set at start-up.
+    const Callbacks callbacks;
+    std::function<std::vector<WorkspacePreviewSpec>()> previewSpecs;
+    std::function<void()> onFingersLifted;
+
+    // State, in the order the swipe's steps use it.
+    std::shared_ptr<CaptureTask> captureTask;
+    SwipePictureCache<SharedSwipePicture> cache;
+    std::map<const SwipePicture*, std::pair<SharedSwipePicture, SharedFrameTask>> preparedPictures;
+    std::optional<std::string> captureTicket;
+    std::set<std::string> notWorkspaceImages;
+    FrameTable wallpapers;
+    bool composing = false;
+    double lastComposed = -std::numeric_limits<double>::infinity();
+    std::map<std::string, std::shared_ptr<platform::Window>> pool;
+    RequestTable requests;
+    std::shared_ptr<RequestTask> requestsTask;
+    std::map<std::string, SharedStage> stages;
+    SwipeDirection direction = SwipeDirection::left;
+    std::optional<Target> target;
+    double progress = 0;
+    bool switched = false;
+    bool finishing = false;
+    bool committing = false;
+    std::optional<Carried> carried;
+    std::int64_t gesture = 0;
+    std::optional<std::string> uncoveredTarget;
+    /// Covers are on screen, as stages or carried. Written on the main thread only; read
+    /// anywhere, and a stale read only delays or lets through one pass.
+    std::atomic<bool> coverIsUp{false};
+
+    const Services& services() const { return services_; }
+
+  private:
+    Services services_;
+};
+
+}  // namespace orvane
