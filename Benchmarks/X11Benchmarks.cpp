@@ -80,4 +80,22 @@ void BM_X11SetFrameWithReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_X11SetFrameWithReadBack)->Unit(benchmark::kMicrosecond);
 
+/// Placing one window with nothing else to do: position and size sent, not read back.
+void BM_X11PlaceOneWindow(benchmark::State& state) {
+    Scene scene;
+    if (!scene.open(1)) return state.SkipWithError("Xvfb or the test client could not start");
+    AXValue windows;
+    const Pid pid = scene.clients.front()->pid();
+    scene.desktop->copyAttribute(scene.desktop->application(pid), "AXWindows", windows);
+    const AXElement window = axElements(windows)->front();
+    int step = 0;
+    for (auto _ : state) {
+        const double offset = (step++ % 2) * 50;
+        scene.desktop->setAttribute(window, "AXPosition", Point{100 + offset, 80 + offset});
+        scene.desktop->setAttribute(window, "AXSize", Size{800 - offset, 600 - offset});
+    }
+    scene.desktop->settle();
+}
+BENCHMARK(BM_X11PlaceOneWindow)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -152,6 +152,8 @@ void X11CaptureService::screenshot(const CaptureRequest& request, Completion com
 
 std::optional<ShareableContent> X11CaptureService::shareableContent() {
     auto& x = desktop_.connection();
+    // What the server shows now, other clients' latest changes included.
+    desktop_.settle();
     if (!x.isAlive()) return std::nullopt;
     const auto originRequest = X11MainOrigin::request(x);
     const auto monitors = desktop_.monitors();
@@ -259,6 +261,7 @@ std::optional<X11CaptureService::Placed> X11CaptureService::place(WindowNumber c
 }
 
 std::vector<X11CaptureService::Placed> X11CaptureService::stacking() {
+    desktop_.settle();
     auto rows = desktop_.copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     if (!rows) return {};
     std::vector<WindowNumber> clients;
