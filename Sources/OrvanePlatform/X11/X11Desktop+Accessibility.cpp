@@ -51,7 +51,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             // What our own focusing and raising did is seen by the next read of these.
             if (name == "AXFocusedWindow" || name == "AXMainWindow" || name == "AXFrontmost")
                 awaitWrites(XCB_NONE);
-            auto clients = clientWindows(false);
+            auto clients = clientWindows(false, pid);
             const bool known = std::any_of(clients.begin(), clients.end(),
                                            [&](const auto& f) { return f.pid == pid; });
             if (!known && !processExists(pid)) return AXError::invalidUIElement;
@@ -67,9 +67,8 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 return out = makeX11Element(X11ElementKind::window, pid, *main), AXError::success;
             }
             if (name == "AXTitle") {
-                for (auto app : runningApplications())
-                    if (app.pid == pid && app.localizedName)
-                        return out = *app.localizedName, AXError::success;
+                if (auto app = runningApplication(pid); app && app->localizedName)
+                    return out = *app->localizedName, AXError::success;
                 return AXError::noValue;
             }
             if (name == "AXFrontmost") {
@@ -115,7 +114,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXMain" || name == "AXFocused") {
                 if (name == "AXFocused")
                     return out = (focusedTopLevel() == f->window), AXError::success;
-                auto clients = clientWindows(false);
+                auto clients = clientWindows(false, element.pid);
                 return out = (mainWindowOf(element.pid, clients) == f->window), AXError::success;
             }
             if (name == "AXParent")
@@ -132,7 +131,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 if (f->deletable)
                     children.push_back(
                         makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
-                auto clients = clientWindows(false);
+                auto clients = clientWindows(false, element.pid);
                 for (auto it = clients.rbegin(); it != clients.rend(); ++it)
                     if (it->transientFor == f->window && it->pid == element.pid)
                         children.push_back(windowElement(*it));

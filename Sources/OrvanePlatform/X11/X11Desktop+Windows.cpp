@@ -36,7 +36,8 @@ std::vector<xcb_window_t> X11Desktop::stackingOrder() {
     });
 }
 
-std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect) {
+std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect,
+                                                      std::optional<Pid> only) {
     if (!x_->isAlive()) return {};
     std::set<xcb_window_t> own;
     {
@@ -57,7 +58,7 @@ std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect)
         for (auto w : order) {
             if (w == wakeWindow_) continue;
             const auto* f = d.find(w);
-            if (!f || !f->exists) continue;
+            if (!f || !f->exists || (only && f->pid != only)) continue;
             // Ours count with their input-only handles.
             if (own.count(w)) {
                 if (withOverrideRedirect && f->viewable) clients.push_back(*f);

@@ -72,10 +72,10 @@ std::string X11Desktop::commandName(Pid pid) {
     return readFirstLine("/proc/" + std::to_string(pid) + "/comm");
 }
 
-std::vector<RunningApplication> X11Desktop::scanApplications() {
+std::vector<RunningApplication> X11Desktop::scanApplications(std::optional<Pid> only) {
     awaitStateWrites();
     auto& ewmh = x_->ewmh();
-    const auto clients = clientWindows(true);
+    const auto clients = clientWindows(true, only);
     const xcb_window_t focused = focusedTopLevel();
     std::map<Pid, RunningApplication> apps;
     std::map<Pid, std::pair<std::string, std::string>> classes;
@@ -135,7 +135,7 @@ std::vector<RunningApplication> X11Desktop::runningApplications() {
 }
 
 std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
-    for (auto& app : scanApplications())
+    for (auto& app : scanApplications(pid))
         if (app.pid == pid) return app;
     return std::nullopt;
 }
@@ -148,7 +148,15 @@ std::vector<RunningApplication> X11Desktop::runningApplications(std::string_view
 }
 
 std::optional<RunningApplication> X11Desktop::frontmostApplication() {
-    for (auto& app : scanApplications())
+    // Only the process of the focused window can be in front.
+    awaitStateWrites();
+    const xcb_window_t focused = focusedTopLevel();
+    const auto pid = mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<Pid> {
+        const auto* f = d.find(focused);
+        return f ? f->pid : std::nullopt;
+    });
+    if (!pid) return std::nullopt;
+    for (auto& app : scanApplications(pid))
         if (app.isActive) return app;
     return std::nullopt;
 }

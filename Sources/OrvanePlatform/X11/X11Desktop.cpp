@@ -258,8 +258,7 @@ void X11Desktop::announceApp(Pid pid, xcb_window_t) {
         std::lock_guard lock(state_->mutex);
         if (state_->apps.count(pid)) return;
     }
-    for (auto& app : scanApplications())
-        if (app.pid == pid) info = app;
+    for (auto& app : scanApplications(pid)) info = app;
     std::lock_guard lock(state_->mutex);
     if (state_->apps.count(pid)) return;
     State::App app;

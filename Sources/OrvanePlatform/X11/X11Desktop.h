@@ -162,8 +162,10 @@ class X11Desktop final : public Accessibility,
     /// Client windows bottom to top: the window manager's stacking list, else the root's
     /// children.
     std::vector<xcb_window_t> stackingOrder();
-    /// Top-level client windows (mapped or iconic), bottom to top.
-    std::vector<X11WindowFacts> clientWindows(bool withOverrideRedirect);
+    /// Top-level client windows (mapped or iconic), bottom to top; with `only`, those of
+    /// that process alone.
+    std::vector<X11WindowFacts> clientWindows(bool withOverrideRedirect,
+                                              std::optional<Pid> only = std::nullopt);
     /// What the mirror holds of `window`, once our writes to it are seen.
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window);
     /// The window an element names, if it still exists and belongs to the element's process.
@@ -211,7 +213,8 @@ class X11Desktop final : public Accessibility,
     bool isOurs(xcb_window_t window) const;
 
     // Applications
-    std::vector<RunningApplication> scanApplications();
+    /// The running applications, front to back; with `only`, that process alone.
+    std::vector<RunningApplication> scanApplications(std::optional<Pid> only = std::nullopt);
     /// Names a scanned application after its desktop entry, found by the window class and
     /// instance of its windows or by its executable.
     void describeApplication(RunningApplication& app, const std::string& windowClass,

@@ -1,5 +1,6 @@
 #include "X11/X11Mirror.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvane::platform {
@@ -57,15 +58,23 @@ void X11Mirror::handled(std::uint32_t sequence) {
         if (!unseen_.empty())
             std::erase_if(unseen_,
                           [&](const auto& entry) { return !before(handled_, entry.second); });
+        // Only a waiter whose event has come is woken: the event thread handles every
+        // event, and a wake-up of every waiter per event costs more than the events.
+        if (std::none_of(awaited_.begin(), awaited_.end(),
+                         [&](std::uint32_t s) { return !before(handled_, s); }))
+            return;
     }
     handledChanged_.notify_all();
 }
 
 bool X11Mirror::awaitHandled(std::uint32_t sequence, double seconds) const {
     std::unique_lock lock(writesLock_);
-    return handledChanged_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    awaited_.push_back(sequence);
+    const bool seen = handledChanged_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
         return stopped_ || !before(handled_, sequence);
-    }) && !stopped_;
+    });
+    awaited_.erase(std::find(awaited_.begin(), awaited_.end(), sequence));
+    return seen && !stopped_;
 }
 
 void X11Mirror::stop() {

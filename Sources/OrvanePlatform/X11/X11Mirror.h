@@ -97,7 +97,8 @@ class X11Mirror {
     std::optional<std::uint32_t> lastWrite_;                  ///< under `writesLock_`
     std::optional<std::uint32_t> lastStateWrite_;             ///< under `writesLock_`
     std::uint32_t handled_ = 0;                               ///< under `writesLock_`
-    bool stopped_ = false;                                    ///< under `writesLock_`
+    mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
+    bool stopped_ = false;                        ///< under `writesLock_`
 };
 
 }  // namespace orvane::platform
