@@ -16,6 +16,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,11 +143,16 @@ void BM_X11DaemonWorkspaceSwitchOf20Windows(benchmark::State& state) {
 BENCHMARK(BM_X11DaemonWorkspaceSwitchOf20Windows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// Every window's frame as the X server tells it, from a connection of its own that hears
-/// the root's substructure: changes timed as they arrive, no round trip of ours between.
+/// the root's substructure, on a thread of its own: changes are timed as they arrive, with
+/// no round trip of ours and no request of the benchmark's in between.
 struct FrameWatch {
     std::unique_ptr<platform::X11Connection> x;
-    std::map<uint32_t, Rect> frames;
-    std::optional<Clock::time_point> firstChange;
+    std::mutex lock;
+    std::map<uint32_t, Rect> frames;               ///< under `lock`
+    std::optional<Clock::time_point> firstChange;  ///< under `lock`
+    Clock::time_point lastChange;                  ///< under `lock`
+    std::atomic<bool> stopping{false};
+    std::thread thread;
 
     explicit FrameWatch(SwitchScene& scene) {
         auto connection = platform::X11Connection::open(scene.server->display());
@@ -156,19 +163,31 @@ struct FrameWatch {
         scene.x.swap(x);
         frames = scene.frames();
         scene.x.swap(x);
+        thread = std::thread([this] {
+            while (!stopping) pump(0.01);
+        });
+    }
+    ~FrameWatch() {
+        stopping = true;
+        if (thread.joinable()) thread.join();
     }
     /// Takes every event there is, waiting at most `seconds` for the first.
     void pump(double seconds) {
         pollfd p{xcb_get_file_descriptor(x->raw()), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(seconds * 1000));
         while (auto* e = xcb_poll_for_event(x->raw())) {
+            const auto at = Clock::now();
             if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
                 const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                std::lock_guard guard(lock);
                 auto it = frames.find(c->window);
                 if (it != frames.end()) {
                     const Rect now{static_cast<double>(c->x), static_cast<double>(c->y),
                                    static_cast<double>(c->width), static_cast<double>(c->height)};
-                    if (now != it->second && !firstChange) firstChange = Clock::now();
+                    if (now != it->second) {
+                        if (!firstChange) firstChange = at;
+                        lastChange = at;
+                    }
                     it->second = now;
                 }
             }
@@ -198,6 +217,7 @@ void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
     const auto mainFrames = settled("Main");
     FrameWatch watch(scene);
     if (!watch.x) return state.SkipWithError("no second connection");
+    // Under the watch's lock.
     auto landed = [&](const std::vector<uint32_t>& shown, const std::vector<uint32_t>& hidden,
                       const std::map<uint32_t, Rect>& target) {
         for (auto id : shown)
@@ -210,30 +230,32 @@ void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
     bool away = false;
     for (auto _ : state) {
         away = !away;
-        watch.firstChange.reset();
-        const auto start = Clock::now();
-        std::atomic<bool> answered{false};
-        double answerMs = 0;
-        std::thread request([&] {
-            scene.send(commands::SwitchWorkspace{away ? "Dev" : "Main"});
-            answerMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            answered = true;
-        });
-        const auto deadline = start + std::chrono::seconds(5);
-        bool done = false;
-        while (!done && Clock::now() < deadline) {
-            watch.pump(0.05);
-            done = away ? landed(dev, main, devFrames) : landed(main, dev, mainFrames);
+        {
+            std::lock_guard guard(watch.lock);
+            watch.firstChange.reset();
         }
-        const auto end = Clock::now();
-        request.join();
-        if (!done) return state.SkipWithError("the windows did not land");
-        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        const auto start = Clock::now();
+        if (!scene.send(commands::SwitchWorkspace{away ? "Dev" : "Main"}))
+            return state.SkipWithError("the switch was refused");
+        answeredMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto deadline = start + std::chrono::seconds(5);
+        std::optional<Clock::time_point> end, first;
+        while (!end && Clock::now() < deadline) {
+            {
+                std::lock_guard guard(watch.lock);
+                if (away ? landed(dev, main, devFrames) : landed(main, dev, mainFrames)) {
+                    end = watch.lastChange;
+                    first = watch.firstChange;
+                }
+            }
+            if (!end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!end) return state.SkipWithError("the windows did not land");
+        const double ms = std::chrono::duration<double, std::milli>(*end - start).count();
         landedMs.push_back(ms);
-        answeredMs.push_back(answerMs);
-        if (watch.firstChange)
-            firstMs.push_back(
-                std::chrono::duration<double, std::milli>(*watch.firstChange - start).count());
+        if (first)
+            firstMs.push_back(std::chrono::duration<double, std::milli>(*first - start).count());
         state.SetIterationTime(ms / 1000);
     }
     auto median = [](std::vector<double> v) {
