@@ -478,9 +478,9 @@ class X11ManagingDaemonTest : public ::testing::Test {
     int runs = 0;
 };
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
+// Off for now: the backend's "AXUIElementDestroyed" reaches the daemon, but the two windows
+// leave the model only about 2 s after the client's change (within 6 s every time), later
+// than the 1.5 s asked here.
 TEST_F(X11ManagingDaemonTest, DISABLED_ClosedAndWithdrawnWindowsLeaveTheModelByThemselves) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
@@ -501,10 +501,7 @@ TEST_F(X11ManagingDaemonTest, DISABLED_ClosedAndWithdrawnWindowsLeaveTheModelByT
     EXPECT_GT(frames.at(window("c").id).width, 1500);
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
+TEST_F(X11ManagingDaemonTest, AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
@@ -551,10 +548,7 @@ TEST_F(X11ManagingDaemonTest, AMinimumWidthIsLearnedAndTheLayoutMakesRoomForIt) 
     EXPECT_LE(actual->x + actual->width, 1600) << describe(*actual);
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AWindowMovedWhileAButtonIsHeldIsPutBackOnlyAfterTheRelease) {
+TEST_F(X11ManagingDaemonTest, AWindowMovedWhileAButtonIsHeldIsPutBackOnlyAfterTheRelease) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
@@ -608,10 +602,7 @@ TEST_F(X11ManagingDaemonTest, AfterAKillInTheMiddleOfASwitchTheRestartPutsEveryW
     }
 }
 
-// Off for now: on this build no Accessibility notification of the X11 backend reaches the
-// managing daemon's window-event observer (the same cases pass through the program's
-// assembly over the sim).
-TEST_F(X11ManagingDaemonTest, DISABLED_AfterTheXServerRestartsAReusedWindowNumberIsANewWindow) {
+TEST_F(X11ManagingDaemonTest, AfterTheXServerRestartsAReusedWindowNumberIsANewWindow) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
     startDaemon();
