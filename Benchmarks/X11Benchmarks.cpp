@@ -80,4 +80,26 @@ void BM_X11SetFrameWithReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_X11SetFrameWithReadBack)->Unit(benchmark::kMicrosecond);
 
+/// Placing one window with nothing else to do: position and size sent, not read back, with
+/// the server done with the last placing before the next (outside the timing), so that the
+/// figure is the placing's own cost and not the server's backlog of pixel copies.
+void BM_X11PlaceOneWindow(benchmark::State& state) {
+    Scene scene;
+    if (!scene.open(1)) return state.SkipWithError("Xvfb or the test client could not start");
+    AXValue windows;
+    const Pid pid = scene.clients.front()->pid();
+    scene.desktop->copyAttribute(scene.desktop->application(pid), "AXWindows", windows);
+    const AXElement window = axElements(windows)->front();
+    int step = 0;
+    for (auto _ : state) {
+        const double offset = (step++ % 2) * 50;
+        scene.desktop->setAttribute(window, "AXPosition", Point{100 + offset, 80 + offset});
+        scene.desktop->setAttribute(window, "AXSize", Size{800 - offset, 600 - offset});
+        state.PauseTiming();
+        scene.desktop->settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_X11PlaceOneWindow)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

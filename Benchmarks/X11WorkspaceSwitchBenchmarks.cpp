@@ -2,15 +2,24 @@
 // a private Xvfb split into two monitors, 20 client windows on workspace "Main", switched to
 // the empty "Dev" and back. Each switch is timed from the request to its answer and to the
 // moment the X server has every window where the switch puts it (parked, or back at its
-// frame).
+// frame). Then 20 + 20 windows of 40 processes, watched from a second connection's events
+// (the first window to change, and the landing); and `getState` and a switch's answer with
+// 100 windows.
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Geometry/ParkingGeometry.h"
@@ -38,19 +47,19 @@ struct SwitchScene {
     std::string socket() const { return folder.path() + "/d.sock"; }
 
     /// Empty on success, else what failed.
-    std::string open(int count) {
+    std::string open(int count, int processes = 4) {
         server = test::XvfbServer::start(1920, 1080);
         if (!server) return "Xvfb could not start";
         if (!server->splitIntoTwoMonitors()) return "xrandr could not split the screen";
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < processes; ++c) {
             clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
             if (!clients.back()) return "the test client could not start";
         }
         for (int i = 0; i < count; ++i) {
             const int x = (i % 2) * 960 + (i / 2) * 30, y = (i / 2) * 40;
-            const uint32_t id = clients[static_cast<std::size_t>(i % 4)]->openWindow(
-                "W" + std::to_string(i) + " x=" + std::to_string(x) + " y=" + std::to_string(y) +
-                " w=500 h=400 class=App" + std::to_string(i % 4));
+            const uint32_t id = clients[static_cast<std::size_t>(i % processes)]->openWindow(
+                "W" + std::to_string(i) + " x=" + std::to_string(x % 1800) + " y=" +
+                std::to_string(y % 700) + " w=500 h=400 class=App" + std::to_string(i % processes));
             if (id == 0) return "a window did not open";
             windows.push_back(id);
         }
@@ -132,6 +141,159 @@ void BM_X11DaemonWorkspaceSwitchOf20Windows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_X11DaemonWorkspaceSwitchOf20Windows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Every window's frame as the X server tells it, from a connection of its own that hears
+/// the root's substructure, on a thread of its own: changes are timed as they arrive, with
+/// no round trip of ours and no request of the benchmark's in between.
+struct FrameWatch {
+    std::unique_ptr<platform::X11Connection> x;
+    std::mutex lock;
+    std::map<uint32_t, Rect> frames;               ///< under `lock`
+    std::optional<Clock::time_point> firstChange;  ///< under `lock`
+    Clock::time_point lastChange;                  ///< under `lock`
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    explicit FrameWatch(SwitchScene& scene) {
+        auto connection = platform::X11Connection::open(scene.server->display());
+        if (!connection.ok()) return;
+        x = std::move(connection).value();
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x->raw(), x->root(), XCB_CW_EVENT_MASK, &mask);
+        scene.x.swap(x);
+        frames = scene.frames();
+        scene.x.swap(x);
+        thread = std::thread([this] {
+            while (!stopping) pump(0.01);
+        });
+    }
+    ~FrameWatch() {
+        stopping = true;
+        if (thread.joinable()) thread.join();
+    }
+    /// Takes every event there is, waiting at most `seconds` for the first.
+    void pump(double seconds) {
+        pollfd p{xcb_get_file_descriptor(x->raw()), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(seconds * 1000));
+        while (auto* e = xcb_poll_for_event(x->raw())) {
+            const auto at = Clock::now();
+            if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+                const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                std::lock_guard guard(lock);
+                auto it = frames.find(c->window);
+                if (it != frames.end()) {
+                    const Rect now{static_cast<double>(c->x), static_cast<double>(c->y),
+                                   static_cast<double>(c->width), static_cast<double>(c->height)};
+                    if (now != it->second) {
+                        if (!firstChange) firstChange = at;
+                        lastChange = at;
+                    }
+                    it->second = now;
+                }
+            }
+            std::free(e);
+        }
+    }
+};
+
+void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
+    SwitchScene scene;
+    if (auto failure = scene.open(40, 40); !failure.empty())
+        return state.SkipWithError(failure.c_str());
+    // The odd windows go to "Dev".
+    std::vector<uint32_t> main, dev;
+    for (std::size_t i = 0; i < scene.windows.size(); ++i) {
+        (i % 2 ? dev : main).push_back(scene.windows[i]);
+        if (i % 2 && !scene.send(commands::MoveWindow{scene.windows[i], "Dev"}))
+            return state.SkipWithError("a window could not be moved to Dev");
+    }
+    // Each side's frames once it has settled.
+    auto settled = [&](const char* workspace) {
+        scene.send(commands::SwitchWorkspace{workspace});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return scene.frames();
+    };
+    const auto devFrames = settled("Dev");
+    const auto mainFrames = settled("Main");
+    FrameWatch watch(scene);
+    if (!watch.x) return state.SkipWithError("no second connection");
+    // Under the watch's lock.
+    auto landed = [&](const std::vector<uint32_t>& shown, const std::vector<uint32_t>& hidden,
+                      const std::map<uint32_t, Rect>& target) {
+        for (auto id : shown)
+            if (watch.frames[id] != target.at(id)) return false;
+        for (auto id : hidden)
+            if (!ParkingGeometry::isParked(watch.frames[id], scene.displays)) return false;
+        return true;
+    };
+    std::vector<double> landedMs, firstMs, answeredMs;
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        {
+            std::lock_guard guard(watch.lock);
+            watch.firstChange.reset();
+        }
+        const auto start = Clock::now();
+        if (!scene.send(commands::SwitchWorkspace{away ? "Dev" : "Main"}))
+            return state.SkipWithError("the switch was refused");
+        answeredMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto deadline = start + std::chrono::seconds(5);
+        std::optional<Clock::time_point> end, first;
+        while (!end && Clock::now() < deadline) {
+            {
+                std::lock_guard guard(watch.lock);
+                if (away ? landed(dev, main, devFrames) : landed(main, dev, mainFrames)) {
+                    end = watch.lastChange;
+                    first = watch.firstChange;
+                }
+            }
+            if (!end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!end) return state.SkipWithError("the windows did not land");
+        const double ms = std::chrono::duration<double, std::milli>(*end - start).count();
+        landedMs.push_back(ms);
+        if (first)
+            firstMs.push_back(std::chrono::duration<double, std::milli>(*first - start).count());
+        state.SetIterationTime(ms / 1000);
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["landed_p50_ms"] = median(landedMs);
+    state.counters["first_change_p50_ms"] = median(firstMs);
+    state.counters["answered_p50_ms"] = median(answeredMs);
+}
+BENCHMARK(BM_X11DaemonWorkspaceSwitchOf20And20Windows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) {
+    SwitchScene scene;
+    if (auto failure = scene.open(100); !failure.empty())
+        return state.SkipWithError(failure.c_str());
+    double switchMs = 0;
+    int switches = 0, asked = 0;
+    for (auto _ : state) {
+        if (!scene.send(commands::GetState{})) return state.SkipWithError("getState failed");
+        state.PauseTiming();
+        // Now and then a switch, timed to its answer (its moves run after).
+        if (switches < 10 && asked++ % 50 == 0) {
+            const auto start = Clock::now();
+            scene.send(commands::SwitchWorkspace{switches % 2 ? "Main" : "Dev"});
+            switchMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ++switches;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        state.ResumeTiming();
+    }
+    if (switches) state.counters["switch_answered_ms"] = switchMs / switches;
+}
+BENCHMARK(BM_X11DaemonGetStateAndSwitchAnswerWith100Windows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvane

@@ -254,6 +254,16 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);
     platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
     platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
+    // A test hook: with ORVANE_X11_REPLY_REPORT set, SIGUSR1 prints how many requests with
+    // replies the X11 backend has asked of the server so far, so that a process test can say
+    // what a piece of work costs it.
+    platform::Subscription onReplyReport;
+    if (desktop.x11 && processes.environment("ORVANE_X11_REPLY_REPORT"))
+        onReplyReport = runtime.onSignal(SIGUSR1, [&] {
+            std::printf("x11_replies=%llu\n",
+                        static_cast<unsigned long long>(desktop.x11->connection().repliesAsked()));
+            std::fflush(stdout);
+        });
     controller = assembly.start(configuration, store, std::move(initialState));
 
     platform::Subscription onTerminate = platform.workspace.observe(

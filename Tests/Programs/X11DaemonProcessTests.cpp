@@ -288,6 +288,92 @@ TEST_F(X11DaemonProcessTest, ClosingAClientRemovesItsWindowsFromTheModel) {
     EXPECT_EQ(landedAtComputedFrames(), "");
 }
 
+/// The same desktop with 35 more windows, and a daemon that reports on SIGUSR1 how many
+/// requests with replies its backend has asked of the X server so far.
+class X11DaemonReplyCountTest : public X11DaemonProcessTest {
+  protected:
+    void SetUp() override {
+        ::setenv("ORVANE_X11_REPLY_REPORT", "1", 1);
+        X11DaemonProcessTest::SetUp();
+        ::unsetenv("ORVANE_X11_REPLY_REPORT");
+    }
+
+    /// The daemon's count now; none when it does not answer.
+    std::optional<uint64_t> repliesSoFar() {
+        auto reports = [&] {
+            const std::string out = daemon->output();
+            std::size_t count = 0;
+            for (auto at = out.find("x11_replies="); at != std::string::npos;
+                 at = out.find("x11_replies=", at + 1))
+                ++count;
+            return count;
+        };
+        const std::size_t before = reports();
+        daemon->signal(SIGUSR1);
+        if (!waitUntil([&] { return reports() > before; }, std::chrono::seconds(5)))
+            return std::nullopt;
+        const std::string out = daemon->output();
+        return std::stoull(out.substr(out.rfind("x11_replies=") + 12));
+    }
+};
+
+TEST_F(X11DaemonReplyCountTest, ASwitchOfTwentyAndTwentyWindowsCostsTheServerFewReplies) {
+    for (int i = 0; i < 35; ++i)
+        open(i % 2 ? *viewer : *editor, "n" + std::to_string(i),
+             "x=" + std::to_string((i % 2) * 960 + (i / 2) * 30) +
+                 " y=" + std::to_string((i / 2) * 40) +
+                 " w=400 h=300 class=" + (i % 2 ? "Viewer" : "Editor"));
+    ASSERT_TRUE(modelHolds(windows));
+    std::vector<ClientWindow> main, dev;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        (i % 2 ? dev : main).push_back(windows[i]);
+        if (i % 2) {
+            ASSERT_TRUE(request(commands::MoveWindow{windows[i].id, "Dev"}).ok);
+        }
+    }
+    const std::vector<DisplayInfo> displays = state().displays;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : main) {
+                auto at = geometry(window);
+                if (!at || ParkingGeometry::isParked(*at, displays)) return false;
+            }
+            for (const auto& window : dev) {
+                auto at = geometry(window);
+                if (!at || !ParkingGeometry::isParked(*at, displays)) return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(10)));
+    // What follows a move (a live sync, the checks of its landing) is over before counting.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const auto before = repliesSoFar();
+    ASSERT_TRUE(before);
+    ASSERT_GT(*before, 0u) << "the backend counts no replies at all";
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"Dev"}).ok);
+    std::string shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown.clear();
+            for (const auto& window : main)
+                if (auto at = geometry(window); !at || !ParkingGeometry::isParked(*at, displays))
+                    shown += window.name + " ";
+            for (const auto& window : dev)
+                if (auto at = geometry(window); !at || ParkingGeometry::isParked(*at, displays))
+                    shown += window.name + " (parked) ";
+            return shown.empty();
+        },
+        std::chrono::seconds(10)))
+        << shown;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto after = repliesSoFar();
+    ASSERT_TRUE(after);
+    // The mirror answers the switch's reads; only what clients change is read again.
+    RecordProperty("replies", std::to_string(*after - *before));
+    EXPECT_LE(*after - *before, 200u);
+}
+
 /// The managing daemon (its interface on, no compositing manager) over one 1600 × 900
 /// screen, with one client. The model is read with a reducer command that changes nothing
 /// and refreshes nothing first, so what it shows is what the live road alone did.

@@ -152,7 +152,10 @@ void OrvaneDaemonController::shutdown() {
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.
+    // A restore the queue has begun is waited for (a few seconds at most): the process must
+    // not end while windows are still in the corner.
     if (auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(services_.parking.get())) {
+        constexpr double queueWait = 1.0, restoreWait = 5.0;
         parkingShutdown->beginStopping();
         auto group = services_.platform.runtime.makeGroup();
         auto restored = std::make_shared<std::atomic<bool>>(false);
@@ -161,7 +164,12 @@ void OrvaneDaemonController::shutdown() {
             if (!restored->exchange(true)) dynamic_cast<ParkingShutdown&>(*parking).restoreAll();
             group->leave();
         });
-        if (!group->wait(1.0) && !restored->exchange(true)) parkingShutdown->restoreAll();
+        if (!group->wait(queueWait)) {
+            if (!restored->exchange(true))
+                parkingShutdown->restoreAll();
+            else
+                group->wait(restoreWait);
+        }
     }
     stopZoomButtonInterceptor();
     stopHotkeys();

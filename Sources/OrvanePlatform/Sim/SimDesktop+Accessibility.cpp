@@ -101,6 +101,11 @@ static AXError gatedCall(SimDesktop::Model& m, Runtime& runtime, AXCall call, co
         call.result = AXError::invalidUIElement;
     else
         call.result = body(call);
+    if (call.kind == AXCall::Kind::set || call.kind == AXCall::Kind::perform)
+        m.countWrite(call.window);
+    else if (call.kind == AXCall::Kind::copy || call.kind == AXCall::Kind::settable)
+        m.countRead(call.window, call.name == "AXFocusedWindow" || call.name == "AXMainWindow" ||
+                                     call.name == "AXFrontmost");
     m.calls.push_back(call);
     return call.result;
 }

@@ -35,6 +35,8 @@ PlistValue rowOf(const SimDesktop::Model& m, const SimDesktop::Model::Window& w)
 std::optional<PlistArray> SimDesktop::copyWindowInfo(std::uint32_t options,
                                                      WindowNumber relativeTo) {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt, true);
+    ++model_->counts.windowLists;
     const auto& m = *model_;
     if (!m.windowListAvailable) return std::nullopt;
     const bool onScreenOnly = options & WindowList::optionOnScreenOnly;
@@ -136,6 +138,7 @@ std::optional<SkyLight> SimDesktop::loadSkyLight() {
 
 std::vector<DisplayID> SimDesktop::onlineDisplays() {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     std::vector<DisplayID> ids;
     for (const auto& d : model_->displays) ids.push_back(d.id);
     return ids;
@@ -183,6 +186,7 @@ std::optional<std::string> SimDesktop::uuidString(DisplayID id) {
 
 std::vector<Screen> SimDesktop::screens() {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     const auto* mainDisplay = model_->display(model_->main);
     const double height = mainDisplay ? mainDisplay->spec.bounds.height : 0;
     auto screenOf = [&](const Model::Display& d) {

@@ -31,6 +31,7 @@ Pid SimDesktop::ownPid() {
 
 std::vector<RunningApplication> SimDesktop::runningApplications() {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     std::vector<RunningApplication> list;
     for (auto pid : model_->launchOrder) list.push_back(model_->running(model_->apps.at(pid)));
     return list;
@@ -38,6 +39,7 @@ std::vector<RunningApplication> SimDesktop::runningApplications() {
 
 std::optional<RunningApplication> SimDesktop::runningApplication(Pid pid) {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     auto it = model_->apps.find(pid);
     if (it == model_->apps.end()) return std::nullopt;
     return model_->running(it->second);
@@ -45,6 +47,7 @@ std::optional<RunningApplication> SimDesktop::runningApplication(Pid pid) {
 
 std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view bundleID) {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     std::vector<RunningApplication> list;
     for (auto pid : model_->launchOrder) {
         const auto& app = model_->apps.at(pid);
@@ -55,6 +58,7 @@ std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view
 
 std::optional<RunningApplication> SimDesktop::frontmostApplication() {
     std::lock_guard lock(model_->mutex);
+    model_->countRead(std::nullopt);
     if (!model_->active) return std::nullopt;
     return model_->running(model_->apps.at(*model_->active));
 }

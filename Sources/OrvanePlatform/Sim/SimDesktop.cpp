@@ -914,6 +914,17 @@ void SimDesktop::clearAXCalls() {
     model_->calls.clear();
 }
 
+SimCallCounts SimDesktop::callCounts() const {
+    std::lock_guard lock(model_->mutex);
+    return model_->counts;
+}
+
+void SimDesktop::resetCallCounts() {
+    std::lock_guard lock(model_->mutex);
+    model_->counts = {};
+    model_->unseenWrites.clear();
+}
+
 std::vector<WindowNumber> SimDesktop::watchedWindows() const {
     std::lock_guard lock(model_->mutex);
     return model_->watched;

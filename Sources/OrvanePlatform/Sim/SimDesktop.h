@@ -21,6 +21,19 @@
 
 namespace orvane::platform {
 
+/// The desktop's calls, counted as the X11 backend would pay for them with its mirror of
+/// the desktop: reads and writes cost the X server no reply, except a read that must see
+/// this desktop's own write first. There the backend waits for the write's event, one
+/// round trip that serves every write sent before it. Such a read is one of a window
+/// written to since (an Accessibility read of it), or one of the whole desktop (the window
+/// list, the focused or main window of an application) after any write.
+struct SimCallCounts {
+    std::size_t reads = 0;   ///< Accessibility reads, window lists, applications, displays
+    std::size_t writes = 0;  ///< Accessibility writes and actions
+    std::size_t roundTrips = 0;
+    std::size_t windowLists = 0;  ///< of them, whole window lists
+};
+
 /// A display of the simulated desktop.
 struct SimDisplaySpec {
     Rect bounds{0, 0, 1440, 900};
@@ -343,6 +356,8 @@ class SimDesktop final : public Accessibility,
     /// `axCalls()` as lines, leaving out `windowNumber` lookups unless asked for.
     std::vector<std::string> axLog(bool withLookups = false) const;
     void clearAXCalls();
+    SimCallCounts callCounts() const;
+    void resetCallCounts();
     /// The windows SkyLight was last asked to report on.
     std::vector<WindowNumber> watchedWindows() const;
     std::vector<PreferenceWrite> preferenceWrites() const;

@@ -128,6 +128,22 @@ struct SimDesktop::Model {
     std::vector<Failure> failures;
     std::map<std::uint64_t, double> timeouts;  ///< by element token
     std::vector<AXCall> calls;
+    SimCallCounts counts;
+    /// Windows written to since the last read that saw our writes.
+    std::set<WindowNumber> unseenWrites;
+    /// Counts a read (of `window`, or of the whole desktop when none and `wholeDesktop`).
+    void countRead(std::optional<WindowNumber> window, bool wholeDesktop = false) {
+        ++counts.reads;
+        const bool waits =
+            window ? unseenWrites.count(*window) != 0 : wholeDesktop && !unseenWrites.empty();
+        if (!waits) return;
+        ++counts.roundTrips;
+        unseenWrites.clear();
+    }
+    void countWrite(std::optional<WindowNumber> window) {
+        ++counts.writes;
+        if (window) unseenWrites.insert(*window);
+    }
     std::map<std::uint64_t, std::pair<Pid, std::weak_ptr<Observer>>> observers;
     std::uint64_t nextObserver = 1;
 

@@ -195,6 +195,8 @@ void X11CaptureService::screenshot(const CaptureRequest& request, Completion com
 
 std::optional<ShareableContent> X11CaptureService::shareableContent() {
     auto& x = desktop_.connection();
+    // What the server shows now, other clients' latest changes included.
+    desktop_.settle();
     if (!x.isAlive()) return std::nullopt;
     const auto originRequest = X11MainOrigin::request(x);
     const auto monitors = desktop_.monitors();
@@ -308,6 +310,7 @@ std::optional<xcb_window_t> X11CaptureService::topLevel(WindowNumber client) {
 }
 
 std::vector<X11CaptureService::Placed> X11CaptureService::stacking() {
+    desktop_.settle();
     auto rows = desktop_.copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     if (!rows) return {};
     std::vector<WindowNumber> clients;

@@ -85,6 +85,7 @@ X11Connection::~X11Connection() {
 }
 
 xcb_atom_t X11Connection::intern(std::string_view name) {
+    countReplies(1);
     XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
         connection_,
         xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
@@ -93,6 +94,7 @@ xcb_atom_t X11Connection::intern(std::string_view name) {
 }
 
 std::string X11Connection::atomName(xcb_atom_t atom) {
+    countReplies(1);
     XcbReply<xcb_get_atom_name_reply_t> r(
         xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
     if (!r) return {};
@@ -103,6 +105,7 @@ std::string X11Connection::atomName(xcb_atom_t atom) {
 std::optional<std::vector<std::uint32_t>> X11Connection::cardinals(xcb_window_t window,
                                                                    xcb_atom_t property,
                                                                    xcb_atom_t type) {
+    countReplies(1);
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 4096), nullptr));
     if (!r || r->format != 32 || r->type == XCB_NONE) return std::nullopt;
@@ -112,6 +115,7 @@ std::optional<std::vector<std::uint32_t>> X11Connection::cardinals(xcb_window_t 
 }
 
 std::optional<std::string> X11Connection::text(xcb_window_t window, xcb_atom_t property) {
+    countReplies(1);
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_ANY, 0, 65536),
         nullptr));
@@ -137,6 +141,7 @@ void X11Connection::sendClientMessage(xcb_window_t destination, xcb_window_t win
 }
 
 void X11Connection::sync() {
+    countReplies(1);
     XcbReply<xcb_get_input_focus_reply_t> r(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }

@@ -4,6 +4,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ class X11Connection {
     void sendClientMessage(xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
                            std::array<std::uint32_t, 5> data, std::uint32_t eventMask);
     void flush() { xcb_flush(connection_); }
+    /// Requests with replies the backend has asked of this connection so far: a test's and
+    /// a benchmark's measure of what a piece of work costs the server.
+    std::uint64_t repliesAsked() const { return replies_.load(std::memory_order_relaxed); }
+    void countReplies(std::uint64_t n) { replies_.fetch_add(n, std::memory_order_relaxed); }
     /// Waits until the server has handled every request sent so far.
     void sync();
 
@@ -72,6 +77,7 @@ class X11Connection {
     int randrEventBase_ = -1;
     bool hasRes_ = false;
     Atoms atoms_{};
+    std::atomic<std::uint64_t> replies_{0};
 };
 
 /// A reply owned as a unique pointer, freed with `free` as XCB requires.

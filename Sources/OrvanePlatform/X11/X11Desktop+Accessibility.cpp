@@ -10,8 +10,6 @@ namespace orvane::platform {
 
 namespace {
 
-using Depth = X11WindowFacts::Depth;
-
 AXElement windowElement(const X11WindowFacts& f) {
     return makeX11Element(X11ElementKind::window, f.pid.value_or(0), f.window);
 }
@@ -50,7 +48,10 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXRole") return out = std::string("AXApplication"), AXError::success;
             if (name == "AXEnhancedUserInterface") return AXError::attributeUnsupported;
             if (name == "AXMenuBar") return AXError::noValue;
-            auto clients = clientWindows(Depth::full, false);
+            // What our own focusing and raising did is seen by the next read of these.
+            if (name == "AXFocusedWindow" || name == "AXMainWindow" || name == "AXFrontmost")
+                awaitWrites(XCB_NONE);
+            auto clients = clientWindows(false, pid);
             const bool known = std::any_of(clients.begin(), clients.end(),
                                            [&](const auto& f) { return f.pid == pid; });
             if (!known && !processExists(pid)) return AXError::invalidUIElement;
@@ -66,9 +67,8 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 return out = makeX11Element(X11ElementKind::window, pid, *main), AXError::success;
             }
             if (name == "AXTitle") {
-                for (auto app : runningApplications())
-                    if (app.pid == pid && app.localizedName)
-                        return out = *app.localizedName, AXError::success;
+                if (auto app = runningApplication(pid); app && app->localizedName)
+                    return out = *app->localizedName, AXError::success;
                 return AXError::noValue;
             }
             if (name == "AXFrontmost") {
@@ -84,7 +84,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
         case X11ElementKind::window: {
             const bool geometry = name == "AXPosition" || name == "AXSize";
             std::pair<std::int32_t, std::int32_t> origin{0, 0};
-            auto f = validWindow(element, Depth::full, geometry ? &origin : nullptr);
+            auto f = validWindow(element, geometry ? &origin : nullptr);
             if (!f) return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXWindow"), AXError::success;
             if (name == "AXSubrole") {
@@ -114,7 +114,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXMain" || name == "AXFocused") {
                 if (name == "AXFocused")
                     return out = (focusedTopLevel() == f->window), AXError::success;
-                auto clients = clientWindows(Depth::list, false);
+                auto clients = clientWindows(false, element.pid);
                 return out = (mainWindowOf(element.pid, clients) == f->window), AXError::success;
             }
             if (name == "AXParent")
@@ -131,7 +131,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 if (f->deletable)
                     children.push_back(
                         makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
-                auto clients = clientWindows(Depth::full, false);
+                auto clients = clientWindows(false, element.pid);
                 for (auto it = clients.rbegin(); it != clients.rend(); ++it)
                     if (it->transientFor == f->window && it->pid == element.pid)
                         children.push_back(windowElement(*it));
@@ -140,7 +140,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             return AXError::attributeUnsupported;
         }
         case X11ElementKind::closeButton: {
-            auto f = validWindow(element, Depth::full);
+            auto f = validWindow(element);
             if (!f || !f->deletable) return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
             if (name == "AXSubrole") return out = std::string("AXCloseButton"), AXError::success;
@@ -161,7 +161,7 @@ AXError X11Desktop::isAttributeSettable(const AXElement& element, std::string_vi
     if (read != AXError::success && read != AXError::noValue) return read;
     if (kindOf(element) == X11ElementKind::window) {
         if (name == "AXSize") {
-            auto f = validWindow(element, Depth::full);
+            auto f = validWindow(element);
             if (!f) return AXError::invalidUIElement;
             out = sizeSettable(*f);
         } else {
@@ -187,7 +187,9 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
     }
     if (kindOf(element) != X11ElementKind::window) return AXError::attributeUnsupported;
     std::pair<std::int32_t, std::int32_t> origin{0, 0};
-    auto f = validWindow(element, Depth::full, name == "AXPosition" ? &origin : nullptr);
+    // A move or a resize needs no earlier write to have landed: they are sent behind it.
+    const bool placing = name == "AXPosition" || name == "AXSize";
+    auto f = validWindow(element, name == "AXPosition" ? &origin : nullptr, !placing);
     if (!f) return AXError::invalidUIElement;
     if (name == "AXPosition") {
         auto p = axPoint(value);
@@ -232,7 +234,7 @@ AXError X11Desktop::performAction(const AXElement& element, std::string_view act
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton)
         return kind == X11ElementKind::application ? AXError::actionUnsupported
                                                    : AXError::invalidUIElement;
-    auto f = validWindow(element, Depth::full);
+    auto f = validWindow(element);
     if (!f) return AXError::invalidUIElement;
     if (kind == X11ElementKind::window && action == "AXRaise") {
         raiseWindow(f->window);
@@ -249,7 +251,7 @@ AXError X11Desktop::performAction(const AXElement& element, std::string_view act
 AXError X11Desktop::windowNumber(const AXElement& element, WindowNumber& out) {
     out = 0;
     if (kindOf(element) != X11ElementKind::window) return AXError::illegalArgument;
-    auto f = validWindow(element, Depth::list);
+    auto f = validWindow(element);
     if (!f) return AXError::invalidUIElement;
     out = f->window;
     return AXError::success;

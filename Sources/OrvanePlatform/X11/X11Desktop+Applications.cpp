@@ -22,7 +22,7 @@ bool X11Desktop::unhide(Pid pid) {
     if (!app) return false;
     if (!app->isHidden) return true;
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
-    for (const auto& f : clientWindows(X11WindowFacts::Depth::list, false))
+    for (const auto& f : clientWindows(false, pid))
         if (f.pid == pid && !f.viewable && (f.isIconic() || f.hasNetState(hidden)))
             setIconic(f, false);
     app->isHidden = false;
@@ -33,7 +33,7 @@ bool X11Desktop::unhide(Pid pid) {
 
 bool X11Desktop::activate(Pid pid) {
     if (auto app = runningApplication(pid); app && app->isHidden) unhide(pid);
-    const auto clients = clientWindows(X11WindowFacts::Depth::list, false);
+    const auto clients = clientWindows(false, pid);
     auto main = mainWindowOf(pid, clients);
     if (!main) return false;
     raiseWindow(*main);

@@ -77,60 +77,36 @@ std::vector<Screen> X11Desktop::screens() {
     const auto list = monitors();
     const auto* main = mainOf(list);
     if (!main) return {};
-    auto& ewmh = x_->ewmh();
-    xcb_connection_t* c = x_->raw();
     const std::int64_t rootWidth = x_->screen().width_in_pixels;
     const std::int64_t rootHeight = x_->screen().height_in_pixels;
 
     // The space that docks and panels keep for themselves, as root boxes.
     std::vector<Box> reserved;
-    {
-        auto clients = clientWindows(X11WindowFacts::Depth::list, false);
-        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-        for (const auto& f : clients) {
-            if (!f.viewable) continue;
-            cookies.emplace_back(
-                xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0,
-                                 12),
-                xcb_get_property(c, 0, f.window, ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4));
+    for (const auto& f : clientWindows(false)) {
+        if (!f.viewable) continue;
+        std::int64_t s[12] = {0};
+        if (f.strutPartial.size() == 12) {
+            for (int i = 0; i < 12; ++i) s[i] = f.strutPartial[static_cast<std::size_t>(i)];
+        } else if (f.strut.size() == 4) {
+            for (int i = 0; i < 4; ++i) s[i] = f.strut[static_cast<std::size_t>(i)];
+            s[4] = 0, s[5] = rootHeight - 1, s[6] = 0, s[7] = rootHeight - 1;
+            s[8] = 0, s[9] = rootWidth - 1, s[10] = 0, s[11] = rootWidth - 1;
+        } else {
+            continue;
         }
-        for (auto& [partialCookie, plainCookie] : cookies) {
-            XcbReply<xcb_get_property_reply_t> partial(
-                xcb_get_property_reply(c, partialCookie, nullptr));
-            XcbReply<xcb_get_property_reply_t> plain(
-                xcb_get_property_reply(c, plainCookie, nullptr));
-            std::int64_t s[12] = {0};
-            auto take = [&](const XcbReply<xcb_get_property_reply_t>& r, int n) {
-                if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < n * 4)
-                    return false;
-                const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-                for (int i = 0; i < n; ++i) s[i] = v[i];
-                return true;
-            };
-            if (!take(partial, 12)) {
-                if (!take(plain, 4)) continue;
-                s[4] = 0, s[5] = rootHeight - 1, s[6] = 0, s[7] = rootHeight - 1;
-                s[8] = 0, s[9] = rootWidth - 1, s[10] = 0, s[11] = rootWidth - 1;
-            }
-            if (s[0] > 0) reserved.push_back({0, s[4], s[0], s[5] + 1});
-            if (s[1] > 0) reserved.push_back({rootWidth - s[1], s[6], rootWidth, s[7] + 1});
-            if (s[2] > 0) reserved.push_back({s[8], 0, s[9] + 1, s[2]});
-            if (s[3] > 0) reserved.push_back({s[10], rootHeight - s[3], s[11] + 1, rootHeight});
-        }
+        if (s[0] > 0) reserved.push_back({0, s[4], s[0], s[5] + 1});
+        if (s[1] > 0) reserved.push_back({rootWidth - s[1], s[6], rootWidth, s[7] + 1});
+        if (s[2] > 0) reserved.push_back({s[8], 0, s[9] + 1, s[2]});
+        if (s[3] > 0) reserved.push_back({s[10], rootHeight - s[3], s[11] + 1, rootHeight});
     }
     // A window manager's work area of the current desktop.
-    std::optional<Box> workArea;
-    if (hasWindowManager()) {
-        std::uint32_t desktop = 0;
-        if (auto d = x_->cardinals(x_->root(), ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
-            d && !d->empty())
-            desktop = (*d)[0];
-        if (auto a = x_->cardinals(x_->root(), ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL);
-            a && a->size() >= 4 * (static_cast<std::size_t>(desktop) + 1)) {
-            const auto* v = a->data() + 4 * desktop;
-            workArea = Box{v[0], v[1], std::int64_t{v[0]} + v[2], std::int64_t{v[1]} + v[3]};
-        }
-    }
+    const auto workArea = mirror_.read([](const X11Mirror::Desktop& d) -> std::optional<Box> {
+        if (!d.windowManager) return std::nullopt;
+        const auto desktop = static_cast<std::size_t>(d.currentDesktop);
+        if (d.workArea.size() < 4 * (desktop + 1)) return std::nullopt;
+        const auto* v = d.workArea.data() + 4 * desktop;
+        return Box{v[0], v[1], std::int64_t{v[0]} + v[2], std::int64_t{v[1]} + v[3]};
+    });
 
     const double mainHeight = main->height;
     auto screenOf = [&](const X11Monitor& m) {
@@ -189,6 +165,7 @@ Subscription X11Desktop::onReconfiguration(ReconfigurationCallback callback) {
 
 ScreenPoint X11Desktop::mouseLocation() {
     xcb_connection_t* c = x_->raw();
+    x_->countReplies(1);
     auto cookie = xcb_query_pointer(c, x_->root());
     const auto list = monitors();
     XcbReply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(c, cookie, nullptr));

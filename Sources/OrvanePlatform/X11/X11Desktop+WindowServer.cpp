@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <fstream>
 
 #include "WindowList.h"
 #include "X11/X11Desktop.h"
@@ -43,13 +42,10 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
     const bool including = options & WindowList::optionIncludingWindow;
     const bool noDesktop = options & WindowList::optionExcludeDesktopElements;
 
-    const auto originRequest = X11MainOrigin::request(*x_);
-    auto clients = clientWindows(X11WindowFacts::Depth::list, true);
+    awaitWrites(XCB_NONE);
+    auto clients = clientWindows(true);
     std::reverse(clients.begin(), clients.end());  // front to back
-    const auto origin = X11MainOrigin::take(*x_, originRequest);
-    // A server that went away while the windows were read answered nothing: that is no
-    // list, not an empty desktop.
-    if (!x_->isAlive()) return std::nullopt;
+    const auto origin = mainOrigin();
 
     std::size_t begin = 0;
     std::size_t end = clients.size();
@@ -98,10 +94,7 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
         if (f.pid) {
             auto name = ownerNames.find(*f.pid);
             if (name == ownerNames.end()) {
-                std::string comm;
-                std::ifstream in("/proc/" + std::to_string(*f.pid) + "/comm");
-                std::getline(in, comm);
-                name = ownerNames.emplace(*f.pid, comm).first;
+                name = ownerNames.emplace(*f.pid, commandName(*f.pid)).first;
             }
             if (!name->second.empty()) row.emplace(WindowList::ownerName, name->second);
             row.emplace(WindowList::ownerPID, std::int64_t{*f.pid});

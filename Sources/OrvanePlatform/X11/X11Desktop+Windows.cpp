@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #include "X11/X11Desktop.h"
 #include "X11/X11DesktopState.h"
@@ -28,103 +29,102 @@ double roundToStep(double value, double step, double base) {
 }  // namespace
 
 std::vector<xcb_window_t> X11Desktop::stackingOrder() {
-    auto& ewmh = x_->ewmh();
-    if (hasWindowManager()) {
-        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW))
-            return {v->begin(), v->end()};
-        if (auto v = x_->cardinals(x_->root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW))
-            return {v->begin(), v->end()};
-    }
-    xcb_connection_t* c = x_->raw();
-    XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
-    if (!tree) return {};
-    const auto* kids = xcb_query_tree_children(tree.get());
-    std::vector<xcb_window_t> list(kids, kids + xcb_query_tree_children_length(tree.get()));
-    list.erase(std::remove(list.begin(), list.end(), wakeWindow_), list.end());
-    return list;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        auto order = d.stackingOrder();
+        order.erase(std::remove(order.begin(), order.end(), wakeWindow_), order.end());
+        return order;
+    });
 }
 
-std::vector<X11WindowFacts> X11Desktop::clientWindows(X11WindowFacts::Depth depth,
-                                                      bool withOverrideRedirect) {
-    const bool wm = hasWindowManager();
+std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect,
+                                                      std::optional<Pid> only) {
+    if (!x_->isAlive()) return {};
     std::set<xcb_window_t> own;
     {
         std::lock_guard lock(state_->mutex);
         for (const auto& [window, level] : state_->ownWindows) own.insert(window);
     }
-    auto order = stackingOrder();
-    // A window manager lists only the clients it manages; ours stand above them, in the
-    // server's order (they are children of the root beside its frames).
-    if (wm && withOverrideRedirect && !own.empty()) {
-        xcb_connection_t* c = x_->raw();
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
-        if (tree) {
-            const auto* kids = xcb_query_tree_children(tree.get());
-            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-                if (own.count(kids[i])) order.push_back(kids[i]);
-        }
-    }
-    auto facts = X11WindowFacts::read(*x_, order, depth);
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
-    std::vector<X11WindowFacts> clients;
-    clients.reserve(facts.size());
-    for (auto& f : facts) {
-        if (!f.exists) continue;
-        // Ours count with their input-only handles.
-        if (own.count(f.window)) {
-            if (withOverrideRedirect && f.viewable) clients.push_back(std::move(f));
-            continue;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        const bool wm = d.windowManager;
+        auto order = d.stackingOrder();
+        // A window manager lists only the clients it manages; ours stand above them, in the
+        // server's order (they are children of the root beside its frames).
+        if (wm && withOverrideRedirect && !own.empty())
+            for (auto w : d.rootOrder)
+                if (own.count(w)) order.push_back(w);
+        std::vector<X11WindowFacts> clients;
+        clients.reserve(order.size());
+        for (auto w : order) {
+            if (w == wakeWindow_) continue;
+            const auto* f = d.find(w);
+            if (!f || !f->exists || (only && f->pid != only)) continue;
+            // Ours count with their input-only handles.
+            if (own.count(w)) {
+                if (withOverrideRedirect && f->viewable) clients.push_back(*f);
+                continue;
+            }
+            if (!f->inputOutput) continue;
+            if (f->overrideRedirect) {
+                if (withOverrideRedirect && f->viewable) clients.push_back(*f);
+                continue;
+            }
+            // A listed client counts even when it is unmapped (the manager keeps iconic ones
+            // there); without a manager, a withdrawn window is no client.
+            if (wm || f->viewable || f->isIconic() || f->hasNetState(hidden)) clients.push_back(*f);
         }
-        if (!f.inputOutput) continue;
-        if (f.overrideRedirect) {
-            if (withOverrideRedirect && f.viewable) clients.push_back(std::move(f));
-            continue;
-        }
-        // A listed client counts even when it is unmapped (the manager keeps iconic ones
-        // there); without a manager, a withdrawn window is no client.
-        if (wm || f.viewable || f.isIconic() || f.hasNetState(hidden))
-            clients.push_back(std::move(f));
-    }
-    return clients;
+        return clients;
+    });
 }
 
-std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window,
-                                                      X11WindowFacts::Depth depth) {
-    auto facts = X11WindowFacts::read(*x_, {window}, depth);
-    if (facts.empty() || !facts.front().exists) return std::nullopt;
-    return std::move(facts.front());
+std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window) {
+    awaitWrites(window);
+    return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
+        const auto* f = d.find(window);
+        if (!f || !f->exists) return std::nullopt;
+        return *f;
+    });
 }
 
-std::optional<X11WindowFacts> X11Desktop::validWindow(
-    const AXElement& element, X11WindowFacts::Depth depth,
-    std::pair<std::int32_t, std::int32_t>* origin) {
+std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element,
+                                                      std::pair<std::int32_t, std::int32_t>* origin,
+                                                      bool seeOwnWrites) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
-    const unsigned int originRequest = origin ? X11MainOrigin::request(*x_) : 0;
-    auto f = windowFacts(idOf(element), depth);
-    if (origin) *origin = X11MainOrigin::take(*x_, originRequest);
-    if (!f || !f->inputOutput || f->overrideRedirect || f->pid != element.pid) return std::nullopt;
-    return f;
+    const xcb_window_t window = idOf(element);
+    if (seeOwnWrites) awaitWrites(window);
+    if (!x_->isAlive()) return std::nullopt;
+    return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
+        const auto* f = d.find(window);
+        if (!f || !f->exists || !f->inputOutput || f->overrideRedirect || f->pid != element.pid)
+            return std::nullopt;
+        if (origin) *origin = d.mainOrigin();
+        return *f;
+    });
 }
 
 xcb_window_t X11Desktop::focusedTopLevel() {
+    return mirror_.read([](const X11Mirror::Desktop& d) {
+        return d.windowManager ? d.activeWindow : d.focusedTopLevel;
+    });
+}
+
+xcb_window_t X11Desktop::readFocusedTopLevel() {
     xcb_connection_t* c = x_->raw();
-    if (hasWindowManager()) {
-        if (auto v = x_->cardinals(x_->root(), x_->ewmh()._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
-            v && !v->empty())
-            return (*v)[0];
-        return XCB_NONE;
-    }
+    x_->countReplies(1);
     XcbReply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus) return XCB_NONE;
     xcb_window_t w = focus->focus;
-    // Walk up to the root's child that holds the focus.
+    // Walk up to the root's child that holds the focus; the mirror knows them.
     for (int depth = 0;
          depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != x_->root();
          ++depth) {
+        const bool topLevel = mirror_.read([&](const X11Mirror::Desktop& d) {
+            return std::find(d.rootOrder.begin(), d.rootOrder.end(), w) != d.rootOrder.end();
+        });
+        if (topLevel) return w;
+        x_->countReplies(1);
         XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
         if (!tree) return XCB_NONE;
@@ -156,7 +156,45 @@ std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid,
 }
 
 std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
-    return X11MainOrigin::take(*x_, X11MainOrigin::request(*x_));
+    return mirror_.read([](const X11Mirror::Desktop& d) { return d.mainOrigin(); });
+}
+
+void X11Desktop::wrote(xcb_window_t window, std::uint32_t sequence, bool stateWrite) {
+    mirror_.noteWrite(window, sequence, stateWrite);
+}
+
+std::uint32_t X11Desktop::sendFence() {
+    const std::uint8_t byte = 0;
+    const auto cookie = xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, wakeWindow_,
+                                            x_->atoms().wake, XCB_ATOM_CARDINAL, 8, 1, &byte);
+    x_->flush();
+    return cookie.sequence;
+}
+
+void X11Desktop::awaitWrites(xcb_window_t window) {
+    awaitWrite(mirror_.unseenWrite(window));
+}
+
+void X11Desktop::awaitStateWrites() {
+    awaitWrite(mirror_.unseenStateWrite());
+}
+
+void X11Desktop::awaitWrite(std::optional<std::uint32_t> unseen) {
+    if (!unseen || !x_->isAlive() || std::this_thread::get_id() == events_.get_id()) return;
+    // One fence in flight serves every reader whose writes went before it.
+    std::uint32_t fence = lastFence_.load();
+    if (!fenceSent_.load() || X11Mirror::before(fence, *unseen)) {
+        fence = sendFence();
+        lastFence_ = fence;
+        fenceSent_ = true;
+    }
+    mirror_.awaitHandled(fence, 2.0);
+}
+
+void X11Desktop::settle() {
+    // The event thread (a sink) has seen everything it is about to handle.
+    if (!x_->isAlive() || std::this_thread::get_id() == events_.get_id()) return;
+    mirror_.awaitHandled(sendFence(), 5.0);
 }
 
 Rect X11Desktop::frameOf(const X11WindowFacts& f,
@@ -174,21 +212,22 @@ AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
     const std::int32_t x = toCoordinate(position.x + origin.first);
     const std::int32_t y = toCoordinate(position.y + origin.second);
     if (hasWindowManager()) {
-        xcb_ewmh_request_moveresize_window(
-            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X |
-                                                                XCB_EWMH_MOVERESIZE_WINDOW_Y),
-            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0);
+        wrote(f.window, xcb_ewmh_request_moveresize_window(
+                            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
+                                XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y),
+                            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0)
+                            .sequence);
     } else {
         // The configured corner is the border's; reads give the inside.
         const std::uint32_t values[2] = {static_cast<std::uint32_t>(x - f.borderWidth),
                                          static_cast<std::uint32_t>(y - f.borderWidth)};
-        xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                             values);
+        wrote(f.window, xcb_configure_window(x_->raw(), f.window,
+                                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values)
+                            .sequence);
     }
-    // Waited for, so that other clients see the window where it went once the call returns.
-    x_->sync();
+    x_->flush();
     return AXError::success;
 }
 
@@ -198,13 +237,15 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
     double width = size.width - (e[0] + e[1]);
     double height = size.height - (e[2] + e[3]);
     if (hasWindowManager()) {
-        xcb_ewmh_request_moveresize_window(
-            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
-                                                                XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
-            0, 0, toExtent(width), toExtent(height));
-        x_->sync();
+        wrote(f.window,
+              xcb_ewmh_request_moveresize_window(
+                  &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                  static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
+                      XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
+                  0, 0, toExtent(width), toExtent(height))
+                  .sequence);
+        x_->flush();
         return AXError::success;
     }
     // No manager enforces the hints, so we do, as ICCCM describes them: steps counted from
@@ -229,9 +270,10 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
         }
     }
     const std::uint32_t values[2] = {toExtent(width), toExtent(height)};
-    xcb_configure_window(x_->raw(), f.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    x_->sync();
+    wrote(f.window, xcb_configure_window(x_->raw(), f.window,
+                                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
+                        .sequence);
+    x_->flush();
     return AXError::success;
 }
 
@@ -246,17 +288,15 @@ void X11Desktop::setIconic(const X11WindowFacts& f, bool iconic) {
             xcb_ewmh_request_change_active_window(&x_->ewmh(), x_->screenNumber(), f.window,
                                                   XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                                   XCB_CURRENT_TIME, XCB_NONE);
-        x_->sync();
+        x_->flush();
         return;
     }
     const std::uint32_t state[2] = {iconic ? 3u : 1u, XCB_NONE};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, f.window, x_->atoms().wmState,
                         x_->atoms().wmState, 32, 2, state);
-    if (iconic)
-        xcb_unmap_window(c, f.window);
-    else
-        xcb_map_window(c, f.window);
-    x_->sync();
+    wrote(f.window, (iconic ? xcb_unmap_window(c, f.window) : xcb_map_window(c, f.window)).sequence,
+          true);
+    x_->flush();
 }
 
 void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
@@ -266,7 +306,7 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
             &ewmh, x_->screenNumber(), f.window,
             fullScreen ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
             ewmh._NET_WM_STATE_FULLSCREEN, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-        x_->sync();
+        x_->flush();
         return;
     }
     if (fullScreen == f.hasNetState(ewmh._NET_WM_STATE_FULLSCREEN)) return;
@@ -303,11 +343,12 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
                                      static_cast<std::uint32_t>(frame[1]),
                                      static_cast<std::uint32_t>(std::max(frame[2], 1)),
                                      static_cast<std::uint32_t>(std::max(frame[3], 1))};
-    xcb_configure_window(x_->raw(), f.window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    x_->sync();
+    wrote(f.window, xcb_configure_window(x_->raw(), f.window,
+                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                         values)
+                        .sequence);
+    x_->flush();
 }
 
 void X11Desktop::focusWindow(xcb_window_t window) {
@@ -316,12 +357,14 @@ void X11Desktop::focusWindow(xcb_window_t window) {
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_NONE);
     } else {
-        // An unmapped window cannot take the focus; the server's refusal is ignored.
-        xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
-            x_->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        if (auto* error = xcb_request_check(x_->raw(), cookie)) std::free(error);
+        // An unmapped window cannot take the focus; the server's refusal comes as an error
+        // event, which the event thread ignores.
+        wrote(window,
+              xcb_set_input_focus(x_->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME)
+                  .sequence,
+              true);
     }
-    x_->sync();
+    x_->flush();
 }
 
 void X11Desktop::raiseWindow(xcb_window_t window) {
@@ -331,9 +374,11 @@ void X11Desktop::raiseWindow(xcb_window_t window) {
                                               XCB_NONE);
     } else {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        wrote(
+            window,
+            xcb_configure_window(x_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above).sequence);
     }
-    x_->sync();
+    x_->flush();
 }
 
 void X11Desktop::closeWindow(xcb_window_t window) {
@@ -343,12 +388,12 @@ void X11Desktop::closeWindow(xcb_window_t window) {
 }
 
 std::vector<X11Monitor> X11Desktop::monitors() {
-    return X11Monitor::read(*x_);
+    return knownMonitors();
 }
 
 std::vector<X11Monitor> X11Desktop::knownMonitors() {
-    std::lock_guard lock(state_->mutex);
-    return state_->monitors;
+    if (!x_->isAlive()) return {};  // a server that went away shows nothing
+    return mirror_.read([](const X11Mirror::Desktop& d) { return d.monitors; });
 }
 
 }  // namespace orvane::platform

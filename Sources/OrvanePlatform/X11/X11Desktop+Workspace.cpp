@@ -33,9 +33,49 @@ Pid X11Desktop::ownPid() {
     return static_cast<Pid>(::getpid());
 }
 
-std::vector<RunningApplication> X11Desktop::scanApplications() {
+X11Desktop::ProcessFacts X11Desktop::processFacts(Pid pid, const std::string& windowClass,
+                                                  const std::string& windowInstance) {
+    {
+        std::lock_guard lock(processFactsLock_);
+        if (auto it = processFacts_.find(pid); it != processFacts_.end() &&
+                                               it->second.windowClass == windowClass &&
+                                               it->second.windowInstance == windowInstance)
+            return it->second;
+    }
+    ProcessFacts facts;
+    facts.windowClass = windowClass;
+    facts.windowInstance = windowInstance;
+    facts.executablePath = executableOf(pid);
+    RunningApplication described;
+    described.executablePath = facts.executablePath;
+    describeApplication(described, windowClass, windowInstance);
+    facts.bundleIdentifier = described.bundleIdentifier;
+    facts.bundlePath = described.bundlePath;
+    facts.localizedName = described.localizedName;
+    facts.commandName = readFirstLine("/proc/" + std::to_string(pid) + "/comm");
+    std::lock_guard lock(processFactsLock_);
+    processFacts_[pid] = facts;
+    return facts;
+}
+
+void X11Desktop::forgetProcess(Pid pid) {
+    std::lock_guard lock(processFactsLock_);
+    processFacts_.erase(pid);
+}
+
+std::string X11Desktop::commandName(Pid pid) {
+    {
+        std::lock_guard lock(processFactsLock_);
+        if (auto it = processFacts_.find(pid); it != processFacts_.end())
+            return it->second.commandName;
+    }
+    return readFirstLine("/proc/" + std::to_string(pid) + "/comm");
+}
+
+std::vector<RunningApplication> X11Desktop::scanApplications(std::optional<Pid> only) {
+    awaitStateWrites();
     auto& ewmh = x_->ewmh();
-    const auto clients = clientWindows(X11WindowFacts::Depth::full, true);
+    const auto clients = clientWindows(true, only);
     const xcb_window_t focused = focusedTopLevel();
     std::map<Pid, RunningApplication> apps;
     std::map<Pid, std::pair<std::string, std::string>> classes;
@@ -51,13 +91,9 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
             order.push_back(*f.pid);
             app.pid = *f.pid;
             app.activationPolicy = ActivationPolicy::accessory;
-            app.executablePath = executableOf(*f.pid);
         }
-        if (!app.bundleIdentifier && !f.className.empty()) {
-            app.bundleIdentifier = f.className;
-            app.localizedName = f.className;
+        if (!classes.count(*f.pid) && !f.className.empty())
             classes[*f.pid] = {f.className, f.instanceName};
-        }
         if (!f.overrideRedirect) {
             auto& [shown, iconified] = shownAndIconified[*f.pid];
             ++(f.viewable ? shown : iconified);
@@ -70,15 +106,25 @@ std::vector<RunningApplication> X11Desktop::scanApplications() {
         if (f.window == focused) app.isActive = true;
     }
     std::vector<RunningApplication> list;
+    list.reserve(order.size());
     for (auto pid : order) {
         auto& app = apps[pid];
-        describeApplication(app, classes[pid].first, classes[pid].second);
+        const auto& [windowClass, windowInstance] = classes[pid];
+        const auto facts = processFacts(pid, windowClass, windowInstance);
+        app.executablePath = facts.executablePath;
+        // The window class names the application until a desktop entry does.
+        if (!windowClass.empty()) {
+            app.bundleIdentifier = windowClass;
+            app.localizedName = windowClass;
+        }
+        if (facts.bundleIdentifier) {
+            app.bundleIdentifier = facts.bundleIdentifier;
+            app.bundlePath = facts.bundlePath;
+            app.localizedName = facts.localizedName;
+        }
         const auto [shown, iconified] = shownAndIconified[pid];
         app.isHidden = shown == 0 && iconified > 0;
-        if (!app.localizedName) {
-            auto comm = readFirstLine("/proc/" + std::to_string(pid) + "/comm");
-            if (!comm.empty()) app.localizedName = comm;
-        }
+        if (!app.localizedName && !facts.commandName.empty()) app.localizedName = facts.commandName;
         list.push_back(app);
     }
     return list;
@@ -89,7 +135,7 @@ std::vector<RunningApplication> X11Desktop::runningApplications() {
 }
 
 std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
-    for (auto& app : scanApplications())
+    for (auto& app : scanApplications(pid))
         if (app.pid == pid) return app;
     return std::nullopt;
 }
@@ -102,7 +148,15 @@ std::vector<RunningApplication> X11Desktop::runningApplications(std::string_view
 }
 
 std::optional<RunningApplication> X11Desktop::frontmostApplication() {
-    for (auto& app : scanApplications())
+    // Only the process of the focused window can be in front.
+    awaitStateWrites();
+    const xcb_window_t focused = focusedTopLevel();
+    const auto pid = mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<Pid> {
+        const auto* f = d.find(focused);
+        return f ? f->pid : std::nullopt;
+    });
+    if (!pid) return std::nullopt;
+    for (auto& app : scanApplications(pid))
         if (app.isActive) return app;
     return std::nullopt;
 }

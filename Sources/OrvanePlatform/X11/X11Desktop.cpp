@@ -123,6 +123,7 @@ X11Desktop::X11Desktop(Runtime& runtime, std::unique_ptr<X11Connection> connecti
 
 X11Desktop::~X11Desktop() {
     stopping_ = true;
+    mirror_.stop();
     if (events_.joinable()) {
         // A message to our own window wakes the event thread out of its wait.
         x_->sendClientMessage(wakeWindow_, wakeWindow_, x_->atoms().wake, {0, 0, 0, 0, 0}, 0);
@@ -146,10 +147,13 @@ X11Desktop::~X11Desktop() {
 void X11Desktop::startListening() {
     xcb_connection_t* c = x_->raw();
     wakeWindow_ = xcb_generate_id(c);
+    // Its property changes are the fences readers wait for.
+    const std::uint32_t wakeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, 0, wakeWindow_, x_->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::uint32_t rootMask =
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &wakeMask);
+    // RandR tells a change of its monitors only as a ConfigureNotify of the root.
+    const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, x_->root(), XCB_CW_EVENT_MASK, &rootMask);
     if (x_->hasRandR())
         xcb_randr_select_input(
@@ -157,23 +161,13 @@ void X11Desktop::startListening() {
             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                 XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
     x_->flush();
+    fillMirror();
     refreshWindowManager();
 
     // Every client window there is now, told as already there: only later ones are new.
+    for (auto w : stackingOrder()) track(w, false);
     {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
-        std::vector<xcb_window_t> children;
-        if (tree) {
-            const auto* kids = xcb_query_tree_children(tree.get());
-            children.assign(kids, kids + xcb_query_tree_children_length(tree.get()));
-        }
-        // Under a window manager the root's children are its frames; the clients are listed.
-        if (hasWindowManager()) children = stackingOrder();
-        for (auto w : children) track(w, false);
-    }
-    {
-        auto monitors = X11Monitor::read(*x_);
+        auto monitors = knownMonitors();
         std::lock_guard lock(state_->mutex);
         state_->monitors = std::move(monitors);
     }
@@ -206,28 +200,19 @@ int pidfdOpen(Pid pid) {
 
 void X11Desktop::track(xcb_window_t window, bool announce) {
     if (window == wakeWindow_) return;
-    auto facts = windowFacts(window, X11WindowFacts::Depth::list);
+    auto facts = windowFacts(window);
     if (!facts || !isTopLevelCandidate(*facts)) return;
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
-                               XCB_EVENT_MASK_FOCUS_CHANGE;
-    xcb_change_window_attributes(x_->raw(), window, XCB_CW_EVENT_MASK, &mask);
-    x_->flush();
     const bool present =
         facts->viewable || facts->isIconic() || facts->hasNetState(x_->ewmh()._NET_WM_STATE_HIDDEN);
-    // The sibling below, so that the first restacking is told too.
+    // The sibling below, so that the first restacking is told too: the server's own order,
+    // our hidden window included, as its notices name siblings.
     std::optional<xcb_window_t> below;
-    if (!hasWindowManager()) {
-        // The server's own order, our hidden window included, as its notices name siblings.
-        xcb_connection_t* c = x_->raw();
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, x_->root()), nullptr));
-        if (tree) {
-            const auto* kids = xcb_query_tree_children(tree.get());
-            const auto* end = kids + xcb_query_tree_children_length(tree.get());
-            const auto* at = std::find(kids, end, window);
-            if (at != end) below = at == kids ? XCB_NONE : *(at - 1);
-        }
-    }
+    if (!hasWindowManager())
+        below = mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<xcb_window_t> {
+            const auto at = std::find(d.rootOrder.begin(), d.rootOrder.end(), window);
+            if (at == d.rootOrder.end()) return std::nullopt;
+            return at == d.rootOrder.begin() ? XCB_NONE : *(at - 1);
+        });
     bool created = false;
     {
         std::lock_guard lock(state_->mutex);
@@ -273,8 +258,7 @@ void X11Desktop::announceApp(Pid pid, xcb_window_t) {
         std::lock_guard lock(state_->mutex);
         if (state_->apps.count(pid)) return;
     }
-    for (auto& app : scanApplications())
-        if (app.pid == pid) info = app;
+    for (auto& app : scanApplications(pid)) info = app;
     std::lock_guard lock(state_->mutex);
     if (state_->apps.count(pid)) return;
     State::App app;
@@ -290,15 +274,9 @@ void X11Desktop::announceApp(Pid pid, xcb_window_t) {
 }
 
 void X11Desktop::refreshWindowManager() {
-    auto& ewmh = x_->ewmh();
-    bool present = false;
-    xcb_window_t check = XCB_NONE;
-    if (auto v = x_->cardinals(x_->root(), ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
-        v && !v->empty()) {
-        check = (*v)[0];
-        auto self = x_->cardinals(check, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
-        present = self && !self->empty() && (*self)[0] == check;
-    }
+    const auto [present, check] = mirror_.read([](const X11Mirror::Desktop& d) {
+        return std::pair{d.windowManager, d.windowManagerCheck};
+    });
     windowManager_ = present;
     std::lock_guard lock(state_->mutex);
     state_->windowManagerCheck = check;
@@ -333,7 +311,7 @@ void X11Desktop::refreshFocus() {
 }
 
 void X11Desktop::refreshMonitors() {
-    auto now = X11Monitor::read(*x_);
+    auto now = knownMonitors();
     std::lock_guard lock(state_->mutex);
     const auto before = state_->monitors;
     if (now == before) return;
@@ -396,6 +374,8 @@ void X11Desktop::eventLoop() {
         xcb_generic_event_t* event = xcb_wait_for_event(x_->raw());
         if (!event) break;  // the connection is gone
         if (!stopping_) {
+            // The mirror first: sinks and notifications read it.
+            mirrorEvent(event);
             {
                 std::lock_guard lock(state_->mutex);
                 sinks.assign(state_->sinks.begin(), state_->sinks.end());
@@ -414,8 +394,10 @@ void X11Desktop::eventLoop() {
             }
             if (!taken) handleEvent(event);
         }
+        mirror_.handled(event->full_sequence);
         std::free(event);
     }
+    mirror_.stop();
 }
 
 void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
@@ -455,8 +437,8 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                 // The notice may be older than what was read of the window when it was
                 // tracked (a busy event thread): a window minimised again since is no
                 // longer mapped, and making it normal would withdraw it.
-                auto now = windowFacts(e->window, X11WindowFacts::Depth::list);
-                if (!now || !now->viewable) return;
+                auto now = X11WindowFacts::read(*x_, {e->window}, X11WindowFacts::Depth::list);
+                if (now.empty() || !now.front().viewable) return;
                 // Standing in for a window manager: mapping an iconic window makes it normal.
                 const std::uint32_t normal[2] = {1, XCB_NONE};
                 xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, e->window,
@@ -483,7 +465,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                 if (it == state_->windows.end() || !it->second.mapped) return;
                 it->second.mapped = false;
             }
-            auto facts = windowFacts(e->window, X11WindowFacts::Depth::list);
+            auto facts = windowFacts(e->window);
             const bool iconic =
                 facts && (facts->isIconic() || facts->hasNetState(ewmh._NET_WM_STATE_HIDDEN));
             std::lock_guard lock(state_->mutex);
@@ -531,6 +513,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                             auto info = app->second.info;
                             info.isTerminated = true;
                             state_->apps.erase(app);
+                            forgetProcess(info.pid);
                             state_->postNote(SystemEvent::didTerminateApplication, info);
                         }
                     }
@@ -541,6 +524,10 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (e->window == x_->root()) {
+                refreshMonitors();
+                return;
+            }
             if (e->event != e->window && e->event != x_->root()) return;
             std::lock_guard lock(state_->mutex);
             auto it = state_->windows.find(e->window);
@@ -609,8 +596,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             if (e->type == x_->atoms().wmChangeState && e->format == 32 && e->data.data32[0] == 3 &&
                 !hasWindowManager()) {
                 // ICCCM's request to iconify, which a window manager would carry out.
-                if (auto facts = windowFacts(e->window, X11WindowFacts::Depth::list);
-                    facts && facts->viewable)
+                if (auto facts = windowFacts(e->window); facts && facts->viewable)
                     setIconic(*facts, true);
             }
             return;
@@ -640,6 +626,10 @@ void X11Desktop::processLoop() {
             [[maybe_unused]] auto r = ::read(processWake_, &count, sizeof count);
         }
         if (stopping_) break;
+        // The server closes the windows of a client that ended; the note comes once the
+        // mirror has seen that, so that readers hear of no window of an ended process.
+        if (std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents; }))
+            settle();
         std::lock_guard lock(state_->mutex);
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -650,6 +640,7 @@ void X11Desktop::processLoop() {
             info.isActive = false;
             ::close(app->second.pidfd);
             state_->apps.erase(app);
+            forgetProcess(info.pid);
             state_->mainWindows.erase(info.pid);
             if (state_->activePid == info.pid) state_->activePid = 0;
             state_->postNote(SystemEvent::didTerminateApplication, info);

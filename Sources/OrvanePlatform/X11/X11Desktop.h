@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "WindowServer.h"
 #include "Workspace.h"
 #include "X11/X11Connection.h"
+#include "X11/X11Mirror.h"
 #include "X11/X11Monitor.h"
 #include "X11/X11WindowFacts.h"
 
@@ -37,11 +40,18 @@ namespace orvane::platform {
 /// Coordinates: X root coordinates shifted so that the main (primary) monitor's top-left is
 /// the origin, y down, as the window list and "AXPosition" want them; screens are y up.
 ///
-/// One thread of ours waits for X events and turns them into Accessibility notifications,
-/// SkyLight change types, workspace notes and reconfiguration callbacks, all delivered on
-/// the runtime's main queue; a second one waits for the exit of every known process. Every
-/// other call may come from any thread and asks the server afresh. Observers and
-/// subscriptions may outlive the desktop (they then hear nothing).
+/// Reads are answered from a mirror of the desktop (X11Mirror) that one pass fills at connect
+/// and the event thread keeps true; writes are sent without waiting for the server. A read
+/// of a window we wrote to waits until the write's events are in the mirror (a fence: one
+/// round trip at most). Process facts (executable, desktop entry) are looked up once per
+/// process and dropped when it ends.
+///
+/// One thread of ours waits for X events, updates the mirror and turns the events into
+/// Accessibility notifications, SkyLight change types, workspace notes and reconfiguration
+/// callbacks, all delivered on the runtime's main queue; a second one waits for the exit of
+/// every known process. Every other call may come from any thread; none but the event
+/// thread waits for replies, except `mouseLocation`. Observers and subscriptions may
+/// outlive the desktop (they then hear nothing).
 class X11Desktop final : public Accessibility,
                          public WindowServer,
                          public DisplayServer,
@@ -121,10 +131,14 @@ class X11Desktop final : public Accessibility,
 
     /// Whether an EWMH window manager runs now.
     bool hasWindowManager() const { return windowManager_.load(); }
-    /// The monitors as RandR gives them now, in its order, coordinates of the root.
+    /// The monitors in RandR's order, coordinates of the root, as the mirror holds them.
     std::vector<X11Monitor> monitors();
-    /// The monitors as the event thread last heard of them (no round trip; any thread).
+    /// The same (no round trip; any thread).
     std::vector<X11Monitor> knownMonitors();
+    /// Returns once the mirror has seen every event the server sent before now, ours and
+    /// other clients' (one round trip): for a reader that must see a change another client
+    /// has just made.
+    void settle();
     X11Connection& connection() { return *x_; }
 
     /// Sees every event of the desktop's connection on its event thread, before the desktop
@@ -144,24 +158,39 @@ class X11Desktop final : public Accessibility,
   private:
     X11Desktop(Runtime& runtime, std::unique_ptr<X11Connection> connection);
 
-    // Windows
+    // Windows, from the mirror
     /// Client windows bottom to top: the window manager's stacking list, else the root's
     /// children.
     std::vector<xcb_window_t> stackingOrder();
-    /// Top-level client windows (mapped or iconic), bottom to top.
-    std::vector<X11WindowFacts> clientWindows(X11WindowFacts::Depth depth,
-                                              bool withOverrideRedirect);
-    std::optional<X11WindowFacts> windowFacts(xcb_window_t window, X11WindowFacts::Depth depth);
+    /// Top-level client windows (mapped or iconic), bottom to top; with `only`, those of
+    /// that process alone.
+    std::vector<X11WindowFacts> clientWindows(bool withOverrideRedirect,
+                                              std::optional<Pid> only = std::nullopt);
+    /// What the mirror holds of `window`, once our writes to it are seen.
+    std::optional<X11WindowFacts> windowFacts(xcb_window_t window);
     /// The window an element names, if it still exists and belongs to the element's process.
-    /// With `origin`, the main monitor's corner is read in the same round trip.
+    /// With `origin`, the main monitor's corner too. `seeOwnWrites`: once our writes to it
+    /// are seen.
     std::optional<X11WindowFacts> validWindow(
-        const AXElement& element, X11WindowFacts::Depth depth,
-        std::pair<std::int32_t, std::int32_t>* origin = nullptr);
+        const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin = nullptr,
+        bool seeOwnWrites = true);
     xcb_window_t focusedTopLevel();
     std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
     /// Root coordinates of the main monitor's top-left.
     std::pair<std::int32_t, std::int32_t> mainOrigin();
     Rect frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const;
+    /// Waits until the mirror has seen our writes to `window` (XCB_NONE: every write).
+    void awaitWrites(xcb_window_t window);
+    /// Waits until the mirror has seen our last mapping or focusing.
+    void awaitStateWrites();
+    void awaitWrite(std::optional<std::uint32_t> unseen);
+    /// Notes request `sequence`, sent to change `window`; `stateWrite` as the mirror takes it.
+    void wrote(xcb_window_t window, std::uint32_t sequence, bool stateWrite = false);
+    /// Sends a request whose event shows the event thread has handled everything before;
+    /// gives its sequence.
+    std::uint32_t sendFence();
+
+    // Window writes: sent, flushed, never waited for.
     AXError moveWindow(const X11WindowFacts& f, Point position,
                        std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
@@ -171,8 +200,21 @@ class X11Desktop final : public Accessibility,
     void raiseWindow(xcb_window_t window);
     void closeWindow(xcb_window_t window);
 
+    // The mirror's upkeep, on the event thread (and at connect)
+    void fillMirror();
+    void mirrorEvent(const xcb_generic_event_t* event);
+    /// Selects the events of windows of other clients and reads their facts into the mirror.
+    void watchWindows(const std::vector<xcb_window_t>& windows);
+    void rereadWindow(xcb_window_t window);
+    void readRootProperty(xcb_atom_t atom);
+    /// Asks the server which top-level holds the focus.
+    xcb_window_t readFocusedTopLevel();
+    /// Whether our own connection made `window`.
+    bool isOurs(xcb_window_t window) const;
+
     // Applications
-    std::vector<RunningApplication> scanApplications();
+    /// The running applications, front to back; with `only`, that process alone.
+    std::vector<RunningApplication> scanApplications(std::optional<Pid> only = std::nullopt);
     /// Names a scanned application after its desktop entry, found by the window class and
     /// instance of its windows or by its executable.
     void describeApplication(RunningApplication& app, const std::string& windowClass,
@@ -190,9 +232,28 @@ class X11Desktop final : public Accessibility,
     void refreshMonitors();
     void announceApp(Pid pid, xcb_window_t window);
 
+    /// What is looked up once per process: its executable and the desktop entry its window
+    /// class or executable names. Kept until the process ends.
+    struct ProcessFacts {
+        std::optional<std::string> executablePath;
+        std::string windowClass, windowInstance;
+        std::optional<std::string> bundleIdentifier, bundlePath, localizedName;
+        std::string commandName;
+    };
+    ProcessFacts processFacts(Pid pid, const std::string& windowClass,
+                              const std::string& windowInstance);
+    void forgetProcess(Pid pid);
+    /// /proc's command name of the process, cached with its facts when it has them.
+    std::string commandName(Pid pid);
+
     Runtime& runtime_;
     std::unique_ptr<X11Connection> x_;
     std::shared_ptr<State> state_;
+    X11Mirror mirror_;
+    std::atomic<std::uint32_t> lastFence_{0};
+    std::atomic<bool> fenceSent_{false};
+    std::mutex processFactsLock_;
+    std::map<Pid, ProcessFacts> processFacts_;  ///< under `processFactsLock_`
     PosixProcesses programs_{{}};
     DesktopApplications applications_{runtime_, programs_};
     std::atomic<bool> windowManager_{false};

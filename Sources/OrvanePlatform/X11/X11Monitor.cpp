@@ -3,6 +3,7 @@
 #include <openssl/sha.h>
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -54,6 +55,7 @@ unsigned int X11MainOrigin::request(X11Connection& x) {
 
 std::pair<std::int32_t, std::int32_t> X11MainOrigin::take(X11Connection& x, unsigned int request) {
     if (!x.hasRandR() || request == 0) return {0, 0};
+    x.countReplies(1);
     XcbReply<xcb_randr_get_monitors_reply_t> r(
         xcb_randr_get_monitors_reply(x.raw(), xcb_randr_get_monitors_cookie_t{request}, nullptr));
     if (!r) return {0, 0};
@@ -71,6 +73,7 @@ std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
     if (!x.isAlive()) return list;  // a server that went away shows nothing
     xcb_connection_t* c = x.raw();
     if (x.hasRandR()) {
+        x.countReplies(1);
         XcbReply<xcb_randr_get_monitors_reply_t> r(
             xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
         if (r) {
@@ -100,6 +103,9 @@ std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
                 list.push_back(monitor);
                 pending.push_back(p);
             }
+            x.countReplies(list.size() + 2 * static_cast<std::size_t>(std::count_if(
+                                                 pending.begin(), pending.end(),
+                                                 [](const Pending& p) { return p.info; })));
             for (std::size_t i = 0; i < list.size(); ++i) {
                 XcbReply<xcb_get_atom_name_reply_t> n(
                     xcb_get_atom_name_reply(c, pending[i].name, nullptr));

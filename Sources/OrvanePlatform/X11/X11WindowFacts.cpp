@@ -16,7 +16,7 @@ struct Cookies {
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t translate;
     xcb_get_property_cookie_t netName, name, types, states, wmState, pid;
-    xcb_get_property_cookie_t transient, protocols, hints, wmClass, extents;
+    xcb_get_property_cookie_t transient, protocols, hints, wmClass, extents, strutPartial, strut;
 };
 
 using PropertyReply = XcbReply<xcb_get_property_reply_t>;
@@ -61,10 +61,12 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
     };
 
     std::vector<Cookies> cookies(windows.size());
+    std::vector<std::uint32_t> readAt(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const auto w = windows[i];
         auto& k = cookies[i];
         k.attributes = xcb_get_window_attributes(c, w);
+        readAt[i] = k.attributes.sequence;
         k.geometry = xcb_get_geometry(c, w);
         k.translate = xcb_translate_coordinates(c, w, x.root(), 0, 0);
         k.netName = property(w, ewmh._NET_WM_NAME, 4096);
@@ -79,8 +81,11 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             k.protocols = property(w, atoms.wmProtocols, 32);
             k.hints = xcb_icccm_get_wm_normal_hints(c, w);
             k.extents = property(w, ewmh._NET_FRAME_EXTENTS, 4);
+            k.strutPartial = property(w, ewmh._NET_WM_STRUT_PARTIAL, 12);
+            k.strut = property(w, ewmh._NET_WM_STRUT, 4);
         }
     }
+    x.countReplies(windows.size() * (full ? 17 : 11) + (x.hasRes() && !windows.empty() ? 1 : 0));
 
     // One question for the owners of every window: the server knows the process of each
     // local client.
@@ -110,7 +115,7 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
         auto wmState = take(c, k.wmState);
         auto pid = take(c, k.pid);
         auto wmClass = take(c, k.wmClass);
-        PropertyReply transient, protocols, extents;
+        PropertyReply transient, protocols, extents, strutPartial, strut;
         xcb_size_hints_t hints;
         bool hasHints = false;
         if (full) {
@@ -118,7 +123,10 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             protocols = take(c, k.protocols);
             hasHints = xcb_icccm_get_wm_normal_hints_reply(c, k.hints, &hints, nullptr) != 0;
             extents = take(c, k.extents);
+            strutPartial = take(c, k.strutPartial);
+            strut = take(c, k.strut);
         }
+        f.readAt = readAt[i];
         if (!a || !g || !t) continue;
         f.exists = true;
         f.inputOutput = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
@@ -144,6 +152,8 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             f.deletable = std::find(p.begin(), p.end(), atoms.wmDeleteWindow) != p.end();
             if (hasHints) f.normalHints = hints;
             if (auto v = words(extents); v.size() == 4) f.frameExtents = {v[0], v[1], v[2], v[3]};
+            if (auto v = words(strutPartial); v.size() == 12) f.strutPartial = std::move(v);
+            if (auto v = words(strut); v.size() == 4) f.strut = std::move(v);
         }
         if (wmClass && wmClass->format == 8) {
             std::string_view bytes(

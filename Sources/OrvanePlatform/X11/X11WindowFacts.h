@@ -17,7 +17,7 @@ class X11Connection;
 
 /// What the server says of one window at one moment, read for many windows at once with
 /// every request sent before the first reply is awaited, so a batch costs about one round
-/// trip whatever its size.
+/// trip whatever its size. The desktop's mirror keeps one per window, read at full depth.
 struct X11WindowFacts {
     xcb_window_t window = XCB_NONE;
     bool exists = false;
@@ -42,6 +42,10 @@ struct X11WindowFacts {
     std::optional<xcb_size_hints_t> normalHints;
     /// _NET_FRAME_EXTENTS: left, right, top, bottom.
     std::array<std::uint32_t, 4> frameExtents{0, 0, 0, 0};
+    /// _NET_WM_STRUT_PARTIAL (12 words) and _NET_WM_STRUT (4), as the client set them.
+    std::vector<std::uint32_t> strutPartial, strut;
+    /// The sequence of the read's first request: events older than it are in the facts.
+    std::uint32_t readAt = 0;
 
     enum class Depth { list, full };
 

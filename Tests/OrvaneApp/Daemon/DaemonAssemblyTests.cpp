@@ -212,6 +212,34 @@ TEST_F(Assembled, AfterTheWindowServerRestartedANumberOfAnotherProcessIsANewWind
     EXPECT_FALSE(onDisplay(second));
 }
 
+TEST_F(Assembled, ASwitchOfTwentyAndTwentyWindowsWaitsForItsOwnWritesOncePerPlacedWindow) {
+    // Ten applications of four windows; the odd ones go to workspace "2".
+    std::vector<platform::WindowNumber> windows{first, second};
+    std::vector<platform::Pid> apps{editor};
+    for (int i = 1; i < 10; ++i) apps.push_back(launch("com.example.app" + std::to_string(i)));
+    for (std::size_t i = 2; i < 40; ++i)
+        windows.push_back(
+            open(apps[i / 4], {20.0 * i, 10.0 * i, 500, 400}, "W" + std::to_string(i)));
+    start(CheckpointRecovery::defaultState(), false, false);
+    for (std::size_t i = 1; i < windows.size(); i += 2)
+        ASSERT_TRUE(send(commands::MoveWindow{windows[i], "2"}).ok);
+    runtime.advance(2);
+
+    desktop.resetCallCounts();
+    ASSERT_TRUE(send(commands::SwitchWorkspace{"2"}).ok);
+    runtime.advance(2);
+    const auto counts = desktop.callCounts();
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(onDisplay(windows[i]), i % 2 == 1) << "window " << i;
+    // A placed window is read back once, after its own writes; a parked one is not read
+    // back; the desktop is listed for the switch's follow-up only, never once per window.
+    EXPECT_LE(counts.roundTrips, 21u);
+    EXPECT_LE(counts.windowLists, 2u);
+    EXPECT_LE(counts.reads, 6u * windows.size());
+    EXPECT_EQ(counts.writes, 3u * windows.size() / 2) << "a position and a size per placed "
+                                                         "window, a position per parked one";
+}
+
 TEST_F(Assembled, AResumedProcessStartsInsideTheDisplayGuard) {
     start();
     EXPECT_TRUE(send(commands::MoveWindow{second, "2"}).ok);

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <future>
 #include <limits>
+#include <thread>
 
 #include "Daemon/OrvaneDaemonController.h"
 #include "Posix/PosixRuntime.h"
@@ -105,7 +107,14 @@ class LoggingParking final : public WindowParkingStrategy, public ParkingShutdow
         if (stopped) stopped->set_value();
     }
     std::promise<void>* stopped = nullptr;
-    void restoreAll() override { log_.add("restoreAll"); }
+    /// How long a restore takes, on whichever thread runs it.
+    std::chrono::milliseconds restoreTakes{0};
+    void restoreAll() override {
+        log_.add("restoreAll");
+        if (restoreTakes.count() == 0) return;
+        std::this_thread::sleep_for(restoreTakes);
+        log_.add("restored");
+    }
 
   private:
     CallLog& log_;
@@ -403,6 +412,17 @@ TEST_F(DaemonControllerTest, ShutdownRestoresParkedWindowsOnceWhenTheAxQueueDoes
     controller->shutdown();
     runtime.drain();
     EXPECT_THAT(log.take(), ElementsAre("stopping", "restoreAll", "moves park 1"));
+}
+
+TEST_F(DaemonControllerTest, ShutdownWaitsForARestoreTheAxQueueHasBegun) {
+    // The restore runs on the ax queue's thread and takes longer than the wait for the queue:
+    // shutdown returns only once it is done, so no window is left parked at exit.
+    platform::PosixRuntime posix;
+    platform::Platform real{desktop, desktop, desktop, desktop, desktop, processes, posix, ui};
+    auto controller = start(true, "", &real);
+    parking->restoreTakes = std::chrono::milliseconds(1500);
+    controller->shutdown();
+    EXPECT_THAT(log.take(), ElementsAre("stopping", "restoreAll", "restored"));
 }
 
 TEST_F(DaemonControllerTest, ARequestAfterTheControllerIsGoneIsAnsweredShuttingDown) {

@@ -28,6 +28,7 @@ TEST_F(X11DisplayServerTest, OneScreenIsOneMainDisplayAndStrutsNarrowItsVisibleF
     auto& client = startClient();
     client.openWindow("Top x=0 y=0 w=1920 h=30 type=dock strut=0,0,30,0");
     client.openWindow("Left x=0 y=30 w=64 h=1050 type=dock strut=64,0,0,0");
+    desktop->settle();
     EXPECT_EQ(desktop->screens()[0].visibleFrame, (ScreenRect{64, 0, 1856, 1050}));
 }
 
@@ -71,6 +72,7 @@ TEST_F(X11TwoMonitorTest, GlobalCoordinatesStartAtTheMainMonitor) {
     ASSERT_EQ(server->xrandr({"--setmonitor", "Right", "960/254x1080/286+960+0", "screen"}), 0);
     ASSERT_EQ(server->xrandr({"--setmonitor", "Left", "960/254x1080/286+0+0", "none"}), 0);
     // Now the right-hand monitor holds the primary output.
+    desktop->settle();
     const auto main = desktop->mainDisplay();
     EXPECT_EQ(desktop->bounds(main), (Rect{0, 0, 960, 1080}));
     auto& client = startClient();

@@ -137,6 +137,7 @@ TEST_F(X11ObserverTest, ApplicationsAreTheOwnersOfClientWindows) {
     auto& panel = startClient();
     editor.openWindow("A w=200 h=200 class=Editor");
     panel.openWindow("P w=200 h=30 class=Panel type=dock");
+    desktop->settle();
     auto apps = desktop->runningApplications();
     ASSERT_EQ(apps.size(), 2u);
     // Front to back: the panel's window is the newest.

@@ -59,8 +59,10 @@ class X11Test : public ::testing::Test {
         }
     }
 
-    /// The element of window `xid` among its application's windows (or their children).
+    /// The element of window `xid` among its application's windows (or their children),
+    /// once the desktop has seen what the clients did so far.
     AXElement windowElement(Pid pid, std::uint32_t xid) {
+        desktop->settle();
         AXValue windows;
         if (desktop->copyAttribute(desktop->application(pid), "AXWindows", windows) !=
             AXError::success)
@@ -77,7 +79,9 @@ class X11Test : public ::testing::Test {
         return {};
     }
 
+    /// An attribute as the desktop answers it once it has seen what the clients did so far.
     AXValue read(const AXElement& element, std::string_view attribute) {
+        desktop->settle();
         AXValue value;
         last = desktop->copyAttribute(element, attribute, value);
         return value;

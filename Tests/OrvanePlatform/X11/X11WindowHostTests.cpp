@@ -183,6 +183,7 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     app.command("destroy P");
 
     // Ours show in the window list with their levels as layers, in front.
+    desktop->settle();
     auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     ASSERT_TRUE(rows);
     std::vector<std::pair<std::int64_t, std::int64_t>> listed;
@@ -214,6 +215,7 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     EXPECT_EQ(host->ownWindows(), (std::vector<WindowNumber>{m, b, t}));
     menu->orderOut();
     EXPECT_EQ(host->ownWindows(), (std::vector<WindowNumber>{b, t}));
+    desktop->settle();
     rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     ASSERT_TRUE(rows && !rows->empty());
     EXPECT_EQ(*rows->front().find(WindowList::number)->integer(), b);
@@ -248,6 +250,7 @@ TEST_F(X11WindowHostTest, UnderAWindowManagerOursAreListedInFrontInTheirOrder) {
     xcb_aux_sync();
     ASSERT_TRUE(waitUntil([&] { return desktop->hasWindowManager(); }));
 
+    desktop->settle();
     auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     ASSERT_TRUE(rows);
     std::vector<std::int64_t> numbers;

@@ -19,6 +19,7 @@ TEST_F(X11WindowServerTest, RowsCarryTheKeysFrontToBackAndFollowRaises) {
     const auto a = editor.openWindow("A x=10 y=20 w=300 h=200 class=Editor title=Notes");
     const auto b = editor.openWindow("B x=40 y=50 w=300 h=200 class=Editor");
     const auto c = viewer.openWindow("C x=500 y=60 w=320 h=240 class=Viewer title=Photo");
+    desktop->settle();
 
     auto rows = desktop->copyWindowInfo(
         WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements, 0);
@@ -43,6 +44,7 @@ TEST_F(X11WindowServerTest, RowsCarryTheKeysFrontToBackAndFollowRaises) {
     EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)),
               (std::vector<std::uint32_t>{a, c, b}));
     editor.command("raise B");
+    desktop->settle();
     EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0)),
               (std::vector<std::uint32_t>{b, a, c}));
 
@@ -67,6 +69,7 @@ TEST_F(X11WindowServerTest, RowsCarryTheKeysFrontToBackAndFollowRaises) {
 
     // A withdrawn window is no client at all.
     editor.command("unmap B");
+    desktop->settle();
     EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionExcludeDesktopElements, 0)),
               (std::vector<std::uint32_t>{a, c}));
 }
@@ -85,12 +88,14 @@ TEST_F(X11WindowServerTest, LayersFollowTheWindowType) {
     int n = 0;
     for (const auto& c : cases) {
         const auto xid = client.openWindow("W" + std::to_string(n++) + " w=100 h=100 " + c.options);
+        desktop->settle();
         auto rows = desktop->copyWindowInfo(WindowList::optionIncludingWindow, xid);
         ASSERT_EQ(rows->size(), 1u) << c.options;
         EXPECT_EQ(*rows->front().find(WindowList::layer)->integer(), c.layer) << c.options;
     }
     // The desktop picture is left out by option 16 only.
     const auto desk = client.openWindow("Desk w=100 h=100 type=desktop");
+    desktop->settle();
     EXPECT_EQ(numbersOf(desktop->copyWindowInfo(WindowList::optionIncludingWindow, desk)).size(),
               1u);
     auto rows = numbersOf(desktop->copyWindowInfo(WindowList::optionExcludeDesktopElements, 0));
@@ -150,6 +155,7 @@ TEST_F(X11WindowServerTest, AServerThatWentAwayGivesNoAnswersAndNoCrash) {
     const auto a = windowElement(client.pid(), xid);
     clients.clear();
     server.reset();
+    desktop->settle();
     EXPECT_EQ(desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0), std::nullopt);
     read(a, "AXPosition");
     EXPECT_EQ(last, AXError::invalidUIElement);

@@ -9,6 +9,8 @@
 //                                      -> "window NAME XID"
 //   move NAME X Y | resize NAME W H | map NAME | unmap NAME | iconify NAME | raise NAME
 //   title NAME TEXT | destroy NAME | color NAME RRGGBB (repaints the window)
+//   strut NAME LEFT,RIGHT,TOP,BOTTOM (plain _NET_WM_STRUT)
+//   wmstate NAME STATE (WM_STATE's first word, as a window manager sets it)
 //                                      -> "ok"
 //   geometry NAME                      -> "geometry NAME X Y W H" (root coordinates)
 //   exit [STATUS]
@@ -305,6 +307,18 @@ bool run(const std::string& line, int& status) {
     } else if (command == "destroy") {
         xcb_destroy_window(connection, *w);
         windows.erase(name);
+    } else if (std::string value; command == "strut" && (in >> value)) {
+        std::uint32_t v[4];
+        if (std::sscanf(value.c_str(), "%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3]) != 4) {
+            say("error bad strut " + value);
+            return true;
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, *w, atom("_NET_WM_STRUT"),
+                            XCB_ATOM_CARDINAL, 32, 4, v);
+    } else if (command == "wmstate" && (in >> a)) {
+        const std::uint32_t state[2] = {static_cast<std::uint32_t>(a), XCB_NONE};
+        const xcb_atom_t wmState = atom("WM_STATE");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, *w, wmState, wmState, 32, 2, state);
     } else if (command == "geometry") {
         sync();
         say(geometry(name, *w));

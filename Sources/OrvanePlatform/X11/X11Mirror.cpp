@@ -1,0 +1,88 @@
+#include "X11/X11Mirror.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace orvane::platform {
+
+std::vector<xcb_window_t> X11Mirror::Desktop::stackingOrder() const {
+    if (windowManager) {
+        if (clientListStacking) return *clientListStacking;
+        if (clientList) return *clientList;
+    }
+    return rootOrder;
+}
+
+const X11WindowFacts* X11Mirror::Desktop::find(xcb_window_t window) const {
+    auto it = windows.find(window);
+    return it == windows.end() ? nullptr : &it->second;
+}
+
+std::pair<std::int32_t, std::int32_t> X11Mirror::Desktop::mainOrigin() const {
+    for (const auto& m : monitors)
+        if (m.primary) return {m.x, m.y};
+    if (!monitors.empty()) return {monitors.front().x, monitors.front().y};
+    return {0, 0};
+}
+
+void X11Mirror::noteWrite(xcb_window_t window, std::uint32_t sequence, bool stateWrite) {
+    std::lock_guard lock(writesLock_);
+    lastWrite_ = sequence;
+    if (stateWrite) lastStateWrite_ = sequence;
+    if (window != XCB_NONE) unseen_[window] = sequence;
+}
+
+std::optional<std::uint32_t> X11Mirror::unseenWrite(xcb_window_t window) const {
+    std::lock_guard lock(writesLock_);
+    std::optional<std::uint32_t> write;
+    if (window == XCB_NONE) {
+        write = lastWrite_;
+    } else if (auto it = unseen_.find(window); it != unseen_.end()) {
+        write = it->second;
+    }
+    if (write && before(handled_, *write)) return write;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> X11Mirror::unseenStateWrite() const {
+    std::lock_guard lock(writesLock_);
+    if (lastStateWrite_ && before(handled_, *lastStateWrite_)) return lastStateWrite_;
+    return std::nullopt;
+}
+
+void X11Mirror::handled(std::uint32_t sequence) {
+    {
+        std::lock_guard lock(writesLock_);
+        if (!before(sequence, handled_)) handled_ = sequence;
+        // Writes seen are forgotten, so the map holds only the ones in flight.
+        if (!unseen_.empty())
+            std::erase_if(unseen_,
+                          [&](const auto& entry) { return !before(handled_, entry.second); });
+        // Only a waiter whose event has come is woken: the event thread handles every
+        // event, and a wake-up of every waiter per event costs more than the events.
+        if (std::none_of(awaited_.begin(), awaited_.end(),
+                         [&](std::uint32_t s) { return !before(handled_, s); }))
+            return;
+    }
+    handledChanged_.notify_all();
+}
+
+bool X11Mirror::awaitHandled(std::uint32_t sequence, double seconds) const {
+    std::unique_lock lock(writesLock_);
+    awaited_.push_back(sequence);
+    const bool seen = handledChanged_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        return stopped_ || !before(handled_, sequence);
+    });
+    awaited_.erase(std::find(awaited_.begin(), awaited_.end(), sequence));
+    return seen && !stopped_;
+}
+
+void X11Mirror::stop() {
+    {
+        std::lock_guard lock(writesLock_);
+        stopped_ = true;
+    }
+    handledChanged_.notify_all();
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "X11/X11Monitor.h"
+#include "X11/X11WindowFacts.h"
+
+namespace orvane::platform {
+
+/// What the desktop's connection knows of the X server without asking it: the root's
+/// children in the server's stacking order, the facts of every one of them (and of the
+/// clients a window manager lists), the window manager's root properties, the RandR
+/// monitors and the focused top-level. One pass fills it at connect; from then on only the
+/// desktop's event thread changes it, from the events of the changes (every read here
+/// costs no round trip, any thread).
+///
+/// Our own writes are seen once their events are: a writer notes each request it sends
+/// (`noteWrite`), and a reader that must see a window as our last write left it waits
+/// (`awaitWrites`) until the event thread has handled an event at least that new. The
+/// desktop makes sure one comes by sending a fence (a property change on a window of its
+/// own) when none has.
+class X11Mirror {
+  public:
+    struct Desktop {
+        std::unordered_map<xcb_window_t, X11WindowFacts> windows;
+        /// The root's children, bottom to top, as the server stacks them.
+        std::vector<xcb_window_t> rootOrder;
+        bool windowManager = false;
+        xcb_window_t windowManagerCheck = XCB_NONE;
+        /// The manager's client lists, bottom to top; none when it keeps none.
+        std::optional<std::vector<xcb_window_t>> clientListStacking, clientList;
+        /// _NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP and _NET_WORKAREA of the root.
+        xcb_window_t activeWindow = XCB_NONE;
+        std::uint32_t currentDesktop = 0;
+        std::vector<std::uint32_t> workArea;
+        std::vector<X11Monitor> monitors;
+        /// The root's child that holds the input focus (without a manager).
+        xcb_window_t focusedTopLevel = XCB_NONE;
+
+        /// Client windows bottom to top: the manager's stacking list, else the root's
+        /// children.
+        std::vector<xcb_window_t> stackingOrder() const;
+        const X11WindowFacts* find(xcb_window_t window) const;
+        /// The main monitor's top-left corner in root coordinates.
+        std::pair<std::int32_t, std::int32_t> mainOrigin() const;
+    };
+
+    /// Runs `body` with the desktop held for reading; returns what it returns.
+    template <class Body>
+    auto read(Body&& body) const {
+        std::shared_lock lock(lock_);
+        return body(static_cast<const Desktop&>(desktop_));
+    }
+    /// Runs `body` with the desktop held for writing (the event thread and connect only).
+    template <class Body>
+    auto write(Body&& body) {
+        std::unique_lock lock(lock_);
+        return body(desktop_);
+    }
+
+    /// Records that request `sequence` changes `window` (XCB_NONE: something else); a
+    /// `stateWrite` changes what the running applications show (mapping, focus).
+    void noteWrite(xcb_window_t window, std::uint32_t sequence, bool stateWrite = false);
+    /// Whether a write to `window` (XCB_NONE: to anything) has not been seen yet; gives
+    /// the newest such sequence.
+    std::optional<std::uint32_t> unseenWrite(xcb_window_t window) const;
+    /// The same for the newest state write.
+    std::optional<std::uint32_t> unseenStateWrite() const;
+    /// The event thread has handled every event up to `sequence`.
+    void handled(std::uint32_t sequence);
+    /// Waits until an event at least as new as `sequence` is handled, at most `seconds`;
+    /// false on time-out (the server went away).
+    bool awaitHandled(std::uint32_t sequence, double seconds) const;
+    /// Whether `a` comes before `b` in the connection's request order (wrapping).
+    static bool before(std::uint32_t a, std::uint32_t b) {
+        return static_cast<std::int32_t>(a - b) < 0;
+    }
+    /// Ends every wait (the connection is gone).
+    void stop();
+
+  private:
+    mutable std::shared_mutex lock_;
+    Desktop desktop_;
+
+    mutable std::mutex writesLock_;
+    mutable std::condition_variable handledChanged_;
+    std::unordered_map<xcb_window_t, std::uint32_t> unseen_;  ///< under `writesLock_`
+    std::optional<std::uint32_t> lastWrite_;                  ///< under `writesLock_`
+    std::optional<std::uint32_t> lastStateWrite_;             ///< under `writesLock_`
+    std::uint32_t handled_ = 0;                               ///< under `writesLock_`
+    mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
+    bool stopped_ = false;                        ///< under `writesLock_`
+};
+
+}  // namespace orvane::platform
