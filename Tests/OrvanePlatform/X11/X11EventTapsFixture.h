@@ -54,11 +54,12 @@ class X11EventTapsTest : public X11Test {
         xcb_flush(hand);
     }
 
-    /// Waits (at most 10 s) for a client event of a type `wanted` accepts, recording every
-    /// press and release on the way as "press y" / "release y" in window coordinates.
+    /// Waits (at most `seconds`) for a client event of a type `wanted` accepts, recording
+    /// every press and release on the way as "press y" / "release y" in window coordinates.
     template <class Wanted>
-    bool nextClientEvent(Wanted wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool nextClientEvent(Wanted wanted, double seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             xcb_generic_event_t* event = xcb_poll_for_event(client);
             if (!event) {

@@ -39,23 +39,10 @@ class X11FourFingerInputGuardTest : public X11EventTapsTest {
             pad, orvane::testing::FrameScript().land(n, {0.5f, 0.5f}, 0.05f, t).touches(), t);
         t += 0.01;
     }
-    /// The presses and releases the client saw within `seconds` (until a release).
+    /// The presses and releases the client saw within `seconds`, up to a release.
     std::vector<std::string> seenWithin(double seconds) {
         seen.clear();
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (std::chrono::steady_clock::now() < deadline) {
-            xcb_generic_event_t* event = xcb_poll_for_event(client);
-            if (!event) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            const std::uint8_t type = event->response_type & 0x7F;
-            if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE)
-                seen.push_back(type == XCB_BUTTON_PRESS ? "press" : "release");
-            std::free(event);
-            if (type == XCB_BUTTON_RELEASE) break;
-        }
+        nextClientEvent([](std::uint8_t type) { return type == XCB_BUTTON_RELEASE; }, seconds);
         return seen;
     }
 
@@ -71,7 +58,7 @@ class X11FourFingerInputGuardTest : public X11EventTapsTest {
 
 TEST_F(X11FourFingerInputGuardTest, ClicksReachTheWindowExceptUnderAHand) {
     click(200, 250);
-    EXPECT_EQ(seenWithin(10), (std::vector<std::string>{"press", "release"}));
+    EXPECT_EQ(seenWithin(10), (std::vector<std::string>{"press 150", "release 150"}));
 
     fingers(4);
     click(200, 250);
@@ -81,7 +68,7 @@ TEST_F(X11FourFingerInputGuardTest, ClicksReachTheWindowExceptUnderAHand) {
     // Three fingers: the press is held until the release, then both are replayed.
     fingers(3);
     click(200, 250);
-    EXPECT_EQ(seenWithin(10), (std::vector<std::string>{"press", "release"}));
+    EXPECT_EQ(seenWithin(10), (std::vector<std::string>{"press 150", "release 150"}));
 }
 
 }  // namespace
