@@ -21,6 +21,7 @@
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
+#include "Posix/EvdevTouchDevices.h"
 #include "Posix/FilePreferences.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
@@ -88,6 +89,8 @@ struct Desktop {
     /// Session event taps: the sim's, the X server's, or none that ever work.
     platform::NullEventTaps nullTaps;
     std::unique_ptr<platform::X11EventTaps> x11Taps;
+    /// The kernel's touchpads, read beside the X server; the sim has no trackpad.
+    std::unique_ptr<platform::EvdevTouchDevices> touchpads;
     platform::EventTaps* eventTaps() {
         if (simWindows) return &simWindows->eventTaps();
         if (x11Taps) return x11Taps.get();
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
         // Without a connection of their own the taps are refused, as where there is no input.
         if (auto taps = platform::X11EventTaps::open(*desktop.x11, {}); taps.ok())
             desktop.x11Taps = std::move(taps).value();
+        desktop.touchpads = std::make_unique<platform::EvdevTouchDevices>(runtime.mainQueue());
     }
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
@@ -194,6 +198,7 @@ int main(int argc, char** argv) {
                                 desktop.x11CaptureService.get(),
                                 desktop.eventTaps()};
     if (desktop.simCapture) platform.capture = desktop.simCapture.get();
+    platform.touchDevices = desktop.touchpads.get();
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -60,11 +60,31 @@ bool EventTap::isServed() const {
 }
 
 void EventTap::run() {
+    run(Timer{});
+}
+
+void EventTap::run(const Timer& timer) {
     std::unique_lock lock(mutex_);
     if (!valid_ || server_) return;
     server_ = std::this_thread::get_id();
+    auto ready = [&] { return !valid_ || job_ || notice_; };
     for (;;) {
-        changed_.wait(lock, [&] { return !valid_ || job_ || notice_; });
+        const auto due = timer.clock && timer.deadline ? timer.deadline() : std::nullopt;
+        if (due) {
+            const auto now = timer.clock->uptime();
+            if (!ready() && now < *due) changed_.wait_for(lock, *due - now, ready);
+            if (!valid_) break;
+            if (!ready() || timer.clock->uptime() >= *due) {
+                if (timer.clock->uptime() >= *due) {
+                    lock.unlock();
+                    if (timer.fire) timer.fire();
+                    lock.lock();
+                }
+                continue;
+            }
+        } else {
+            changed_.wait(lock, ready);
+        }
         if (!valid_) break;
         if (notice_) {
             TapEvent notice;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "InputEvent.h"
+#include "Support/Clock.h"
 #include "TapEvent.h"
 
 namespace orvane::platform {
@@ -47,8 +48,20 @@ class EventTap {
     void invalidate();
     bool isValid() const;
 
+    /// One timer served between callbacks: `deadline` says when it is next due on `clock`'s
+    /// uptime (none: not armed) and `fire` runs once that time has come. Both run on the
+    /// serving thread only, never during a callback, so they share the callback's state
+    /// without a lock.
+    struct Timer {
+        const Clock* clock = nullptr;
+        std::function<std::optional<std::chrono::steady_clock::time_point>()> deadline;
+        std::function<void()> fire;
+    };
+
     /// Serves the callback on the calling thread until the tap is invalidated.
     void run();
+    /// The same, also waking for `timer`.
+    void run(const Timer& timer);
     bool isServed() const;
 
     /// For backends: the tap's answer to one event, from its serving thread when one runs

@@ -39,6 +39,9 @@ struct InputEvent {
     std::uint16_t keyCode = 0;
     std::string characters;
     double deltaX = 0, deltaY = 0;
+    /// Scroll events: the phases of `TapEvent`.
+    std::uint8_t scrollPhase = 0;
+    std::uint8_t momentumPhase = 0;
     /// Seconds of uptime.
     double timestamp = 0;
 

@@ -12,6 +12,7 @@
 #include "Runtime.h"
 #include "ScreenCapture.h"
 #include "SystemUI.h"
+#include "TouchDevices.h"
 #include "Window.h"
 #include "WindowServer.h"
 #include "Workspace.h"
@@ -42,6 +43,9 @@ struct Platform {
     CaptureService* capture = nullptr;
     /// Session event taps; null where nobody supplied any (the null backend refuses them).
     EventTaps* eventTaps = nullptr;
+    /// The trackpads' raw contact frames; null where there are none to read (the sim's
+    /// program backend, the null one).
+    TouchDevices* touchDevices = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -21,6 +21,11 @@ struct TapEvent {
     std::uint16_t keyCode = 0;
     int clickCount = 0;
     double deltaX = 0, deltaY = 0;
+    /// Scroll events: where the event stands in its scroll sequence (began 1, changed 2,
+    /// ended 4, cancelled 8, may begin 128; 0: a plain wheel event) and in the momentum that
+    /// follows it (began 1, continue 2, end 3; 0: none).
+    std::uint8_t scrollPhase = 0;
+    std::uint8_t momentumPhase = 0;
     /// Seconds of uptime.
     double timestamp = 0;
     /// What the poster of a synthetic event put on it (`EventTaps::post`); 0 for the

@@ -40,15 +40,12 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 
 // Steps whose services come with later issues: the tab context menu's actions and the
 // closing of a group, the palette's new tab beside a window, the App Pins window, the
-// multitouch monitor with the input guard over it, the system gesture
-// takeover, the Overview (whose drop goes to `runOverviewDrop`), the background cursor with
-// the own-window list, the zoom-button interceptor and the status-bar menu.
+// system gesture takeover, the Overview (whose drop goes to `runOverviewDrop`), the background
+// cursor with the own-window list, the zoom-button interceptor and the status-bar menu.
 void OrvaneDaemonController::connectNewTab() {}
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
-void OrvaneDaemonController::startMultitouch() {}
-void OrvaneDaemonController::startInputGuard() {}
 void OrvaneDaemonController::startSystemGestures() {}
 void OrvaneDaemonController::startOverview() {}
 void OrvaneDaemonController::startBackgroundCursor() {}
@@ -103,6 +100,45 @@ void OrvaneDaemonController::startSwipe() {
             auto controller = swipe.lock();
             return controller && controller->coverIsUp.load();
         };
+}
+
+void OrvaneDaemonController::startMultitouch() {
+    platform::Platform& platform = services_.platform;
+    if (!platform.touchDevices) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    Scheduler& main = platform.runtime.mainQueue();
+    multitouch_ = MultitouchGestureMonitor::create(
+        {platform.touchDevices, platform.workspace, main, platform.runtime.clock(), platform.ui,
+         InputTrace::shared()},
+        [weak, &main](const FourFingerEvent& event) {
+            main.async([weak, event] {
+                if (auto controller = weak.lock()) controller->handleFourFingerEvent(event);
+            });
+        });
+    multitouch_->startMonitoring();
+}
+
+void OrvaneDaemonController::startInputGuard() {
+    platform::Platform& platform = services_.platform;
+    // Over a monitor that can never see a hand the guard would only send every press through
+    // the tap's thread.
+    if (!multitouch_ || !multitouch_->hasFramework() || !platform.eventTaps) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    inputGuard_ = std::make_unique<FourFingerInputGuard>(
+        FourFingerInputGuard::Services{
+            *platform.eventTaps, platform.runtime.clock(), platform.ui, InputTrace::shared(),
+            [weak](std::function<void()> invalidate) -> std::uint64_t {
+                auto controller = weak.lock();
+                if (!controller) return 0;
+                return controller->managementAccess_.registerPort(std::move(invalidate));
+            }},
+        multitouch_);
+    inputGuard_->start();
+}
+
+void OrvaneDaemonController::handleFourFingerEvent(const FourFingerEvent& event) {
+    // The Overview's pager and the workspace swipe take the other events once they exist.
+    if (std::holds_alternative<four_finger::Tap>(event)) fourFingerTapped();
 }
 
 void OrvaneDaemonController::startTabBars() {

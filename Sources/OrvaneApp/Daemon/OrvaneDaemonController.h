@@ -28,6 +28,8 @@
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Dragging/WindowEdgeGuards.h"
+#include "Gestures/FourFingerInputGuard.h"
+#include "Gestures/MultitouchGestureMonitor.h"
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
@@ -447,6 +449,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     }
     /// Null when headless, without overlays, or on a backend without input.
     CenterStage* centerStage() const { return centerStage_.get(); }
+    /// The four-finger road: every recognised event, in order. Main thread.
+    void handleFourFingerEvent(const FourFingerEvent& event);
+    /// Null when headless or on a backend without touch devices.
+    MultitouchGestureMonitor* multitouch() const { return multitouch_.get(); }
+    FourFingerInputGuard* inputGuard() const { return inputGuard_.get(); }
     CenterResizeHandles* centerResizeHandles() const { return centerHandles_.get(); }
     const OrderWatch* stageWatch() const { return stageWatch_.get(); }
 
@@ -619,6 +626,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void newTabUnderPointer();
     /// Its event tap runs on a thread of its own from start-up to the end of the process.
     std::unique_ptr<CentredDragLock> centredDragLock_;
+    /// Both run from start-up to the end of the process; the guard reads the monitor.
+    std::shared_ptr<MultitouchGestureMonitor> multitouch_;
+    std::unique_ptr<FourFingerInputGuard> inputGuard_;
     std::unique_ptr<WindowEventObserver> windowEvents_;
     std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;

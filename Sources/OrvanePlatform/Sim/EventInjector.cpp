@@ -45,6 +45,8 @@ TapEvent toTap(const InputEvent& event, double h, std::int64_t marker) {
     tapped.clickCount = event.clickCount;
     tapped.deltaX = event.deltaX;
     tapped.deltaY = event.deltaY;
+    tapped.scrollPhase = event.scrollPhase;
+    tapped.momentumPhase = event.momentumPhase;
     tapped.timestamp = event.timestamp;
     tapped.marker = marker;
     return tapped;
@@ -59,6 +61,8 @@ InputEvent toInput(const TapEvent& tapped, double h, InputEvent base) {
     base.clickCount = tapped.clickCount;
     base.deltaX = tapped.deltaX;
     base.deltaY = tapped.deltaY;
+    base.scrollPhase = tapped.scrollPhase;
+    base.momentumPhase = tapped.momentumPhase;
     base.timestamp = tapped.timestamp;
     return base;
 }
@@ -67,6 +71,13 @@ InputEvent toInput(const TapEvent& tapped, double h, InputEvent base) {
 
 EventInjector::EventInjector(SimWindowHost& host) : host_(host) {
     host_.eventTaps().setPoster([this](const TapEvent& posted) {
+        {
+            std::lock_guard lock(postsMutex_);
+            if (injecting_ > 0) {
+                pendingPosts_.push_back(posted);
+                return;
+            }
+        }
         inject(toInput(posted, host_.mainHeight(), InputEvent{}), posted.marker);
     });
 }
@@ -80,6 +91,29 @@ void EventInjector::inject(InputEvent event) {
 }
 
 void EventInjector::inject(InputEvent event, std::int64_t marker) {
+    {
+        std::lock_guard lock(postsMutex_);
+        ++injecting_;
+    }
+    deliver(std::move(event), marker);
+    // Events posted meanwhile (a tap's replay) join the stream after this one, as the
+    // system's posted events do.
+    for (;;) {
+        TapEvent next;
+        {
+            std::lock_guard lock(postsMutex_);
+            if (injecting_ > 1 || pendingPosts_.empty()) {
+                --injecting_;
+                return;
+            }
+            next = pendingPosts_.front();
+            pendingPosts_.pop_front();
+        }
+        deliver(toInput(next, host_.mainHeight(), InputEvent{}), next.marker);
+    }
+}
+
+void EventInjector::deliver(InputEvent event, std::int64_t marker) {
     if (event.timestamp == 0)
         event.timestamp =
             std::chrono::duration<double>(host_.runtime().clock().uptime().time_since_epoch())

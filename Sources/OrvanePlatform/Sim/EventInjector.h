@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ struct DeliveredEvent {
 /// local monitors run in order (each may change or drop the event) and then the window's content;
 /// otherwise the global monitors see it. Key events go to our key window, else to the global
 /// monitors. Mouse events move the pointer and track the pressed buttons. Everything runs on the
-/// calling (main) thread before `inject` returns.
+/// calling (main) thread before `inject` returns. Events posted through the taps while an
+/// injection runs (a tap's replay) are injected after it, before `inject` returns.
 class EventInjector {
   public:
     /// Posts to the host's event taps become injections of this injector.
@@ -43,6 +46,7 @@ class EventInjector {
 
   private:
     void inject(InputEvent event, std::int64_t marker);
+    void deliver(InputEvent event, std::int64_t marker);
 
     SimWindowHost& host_;
     std::vector<DeliveredEvent> delivered_;
@@ -50,6 +54,9 @@ class EventInjector {
     WindowNumber captured_ = 0;
     /// Our window the pointer was last over; 0: none.
     WindowNumber hovered_ = 0;
+    std::mutex postsMutex_;
+    int injecting_ = 0;
+    std::deque<TapEvent> pendingPosts_;
 };
 
 }  // namespace orvane::platform

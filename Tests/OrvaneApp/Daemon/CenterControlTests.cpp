@@ -7,8 +7,10 @@
 #include "Geometry/PaneLayoutEngine.h"
 #include "LiveDesktopFixture.h"
 #include "Sim/EventInjector.h"
+#include "Sim/FakeTrackpads.h"
 #include "Sim/SimWindowHost.h"
 #include "Stage/StageRules.h"
+#include "TestSupport/FrameScript.h"
 #include "TestSupport/StateBuilder.h"
 
 namespace orvane::testing {
@@ -480,6 +482,37 @@ TEST_F(CenterControl, AClickOnTheDimOutsideTheContainerPutsTheStageBack) {
     runtime.advance(1.0);
     EXPECT_EQ(centred(), std::nullopt);
     EXPECT_EQ(sent.back(), "toggle -");
+}
+
+TEST_F(CenterControl, AFourFingerDoubleTapOnATrackpadTogglesTheStage) {
+    platform::FakeTrackpads pads{runtime.mainQueue()};
+    const platform::TouchDevice pad = pads.addDevice();
+    platform.touchDevices = &pads;
+    platform.eventTaps = &host.eventTaps();
+    auto& daemon = begin(false);
+    ASSERT_TRUE(daemon.multitouch());
+    ASSERT_TRUE(daemon.inputGuard());
+    EXPECT_TRUE(pads.isStarted(pad));
+    pointAt(1400, 500);
+    auto tap = [&](double t) {
+        pads.sendTouches(pad, FrameScript().land(4, {0.5f, 0.5f}, 0.05f, t).touches(), t);
+        pads.sendFrame(pad, {}, t + 0.1);
+    };
+    tap(10);
+    runtime.advance(0.1);
+    tap(10.2);
+    runtime.advance(1.0);
+    EXPECT_EQ(centred(), paneB);
+    EXPECT_THAT(sent, ::testing::ElementsAre("toggle " + paneB));
+    // The other events find no receiver yet and change nothing.
+    pads.sendTouches(pad, FrameScript().land(4, {0.5f, 0.5f}, 0.05f, 20).touches(), 20);
+    pads.sendTouches(pad, FrameScript().land(4, {0.6f, 0.5f}, 0.05f, 20.01).touches(), 20.01);
+    pads.sendFrame(pad, {}, 20.02);
+    runtime.advance(1.0);
+    EXPECT_EQ(sent.size(), 1u);
+    // The monitor goes with the controller, before the trackpads do.
+    controller->shutdown();
+    controller.reset();
 }
 
 }  // namespace
