@@ -6,6 +6,7 @@
 #include "DisplayServer.h"
 #include "EventMonitors.h"
 #include "EventTaps.h"
+#include "GestureDomains.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -42,6 +43,9 @@ struct Platform {
     CaptureService* capture = nullptr;
     /// Session event taps; null where nobody supplied any (the null backend refuses them).
     EventTaps* eventTaps = nullptr;
+    /// The system's gesture preferences; null: a desktop without any
+    /// (`GestureDomains::withoutSystemGestures()`).
+    GestureDomains* gestureDomains = nullptr;
 };
 
 }  // namespace orvane::platform

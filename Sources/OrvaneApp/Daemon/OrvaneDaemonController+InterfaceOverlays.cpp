@@ -49,12 +49,16 @@ void OrvaneDaemonController::startAppPins() {}
 void OrvaneDaemonController::startSwipe() {}
 void OrvaneDaemonController::startMultitouch() {}
 void OrvaneDaemonController::startInputGuard() {}
-void OrvaneDaemonController::startSystemGestures() {}
 void OrvaneDaemonController::startOverview() {}
 void OrvaneDaemonController::startBackgroundCursor() {}
 void OrvaneDaemonController::startZoomButtonInterceptor() {}
 void OrvaneDaemonController::stopZoomButtonInterceptor() {}
 void OrvaneDaemonController::setupMenuBar() {}
+
+// Settles what the previous run left of the gesture takeover, after the input guard.
+void OrvaneDaemonController::startSystemGestures() {
+    systemGestures_->start();
+}
 
 void OrvaneDaemonController::startTabBars() {
     if (!overlays_) return;
