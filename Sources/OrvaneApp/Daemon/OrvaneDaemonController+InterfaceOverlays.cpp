@@ -39,8 +39,8 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 
 // Steps whose services come with later issues: the tab context menu's actions and the
 // closing of a group, the palette's new tab beside a window, the App Pins window, the
-// workspace swipe, the multitouch monitor with the input guard over it, the system gesture
-// takeover, the Overview (whose drop goes to `runOverviewDrop`), the background cursor with
+// workspace swipe, the multitouch monitor with the input guard over it, the Overview
+// (whose drop goes to `runOverviewDrop`), the background cursor with
 // the own-window list, the zoom-button interceptor and the status-bar menu.
 void OrvaneDaemonController::connectNewTab() {}
 void OrvaneDaemonController::connectCloseGroup() {}

@@ -174,6 +174,21 @@ TEST_F(Takeover, FailuresOfTheStoreAreLoggedByName) {
     EXPECT_EQ(logged().back(), "Tindra: gesture preferences: invalid");
 }
 
+TEST_F(Takeover, AKeyTheUserChangesMeanwhileUndoesTheTakeover) {
+    // The user changed a key between the snapshot and its write: the keys written before it
+    // are given back.
+    userSettings();
+    domains.changeAfterNextRead(global, Host::current,
+                                "com.apple.trackpad.fourFingerVertSwipeGesture",
+                                platform::PlistValue{1});
+    toggle(false);
+    EXPECT_THAT(logged(), ElementsAre("Tindra: gesture preferences: changed"));
+    EXPECT_EQ(domains.value(trackpad, Host::any, vertical), platform::PlistValue{2});
+    EXPECT_EQ(domains.value(bluetooth, Host::any, vertical), std::nullopt);
+    EXPECT_EQ(record(), R"({"off":{}})");
+    EXPECT_THAT(tools(), ElementsAre(activate, restartDock));
+}
+
 TEST_F(Takeover, ARefreshThatFailsIsShownOnlyWhenTheOperationWentWell) {
     userSettings();
     processes.scriptRun(Settings::activateSettingsPath,
