@@ -28,6 +28,7 @@
 #include "Protocol/OrvanePaths.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
+#include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
@@ -57,6 +58,8 @@ struct Desktop {
     /// The sim's pictures and streams; the other backends take stills through
     /// `screenCapture` alone.
     std::unique_ptr<platform::SimCaptureService> simCapture;
+    /// The sim's own gesture preferences; the other backends have none.
+    std::unique_ptr<platform::SimGestureDomains> simGestures;
 
     platform::ScreenCapture& screenCapture() {
         if (sim) return *sim;
@@ -199,6 +202,10 @@ int main(int argc, char** argv) {
                                 desktop.eventTaps()};
     if (desktop.simCapture) platform.capture = desktop.simCapture.get();
     platform.touchDevices = desktop.touchpads.get();
+    if (desktop.sim) {
+        desktop.simGestures = std::make_unique<platform::SimGestureDomains>();
+        platform.gestureDomains = desktop.simGestures.get();
+    }
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

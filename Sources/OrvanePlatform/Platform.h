@@ -6,6 +6,7 @@
 #include "DisplayServer.h"
 #include "EventMonitors.h"
 #include "EventTaps.h"
+#include "GestureDomains.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -46,6 +47,9 @@ struct Platform {
     /// The trackpads' raw contact frames; null where there are none to read (the sim's
     /// program backend, the null one).
     TouchDevices* touchDevices = nullptr;
+    /// The system's gesture preferences; null: a desktop without any
+    /// (`GestureDomains::withoutSystemGestures()`).
+    GestureDomains* gestureDomains = nullptr;
 };
 
 }  // namespace orvane::platform

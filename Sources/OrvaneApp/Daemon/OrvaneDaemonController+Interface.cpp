@@ -72,7 +72,10 @@ void OrvaneDaemonController::startHotkeys() {}
 void OrvaneDaemonController::stopHotkeys() {}
 
 // The system's gesture preferences are taken over in the second closure's gesture step and
-// given back here at shutdown, before the native tiling setting.
-void OrvaneDaemonController::restoreGesturePreferences() {}
+// given back here at shutdown, before the native tiling setting: this waits for every toggle
+// submitted before and for the system's refresh.
+void OrvaneDaemonController::restoreGesturePreferences() {
+    systemGestures_->shutdown();
+}
 
 }  // namespace orvane

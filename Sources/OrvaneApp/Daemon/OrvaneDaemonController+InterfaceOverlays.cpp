@@ -40,13 +40,12 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 
 // Steps whose services come with later issues: the tab context menu's actions and the
 // closing of a group, the palette's new tab beside a window, the App Pins window, the
-// system gesture takeover, the Overview (whose drop goes to `runOverviewDrop`), the background
-// cursor with the own-window list, the zoom-button interceptor and the status-bar menu.
+// Overview (whose drop goes to `runOverviewDrop`), the background cursor with the own-window
+// list, the zoom-button interceptor and the status-bar menu.
 void OrvaneDaemonController::connectNewTab() {}
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
-void OrvaneDaemonController::startSystemGestures() {}
 void OrvaneDaemonController::startOverview() {}
 void OrvaneDaemonController::startBackgroundCursor() {}
 void OrvaneDaemonController::startZoomButtonInterceptor() {}
@@ -139,6 +138,11 @@ void OrvaneDaemonController::startInputGuard() {
 void OrvaneDaemonController::handleFourFingerEvent(const FourFingerEvent& event) {
     // The Overview's pager and the workspace swipe take the other events once they exist.
     if (std::holds_alternative<four_finger::Tap>(event)) fourFingerTapped();
+}
+
+// Settles what the previous run left of the gesture takeover, after the input guard.
+void OrvaneDaemonController::startSystemGestures() {
+    systemGestures_->start();
 }
 
 void OrvaneDaemonController::startTabBars() {

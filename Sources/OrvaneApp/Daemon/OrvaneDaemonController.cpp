@@ -77,6 +77,17 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
         runtime.clock());
     if (!configuration_.resuming) autosave_->rotateSession();
 
+    // Asked before any interface exists, headless too; a store that cannot answer leaves the
+    // swipes to the system.
+    platform::Platform& platform = services_.platform;
+    systemGestures_ = std::make_unique<SystemGestureSettings>(SystemGestureSettings::Services{
+        platform.preferences,
+        platform.gestureDomains ? *platform.gestureDomains
+                                : platform::GestureDomains::withoutSystemGestures(),
+        platform.processes, runtime, platform.ui});
+    auto ownsSwipes = systemGestures_->ownsSwipes();
+    systemOwnsGesture_ = !ownsSwipes || !*ownsSwipes;
+
     // The starting model is published at once, so that readers outside the lock never see
     // the default workspaces of a daemon that started from a checkpoint; it is not
     // autosaved, since nothing changed.

@@ -47,6 +47,7 @@
 #include "Reconcile/FocusTransitionGuard.h"
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/DisplayTransitionGuard.h"
+#include "Settings/Store/SystemGestureSettings.h"
 #include "Socket/UnixSocketServer.h"
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
@@ -457,6 +458,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     CenterResizeHandles* centerResizeHandles() const { return centerHandles_.get(); }
     const OrderWatch* stageWatch() const { return stageWatch_.get(); }
 
+    /// The takeover of the system's gesture preferences; made by the initialiser, also when
+    /// headless, started and given back only with the interface.
+    SystemGestureSettings& systemGestures() { return *systemGestures_; }
+    /// Set once by the initialiser: the system kept the four-finger swipes at launch
+    /// (`ownsSwipes` answered no or failed), so four-finger events are left to it.
+    bool systemOwnsGesture() const { return systemOwnsGesture_; }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -599,6 +607,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void handOffAfterAccessLoss();
     void failPause(std::string description);
     void finishPause();
+
+    std::unique_ptr<SystemGestureSettings> systemGestures_;
+    bool systemOwnsGesture_ = true;
 
     ManagementAccess managementAccess_;
     std::shared_ptr<AccessMonitor> accessMonitor_;

@@ -102,7 +102,7 @@ bool FakeProcesses::isExecutableFile(std::string_view path) {
 Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
     std::string_view path, const std::vector<std::string>& arguments) {
     std::unique_lock lock(shared_->mutex);
-    shared_->calls.push_back(Call{Kind::piped, std::string(path), arguments, {}});
+    shared_->calls.push_back(Call{Kind::piped, std::string(path), arguments, {}, std::nullopt});
     if (auto it = shared_->spawnFailures.find(path);
         it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();
@@ -129,14 +129,18 @@ Result<std::unique_ptr<ChildProcess>, LaunchError> FakeProcesses::spawnPiped(
 Result<RunOutcome, LaunchError> FakeProcesses::runToExit(
     std::string_view path, const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
-    shared_->calls.push_back(Call{Kind::run, std::string(path), arguments, {}});
+    shared_->calls.push_back(Call{Kind::run, std::string(path), arguments, {}, std::nullopt});
     if (auto it = shared_->runs.find(path); it != shared_->runs.end()) return it->second;
     return RunOutcome{};
 }
 
 Result<RunOutcome, LaunchError> FakeProcesses::runToExitWithin(
-    std::string_view path, const std::vector<std::string>& arguments, std::chrono::milliseconds) {
-    return runToExit(path, arguments);
+    std::string_view path, const std::vector<std::string>& arguments,
+    std::chrono::milliseconds timeLimit) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->calls.push_back(Call{Kind::run, std::string(path), arguments, {}, timeLimit});
+    if (auto it = shared_->runs.find(path); it != shared_->runs.end()) return it->second;
+    return RunOutcome{};
 }
 
 Result<Pid, LaunchError> FakeProcesses::spawnDetached(std::string_view path,
@@ -148,8 +152,8 @@ Result<Pid, LaunchError> FakeProcesses::spawnDetachedIn(std::string_view working
                                                         std::string_view path,
                                                         const std::vector<std::string>& arguments) {
     std::lock_guard lock(shared_->mutex);
-    shared_->calls.push_back(
-        Call{Kind::detached, std::string(path), arguments, std::string(workingDirectory)});
+    shared_->calls.push_back(Call{Kind::detached, std::string(path), arguments,
+                                  std::string(workingDirectory), std::nullopt});
     if (auto it = shared_->spawnFailures.find(path);
         it != shared_->spawnFailures.end() && !it->second.empty()) {
         auto error = it->second.front();

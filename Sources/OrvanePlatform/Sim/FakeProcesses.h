@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@ class FakeProcesses final : public Processes {
         std::string path;
         std::vector<std::string> arguments;
         std::string workingDirectory;  ///< empty: the caller's
+        /// The limit of a `runToExitWithin`; none for every other call.
+        std::optional<std::chrono::milliseconds> timeLimit;
     };
     /// The test's side of a piped child.
     struct PipedPeer {

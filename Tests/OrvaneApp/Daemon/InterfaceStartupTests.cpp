@@ -7,6 +7,8 @@
 
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Settings/Store/SystemGestureSettings.h"
+#include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
 #include "Windows/NativeTilingGuard.h"
 
@@ -133,6 +135,60 @@ TEST_F(InterfaceStartup, TheTilingGuardIsEngagedByTheSecondClosureAndReleasedAtS
                                                  NativeTilingGuard::globalKey, std::nullopt),
                                            write(platform::Preferences::ownDomain,
                                                  NativeTilingGuard::savedKey, std::nullopt)));
+}
+
+TEST_F(InterfaceStartup, TheGestureTakeoverIsSettledAndGivenBackOnlyWithTheInterface) {
+    using Host = platform::GestureDomains::Host;
+    constexpr std::string_view trackpad = "com.apple.AppleMultitouchTrackpad";
+    constexpr const char* vertical = "TrackpadFourFingerVertSwipeGesture";
+    constexpr const char* horizontal = "TrackpadFourFingerHorizSwipeGesture";
+    // The previous run took the built-in trackpad's swipes over and never quit.
+    const std::string crashed =
+        R"({"active":{"_0":["vertical",{"integer":{"_0":3}},"horizontal",{"integer":{"_0":0}}]}})";
+    auto record = [&] {
+        auto stored =
+            desktop.get(platform::Preferences::ownDomain, SystemGestureSettings::journalKey);
+        const auto* data = stored ? stored->data() : nullptr;
+        return data ? std::string(data->begin(), data->end()) : std::string("absent");
+    };
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "with the interface");
+        platform::SimGestureDomains gestures;
+        platform.gestureDomains = &gestures;
+        gestures.preset(trackpad, Host::any, vertical, platform::PlistValue{0});
+        gestures.preset(trackpad, Host::any, horizontal, platform::PlistValue{0});
+        desktop.set(platform::Preferences::ownDomain, SystemGestureSettings::journalKey,
+                    platform::PlistValue{platform::PlistData(crashed.begin(), crashed.end())});
+        auto& daemon = boot(headless);
+        // The initialiser asked, headless too: the record still says the program owns them.
+        EXPECT_FALSE(daemon.systemOwnsGesture());
+        runtime.drain();
+        if (headless) {
+            EXPECT_EQ(record(), crashed);
+            EXPECT_THAT(gestures.writes(), IsEmpty());
+        } else {
+            EXPECT_EQ(record(), R"({"off":{}})");
+            EXPECT_THAT(gestures.writes(),
+                        ElementsAre(std::string(trackpad) + " " + vertical + "=3"));
+            EXPECT_TRUE(daemon.systemGestures().status().enabled() == false &&
+                        !daemon.systemGestures().status().busy());
+        }
+        const std::size_t tools = processes.calls().size();
+        stop();
+        // Shutting down over `off` gives nothing back; headless it never asks.
+        EXPECT_EQ(processes.calls().size(), tools);
+        EXPECT_EQ(gestures.writes().size(), headless ? 0u : 1u);
+        platform.gestureDomains = nullptr;
+    }
+
+    // Swipes the system keeps at launch are left to it; a Linux desktop has none.
+    desktop.set(platform::Preferences::ownDomain, SystemGestureSettings::journalKey, std::nullopt);
+    platform::SimGestureDomains unclaimed;
+    platform.gestureDomains = &unclaimed;
+    EXPECT_TRUE(boot(true).systemOwnsGesture());
+    stop();
+    platform.gestureDomains = nullptr;
+    EXPECT_FALSE(boot(true).systemOwnsGesture());
 }
 
 TEST_F(InterfaceStartup, OnlyANormalStartUnhidesAndOnlyAppsOwningModelledWindows) {
