@@ -25,9 +25,9 @@ function(orvane_precompile target)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers} ${PCH_UNPARSED_ARGUMENTS})
   # With <string> from a precompiled header, g++ 12 reports the inlined copies of a string
-  # concatenation as out of bounds (the same file compiled without it is clean); the
-  # sanitizer build checks the bounds of these programs for real.
+  # concatenation as out of bounds or overflowing (the same file compiled without it is
+  # clean); the sanitizer build checks the bounds of these programs for real.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
