@@ -332,7 +332,8 @@ std::optional<PlistArray> X11EventTaps::copySymbolicHotKeys() {
         if (probe.mask & 8) mods |= XCB_MOD_MASK_4;
         xcb_ungrab_key(c, xCode, x_->root(), mods);
     }
-    xcb_flush(c);
+    // The probes are let go of before the answer: another client may take any of them next.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return held;
 }
 

@@ -153,8 +153,8 @@ TEST_F(X11EventTapsTest, APassedPressIsReplayedToTheClientAndADroppedDragReaches
     EXPECT_TRUE(reachesTheClient());
 }
 
-TEST_F(X11EventTapsTest, KeyOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
-    EXPECT_FALSE(taps->createTap(TapPlacement::head, maskOf(Type::keyDown), nullptr));
+TEST_F(X11EventTapsTest, WheelOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
+    EXPECT_FALSE(taps->createTap(TapPlacement::head, maskOf(Type::scrollWheel), nullptr));
     // Another client holds the left button on the root already.
     auto cookie =
         xcb_grab_button_checked(client, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
