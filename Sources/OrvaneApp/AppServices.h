@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Platform.h"
+#include "Shortcuts/OwnWindows.h"
+#include "Shortcuts/ShortcutPreferences.h"
 #include "Windows/AXWindowCaches.h"
 #include "Windows/TabbedBrowsers.h"
 #include "Windows/WindowListService.h"
@@ -38,9 +40,26 @@ struct AppServices {
         return *windowServerEvents_;
     }
 
+    /// The user's global shortcuts, read on first use. Main thread only.
+    ShortcutPreferences& shortcutPreferences() {
+        if (!shortcutPreferences_)
+            shortcutPreferences_ =
+                std::make_unique<ShortcutPreferences>(platform_.preferences, platform_.eventTaps);
+        return *shortcutPreferences_;
+    }
+
+    /// Our own windows' rectangles for hit tests on tap threads, made on first use.
+    OwnWindows& ownWindows() {
+        if (!ownWindows_)
+            ownWindows_ = std::make_unique<OwnWindows>(platform_.windows, platform_.displays);
+        return *ownWindows_;
+    }
+
   private:
     platform::Platform& platform_;
     std::unique_ptr<WindowServerEvents> windowServerEvents_;
+    std::unique_ptr<ShortcutPreferences> shortcutPreferences_;
+    std::unique_ptr<OwnWindows> ownWindows_;
 };
 
 }  // namespace orvane

@@ -45,6 +45,15 @@ class Accessibility {
     virtual AXError windowNumber(const AXElement& element, WindowNumber& out) = 0;
     /// The process that owns an element.
     virtual AXError pidOf(const AXElement& element, Pid& out) = 0;
+    /// "AXUIElementCopyElementAtPosition": the element of `application` at a global y-down
+    /// point. Backends without element geometry answer an error.
+    virtual AXError copyElementAtPosition(const AXElement& application, Point point,
+                                          AXElement& element) {
+        (void)application;
+        (void)point;
+        element = {};
+        return AXError::failure;
+    }
 
     /// An observer of one application whose callback runs on the main queue. On failure
     /// gives null and sets `error`; untrusted processes get `apiDisabled`.

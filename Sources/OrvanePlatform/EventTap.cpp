@@ -39,6 +39,7 @@ void EventTap::invalidate() {
         std::lock_guard lock(mutex_);
         if (!valid_) return;
         valid_ = false;
+        *live_ = false;
         changed_.notify_all();
     }
     changed();
@@ -56,7 +57,73 @@ bool EventTap::isValid() const {
 
 bool EventTap::isServed() const {
     std::lock_guard lock(mutex_);
-    return server_.has_value();
+    return server_.has_value() || queue_ != nullptr;
+}
+
+void EventTap::serveOn(Scheduler& queue, std::function<bool()> onQueue) {
+    std::lock_guard lock(mutex_);
+    queue_ = &queue;
+    onQueue_ = std::move(onQueue);
+}
+
+std::vector<KeyChord> EventTap::keys() const {
+    std::lock_guard lock(mutex_);
+    return keys_;
+}
+
+void EventTap::storeKeys(std::vector<KeyChord> keys) {
+    std::lock_guard lock(mutex_);
+    keys_ = std::move(keys);
+}
+
+namespace {
+
+/// One event handed to a serving queue and its answer.
+struct QueuedDecision {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<std::optional<TapEvent>> answer;
+};
+
+}  // namespace
+
+std::optional<TapEvent> EventTap::decideOnQueue(const TapEvent& event,
+                                                std::optional<std::chrono::milliseconds> timeout,
+                                                std::unique_lock<std::mutex>& lock) {
+    Scheduler& queue = *queue_;
+    Callback callback = callback_;
+    auto live = live_;
+    lock.unlock();
+    auto decision = std::make_shared<QueuedDecision>();
+    queue.async([decision, callback, live, event] {
+        std::optional<TapEvent> answer = event;
+        if (*live && callback) answer = callback(event);
+        std::lock_guard guard(decision->mutex);
+        decision->answer.emplace(std::move(answer));
+        decision->answered.notify_all();
+    });
+    std::unique_lock wait(decision->mutex);
+    auto done = [&] { return decision->answer.has_value(); };
+    if (!timeout) {
+        decision->answered.wait(wait, done);
+    } else if (!decision->answered.wait_for(wait, *timeout, done)) {
+        wait.unlock();
+        // Too slow: switched off, and the callback hears why on the queue once it is free.
+        {
+            std::lock_guard guard(mutex_);
+            if (!valid_) return event;
+            enabled_ = false;
+        }
+        changed();
+        queue.async([callback, live] {
+            if (!*live || !callback) return;
+            TapEvent notice;
+            notice.kind = TapEvent::Kind::disabledByTimeout;
+            callback(notice);
+        });
+        return event;
+    }
+    return std::move(*decision->answer);
 }
 
 void EventTap::run() {
@@ -109,6 +176,7 @@ std::optional<TapEvent> EventTap::decide(const TapEvent& event,
                                          std::optional<std::chrono::milliseconds> timeout) {
     std::unique_lock lock(mutex_);
     if (!valid_ || !enabled_) return event;
+    if (queue_ && !server_ && !(onQueue_ && onQueue_())) return decideOnQueue(event, timeout, lock);
     if (!server_ || *server_ == std::this_thread::get_id()) {
         lock.unlock();
         std::lock_guard serial(inline_);
@@ -141,6 +209,17 @@ void EventTap::notifyDisabled(TapEvent::Kind kind) {
     std::unique_lock lock(mutex_);
     if (!valid_) return;
     enabled_ = false;
+    if (queue_ && !server_ && !(onQueue_ && onQueue_())) {
+        lock.unlock();
+        changed();
+        queue_->async([callback = callback_, live = live_, kind] {
+            if (!*live || !callback) return;
+            TapEvent notice;
+            notice.kind = kind;
+            callback(notice);
+        });
+        return;
+    }
     if (server_ && *server_ != std::this_thread::get_id()) {
         notice_ = kind;
         changed_.notify_all();

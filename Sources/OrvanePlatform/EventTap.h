@@ -1,14 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "Concurrency/Scheduler.h"
 #include "InputEvent.h"
+#include "KeyChord.h"
 #include "Support/Clock.h"
 #include "TapEvent.h"
 
@@ -21,8 +26,9 @@ enum class TapPlacement : std::uint8_t { head, tail };
 /// answers, for each, the event to deliver (the same one to pass it, a changed one to
 /// replace it) or none to drop it. A dropped event reaches nothing after the tap.
 ///
-/// The callback runs on the thread that serves the tap with `run` (the tap's own thread);
-/// until one does, the backend calls it on its own input thread. Callbacks of one tap
+/// The callback runs on the thread that serves the tap with `run` (the tap's own thread), or
+/// on a queue named with `serveOn` (the main queue); until either, the backend calls it on
+/// its own input thread. Callbacks of one tap
 /// never run concurrently. A tap that does not answer within its backend's time-out is
 /// switched off, the event passes, and its callback hears a `disabledByTimeout` notice
 /// once it returns; switching it back on is the callback's business.
@@ -62,7 +68,19 @@ class EventTap {
     void run();
     /// The same, also waking for `timer`.
     void run(const Timer& timer);
+
+    /// Serves the callback as tasks of `queue` (which must outlive the tap): an event
+    /// decided on another thread is handed to the queue and waited for, within the
+    /// backend's time-out; one decided on a thread for which `onQueue` answers true runs
+    /// there at once.
+    void serveOn(Scheduler& queue, std::function<bool()> onQueue);
     bool isServed() const;
+
+    /// The key chords a key tap wants to see (`EventTaps::setKeys`); backends that can only
+    /// grab chords deliver no other keys to it.
+    std::vector<KeyChord> keys() const;
+    /// For backends: records the chords `EventTaps::setKeys` was given.
+    void storeKeys(std::vector<KeyChord> keys);
 
     /// For backends: the tap's answer to one event, from its serving thread when one runs
     /// (waiting at most `timeout`; none: as long as it takes), else from this thread. An
@@ -78,6 +96,10 @@ class EventTap {
   private:
     /// Runs the change handler; after invalidation, for the last time.
     void changed();
+    /// `decide` through the serving queue, from another thread.
+    std::optional<TapEvent> decideOnQueue(const TapEvent& event,
+                                          std::optional<std::chrono::milliseconds> timeout,
+                                          std::unique_lock<std::mutex>& lock);
 
     const TapPlacement placement_;
     const EventMask mask_;
@@ -96,6 +118,11 @@ class EventTap {
     std::function<void()> onChange_;
     /// Serialises callbacks made outside the serving thread.
     std::mutex inline_;
+    Scheduler* queue_ = nullptr;
+    std::function<bool()> onQueue_;
+    /// Cleared on invalidation; tasks on the serving queue check it before calling back.
+    std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);
+    std::vector<KeyChord> keys_;
 };
 
 }  // namespace orvane::platform

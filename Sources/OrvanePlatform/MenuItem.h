@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@ struct MenuItem {
     std::function<void()> action;
     /// The key that chooses the item while its menu is open ("q"); empty for none.
     std::string keyEquivalent;
+    /// The modifier flags held with the key equivalent (`ModifierFlag` bits); 0 for none.
+    std::uint64_t keyEquivalentModifierMask = 0;
     /// The system symbol shown beside the title.
     std::optional<std::string> symbolName;
     bool isSeparator = false;

@@ -40,6 +40,11 @@ struct SkyLight {
         managedDisplayGetCurrentSpace;
     /// "SLSSpaceGetType": 4 is a full-screen space.
     std::function<std::int32_t(ConnectionID, SpaceID)> spaceGetType;
+    /// "SLSSetConnectionProperty": sets a boolean property of `owner` for `connection`;
+    /// 0 is success.
+    std::function<std::int32_t(ConnectionID connection, ConnectionID owner, std::string_view key,
+                               bool value)>
+        setConnectionProperty;
 };
 
 }  // namespace orvane::platform

@@ -9,6 +9,7 @@
 #include "Geometry.h"
 #include "InputEvent.h"
 #include "PixelBuffer.h"
+#include "Subscription.h"
 
 namespace orvane::platform {
 
@@ -109,6 +110,17 @@ class Window {
     virtual void close() = 0;
 };
 
+/// What hit tests on other threads need of one of our windows.
+struct OwnWindowState {
+    WindowNumber number = 0;
+    bool visible = false;
+    bool ignoresMouse = false;
+    double alpha = 1;
+    /// Some part of it can be seen (it is not covered whole).
+    bool partlyVisible = true;
+    ScreenRect frame;
+};
+
 /// Makes our windows and lists them.
 class WindowHost {
   public:
@@ -122,6 +134,16 @@ class WindowHost {
     }
     /// Our visible windows, front to back.
     virtual std::vector<WindowNumber> ownWindows() = 0;
+    /// Every window of ours, front to back, with what the own-window list needs; empty
+    /// where the host keeps no such list.
+    virtual std::vector<OwnWindowState> ownWindowStates() { return {}; }
+    /// Calls `changed` on the main queue after one of our windows moved, was resized,
+    /// shown, hidden or closed, changed alpha or mouse transparency, or became or stopped
+    /// being key or covered.
+    virtual Subscription observeOwnWindows(std::function<void()> changed) {
+        (void)changed;
+        return {};
+    }
 };
 
 }  // namespace orvane::platform

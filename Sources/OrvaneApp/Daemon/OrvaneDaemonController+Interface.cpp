@@ -1,5 +1,6 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Support/UUIDSource.h"
 
 namespace orvane {
 
@@ -66,10 +67,43 @@ bool OrvaneDaemonController::interfaceHasInput() const {
     return overlays_ && platform.monitors && platform.pointer && platform.cursors;
 }
 
-// The hot-key tap: made and started here, with `hasWorkspace` and a command sender, by the
-// global shortcuts' issue; shutdown stops it after the zoom-button interceptor.
-void OrvaneDaemonController::startHotkeys() {}
-void OrvaneDaemonController::stopHotkeys() {}
+// Shutdown stops the hot-key tap after the zoom-button interceptor.
+void OrvaneDaemonController::startHotkeys() {
+    platform::Platform& platform = services_.platform;
+    if (!platform.eventTaps) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    auto appServices = appServices_;
+    ShortcutPreferences* preferences = &appServices->shortcutPreferences();
+    hotkeys_ = std::make_unique<HotkeyManager>(
+        HotkeyManager::Services{platform.ax,
+                                *platform.eventTaps,
+                                platform.runtime.mainQueue(),
+                                [&runtime = platform.runtime] { return runtime.onMainThread(); },
+                                [weak](std::function<void()> invalidate) -> std::uint64_t {
+                                    auto controller = weak.lock();
+                                    return controller ? controller->managementAccess_.registerPort(
+                                                            std::move(invalidate))
+                                                      : 0;
+                                },
+                                [weak](std::uint64_t id) {
+                                    if (auto controller = weak.lock())
+                                        controller->managementAccess_.unregisterPort(id);
+                                },
+                                [appServices, preferences](std::function<void()> changed) {
+                                    return preferences->observe(std::move(changed));
+                                },
+                                {}},
+        [appServices, preferences]() -> const KeyboardBindings& { return preferences->bindings(); },
+        [weak](const std::string& workspaceID) { return hasWorkspace(weak, workspaceID); },
+        [weak](const OrvaneCommand& command) {
+            if (auto controller = weak.lock()) controller->handle(IPCRequest{makeUUID(), command});
+        });
+    hotkeys_->start();
+}
+
+void OrvaneDaemonController::stopHotkeys() {
+    if (hotkeys_) hotkeys_->stop();
+}
 
 // The system's gesture preferences are taken over in the second closure's gesture step and
 // given back here at shutdown, before the native tiling setting: this waits for every toggle

@@ -1,6 +1,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
+#include "Shortcuts/BackgroundCursor.h"
 #include "Support/UUIDSource.h"
 #include "Swipe/WorkspacePreviewPlan.h"
 #include "TabBars/OverlayPresenter.h"
@@ -40,16 +41,12 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 
 // Steps whose services come with later issues: the tab context menu's actions and the
 // closing of a group, the palette's new tab beside a window, the App Pins window, the
-// Overview (whose drop goes to `runOverviewDrop`), the background cursor with the own-window
-// list, the zoom-button interceptor and the status-bar menu.
+// Overview (whose drop goes to `runOverviewDrop`) and the status-bar menu.
 void OrvaneDaemonController::connectNewTab() {}
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
 void OrvaneDaemonController::startOverview() {}
-void OrvaneDaemonController::startBackgroundCursor() {}
-void OrvaneDaemonController::startZoomButtonInterceptor() {}
-void OrvaneDaemonController::stopZoomButtonInterceptor() {}
 void OrvaneDaemonController::setupMenuBar() {}
 
 void OrvaneDaemonController::startSwipe() {
@@ -306,6 +303,51 @@ void OrvaneDaemonController::startCentredDragLock() {
             return controller ? controller->publishedState() : OrvaneState{};
         });
     centredDragLock_->start();
+}
+
+// The background cursor, then the own-window list that the zoom-button interceptor's hit
+// test reads.
+void OrvaneDaemonController::startBackgroundCursor() {
+    BackgroundCursor::enable(services_.platform.windowServer);
+    appServices_->ownWindows().start();
+}
+
+void OrvaneDaemonController::startZoomButtonInterceptor() {
+    platform::Platform& platform = services_.platform;
+    if (!platform.eventTaps) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    hitTest_ = std::make_unique<ForeignHitTest>(
+        platform.ax, appServices_->ownWindows(),
+        [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo)
+            -> std::optional<platform::PlistArray> {
+            return appServices->windowList.windowInfo(option, relativeTo);
+        },
+        platform.workspace.ownPid());
+    greenButton_ = std::make_unique<GreenButtonInterceptor>(
+        GreenButtonInterceptor::Services{
+            platform.ax, *platform.eventTaps, *hitTest_, platform.runtime.mainQueue(),
+            [weak](std::function<void()> invalidate) -> std::uint64_t {
+                auto controller = weak.lock();
+                return controller
+                           ? controller->managementAccess_.registerPort(std::move(invalidate))
+                           : 0;
+            }},
+        // The published copy: the tap holds every left click of the session, which must not
+        // wait behind model work.
+        [weak] {
+            auto controller = weak.lock();
+            return controller ? controller->publishedState() : OrvaneState{};
+        },
+        [weak](const std::string& displayUUID, const std::string& paneID) {
+            if (auto controller = weak.lock())
+                controller->handleInModel(
+                    IPCRequest{makeUUID(), commands::ToggleZoomPane{displayUUID, paneID}});
+        });
+    greenButton_->start();
+}
+
+void OrvaneDaemonController::stopZoomButtonInterceptor() {
+    if (greenButton_) greenButton_->stop();
 }
 
 void OrvaneDaemonController::startChromePass() {

@@ -48,6 +48,9 @@
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/Store/SystemGestureSettings.h"
+#include "Shortcuts/ForeignHitTest.h"
+#include "Shortcuts/GreenButtonInterceptor.h"
+#include "Shortcuts/HotkeyManager.h"
 #include "Socket/UnixSocketServer.h"
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
@@ -307,6 +310,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The user's pause (the status menu's item). Main thread.
     void pauseManagement();
     ManagementAccess& managementAccess() { return managementAccess_; }
+    /// The global shortcuts' tap; null when headless or on a backend without taps. Main
+    /// thread.
+    HotkeyManager* hotkeys() const { return hotkeys_.get(); }
+    /// The zoom-button takeover; null when headless or on a backend without taps.
+    GreenButtonInterceptor* greenButtonInterceptor() const { return greenButton_.get(); }
     /// Null when headless, or once shut down.
     std::shared_ptr<AccessMonitor> accessMonitor() const { return accessMonitor_; }
     /// What our own panels are made with, for the interface start-up that `start` posts to
@@ -612,6 +620,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     bool systemOwnsGesture_ = true;
 
     ManagementAccess managementAccess_;
+    std::unique_ptr<HotkeyManager> hotkeys_;
+    std::unique_ptr<ForeignHitTest> hitTest_;
+    std::unique_ptr<GreenButtonInterceptor> greenButton_;
     std::shared_ptr<AccessMonitor> accessMonitor_;
     std::shared_ptr<OverlayServices> overlays_;
     // The interface's input watchers (main thread): one transient-overlay dismissal for the

@@ -202,6 +202,14 @@ static AXError readAttribute(SimDesktop::Model& m, const ElementRef& ref, std::s
             }
             return AXError::attributeUnsupported;
         }
+        case ElementKind::titleBarButton:
+            if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
+            if (name == "AXSubrole")
+                return out = m.windows.at(ref.window).buttons.at(ref.index).subrole,
+                       AXError::success;
+            if (name == "AXWindow")
+                return out = makeElement(ElementKind::window, pid, ref.window), AXError::success;
+            return AXError::attributeUnsupported;
         case ElementKind::closeButton:
             if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
             if (name == "AXSubrole") return out = std::string("AXCloseButton"), AXError::success;
@@ -296,6 +304,38 @@ AXError SimDesktop::copyAttribute(const AXElement& element, std::string_view att
         if (result != AXError::success) out = std::monostate{};
         c.value = out;
         return result;
+    });
+}
+
+AXError SimDesktop::copyElementAtPosition(const AXElement& application, Point point,
+                                          AXElement& element) {
+    element = {};
+    const auto ref = decodeElement(application);
+    AXCall call{AXCall::Kind::copy,    application, std::nullopt,
+                "AXElementAtPosition", {},          AXError::success};
+    return gatedCall(*model_, runtime_, std::move(call), ref, [&](AXCall& c) {
+        if (ref.kind != ElementKind::application) return AXError::illegalArgument;
+        auto inside = [&](const Rect& r) {
+            return r.x <= point.x && point.x <= r.x + r.width && r.y <= point.y &&
+                   point.y <= r.y + r.height;
+        };
+        for (WindowNumber number : model_->zOrder) {
+            const auto& w = model_->windows.at(number);
+            if (w.spec.pid != ref.pid) continue;
+            for (std::uint32_t i = 0; i < w.buttons.size(); ++i) {
+                if (!inside(w.buttons[i].region)) continue;
+                element = makeElement(ElementKind::titleBarButton, ref.pid,
+                                      (static_cast<std::uint64_t>(number) << 16) | i);
+                c.value = element;
+                return AXError::success;
+            }
+            if (inside(w.frame)) {
+                element = makeElement(ElementKind::window, ref.pid, number);
+                c.value = element;
+                return AXError::success;
+            }
+        }
+        return AXError::noValue;
     });
 }
 

@@ -131,6 +131,14 @@ std::optional<SkyLight> SimDesktop::loadSkyLight() {
             return it == m->spaces.end() ? 0 : it->second.type;
         };
     }
+    if (present("SLSSetConnectionProperty")) {
+        sky.setConnectionProperty = [m](ConnectionID connection, ConnectionID owner,
+                                        std::string_view key, bool value) -> std::int32_t {
+            std::lock_guard lock(m->mutex);
+            m->connectionProperties.push_back({connection, owner, std::string(key), value});
+            return 0;
+        };
+    }
     return sky;
 }
 

@@ -29,6 +29,7 @@ ElementRef decodeElement(const AXElement& element) {
             ref.window = static_cast<WindowNumber>(payload);
             break;
         case ElementKind::tab:
+        case ElementKind::titleBarButton:
             ref.window = static_cast<WindowNumber>(payload >> 16);
             ref.index = static_cast<std::uint32_t>(payload & 0xFFFF);
             break;
@@ -178,6 +179,8 @@ bool SimDesktop::Model::isValid(const ElementRef& ref) const {
             return windowOfApp(ref.window);
         case ElementKind::closeButton:
             return windowOfApp(ref.window) && windows.at(ref.window).spec.closeButton;
+        case ElementKind::titleBarButton:
+            return windowOfApp(ref.window) && ref.index < windows.at(ref.window).buttons.size();
         case ElementKind::tabGroup:
         case ElementKind::tab:
             return windowOfApp(ref.window) && windows.at(ref.window).tabGroup.has_value();
@@ -923,6 +926,17 @@ void SimDesktop::resetCallCounts() {
     std::lock_guard lock(model_->mutex);
     model_->counts = {};
     model_->unseenWrites.clear();
+}
+
+void SimDesktop::addTitleBarButton(WindowNumber window, SimTitleBarButton button) {
+    std::lock_guard lock(model_->mutex);
+    if (auto it = model_->windows.find(window); it != model_->windows.end())
+        it->second.buttons.push_back(std::move(button));
+}
+
+std::vector<SimConnectionProperty> SimDesktop::connectionProperties() const {
+    std::lock_guard lock(model_->mutex);
+    return model_->connectionProperties;
 }
 
 std::vector<WindowNumber> SimDesktop::watchedWindows() const {

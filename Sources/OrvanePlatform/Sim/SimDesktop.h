@@ -121,6 +121,22 @@ struct AXCall {
     std::string describe() const;
 };
 
+/// A title-bar button of a window, as "AXElementAtPosition" finds it: its region in global
+/// y-down coordinates and its "AXSubrole" ("AXZoomButton", "AXCloseButton", ...).
+struct SimTitleBarButton {
+    Rect region;
+    std::string subrole;
+};
+
+/// One "SLSSetConnectionProperty" call.
+struct SimConnectionProperty {
+    ConnectionID connection = 0;
+    ConnectionID owner = 0;
+    std::string key;
+    bool value = false;
+    bool operator==(const SimConnectionProperty&) const = default;
+};
+
 struct PreferenceWrite {
     std::string domain;
     std::string key;
@@ -173,6 +189,8 @@ class SimDesktop final : public Accessibility,
                                 bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
     AXError windowNumber(const AXElement& element, WindowNumber& out) override;
+    AXError copyElementAtPosition(const AXElement& application, Point point,
+                                  AXElement& element) override;
     AXError pidOf(const AXElement& element, Pid& out) override;
     std::shared_ptr<AXObserver> createObserver(Pid pid, ObserverCallback callback,
                                                AXError& error) override;
@@ -360,6 +378,11 @@ class SimDesktop final : public Accessibility,
     void resetCallCounts();
     /// The windows SkyLight was last asked to report on.
     std::vector<WindowNumber> watchedWindows() const;
+    /// Gives a window a title-bar button (an element with "AXRole" "AXButton", the subrole
+    /// and "AXWindow"), found by `copyElementAtPosition` over its region.
+    void addTitleBarButton(WindowNumber window, SimTitleBarButton button);
+    /// Every "SLSSetConnectionProperty" call, in order.
+    std::vector<SimConnectionProperty> connectionProperties() const;
     std::vector<PreferenceWrite> preferenceWrites() const;
     std::map<std::string, int> synchronizations() const;
     struct OpenRequest {

@@ -29,6 +29,7 @@ enum class ElementKind : std::uint8_t {
     menuBarItem = 9,
     menu = 10,
     menuItem = 11,
+    titleBarButton = 12,
 };
 
 struct ElementRef {
@@ -80,6 +81,8 @@ struct SimDesktop::Model {
         bool reportedOverride = false;
         /// One of our own windows ordered out: listed, not on screen.
         bool orderedOut = false;
+        /// Scripted title-bar buttons, by index.
+        std::vector<SimTitleBarButton> buttons;
     };
     struct TabGroup {
         std::vector<WindowNumber> tabs;
@@ -154,6 +157,7 @@ struct SimDesktop::Model {
     std::map<std::uint32_t, std::int32_t> skyLightRegistrationResults;
     std::vector<std::pair<std::uint32_t, SkyLight::NotifyProc>> notifyProcs;
     std::vector<WindowNumber> watched;
+    std::vector<SimConnectionProperty> connectionProperties;
 
     // Screen capture
     bool screenCaptureAccess = true;

@@ -27,6 +27,33 @@ bool SimEventTaps::post(const TapEvent& event) {
     return true;
 }
 
+std::vector<KeyChord> SimEventTaps::setKeys(EventTap& tap, std::vector<KeyChord> keys) {
+    std::vector<KeyChord> refused;
+    {
+        std::lock_guard lock(mutex_);
+        for (const KeyChord& chord : keys)
+            if (std::find(heldByOthers_.begin(), heldByOthers_.end(), chord) != heldByOthers_.end())
+                refused.push_back(chord);
+    }
+    tap.storeKeys(std::move(keys));
+    return refused;
+}
+
+std::optional<PlistArray> SimEventTaps::copySymbolicHotKeys() {
+    std::lock_guard lock(mutex_);
+    return symbolicHotKeys_;
+}
+
+void SimEventTaps::setSymbolicHotKeys(std::optional<PlistArray> entries) {
+    std::lock_guard lock(mutex_);
+    symbolicHotKeys_ = std::move(entries);
+}
+
+void SimEventTaps::setHeldByOthers(std::vector<KeyChord> chords) {
+    std::lock_guard lock(mutex_);
+    heldByOthers_ = std::move(chords);
+}
+
 void SimEventTaps::setRefused(bool refused) {
     std::lock_guard lock(mutex_);
     refused_ = refused;

@@ -20,6 +20,8 @@ class SimEventTaps final : public EventTaps {
     std::shared_ptr<EventTap> createTap(TapPlacement placement, EventMask mask,
                                         EventTap::Callback callback) override;
     bool post(const TapEvent& event) override;
+    std::vector<KeyChord> setKeys(EventTap& tap, std::vector<KeyChord> keys) override;
+    std::optional<PlistArray> copySymbolicHotKeys() override;
 
     // ---- Scripting and inspection
     /// Refuses new taps (as a system without input permission would).
@@ -30,6 +32,11 @@ class SimEventTaps final : public EventTaps {
     std::size_t tapCount();
     /// Everything posted, in order.
     std::vector<TapEvent> posted() const;
+    /// The system's symbolic hot keys as `copySymbolicHotKeys` answers them (none: they
+    /// cannot be read, as at first).
+    void setSymbolicHotKeys(std::optional<PlistArray> entries);
+    /// Chords another program holds: `setKeys` answers them as refused.
+    void setHeldByOthers(std::vector<KeyChord> chords);
 
   private:
     mutable std::mutex mutex_;
@@ -37,6 +44,8 @@ class SimEventTaps final : public EventTaps {
     std::vector<TapEvent> posted_;
     Poster poster_;
     bool refused_ = false;
+    std::optional<PlistArray> symbolicHotKeys_;
+    std::vector<KeyChord> heldByOthers_;
 };
 
 }  // namespace orvane::platform

@@ -28,7 +28,7 @@ class SimWindow final : public Window {
     void order(OrderPlace place, WindowNumber relativeTo) override;
     bool isVisible() const override { return visible_; }
     bool ignoresMouse() const override { return ignoresMouse_; }
-    void setIgnoresMouse(bool ignores) override { ignoresMouse_ = ignores; }
+    void setIgnoresMouse(bool ignores) override;
     void makeKey() override;
     bool isKey() const override { return key_; }
     bool hasShadow() const override { return shadow_; }

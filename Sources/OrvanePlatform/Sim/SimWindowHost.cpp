@@ -50,6 +50,44 @@ std::vector<WindowNumber> SimWindowHost::ownWindows() {
     return out;
 }
 
+std::vector<OwnWindowState> SimWindowHost::ownWindowStates() {
+    std::vector<OwnWindowState> out;
+    for (WindowNumber n : desktop_.zOrder()) {
+        auto it = windows_.find(n);
+        if (it == windows_.end()) continue;
+        const SimWindow& w = *it->second;
+        out.push_back(
+            {n, w.isVisible(), w.ignoresMouse(), w.alpha(), !covered_.count(n), w.frame()});
+    }
+    return out;
+}
+
+Subscription SimWindowHost::observeOwnWindows(std::function<void()> changed) {
+    const std::uint64_t id = nextOwnObserver_++;
+    ownObservers_.emplace(id, std::move(changed));
+    return Subscription([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (auto a = alive.lock(); a && *a) ownObservers_.erase(id);
+    });
+}
+
+void SimWindowHost::setCovered(WindowNumber number, bool covered) {
+    if (covered)
+        covered_.insert(number);
+    else
+        covered_.erase(number);
+    ownWindowsChanged();
+}
+
+void SimWindowHost::ownWindowsChanged() {
+    if (ownObservers_.empty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    runtime_.mainQueue().async([this, alive] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        const auto observers = ownObservers_;
+        for (const auto& [id, changed] : observers) changed();
+    });
+}
+
 SimWindow* SimWindowHost::window(WindowNumber number) const {
     auto it = windows_.find(number);
     return it == windows_.end() ? nullptr : it->second;
@@ -155,6 +193,7 @@ void SimWindow::setFrame(const ScreenRect& frame) {
     const bool resized = frame.width != frame_.width || frame.height != frame_.height;
     frame_ = frame;
     host_.desktop_.moveWindow(number_, toDesktop(frame, host_.mainHeight()));
+    host_.ownWindowsChanged();
     if (resized) {
         stale_ = true;
         host_.markForDisplay(number_);
@@ -164,6 +203,13 @@ void SimWindow::setFrame(const ScreenRect& frame) {
 void SimWindow::setAlpha(double alpha) {
     if (!usable()) return;
     alpha_ = std::clamp(alpha, 0.0, 1.0);
+    host_.ownWindowsChanged();
+}
+
+void SimWindow::setIgnoresMouse(bool ignores) {
+    if (!usable()) return;
+    ignoresMouse_ = ignores;
+    host_.ownWindowsChanged();
 }
 
 void SimWindow::orderFront() {
@@ -172,6 +218,7 @@ void SimWindow::orderFront() {
     visible_ = true;
     host_.desktop_.orderWindow(number_, std::nullopt, true);
     host_.markForDisplay(number_);
+    host_.ownWindowsChanged();
 }
 
 void SimWindow::orderOut() {
@@ -180,6 +227,7 @@ void SimWindow::orderOut() {
     visible_ = false;
     key_ = false;
     host_.desktop_.setOrderedOut(number_);
+    host_.ownWindowsChanged();
 }
 
 void SimWindow::order(OrderPlace place, WindowNumber relativeTo) {
@@ -246,6 +294,7 @@ void SimWindow::close() {
     host_.windows_.erase(number_);
     host_.marked_.erase(number_);
     host_.desktop_.closeWindow(number_);
+    host_.ownWindowsChanged();
 }
 
 }  // namespace orvane::platform

@@ -50,6 +50,8 @@ class SimWindowHost final : public WindowHost,
     // WindowHost
     std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
     std::vector<WindowNumber> ownWindows() override;
+    std::vector<OwnWindowState> ownWindowStates() override;
+    Subscription observeOwnWindows(std::function<void()> changed) override;
 
     // EventMonitors
     std::optional<Subscription> addGlobalMonitor(EventMask mask, GlobalHandler handler) override;
@@ -84,6 +86,9 @@ class SimWindowHost final : public WindowHost,
     /// The main display's height, for converting between the desktop's y-down frames and ours.
     double mainHeight() const;
 
+    /// Marks one of our windows as covered whole (or not), as an occlusion change would.
+    void setCovered(WindowNumber number, bool covered);
+
     /// Whether a window waits for the display cycle's next turn.
     bool isMarkedForDisplay(WindowNumber number) const { return marked_.contains(number); }
 
@@ -98,6 +103,8 @@ class SimWindowHost final : public WindowHost,
     /// shown window whose content changed (or that `stale` marked) once.
     void markForDisplay(WindowNumber number);
     void runDisplayCycle();
+    /// Tells the own-window observers, on the main queue.
+    void ownWindowsChanged();
 
     friend class EventInjector;
     struct GlobalEntry {
@@ -124,6 +131,9 @@ class SimWindowHost final : public WindowHost,
     std::set<WindowNumber> marked_;
     bool cycleQueued_ = false;
     SimEventTaps taps_;
+    std::set<WindowNumber> covered_;
+    std::map<std::uint64_t, std::function<void()>> ownObservers_;
+    std::uint64_t nextOwnObserver_ = 1;
     std::shared_ptr<bool> alive_;
 };
 

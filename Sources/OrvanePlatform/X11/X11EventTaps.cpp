@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Input/KeyboardBindings.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11KeyCodes.h"
 #include "X11/X11PointerFields.h"
 
 namespace orvane::platform {
@@ -51,6 +53,50 @@ using x11::modifiersOf;
 using x11::motionType;
 using x11::pressType;
 
+bool wantsKeys(EventMask mask) {
+    return (mask & maskOf(Type::keyDown)) != 0;
+}
+
+/// The core modifier bits of a chord's modifiers (Alt is option, Super is command).
+std::uint16_t xModifiers(std::uint32_t flags) {
+    std::uint16_t mods = 0;
+    if (flags & ModifierFlag::shift) mods |= XCB_MOD_MASK_SHIFT;
+    if (flags & ModifierFlag::control) mods |= XCB_MOD_MASK_CONTROL;
+    if (flags & ModifierFlag::option) mods |= XCB_MOD_MASK_1;
+    if (flags & ModifierFlag::command) mods |= XCB_MOD_MASK_4;
+    return mods;
+}
+
+/// The modifier bit that the NumLock key sets, from the server's mappings; 0 for none.
+std::uint16_t findNumLockMask(xcb_connection_t* c) {
+    constexpr xcb_keysym_t numLock = 0xff7f;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const std::uint8_t first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto keyboard = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, first, static_cast<std::uint8_t>(count)), nullptr);
+    auto modifiers = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    std::uint16_t mask = 0;
+    if (keyboard && modifiers) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keyboard);
+        const int perCode = keyboard->keysyms_per_keycode;
+        std::set<xcb_keycode_t> numLockCodes;
+        for (int code = 0; code < count; ++code)
+            for (int i = 0; i < perCode; ++i)
+                if (syms[code * perCode + i] == numLock)
+                    numLockCodes.insert(static_cast<xcb_keycode_t>(first + code));
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers);
+        const int perModifier = modifiers->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8; ++modifier)
+            for (int i = 0; i < perModifier; ++i)
+                if (numLockCodes.count(codes[modifier * perModifier + i]))
+                    mask = static_cast<std::uint16_t>(1u << modifier);
+    }
+    std::free(keyboard);
+    std::free(modifiers);
+    return mask;
+}
+
 constexpr std::uint16_t allButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
                                      XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
 
@@ -88,7 +134,9 @@ Result<std::unique_ptr<X11EventTaps>, std::string> X11EventTaps::open(X11Desktop
 }
 
 X11EventTaps::X11EventTaps(X11Desktop& desktop, std::unique_ptr<X11Connection> connection)
-    : desktop_(desktop), x_(std::move(connection)), wake_(std::make_shared<Wake>()) {}
+    : desktop_(desktop), x_(std::move(connection)), wake_(std::make_shared<Wake>()) {
+    numLockMask_ = findNumLockMask(x_->raw());
+}
 
 X11EventTaps::~X11EventTaps() {
     wake_->stopping = true;
@@ -107,7 +155,7 @@ X11EventTaps::~X11EventTaps() {
 
 std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventMask mask,
                                                   EventTap::Callback callback) {
-    if (buttonsOf(mask).empty() || !x_->isAlive()) return nullptr;
+    if ((buttonsOf(mask).empty() && !wantsKeys(mask)) || !x_->isAlive()) return nullptr;
     auto tap = std::make_shared<EventTap>(placement, mask, std::move(callback));
     tap->setChangeHandler([wake = wake_] { wake->signal(); });
     std::lock_guard lock(mutex_);
@@ -158,8 +206,135 @@ bool X11EventTaps::refreshGrabs() {
         xcb_ungrab_button(c, *it, x_->root(), XCB_MOD_MASK_ANY);
         it = grabbed_.erase(it);
     }
+    refreshKeyGrabs();
     xcb_flush(c);
     return ok;
+}
+
+void X11EventTaps::refreshKeyGrabs() {
+    std::set<KeyChord> wanted;
+    for (const auto& tap : taps_)
+        if (tap->isEnabled() && wantsKeys(tap->mask()))
+            for (const KeyChord& chord : tap->keys())
+                if (x11::xKeyCode(chord.keyCode)) wanted.insert(chord);
+    xcb_connection_t* c = x_->raw();
+    const std::uint16_t lock = XCB_MOD_MASK_LOCK;
+    const std::uint16_t variants[] = {0, lock, numLockMask_,
+                                      static_cast<std::uint16_t>(lock | numLockMask_)};
+    const std::size_t variantCount = numLockMask_ ? 4 : 2;
+    for (auto it = grabbedKeys_.begin(); it != grabbedKeys_.end();) {
+        if (wanted.count(*it)) {
+            ++it;
+            continue;
+        }
+        const std::uint16_t mods = xModifiers(it->modifiers);
+        for (std::size_t v = 0; v < variantCount; ++v)
+            xcb_ungrab_key(c, x11::xKeyCode(it->keyCode), x_->root(),
+                           static_cast<std::uint16_t>(mods | variants[v]));
+        it = grabbedKeys_.erase(it);
+    }
+    // All grabs go out at once; their answers come back in one round trip. The keyboard is
+    // frozen at each press until the taps decide it.
+    struct Pending {
+        KeyChord chord;
+        std::vector<xcb_void_cookie_t> cookies;
+    };
+    std::vector<Pending> pending;
+    for (const KeyChord& chord : wanted) {
+        if (grabbedKeys_.count(chord)) continue;
+        Pending p{chord, {}};
+        const std::uint16_t mods = xModifiers(chord.modifiers);
+        for (std::size_t v = 0; v < variantCount; ++v)
+            p.cookies.push_back(xcb_grab_key_checked(
+                c, 0, x_->root(), static_cast<std::uint16_t>(mods | variants[v]),
+                x11::xKeyCode(chord.keyCode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        pending.push_back(std::move(p));
+    }
+    refusedKeys_.clear();
+    for (const Pending& p : pending) {
+        bool taken = false;
+        for (std::size_t v = 0; v < p.cookies.size(); ++v) {
+            if (xcb_generic_error_t* error = xcb_request_check(c, p.cookies[v])) {
+                std::free(error);
+                if (v == 0) taken = true;
+            }
+        }
+        if (taken) {
+            const std::uint16_t mods = xModifiers(p.chord.modifiers);
+            for (std::size_t v = 1; v < variantCount; ++v)
+                xcb_ungrab_key(c, x11::xKeyCode(p.chord.keyCode), x_->root(),
+                               static_cast<std::uint16_t>(mods | variants[v]));
+            refusedKeys_.insert(p.chord);
+        } else {
+            grabbedKeys_.insert(p.chord);
+        }
+    }
+}
+
+std::vector<KeyChord> X11EventTaps::setKeys(EventTap& tap, std::vector<KeyChord> keys) {
+    tap.storeKeys(keys);
+    std::lock_guard lock(mutex_);
+    refreshGrabs();
+    std::vector<KeyChord> refused;
+    for (const KeyChord& chord : keys)
+        if (refusedKeys_.count(chord) || !x11::xKeyCode(chord.keyCode)) refused.push_back(chord);
+    return refused;
+}
+
+std::optional<PlistArray> X11EventTaps::copySymbolicHotKeys() {
+    if (!x_->isAlive()) return std::nullopt;
+    xcb_connection_t* c = x_->raw();
+    std::lock_guard lock(mutex_);
+    struct Probe {
+        std::uint16_t code;
+        std::int64_t mask;
+        xcb_void_cookie_t cookie;
+    };
+    std::vector<Probe> probes;
+    for (std::int64_t code : KeyboardBindings::keys()) {
+        const std::uint8_t xCode = x11::xKeyCode(static_cast<std::uint16_t>(code));
+        if (!xCode) continue;
+        for (std::int64_t mask : KeyboardBindings::modifierChoices) {
+            KeyChord chord{static_cast<std::uint16_t>(code), 0};
+            if (mask & 1) chord.modifiers |= ModifierFlag::option;
+            if (mask & 2) chord.modifiers |= ModifierFlag::control;
+            if (mask & 4) chord.modifiers |= ModifierFlag::shift;
+            if (mask & 8) chord.modifiers |= ModifierFlag::command;
+            // Ours is nobody else's, and probing it would let go of it.
+            if (grabbedKeys_.count(chord)) continue;
+            probes.push_back(
+                {chord.keyCode, mask,
+                 xcb_grab_key_checked(c, 0, x_->root(), xModifiers(chord.modifiers), xCode,
+                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        }
+    }
+    PlistArray held;
+    for (const Probe& probe : probes) {
+        const std::uint8_t xCode = x11::xKeyCode(probe.code);
+        if (xcb_generic_error_t* error = xcb_request_check(c, probe.cookie)) {
+            std::free(error);
+            std::int64_t carbon = 0;
+            if (probe.mask & 1) carbon |= 0x800;
+            if (probe.mask & 2) carbon |= 0x1000;
+            if (probe.mask & 4) carbon |= 0x200;
+            if (probe.mask & 8) carbon |= 0x100;
+            PlistDict entry;
+            entry.insert_or_assign("kHISymbolicHotKeyEnabled", PlistValue(true));
+            entry.insert_or_assign("kHISymbolicHotKeyCode", PlistValue(std::int64_t{probe.code}));
+            entry.insert_or_assign("kHISymbolicHotKeyModifiers", PlistValue(carbon));
+            held.emplace_back(std::move(entry));
+            continue;
+        }
+        std::uint16_t mods = 0;
+        if (probe.mask & 1) mods |= XCB_MOD_MASK_1;
+        if (probe.mask & 2) mods |= XCB_MOD_MASK_CONTROL;
+        if (probe.mask & 4) mods |= XCB_MOD_MASK_SHIFT;
+        if (probe.mask & 8) mods |= XCB_MOD_MASK_4;
+        xcb_ungrab_key(c, xCode, x_->root(), mods);
+    }
+    // The probes are let go of before the answer: another client may take any of them next.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return held;
 }
 
 bool X11EventTaps::post(const TapEvent& event) {
@@ -263,9 +438,28 @@ void X11EventTaps::loop() {
     }
 }
 
+void X11EventTaps::handleKey(const xcb_key_press_event_t& e) {
+    TapEvent tapped;
+    tapped.type = Type::keyDown;
+    tapped.keyCode = x11::virtualKeyCode(e.detail);
+    tapped.location = toGlobal(e.root_x, e.root_y);
+    tapped.modifiers = modifiersOf(e.state);
+    tapped.timestamp = e.time / 1000.0;
+    auto answer = runChain(tapped);
+    // Passed: the press goes to the focused client as if nobody had looked; dropped: the
+    // keyboard thaws and the press (with its release) stays ours.
+    xcb_allow_events(x_->raw(), answer ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
+                     e.time);
+    xcb_flush(x_->raw());
+}
+
 void X11EventTaps::handle(const xcb_generic_event_t& generic) {
     const std::uint8_t type = generic.response_type & 0x7F;
     xcb_connection_t* c = x_->raw();
+    if (type == XCB_KEY_PRESS) {
+        handleKey(reinterpret_cast<const xcb_key_press_event_t&>(generic));
+        return;
+    }
     if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
         const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(generic);
         const bool press = type == XCB_BUTTON_PRESS;

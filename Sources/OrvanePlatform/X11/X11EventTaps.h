@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +28,18 @@ class X11Desktop;
 /// and reach nobody else. Posting goes through XTest; a posted press or release carries its
 /// marker to the taps that see it.
 ///
-/// What X does not give: key and wheel events (masks of only those are refused); the moves
-/// and the release of a press that was passed (they follow the press to its client); an
-/// event changed on its way (a replaced press is replayed as it was). Taps that grab the
-/// same button from another client make `createTap` fail.
+/// Keys come to a key-down tap only as the chords it asks for (`setKeys`): each is a
+/// synchronous passive grab of the key's place (X key code = evdev code + 8) with exactly
+/// its modifiers, also with Lock and NumLock, so the keyboard is frozen until the taps have
+/// decided the press: passed, it is replayed to the focused client; dropped, it and its
+/// release reach nobody. A chord another client holds cannot be grabbed and is answered as
+/// refused. The system's reserved chords are the allowed shortcut chords another client
+/// holds on the root, found by probing grabs.
+///
+/// What X does not give: wheel events and keys other than asked-for chords (masks of only
+/// wheels are refused); the moves and the release of a press that was passed (they follow
+/// the press to its client); an event changed on its way (a replaced press is replayed as
+/// it was). Taps that grab the same button from another client make `createTap` fail.
 class X11EventTaps final : public EventTaps {
   public:
     /// Connects to `display` (empty: $DISPLAY); the desktop gives the main display's place.
@@ -42,6 +52,8 @@ class X11EventTaps final : public EventTaps {
     std::shared_ptr<EventTap> createTap(TapPlacement placement, EventMask mask,
                                         EventTap::Callback callback) override;
     bool post(const TapEvent& event) override;
+    std::vector<KeyChord> setKeys(EventTap& tap, std::vector<KeyChord> keys) override;
+    std::optional<PlistArray> copySymbolicHotKeys() override;
 
     /// How long a tap may take over one event before it is switched off and the event passes.
     static constexpr std::chrono::milliseconds answerTimeout{500};
@@ -53,9 +65,11 @@ class X11EventTaps final : public EventTaps {
     void handle(const xcb_generic_event_t& event);
     /// The taps' answer (none: dropped), the chain read afresh.
     std::optional<TapEvent> runChain(TapEvent event);
-    /// Grabs each button some live tap wants and lets go of the others. False when a grab
-    /// was refused.
+    /// Grabs each button and key chord some live tap wants and lets go of the others. False
+    /// when a button grab was refused; refused chords are kept in `refusedKeys_`.
     bool refreshGrabs();
+    void refreshKeyGrabs();
+    void handleKey(const xcb_key_press_event_t& event);
     Point toGlobal(std::int32_t rootX, std::int32_t rootY);
     std::int64_t takeMarker(std::uint8_t button, bool press);
 
@@ -68,6 +82,10 @@ class X11EventTaps final : public EventTaps {
     std::vector<std::shared_ptr<EventTap>> taps_;
     /// Buttons grabbed now, by X button number.
     std::vector<std::uint8_t> grabbed_;
+    /// Chords grabbed now, and those another client holds (as of the last refresh).
+    std::set<KeyChord> grabbedKeys_, refusedKeys_;
+    /// The modifier bit NumLock sets; 0 when no key is NumLock.
+    std::uint16_t numLockMask_ = 0;
     struct Posted {
         std::uint8_t button;
         bool press;

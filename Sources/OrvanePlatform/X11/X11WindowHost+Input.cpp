@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "X11/X11KeyCodes.h"
 #include "X11/X11PointerFields.h"
 #include "X11/X11Window.h"
 #include "X11/X11WindowHost.h"
@@ -17,6 +18,7 @@ namespace {
 using Type = InputEvent::Type;
 
 using x11::modifiersOf;
+using x11::virtualKeyCode;
 using x11::motionType;
 using x11::pressType;
 
@@ -39,25 +41,6 @@ void setWheel(InputEvent& e, std::uint32_t button) {
     e.deltaX = button == 6 ? 1 : button == 7 ? -1 : 0;
 }
 
-/// The key's virtual key code as the overlays compare them (a key's place on an ANSI
-/// keyboard, whatever the layout) from an X key code (evdev's code + 8); 0xFFFF for a key
-/// with none.
-std::uint16_t virtualKeyCode(std::uint32_t xKeyCode) {
-    static constexpr std::uint16_t none = 0xFFFF;
-    // Indexed by evdev code.
-    static constexpr std::uint16_t table[] = {
-        none, 53,   18,   19,   20,   21,   23,  22,   26,   28,   25,   29,   27,   24,   51,
-        48,   12,   13,   14,   15,   17,   16,  32,   34,   31,   35,   33,   30,   36,   59,
-        0,    1,    2,    3,    5,    4,    38,  40,   37,   41,   39,   50,   56,   42,   6,
-        7,    8,    9,    11,   45,   46,   43,  47,   44,   60,   67,   58,   49,   57,   122,
-        120,  99,   118,  96,   97,   98,   100, 101,  109,  none, none, 89,   91,   92,   78,
-        86,   87,   88,   69,   83,   84,   85,  82,   65,   none, none, none, 103,  111,  none,
-        none, none, none, none, none, none, 76,  62,   75,   none, 61,   none, 115,  126,  116,
-        123,  124,  119,  125,  121,  114,  117, none, none, none, none, none, none, none, none,
-        none, none, none, none, none, 55,   54};
-    const std::uint32_t evdev = xKeyCode - 8;
-    return xKeyCode >= 8 && evdev < std::size(table) ? table[evdev] : none;
-}
 
 }  // namespace
 

@@ -80,8 +80,8 @@ TEST_F(X11EventTapsTest, APassedPressIsReplayedToTheClientAndADroppedDragReaches
     EXPECT_TRUE(reachesTheClient());
 }
 
-TEST_F(X11EventTapsTest, KeyOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
-    EXPECT_FALSE(taps->createTap(TapPlacement::head, maskOf(Type::keyDown), nullptr));
+TEST_F(X11EventTapsTest, WheelOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
+    EXPECT_FALSE(taps->createTap(TapPlacement::head, maskOf(Type::scrollWheel), nullptr));
     // Another client holds the left button on the root already.
     auto cookie =
         xcb_grab_button_checked(client, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
@@ -90,6 +90,43 @@ TEST_F(X11EventTapsTest, KeyOnlyTapsAndGrabsTakenByAnotherClientAreRefused) {
     EXPECT_FALSE(taps->createTap(TapPlacement::head, maskOf(Type::leftMouseDown), nullptr));
     // The right button is free.
     EXPECT_TRUE(taps->createTap(TapPlacement::head, maskOf(Type::rightMouseDown), nullptr));
+}
+
+}  // namespace
+}  // namespace orvane::platform
+
+namespace orvane::platform {
+namespace {
+
+TEST_F(X11EventTapsTest, ChordsAnotherClientHoldsAreReservedAndRefused) {
+    constexpr xcb_keycode_t up = 111;
+    auto cookie = xcb_grab_key_checked(client, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, up,
+                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    ASSERT_EQ(xcb_request_check(client, cookie), nullptr);
+    auto tap = taps->createTap(TapPlacement::head, maskOf(Type::keyDown),
+                               [](const TapEvent& e) { return std::optional{e}; });
+    ASSERT_TRUE(tap);
+    const KeyChord controlOptionUp{126, ModifierFlag::control | ModifierFlag::option};
+    const KeyChord option2{19, ModifierFlag::option};
+    EXPECT_EQ(taps->setKeys(*tap, {controlOptionUp, option2}), std::vector{controlOptionUp});
+
+    const auto reserved = taps->copySymbolicHotKeys();
+    ASSERT_TRUE(reserved.has_value());
+    ASSERT_EQ(reserved->size(), 1u);
+    const PlistValue& entry = reserved->front();
+    EXPECT_EQ(*entry.find("kHISymbolicHotKeyCode")->integer(), 126);
+    EXPECT_EQ(*entry.find("kHISymbolicHotKeyModifiers")->integer(), 0x1000 | 0x800);
+    EXPECT_TRUE(*entry.find("kHISymbolicHotKeyEnabled")->boolean());
+    // The probe let go of what it tried: the chord we hold is ours still, and another
+    // client can take one the probe tried.
+    auto free = xcb_grab_key_checked(client, 0, root, XCB_MOD_MASK_1, 10, XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC);
+    EXPECT_EQ(xcb_request_check(client, free), nullptr);
+    auto ours = xcb_grab_key_checked(client, 0, root, XCB_MOD_MASK_1, 11, XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(client, ours);
+    EXPECT_NE(error, nullptr);
+    std::free(error);
 }
 
 }  // namespace

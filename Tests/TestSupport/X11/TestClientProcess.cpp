@@ -85,7 +85,7 @@ std::string TestClientProcess::command(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
     while (auto answer = readLine()) {
-        if (answer->rfind("deleted ", 0) == 0) {
+        if (answer->rfind("deleted ", 0) == 0 || answer->rfind("key ", 0) == 0) {
             notices_.push_back(*answer);
             continue;
         }

@@ -88,7 +88,7 @@ std::string openWindow(const std::string& name, std::istringstream& in) {
     std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     std::optional<std::pair<std::int32_t, std::int32_t>> minSize, maxSize, inc, base;
     std::optional<xcb_window_t> transient;
-    bool deletable = true, modal = false, unmapped = false, overrideRedirect = false;
+    bool deletable = true, modal = false, unmapped = false, overrideRedirect = false, keys = false;
     std::uint32_t color = 0x000000;
     std::optional<std::vector<std::uint32_t>> strut;
     std::string word;
@@ -136,6 +136,8 @@ std::string openWindow(const std::string& name, std::istringstream& in) {
             modal = value != "0";
         else if (key == "unmapped")
             unmapped = value != "0";
+        else if (key == "keys")
+            keys = value != "0";
         else if (key == "override")
             overrideRedirect = value != "0";
         else if (key == "color")
@@ -152,9 +154,10 @@ std::string openWindow(const std::string& name, std::istringstream& in) {
 
     const xcb_window_t window = xcb_generate_id(connection);
     // A 24-bit TrueColor screen (Xvfb's) takes the colour as the pixel value.
-    const std::uint32_t values[3] = {
-        color, overrideRedirect ? 1u : 0u,
-        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+    const std::uint32_t values[3] = {color, overrideRedirect ? 1u : 0u,
+                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                         XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                         (keys ? std::uint32_t{XCB_EVENT_MASK_KEY_PRESS} : 0u)};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                       static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
@@ -333,6 +336,15 @@ bool run(const std::string& line, int& status) {
 }
 
 void handle(xcb_generic_event_t* event) {
+    if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+        // Windows opened with keys=1 tell each key press: "key <name> <keycode> <state>".
+        const auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+        for (const auto& [name, window] : windows)
+            if (window == e->event)
+                say("key " + name + " " + std::to_string(e->detail) + " " +
+                    std::to_string(e->state));
+        return;
+    }
     if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return;
     const auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
     static const xcb_atom_t protocols = atom("WM_PROTOCOLS"), del = atom("WM_DELETE_WINDOW");

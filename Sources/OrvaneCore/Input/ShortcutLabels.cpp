@@ -1,0 +1,76 @@
+#include "Input/ShortcutLabels.h"
+
+#include <algorithm>
+
+#include "Input/KeyboardBindings.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::int64_t option = 1, control = 2, shift = 4, command = 8;
+
+}  // namespace
+
+std::string ShortcutLabels::label(std::int64_t code) {
+    const auto& letters = KeyboardBindings::letters;
+    if (auto it = std::find(letters.begin(), letters.end(), code); it != letters.end())
+        return std::string(1, static_cast<char>('A' + (it - letters.begin())));
+    const auto& digits = KeyboardBindings::digits;
+    if (auto it = std::find(digits.begin(), digits.end(), code); it != digits.end())
+        return std::string(1, static_cast<char>('1' + (it - digits.begin())));
+    switch (code) {
+        case KeyboardBindings::leftArrow:
+            return "←";
+        case KeyboardBindings::rightArrow:
+            return "→";
+        case KeyboardBindings::downArrow:
+            return "↓";
+        case KeyboardBindings::upArrow:
+            return "↑";
+        default:
+            return "?";
+    }
+}
+
+std::string ShortcutLabels::symbols(std::int64_t modifiers) {
+    std::string out;
+    if (modifiers & control) out += "⌃";
+    if (modifiers & option) out += "⌥";
+    if (modifiers & shift) out += "⇧";
+    if (modifiers & command) out += "⌘";
+    return out;
+}
+
+std::string ShortcutLabels::text(std::int64_t code, std::int64_t modifiers) {
+    return symbols(modifiers) + label(code);
+}
+
+std::int64_t ShortcutLabels::modifiersFromEventFlags(std::uint64_t flags) {
+    std::int64_t mask = 0;
+    if (flags & 0x80000) mask |= option;
+    if (flags & 0x40000) mask |= control;
+    if (flags & 0x20000) mask |= shift;
+    if (flags & 0x100000) mask |= command;
+    return mask;
+}
+
+std::uint64_t ShortcutLabels::eventFlags(std::int64_t modifiers) {
+    std::uint64_t flags = 0;
+    if (modifiers & option) flags |= 0x80000;
+    if (modifiers & control) flags |= 0x40000;
+    if (modifiers & shift) flags |= 0x20000;
+    if (modifiers & command) flags |= 0x100000;
+    return flags;
+}
+
+std::int64_t ShortcutLabels::modifiersFromCarbon(std::int64_t bits) {
+    std::int64_t mask = 0;
+    if (bits & 0x100) mask |= command;
+    if (bits & 0x200) mask |= shift;
+    if (bits & 0x800) mask |= option;
+    if (bits & 0x1000) mask |= control;
+    return mask;
+}
+
+}  // namespace orvane
