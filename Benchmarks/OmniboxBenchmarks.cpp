@@ -61,12 +61,12 @@ void omniboxKeystroke(benchmark::State& bench) {
     std::size_t at = 0;
     for (auto _ : bench) {
         card.view->reload(queries[at++ % queries.size()], false);
-        ui::Bitmap drawn = ui::renderView(*card.view, 2);
+        ui::Bitmap drawn = ui::renderView(*card.view, static_cast<double>(bench.range(0)));
         benchmark::DoNotOptimize(drawn);
     }
     bench.counters["height"] = card.view->frame().height;
 }
-BENCHMARK(omniboxKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(omniboxKeystroke)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One wheel step of a 2,000-row list: the tiling it causes and the card's redraw.
 void omniboxWheelStep(benchmark::State& bench) {
@@ -74,26 +74,34 @@ void omniboxWheelStep(benchmark::State& bench) {
     static const std::vector<PaletteItem> items = omniboxItems();
     card.view->rank = [](const std::string&) {
         PaletteSection all{"Apps", {}};
-        for (const auto& item : items) all.results.push_back({item});
+        for (const auto& item : items) {
+            PaletteResult row;
+            row.item = item;
+            all.results.push_back(std::move(row));
+        }
         return std::vector<PaletteSection>{all};
     };
     card.view->reload(std::string(), false);
     ui::ClipView& clip = card.view->scroll().contentView();
     const double end = card.view->list().frame().height - clip.frame().height;
-    // Warm the pools over the whole list once.
-    for (double y = 0; y <= end; y += ui::ClipView::wheelStep) clip.scrollTo({0, y});
-    const int warm = card.view->list().viewsMade();
     double direction = -1;
-    for (auto _ : bench) {
+    auto step = [&] {
         if (clip.origin().y <= 0) direction = -1;
         if (clip.origin().y >= end) direction = 1;
         clip.scrollWheel({ui::MouseEvent::Kind::moved, {}, 0, 0, 0, 0, direction});
-        ui::Bitmap drawn = ui::renderView(*card.view, 2);
+    };
+    // Warm the pools: down to the end and back up once.
+    do step();
+    while (clip.origin().y > 0);
+    const int warm = card.view->list().viewsMade();
+    for (auto _ : bench) {
+        step();
+        ui::Bitmap drawn = ui::renderView(*card.view, static_cast<double>(bench.range(0)));
         benchmark::DoNotOptimize(drawn);
     }
     bench.counters["new views"] = card.view->list().viewsMade() - warm;
 }
-BENCHMARK(omniboxWheelStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(omniboxWheelStep)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane

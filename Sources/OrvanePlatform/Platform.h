@@ -6,6 +6,7 @@
 #include "DisplayServer.h"
 #include "EventMonitors.h"
 #include "EventTaps.h"
+#include "Pasteboard.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -42,6 +43,8 @@ struct Platform {
     CaptureService* capture = nullptr;
     /// Session event taps; null where nobody supplied any (the null backend refuses them).
     EventTaps* eventTaps = nullptr;
+    /// The clipboard of our text fields; null where there is none (the null backend).
+    Pasteboard* pasteboard = nullptr;
 };
 
 }  // namespace orvane::platform
