@@ -54,6 +54,9 @@ struct OmniboxOnX11 : ::testing::Test, testing::OmniboxFixture {
         window->makeKey();
         view->reload(std::nullopt, false);
         view->focus();
+        // The window is shown and holds the keyboard before the first key is sent.
+        runtime.drain();
+        desktop->connection().sync();
     }
     void TearDown() override {
         if (window) window->close();
