@@ -26,6 +26,7 @@
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
+#include "Sim/MemoryPasteboard.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimGestureDomains.h"
@@ -33,6 +34,7 @@
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11EventTaps.h"
+#include "X11/X11Pasteboard.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11WindowHost.h"
 
@@ -81,6 +83,9 @@ struct Desktop {
     /// must be there first.
     std::unique_ptr<platform::SimWindowHost> simWindows;
     std::shared_ptr<platform::X11WindowHost> x11Windows;
+    /// The clipboard: in memory on the sim, the CLIPBOARD selection on the X server.
+    std::unique_ptr<platform::MemoryPasteboard> simPasteboard;
+    std::unique_ptr<platform::X11Pasteboard> x11Pasteboard;
 
     template <class Service>
     Service* windowService() {
@@ -176,9 +181,12 @@ int main(int argc, char** argv) {
     if (desktop.sim) {
         desktop.simWindows = std::make_unique<platform::SimWindowHost>(*desktop.sim, runtime);
         desktop.simCapture = std::make_unique<platform::SimCaptureService>(*desktop.sim, runtime);
+        desktop.simPasteboard = std::make_unique<platform::MemoryPasteboard>();
     }
     if (desktop.x11) {
         desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
+        desktop.x11Pasteboard =
+            platform::X11Pasteboard::open(desktop.x11->connection().displayName());
         // Without a connection of their own the taps are refused, as where there is no input.
         if (auto taps = platform::X11EventTaps::open(*desktop.x11, {}); taps.ok())
             desktop.x11Taps = std::move(taps).value();
@@ -206,6 +214,8 @@ int main(int argc, char** argv) {
         desktop.simGestures = std::make_unique<platform::SimGestureDomains>();
         platform.gestureDomains = desktop.simGestures.get();
     }
+    if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
+    if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
     ui.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -7,6 +7,7 @@
 #include "EventMonitors.h"
 #include "EventTaps.h"
 #include "GestureDomains.h"
+#include "Pasteboard.h"
 #include "Pointer.h"
 #include "Preferences.h"
 #include "Processes.h"
@@ -50,6 +51,8 @@ struct Platform {
     /// The system's gesture preferences; null: a desktop without any
     /// (`GestureDomains::withoutSystemGestures()`).
     GestureDomains* gestureDomains = nullptr;
+    /// The clipboard of our text fields; null where there is none (the null backend).
+    Pasteboard* pasteboard = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace orvane::ui {
 
@@ -51,6 +52,41 @@ void pin(cairo_t* cr, double stroke, bool filled) {
     line(cr, 0.5, 0.58, 0.5, 0.94);
     cairo_set_line_width(cr, stroke * 0.8);
     cairo_stroke(cr);
+}
+
+void star4(cairo_t* cr, double cx, double cy, double r) {
+    // A four-pointed star: points on the axes, waist at a fifth of the radius.
+    const double w = r * 0.22;
+    cairo_move_to(cr, cx, cy - r);
+    cairo_curve_to(cr, cx + w, cy - w, cx + w, cy - w, cx + r, cy);
+    cairo_curve_to(cr, cx + w, cy + w, cx + w, cy + w, cx, cy + r);
+    cairo_curve_to(cr, cx - w, cy + w, cx - w, cy + w, cx - r, cy);
+    cairo_curve_to(cr, cx - w, cy - w, cx - w, cy - w, cx, cy - r);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void arrowHead(cairo_t* cr, double x, double y, double dx, double dy, double size) {
+    // An open head at (x, y) pointing along (dx, dy), a unit axis.
+    cairo_move_to(cr, x - dx * size - dy * size, y - dy * size + dx * size);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x - dx * size + dy * size, y - dy * size - dx * size);
+}
+
+/// A filled rounded square with the number cut out of it.
+void numberSquare(cairo_t* cr, int number) {
+    roundRect(cr, 0.06, 0.06, 0.88, 0.88, 0.2);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    const std::string text = std::to_string(number);
+    cairo_set_font_size(cr, text.size() > 1 ? 0.5 : 0.62);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_move_to(cr, 0.5 - e.width / 2 - e.x_bearing, 0.5 - e.height / 2 - e.y_bearing);
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
 }
 
 const std::map<std::string, Symbol, std::less<>>& table() {
@@ -123,6 +159,119 @@ const std::map<std::string, Symbol, std::less<>>& table() {
         add("circle.fill", 1, [](cairo_t* cr, double) {
             cairo_arc(cr, 0.5, 0.5, 0.4, 0, 2 * M_PI);
             cairo_fill(cr);
+        });
+        // The palette's rows.
+        add("magnifyingglass", 1, [](cairo_t* cr, double) {
+            cairo_arc(cr, 0.42, 0.42, 0.28, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            line(cr, 0.63, 0.63, 0.88, 0.88);
+            cairo_stroke(cr);
+        });
+        for (int n = 1; n <= 50; ++n)
+            add(std::to_string(n) + ".square.fill", 1,
+                [n](cairo_t* cr, double) { numberSquare(cr, n); });
+        add("square.grid.2x2.fill", 1, [](cairo_t* cr, double) {
+            for (double x : {0.08, 0.54})
+                for (double y : {0.08, 0.54}) roundRect(cr, x, y, 0.38, 0.38, 0.08);
+            cairo_fill(cr);
+        });
+        add("rectangle.3.group", 1.2, [](cairo_t* cr, double) {
+            roundRect(cr, 0.08, 0.14, 0.5, 0.72, 0.08);
+            roundRect(cr, 0.66, 0.14, 0.46, 0.32, 0.08);
+            roundRect(cr, 0.66, 0.54, 0.46, 0.32, 0.08);
+            cairo_stroke(cr);
+        });
+        add("arrow.right.square", 1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.08, 0.08, 0.84, 0.84, 0.18);
+            line(cr, 0.28, 0.5, 0.72, 0.5);
+            arrowHead(cr, 0.72, 0.5, 1, 0, 0.18);
+            cairo_stroke(cr);
+        });
+        add("arrow.left.square", 1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.08, 0.08, 0.84, 0.84, 0.18);
+            line(cr, 0.72, 0.5, 0.28, 0.5);
+            arrowHead(cr, 0.28, 0.5, -1, 0, 0.18);
+            cairo_stroke(cr);
+        });
+        add("wand.and.stars", 1, [](cairo_t* cr, double) {
+            line(cr, 0.12, 0.88, 0.6, 0.4);
+            cairo_stroke(cr);
+            star4(cr, 0.72, 0.26, 0.16);
+            star4(cr, 0.34, 0.22, 0.1);
+            star4(cr, 0.82, 0.64, 0.1);
+        });
+        add("arrow.uturn.backward", 1, [](cairo_t* cr, double) {
+            cairo_move_to(cr, 0.2, 0.36);
+            cairo_line_to(cr, 0.62, 0.36);
+            cairo_arc(cr, 0.62, 0.58, 0.22, -M_PI / 2, M_PI / 2);
+            cairo_line_to(cr, 0.4, 0.8);
+            arrowHead(cr, 0.2, 0.36, -1, 0, 0.16);
+            cairo_stroke(cr);
+        });
+        add("arrow.uturn.backward.circle", 1, [](cairo_t* cr, double) {
+            cairo_arc(cr, 0.5, 0.5, 0.42, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.3, 0.4);
+            cairo_line_to(cr, 0.58, 0.4);
+            cairo_arc(cr, 0.58, 0.53, 0.13, -M_PI / 2, M_PI / 2);
+            cairo_line_to(cr, 0.44, 0.66);
+            arrowHead(cr, 0.3, 0.4, -1, 0, 0.1);
+            cairo_stroke(cr);
+        });
+        add("mic.fill", 1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.34, 0.06, 0.32, 0.56, 0.16);
+            cairo_fill(cr);
+            cairo_arc_negative(cr, 0.5, 0.42, 0.26, M_PI, 0);
+            cairo_stroke(cr);
+            line(cr, 0.5, 0.68, 0.5, 0.9);
+            line(cr, 0.34, 0.9, 0.66, 0.9);
+            cairo_stroke(cr);
+        });
+        add("character.bubble", 1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.08, 0.1, 0.84, 0.62, 0.2);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.3, 0.72);
+            cairo_line_to(cr, 0.22, 0.92);
+            cairo_line_to(cr, 0.46, 0.72);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.36, 0.58);
+            cairo_line_to(cr, 0.5, 0.24);
+            cairo_line_to(cr, 0.64, 0.58);
+            line(cr, 0.41, 0.46, 0.59, 0.46);
+            cairo_stroke(cr);
+        });
+        add("gearshape", 1, [](cairo_t* cr, double) {
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * M_PI / 4;
+                line(cr, 0.5 + std::cos(a) * 0.3, 0.5 + std::sin(a) * 0.3, 0.5 + std::cos(a) * 0.44,
+                     0.5 + std::sin(a) * 0.44);
+            }
+            cairo_stroke(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.3, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.12, 0, 2 * M_PI);
+            cairo_stroke(cr);
+        });
+        add("plus.square", 1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.08, 0.08, 0.84, 0.84, 0.18);
+            line(cr, 0.5, 0.28, 0.5, 0.72);
+            line(cr, 0.28, 0.5, 0.72, 0.5);
+            cairo_stroke(cr);
+        });
+        add("arrow.up.and.down.and.arrow.left.and.right", 1, [](cairo_t* cr, double) {
+            line(cr, 0.5, 0.08, 0.5, 0.92);
+            line(cr, 0.08, 0.5, 0.92, 0.5);
+            arrowHead(cr, 0.5, 0.08, 0, -1, 0.14);
+            arrowHead(cr, 0.5, 0.92, 0, 1, 0.14);
+            arrowHead(cr, 0.08, 0.5, -1, 0, 0.14);
+            arrowHead(cr, 0.92, 0.5, 1, 0, 0.14);
+            cairo_stroke(cr);
+        });
+        // The ask row: three four-pointed stars.
+        add("sparkles", 1, [](cairo_t* cr, double) {
+            star4(cr, 0.42, 0.56, 0.34);
+            star4(cr, 0.8, 0.22, 0.16);
+            star4(cr, 0.82, 0.82, 0.12);
         });
         return m;
     }();

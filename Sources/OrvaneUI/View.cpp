@@ -80,6 +80,22 @@ View& View::root() {
     return *v;
 }
 
+ViewWindowContent* View::windowContent() const {
+    const View* v = this;
+    while (v->superview_) v = v->superview_;
+    return v->windowContent_;
+}
+
+ViewRect View::visibleRect() const {
+    const ViewRect b = bounds();
+    if (!superview_) return b;
+    auto shown = superview_->visibleRectOf(*this);
+    if (!shown) return b;
+    const double x0 = std::max(b.x, shown->x), y0 = std::max(b.y, shown->y);
+    const double x1 = std::min(b.maxX(), shown->maxX()), y1 = std::min(b.maxY(), shown->maxY());
+    return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
 View* View::findByIdentifier(const std::string& identifier) {
     if (identifier_ == identifier) return this;
     for (auto& child : subviews_)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "KeyEvent.h"
 #include "Layer.h"
 
 namespace orvane::ui {
@@ -20,6 +21,8 @@ inline constexpr unsigned none = 0, minXMargin = 1, width = 2, maxXMargin = 4, m
                           height = 16, maxYMargin = 32;
 }
 
+class ViewWindowContent;
+
 struct MouseEvent {
     enum class Kind { down, up, dragged, moved, entered, exited };
     Kind kind = Kind::down;
@@ -29,6 +32,8 @@ struct MouseEvent {
     std::uint32_t modifiers = 0;
     /// 0 left, 1 right, 2 any other.
     int button = 0;
+    /// Wheel steps (given to `scrollWheel` only): positive up and left.
+    double deltaX = 0, deltaY = 0;
 };
 
 /// A region of a view that reports the pointer entering, moving in and leaving it.
@@ -102,10 +107,30 @@ class View {
 
     // Input
     virtual bool mouse(const MouseEvent&) { return false; }
+    /// A wheel step over the view, handed up the superviews until one takes it.
+    virtual bool scrollWheel(const MouseEvent&) { return false; }
     bool acceptsFirstMouse() const { return acceptsFirstMouse_; }
     void setAcceptsFirstMouse(bool accepts) { acceptsFirstMouse_ = accepts; }
     bool acceptsFirstResponder() const { return acceptsFirstResponder_; }
     void setAcceptsFirstResponder(bool accepts) { acceptsFirstResponder_ = accepts; }
+    /// A key event that reached this view on its way from the first responder up the
+    /// superviews; true stops it there.
+    virtual bool key(const KeyEvent&) { return false; }
+    /// Called when the window makes this view its first responder; false refuses.
+    virtual bool becomeFirstResponder() { return acceptsFirstResponder_; }
+    /// Called when the view stops being the first responder.
+    virtual void resignFirstResponder() {}
+    /// The window content showing this view's tree, or null while it is in none.
+    ViewWindowContent* windowContent() const;
+    /// Set on a tree's root by the window content that shows it.
+    void setWindowContent(ViewWindowContent* content) { windowContent_ = content; }
+    /// The part of the bounds that the clip views above let show; the bounds when none.
+    ViewRect visibleRect() const;
+    /// The visible part of a subview in the subview's own space; none: no clipping here.
+    virtual std::optional<ViewRect> visibleRectOf(const View& child) const {
+        (void)child;
+        return std::nullopt;
+    }
     std::vector<TrackingArea>& trackingAreas() { return trackingAreas_; }
     /// Cursor rectangles, later ones over earlier ones.
     void addCursorRect(const ViewRect& rect, std::string cursor) {
@@ -167,6 +192,7 @@ class View {
     bool needsDisplay_ = true;
     bool subtreeDirty_ = true;
     std::function<void()> displayRequest_;
+    ViewWindowContent* windowContent_ = nullptr;
     int builds_ = 0;
     int redraws_ = 0;
 };

@@ -6,6 +6,32 @@
 
 namespace orvane::ui {
 
+ViewWindowContent::ViewWindowContent(std::shared_ptr<View> root) : root_(std::move(root)) {
+    root_->setWindowContent(this);
+}
+
+ViewWindowContent::~ViewWindowContent() {
+    if (root_->windowContent() == this) root_->setWindowContent(nullptr);
+}
+
+bool ViewWindowContent::makeFirstResponder(View* view) {
+    View* old = inTree(firstResponder_);
+    if (view == old && view) return true;
+    firstResponder_ = nullptr;
+    if (old) old->resignFirstResponder();
+    if (!view) return true;
+    if (!inTree(view) || !view->acceptsFirstResponder() || !view->becomeFirstResponder())
+        return false;
+    firstResponder_ = view;
+    return true;
+}
+
+bool ViewWindowContent::sendKey(const KeyEvent& event) {
+    for (View* v = inTree(firstResponder_); v; v = v->superview())
+        if (v->key(event)) return true;
+    return keyHook_ && keyHook_(event);
+}
+
 void ViewWindowContent::render(platform::PixelBuffer& buffer) {
     Bitmap bitmap = renderView(*root_, buffer.scale);
     const int rows = std::min(buffer.height, bitmap.height());
@@ -98,6 +124,18 @@ bool ViewWindowContent::handle(const platform::InputEvent& event) {
         case T::mouseExited:
             hover(nullptr, {event.location.x, event.location.y}, event);
             return true;
+        case T::keyDown:
+        case T::keyUp:
+            return sendKey(
+                {event.type == T::keyDown, event.keyCode, event.characters, event.modifiers});
+        case T::scrollWheel: {
+            const ViewPoint p{event.location.x, event.location.y};
+            for (View* v = root_->hitTest(p); v; v = v->superview())
+                if (v->scrollWheel({MouseEvent::Kind::moved, v->convert(p, nullptr), 0,
+                                    event.modifiers, 0, event.deltaX, event.deltaY}))
+                    return true;
+            return false;
+        }
         default:
             return false;
     }

@@ -11,10 +11,13 @@ namespace orvane::ui {
 /// events handed to the deepest view under the pointer, then up its superviews until one
 /// takes it. The view that took a press gets the drags and the release that follow, wherever
 /// the pointer goes; views with tracking areas are told when the pointer enters and leaves
-/// them. The root's frame is the window's content space (y up, origin bottom-left).
+/// them. Wheel steps go to the deepest view under the pointer and up. Key events go to the
+/// first responder, then up its superviews, then to the key hook. The root's frame is the
+/// window's content space (y up, origin bottom-left).
 class ViewWindowContent final : public platform::WindowContent {
   public:
-    explicit ViewWindowContent(std::shared_ptr<View> root) : root_(std::move(root)) {}
+    explicit ViewWindowContent(std::shared_ptr<View> root);
+    ~ViewWindowContent() override;
 
     View& root() { return *root_; }
     void render(platform::PixelBuffer& buffer) override;
@@ -28,6 +31,17 @@ class ViewWindowContent final : public platform::WindowContent {
     /// background (however faint) is the window's shape, its corners rounded as its layer's.
     platform::OpaqueLook opaqueLook() const override;
 
+    /// Makes `view` (in this tree, or null for none) the first responder: the old one
+    /// resigns, and the answer says whether the new one took it (a refusing view leaves no
+    /// first responder).
+    bool makeFirstResponder(View* view);
+    /// The first responder while it is still in the tree.
+    View* firstResponder() const { return inTree(firstResponder_); }
+    /// Gets the key events no view took; true: handled.
+    void setKeyHook(std::function<bool(const KeyEvent&)> hook) { keyHook_ = std::move(hook); }
+    /// Hands a key event down the responder chain as `handle` does.
+    bool sendKey(const KeyEvent& event);
+
   private:
     /// `view` if it is still in the tree, else null.
     View* inTree(View* view) const;
@@ -36,6 +50,8 @@ class ViewWindowContent final : public platform::WindowContent {
     std::shared_ptr<View> root_;
     View* pressed_ = nullptr;
     View* hovered_ = nullptr;
+    View* firstResponder_ = nullptr;
+    std::function<bool(const KeyEvent&)> keyHook_;
 };
 
 }  // namespace orvane::ui

@@ -103,9 +103,33 @@ TEST(Render, GradientMaskFadesAndContentsGravityPlacesThePicture) {
 
 TEST(Symbols, KnownNamesPaintInsideTheirBoxAndUnknownOnesGiveNone) {
     EXPECT_FALSE(Symbols::find("no.such.symbol"));
-    for (const char* name :
-         {"xmark", "plus", "pin.fill", "rectangle.split.2x1", "macwindow.on.rectangle",
-          "rectangle.center.inset.filled", "eye.slash", "macwindow", "pin"}) {
+    EXPECT_FALSE(Symbols::find("0.square.fill"));
+    EXPECT_FALSE(Symbols::find("51.square.fill"));
+    for (const char* name : {"xmark",
+                             "plus",
+                             "pin.fill",
+                             "rectangle.split.2x1",
+                             "macwindow.on.rectangle",
+                             "rectangle.center.inset.filled",
+                             "eye.slash",
+                             "macwindow",
+                             "pin",
+                             "magnifyingglass",
+                             "1.square.fill",
+                             "50.square.fill",
+                             "square.grid.2x2.fill",
+                             "rectangle.3.group",
+                             "arrow.right.square",
+                             "arrow.left.square",
+                             "wand.and.stars",
+                             "arrow.uturn.backward",
+                             "arrow.uturn.backward.circle",
+                             "mic.fill",
+                             "character.bubble",
+                             "gearshape",
+                             "plus.square",
+                             "arrow.up.and.down.and.arrow.left.and.right",
+                             "sparkles"}) {
         auto symbol = Symbols::find(name);
         ASSERT_TRUE(symbol) << name;
         const ViewRect box = symbol->box(16);

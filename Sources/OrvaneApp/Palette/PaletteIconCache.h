@@ -43,6 +43,10 @@ class PaletteIconCache {
     void render(const std::vector<std::string>& paths);
     std::string addListener(Listener listener);
     void removeListener(const std::string& id);
+    std::size_t listenerCount() const {
+        std::lock_guard lock(state_->lock);
+        return state_->listeners.size();
+    }
 
   private:
     struct State {

@@ -34,6 +34,7 @@ Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
         ::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<X11Connection> c(new X11Connection());
+    c->displayName_ = display;
     const char* name = display.empty() ? nullptr : display.c_str();
     c->connection_ = xcb_connect(name, &c->screenNumber_);
     const std::string shown =

@@ -28,6 +28,8 @@ class X11Connection {
     X11Connection& operator=(const X11Connection&) = delete;
 
     xcb_connection_t* raw() const { return connection_; }
+    /// The display as `open` was given it (empty: $DISPLAY's).
+    const std::string& displayName() const { return displayName_; }
     xcb_ewmh_connection_t& ewmh() { return ewmh_; }
     xcb_window_t root() const { return root_; }
     const xcb_screen_t& screen() const { return *screen_; }
@@ -69,6 +71,7 @@ class X11Connection {
     X11Connection() = default;
 
     xcb_connection_t* connection_ = nullptr;
+    std::string displayName_;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
     const xcb_screen_t* screen_ = nullptr;

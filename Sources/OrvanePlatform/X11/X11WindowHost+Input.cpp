@@ -117,8 +117,13 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             if (!ours(e.event)) return false;
             InputEvent out = convert(e, type == XCB_KEY_PRESS ? Type::keyDown : Type::keyUp);
             out.keyCode = virtualKeyCode(e.detail);
+            if (type == XCB_KEY_PRESS) out.characters = keyboard_.text(e.detail, e.state);
             return post(std::move(out), e.event);
         }
+        case XCB_MAPPING_NOTIFY:
+            // The layout or the modifiers changed: the next key reads the keymap again.
+            keyboard_.reset();
+            return false;
         case XCB_EXPOSE: {
             const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
             if (!ours(e.window)) return false;

@@ -17,6 +17,7 @@
 #include "Runtime.h"
 #include "Window.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11Keyboard.h"
 
 struct xcb_cursor_context_t;
 typedef struct _cairo_device cairo_device_t;
@@ -87,6 +88,9 @@ class X11WindowHost final : public WindowHost,
     /// Theme names tried in turn for a cursor name, ending in a core cursor-font name.
     static std::vector<std::string> cursorNames(const std::string& name);
 
+    /// How often the keyboard layout was read for key text (once, then after each change).
+    int keymapReads() const { return keyboard_.keymapReads(); }
+
   private:
     friend class X11Window;
     X11WindowHost(X11Desktop& desktop, Runtime& runtime);
@@ -150,6 +154,8 @@ class X11WindowHost final : public WindowHost,
     std::uint8_t xinputOpcode_ = 0;
     std::uint8_t xfixesEventBase_ = 0;
     std::atomic<bool> compositing_{false};
+    /// Event thread only: the text of key events.
+    X11Keyboard keyboard_{x_.displayName()};
     Subscription sink_;
 
     // Main thread.

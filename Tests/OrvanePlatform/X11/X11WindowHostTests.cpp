@@ -376,6 +376,67 @@ TEST_F(X11WindowHostTest, KeysGoToTheKeyWindowWhileShownElseToGlobalMonitors) {
     EXPECT_EQ(global.size(), 2u);
 }
 
+TEST_F(X11WindowHostTest, KeysCarryTheLayoutsTextAndFollowAKeymapChange) {
+    auto panel = make({600, 500, 200, 40}, WindowLevel::popUpMenu);
+    auto content = std::make_shared<Fill>(0, 0, 255, 255);
+    panel->setContent(content);
+    panel->orderFront();
+    panel->makeKey();
+    auto fake = [&](std::uint8_t type, std::uint8_t key) {
+        xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    auto tap = [&](std::uint8_t key) {
+        fake(XCB_KEY_PRESS, key);
+        fake(XCB_KEY_RELEASE, key);
+    };
+    auto presses = [&] {
+        std::vector<std::pair<std::uint16_t, std::string>> out;
+        for (const auto& e : content->handled)
+            if (e.type == InputEvent::Type::keyDown && e.keyCode != 56)  // not Shift itself
+                out.emplace_back(e.keyCode, e.characters);
+        return out;
+    };
+    // Evdev codes + 8: Shift 50, s 39, a 38, f 41, space 65, 2 11; Return 36, Escape 9,
+    // Tab 23, the arrows 111 116 113 114.
+    xcb_aux_sync();
+    fake(XCB_KEY_PRESS, 50);
+    tap(39);
+    fake(XCB_KEY_RELEASE, 50);
+    for (std::uint8_t key : {38, 41, 65}) tap(key);
+    fake(XCB_KEY_PRESS, 50);
+    tap(11);
+    fake(XCB_KEY_RELEASE, 50);
+    for (std::uint8_t key : {36, 9, 23, 111, 116, 113, 114}) tap(key);
+    xcb_aux_sync();
+    ASSERT_TRUE(waitUntil([&] { return presses().size() == 12; }));
+    const std::vector<std::pair<std::uint16_t, std::string>> expected{
+        {1, "S"},     {0, "a"},   {3, "f"},  {49, " "}, {19, "@"}, {36, "\r"},
+        {53, "\x1b"}, {48, "\t"}, {126, ""}, {125, ""}, {123, ""}, {124, ""}};
+    EXPECT_EQ(presses(), expected);
+
+    EXPECT_EQ(host->keymapReads(), 1);
+
+    // A mapping change makes the next key read the layout again. Xvfb keeps its key map
+    // whatever a client asks, so the change here is of the modifier map (set to itself),
+    // which announces itself the same way.
+    content->handled.clear();
+    XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    ASSERT_TRUE(modifiers);
+    XcbReply<xcb_set_modifier_mapping_reply_t> set(xcb_set_modifier_mapping_reply(
+        c,
+        xcb_set_modifier_mapping(c, modifiers->keycodes_per_modifier,
+                                 xcb_get_modifier_mapping_keycodes(modifiers.get())),
+        nullptr));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status, XCB_MAPPING_STATUS_SUCCESS);
+    xcb_aux_sync();
+    tap(38);
+    xcb_aux_sync();
+    ASSERT_TRUE(waitUntil([&] { return presses().size() == 1; }));
+    EXPECT_EQ(host->keymapReads(), 2);
+}
+
 TEST_F(X11WindowHostTest, AHandleIsInputOnlyAndShowsTheCursorSetForIt) {
     auto handle = make({400, 480, 20, 200}, WindowLevel::floating, true);  // root (400, 400)
     handle->orderFront();
