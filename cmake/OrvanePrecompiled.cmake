@@ -25,9 +25,10 @@ function(orvane_precompile target)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers} ${PCH_UNPARSED_ARGUMENTS})
   # With <string> from a precompiled header, g++ 12 reports the inlined copies of a string
-  # concatenation as out of bounds or overflowing (the same file compiled without it is
+  # concatenation as out of bounds, overflowing or overread (the same file compiled without it is
   # clean); the sanitizer build checks the bounds of these programs for real.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread)
   endif()
 endfunction()
