@@ -126,9 +126,9 @@ struct VoicePlan {
 
     VoicePlan() = default;
     explicit VoicePlan(Action action, std::optional<std::string> workspace = std::nullopt,
-              std::optional<std::string> app = std::nullopt,
-              std::optional<std::string> name = std::nullopt, std::vector<Pane> panes = {},
-              bool vertical = false)
+                       std::optional<std::string> app = std::nullopt,
+                       std::optional<std::string> name = std::nullopt, std::vector<Pane> panes = {},
+                       bool vertical = false)
         : action(action),
           workspace(std::move(workspace)),
           app(std::move(app)),
