@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "Support/UnicodeText.h"
@@ -45,10 +47,25 @@ std::string_view trimmingSpacesAndTabs(std::string_view text) {
 }
 
 /// Without format-category scalars (joiners, direction marks), trimmed of spaces and tabs.
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+/// The characters of a text; one byte each for ASCII without line breaks, where no
+/// character joins two bytes.
+std::vector<std::string> charactersOf(std::string_view text) {
+    if (isASCII(text) && text.find('\r') == std::string_view::npos) {
+        std::vector<std::string> characters;
+        characters.reserve(text.size());
+        for (char c : text) characters.emplace_back(1, c);
+        return characters;
+    }
+    return UnicodeText::characters(text);
+}
+
 std::string cleaned(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::string(trimmingSpacesAndTabs(text));
+    if (isASCII(text)) return std::string(trimmingSpacesAndTabs(text));
     std::u32string kept;
     for (char32_t scalar : UnicodeText::scalars(text))
         if (!isFormat(scalar)) kept += scalar;
@@ -78,7 +95,7 @@ std::string escapedForPattern(std::string_view literal) {
     return escaped;
 }
 
-UnicodeRegex pattern(std::string_view heard) {
+UnicodeRegex compiledPattern(std::string_view heard) {
     std::string joined;
     std::size_t start = 0;
     while (start <= heard.size()) {
@@ -90,7 +107,27 @@ UnicodeRegex pattern(std::string_view heard) {
         }
         start = end + 1;
     }
-    return UnicodeRegex("(?<![\\p{L}\\p{N}])" + joined + "(?![\\p{L}\\p{N}])", true);
+    // Only the words ignore case: closing the bound classes over case (which changes
+    // nothing, letters stay letters) would cost milliseconds per pattern.
+    return UnicodeRegex("(?<![\\p{L}\\p{N}])(?i:" + joined + ")(?![\\p{L}\\p{N}])");
+}
+
+/// The pattern of a heard form. Compiling one costs about a tenth of a millisecond (ICU
+/// builds the letter and number classes each time) and every vocabulary repeats most of the
+/// last one's, so patterns are kept process-wide by heard form, up to a bound.
+UnicodeRegex pattern(const std::string& heard) {
+    static std::mutex lock;
+    static std::map<std::string, UnicodeRegex, std::less<>> kept;
+    constexpr std::size_t bound = 4096;
+    {
+        std::lock_guard guard(lock);
+        if (auto found = kept.find(heard); found != kept.end()) return found->second;
+    }
+    UnicodeRegex made = compiledPattern(heard);
+    std::lock_guard guard(lock);
+    if (kept.size() >= bound) kept.clear();
+    kept.emplace(heard, made);
+    return made;
 }
 
 const UnicodeRegex& parenthesisedParts() {
@@ -172,7 +209,7 @@ VoiceVocabulary::VoiceVocabulary(const std::vector<std::string>& workspaces,
         std::string heard = UnicodeText::lowercased(trimmingSpacesAndTabs(candidate.heard));
         if (heard.empty() || heard == UnicodeText::lowercased(candidate.means)) continue;
         if (!seen.insert(heard).second) continue;
-        const std::size_t length = UnicodeText::characters(heard).size();
+        const std::size_t length = charactersOf(heard).size();
         kept.push_back({length, Correction{std::move(heard), std::move(candidate.means)}});
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -196,7 +233,7 @@ std::optional<std::string> VoiceVocabulary::spokenForm(std::string_view term) {
     std::vector<std::string> words;
     std::string word;
     std::string last;
-    for (auto& character : UnicodeText::characters(term)) {
+    for (auto& character : charactersOf(term)) {
         if (UnicodeText::isUppercaseCharacter(character) && !word.empty() &&
             (UnicodeText::isLowercaseCharacter(last) || UnicodeText::isNumericCharacter(last))) {
             words.push_back(std::move(word));
