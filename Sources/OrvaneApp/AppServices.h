@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Apps/InstalledApps.h"
 #include "Platform.h"
 #include "Shortcuts/OwnWindows.h"
 #include "Shortcuts/ShortcutPreferences.h"
@@ -19,6 +20,7 @@ struct AppServices {
     explicit AppServices(platform::Platform& platform)
         : windowList(platform.processes, platform.windowServer),
           windowSpaces(platform.windowServer, platform.displays),
+          installedApps(platform.workspace, platform.runtime),
           platform_(platform) {}
 
     /// Every window-list query of the program goes through it.
@@ -30,6 +32,8 @@ struct AppServices {
     TabbedBrowsers tabbedBrowsers;
     /// Owners and elements of windows, shared by the window system and the window mover.
     AXWindowCaches windowCaches;
+    /// The installed applications and the word list, for the palette and voice.
+    InstalledApps installedApps;
 
     /// The window server's change notifications, registered on first use, so that a
     /// program that never watches the stacking order registers nothing. Main thread only.

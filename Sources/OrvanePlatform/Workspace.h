@@ -89,6 +89,16 @@ class Workspace {
         (void)path;
         return std::nullopt;
     }
+    /// The name the desktop shows for the application bundle at `path`; none when the
+    /// desktop would not list it. Bundle layouts answer the file name without its extension.
+    virtual std::optional<std::string> applicationName(std::string_view path) {
+        std::string_view name = path.substr(path.rfind('/') + 1);
+        const std::string extension = "." + bundleExtension();
+        if (name.size() > extension.size() &&
+            name.substr(name.size() - extension.size()) == extension)
+            name.remove_suffix(extension.size());
+        return std::string(name);
+    }
     /// The folders searched for application bundles, in search order.
     virtual std::vector<std::string> applicationFolders() = 0;
     /// The path extension of an application bundle ("app").

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -178,6 +179,16 @@ struct VoicePlan {
     /// The proper app name for a command: of the first matching window, else of the pin,
     /// else of the floating entry, else the spoken text unchanged.
     static std::string appName(std::string_view spoken, const OrvaneState& state);
+
+    // Checking a model's plan against its transcript (VoicePlan+Check.cpp). Pure; any thread.
+
+    /// A copy that keeps only what the transcript's words support: sizes, workspace, apps,
+    /// stacking, splits and terminal commands, with two confusions between actions repaired.
+    /// Never fails, never adds an action, never reads the desktop. A terminal command stays
+    /// only when every one of its words was said.
+    VoicePlan checked(std::string_view transcript) const;
+    /// Whether some word of the normalised value is one of `words` or begins one.
+    static bool wasSaid(std::string_view value, const std::set<std::string, std::less<>>& words);
 
     // Plan to commands (VoicePlan+Steps.cpp). Pure; any thread, on a state copy.
 

@@ -211,6 +211,17 @@ std::optional<std::string> DesktopApplications::applicationPath(std::string_view
     return app->path;
 }
 
+std::optional<std::string> DesktopApplications::menuName(std::string_view path) {
+    const std::string file(path);
+    if (!endsWith(file, suffix)) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto& idx = index();
+    auto it = idx.byID.find(idOfPath(file, idx.roots));
+    if (it == idx.byID.end() || it->second.app.path != file || it->second.app.entry.noDisplay)
+        return std::nullopt;
+    return it->second.app.entry.name;
+}
+
 std::optional<DesktopApplications::Application> DesktopApplications::applicationAt(
     std::string_view path) {
     const std::string file(path);

@@ -53,6 +53,10 @@ class DesktopApplications {
     std::optional<std::string> applicationPathToOpen(std::string_view url);
     std::optional<std::string> defaultApplicationID(std::string_view mimeType);
 
+    /// The translated name a menu shows for the entry at `path`: none for an entry that is
+    /// hidden, not shown in menus, no application, unreadable or shadowed by an earlier
+    /// folder's entry of the same id.
+    std::optional<std::string> menuName(std::string_view path);
     std::optional<Application> application(std::string_view bundleID);
     std::optional<Application> applicationAt(std::string_view path);
     /// The application a running process belongs to: the entry whose "StartupWMClass" is

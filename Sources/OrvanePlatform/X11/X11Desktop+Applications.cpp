@@ -59,6 +59,10 @@ std::optional<std::string> X11Desktop::iconFileOfBundle(std::string_view path) {
     return DesktopIcon::pngFile(*app->entry.icon, XdgDirectories::fromEnvironment());
 }
 
+std::optional<std::string> X11Desktop::applicationName(std::string_view path) {
+    return applications_.menuName(path);
+}
+
 std::vector<std::string> X11Desktop::applicationFolders() {
     return applications_.applicationFolders();
 }

@@ -112,6 +112,7 @@ class X11Desktop final : public Accessibility,
     std::optional<std::string> applicationPathToOpen(std::string_view url) override;
     std::optional<std::string> bundleIdentifierOfBundle(std::string_view path) override;
     std::optional<std::string> iconFileOfBundle(std::string_view path) override;
+    std::optional<std::string> applicationName(std::string_view path) override;
     std::vector<std::string> applicationFolders() override;
     std::string bundleExtension() override;
     std::optional<std::vector<std::string>> listDirectory(std::string_view folder) override;

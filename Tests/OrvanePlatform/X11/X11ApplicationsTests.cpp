@@ -68,6 +68,33 @@ class X11ApplicationsTest : public X11Test {
     std::vector<Pid> launched;
 };
 
+// Names as a menu shows them: translated, and none for what a menu leaves out.
+TEST_F(X11ApplicationsTest, ApplicationNamesAreTheMenusNames) {
+    const char* oldAll = std::getenv("LC_ALL");
+    const std::optional<std::string> savedAll =
+        oldAll ? std::optional<std::string>(oldAll) : std::nullopt;
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const auto editor = install("editor.desktop",
+                                "[Desktop Entry]\nType=Application\nName=Editor\n"
+                                "Name[de]=Schreiber\nExec=true\n");
+    const auto helper = install("helper.desktop",
+                                "[Desktop Entry]\nType=Application\nName=Helper\n"
+                                "NoDisplay=true\nExec=true\n");
+    const auto hidden = install("gone.desktop",
+                                "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n"
+                                "Exec=true\n");
+    const auto link =
+        install("site.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://x.org\n");
+    const auto broken = install("broken.desktop", "not an entry");
+    EXPECT_EQ(desktop->applicationName(editor), "Schreiber");
+    for (const auto& path : {helper, hidden, link, broken})
+        EXPECT_EQ(desktop->applicationName(path), std::nullopt) << path;
+    if (savedAll)
+        ::setenv("LC_ALL", savedAll->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+}
+
 TEST_F(X11ApplicationsTest, OpeningAnEntryLaunchesItsProgramAndALaterOpenActivatesIt) {
     const auto path = install(
         "org.tindra.TestClient.desktop",
