@@ -106,7 +106,12 @@ std::optional<VoicePlan> VoiceGrammar::plan(std::string_view spoken, const Orvan
     for (std::string_view suffix : courtesySuffixes) removeSuffix(text, suffix);
 
     for (const FixedPhrase& phrase : fixedPhrases) {
-        if (text == phrase.text) return VoicePlan(phrase.action);
+        if (text != phrase.text) continue;
+        // Not the constructor: g++ 12 under the sanitizers takes its defaulted optional
+        // texts for uninitialised.
+        VoicePlan plan;
+        plan.action = phrase.action;
+        return plan;
     }
 
     if (auto floating = floatingPlan(text, state, installedApps)) return floating;
