@@ -5,15 +5,15 @@
 namespace orvane {
 
 std::shared_ptr<SwipePicture> SwipePicture::captured(SharedSurfaceFrame frame) {
-    return std::make_shared<SwipePicture>(std::move(frame), std::nullopt);
+    return std::make_shared<SwipePicture>(std::move(frame));
 }
 
 std::shared_ptr<SwipePicture> SwipePicture::composed(const SharedSurfaceFrame& frame) {
     if (frame && frame->surface()) {
         if (auto packed = PackedPreview::pack(frame->surface()))
-            return std::make_shared<SwipePicture>(nullptr, std::move(packed));
+            return std::make_shared<SwipePicture>(std::move(*packed));
     }
-    return std::make_shared<SwipePicture>(frame, std::nullopt);
+    return std::make_shared<SwipePicture>(frame);
 }
 
 SharedFrameTask SwipePicture::prepare(platform::Runtime& runtime) const {

@@ -30,8 +30,10 @@ class SwipePicture : public std::enable_shared_from_this<SwipePicture> {
     /// before it started. The task keeps the picture alive while it runs.
     SharedFrameTask prepare(platform::Runtime& runtime) const;
 
-    SwipePicture(SharedSurfaceFrame frame, std::optional<PackedPreview> packed)
-        : frame_(std::move(frame)), packed_(std::move(packed)) {}
+    /// A picture kept as it was taken. (A separate constructor rather than an empty
+    /// optional moved in: g++ 12 under the sanitizers takes that one for uninitialised.)
+    explicit SwipePicture(SharedSurfaceFrame frame) : frame_(std::move(frame)) {}
+    explicit SwipePicture(PackedPreview packed) : packed_(std::move(packed)) {}
 
   private:
     SharedSurfaceFrame frame_;
