@@ -1145,6 +1145,9 @@ TEST_P(X11InterfaceProcessTest, ADividerDragResizesThePanesAndAnEdgeBandHoldsThe
         << "the divider's press goes to " << std::hex << taker << "\n"
         << stacking();
     leftButton(true);
+    // Every left press is first decided by the zoom-button tap (a synchronous grab): the
+    // hand moves once the press is down, as a user's does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     for (int step = 1; step <= 10; ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         pointerTo({on.x + 12 * step, on.y});
