@@ -28,6 +28,7 @@
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/DaemonProcess.h"
+#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
@@ -35,6 +36,7 @@
 namespace orvane {
 namespace {
 
+using testing::requestOrFail;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
@@ -127,12 +129,7 @@ class X11DaemonProcessTest : public ::testing::Test {
     std::string socketPath() const { return folder.path() + "/d.sock"; }
 
     IPCResponse request(OrvaneCommand command) {
-        auto answer = UnixSocketClient::send(IPCRequest{"t", std::move(command)}, socketPath());
-        if (!answer.ok()) {
-            ADD_FAILURE() << UnixSocketClient::describe(answer.error());
-            return {};
-        }
-        return std::move(answer).value();
+        return requestOrFail(std::move(command), socketPath());
     }
 
     /// The model after a live sync of the desktop.
@@ -407,19 +404,14 @@ class X11ManagingDaemonTest : public ::testing::Test {
     /// window that vanishes is held as if a display were coming back.
     void pastTheFirstDisplayProtection() {
         std::this_thread::sleep_until(
-            started + std::chrono::duration<double>(DisplayTransitionGuard::displayProtection +
-                                                    0.25));
+            started +
+            std::chrono::duration<double>(DisplayTransitionGuard::displayProtection + 0.25));
     }
 
     std::string socketPath() const { return folder.path() + "/d.sock"; }
 
     IPCResponse request(OrvaneCommand command) {
-        auto answer = UnixSocketClient::send(IPCRequest{"t", std::move(command)}, socketPath());
-        if (!answer.ok()) {
-            ADD_FAILURE() << UnixSocketClient::describe(answer.error());
-            return {};
-        }
-        return std::move(answer).value();
+        return requestOrFail(std::move(command), socketPath());
     }
 
     /// The model as it is, without a live sync first.

@@ -30,6 +30,7 @@
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
+#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/TestClientProcess.h"
@@ -38,6 +39,7 @@
 namespace orvane {
 namespace {
 
+using testing::requestOrFail;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
@@ -260,12 +262,7 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     std::string socketPath() const { return folder.path() + "/d.sock"; }
 
     IPCResponse request(OrvaneCommand command) {
-        auto answer = UnixSocketClient::send(IPCRequest{"t", std::move(command)}, socketPath());
-        if (!answer.ok()) {
-            ADD_FAILURE() << UnixSocketClient::describe(answer.error());
-            return {};
-        }
-        return std::move(answer).value();
+        return requestOrFail(std::move(command), socketPath());
     }
 
     OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
