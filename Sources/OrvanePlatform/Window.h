@@ -134,6 +134,12 @@ class WindowHost {
     }
     /// Our visible windows, front to back.
     virtual std::vector<WindowNumber> ownWindows() = 0;
+    /// Our open window of that number, none once it closed or where the host cannot hand
+    /// its windows out. Main thread; the pointer is good for the current main-queue turn.
+    virtual Window* ownWindow(WindowNumber number) {
+        (void)number;
+        return nullptr;
+    }
     /// Every window of ours, front to back, with what the own-window list needs; empty
     /// where the host keeps no such list.
     virtual std::vector<OwnWindowState> ownWindowStates() { return {}; }

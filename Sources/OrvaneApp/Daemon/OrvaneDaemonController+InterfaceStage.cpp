@@ -1,7 +1,9 @@
 #include "Animation/CoverAnimator.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/HideLevelRequest.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
+#include "Overlays/OwnWindowHider.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
@@ -63,6 +65,15 @@ void OrvaneDaemonController::startCenterStage() {
                 for (const auto& [display, entry] :
                      CenterStage::centred(controller->publishedState()))
                     controller->uncenter(display, nullptr);
+            }));
+        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+            "com.kelvora.orvane.debug.hide-level", [&platform](const auto& note) {
+                const auto request = HideLevelRequest::parse(note.object.value_or(""));
+                const std::size_t count =
+                    platform.windows ? OwnWindowHider::hide(*platform.windows,
+                                                            platform.runtime.mainQueue(), request)
+                                     : 0;
+                InputTrace::shared().log([&] { return request.traceLine(count); });
             }));
     }
 }

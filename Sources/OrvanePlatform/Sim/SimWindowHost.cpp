@@ -50,6 +50,11 @@ std::vector<WindowNumber> SimWindowHost::ownWindows() {
     return out;
 }
 
+Window* SimWindowHost::ownWindow(WindowNumber number) {
+    auto it = windows_.find(number);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
 std::vector<OwnWindowState> SimWindowHost::ownWindowStates() {
     std::vector<OwnWindowState> out;
     for (WindowNumber n : desktop_.zOrder()) {

@@ -50,6 +50,7 @@ class SimWindowHost final : public WindowHost,
     // WindowHost
     std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
     std::vector<WindowNumber> ownWindows() override;
+    Window* ownWindow(WindowNumber number) override;
     std::vector<OwnWindowState> ownWindowStates() override;
     Subscription observeOwnWindows(std::function<void()> changed) override;
 

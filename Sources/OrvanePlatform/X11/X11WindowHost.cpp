@@ -228,6 +228,11 @@ std::vector<WindowNumber> X11WindowHost::ownWindows() {
     return out;
 }
 
+Window* X11WindowHost::ownWindow(WindowNumber number) {
+    auto it = windows_.find(static_cast<xcb_window_t>(number));
+    return it == windows_.end() ? nullptr : it->second;
+}
+
 X11WindowHost::RootBox X11WindowHost::toRoot(const ScreenRect& frame) {
     const auto monitors = desktop_.knownMonitors();
     const auto* main = mainMonitor(monitors);

@@ -58,6 +58,7 @@ class X11WindowHost final : public WindowHost,
     std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
     std::shared_ptr<Window> makeHandle(const ScreenRect& frame, std::int32_t level) override;
     std::vector<WindowNumber> ownWindows() override;
+    Window* ownWindow(WindowNumber number) override;
 
     // EventMonitors
     std::optional<Subscription> addGlobalMonitor(EventMask mask, GlobalHandler handler) override;
