@@ -276,5 +276,33 @@ TEST_F(DaemonProcessTest, AScreenshotOnX11HasTheClientsPixelsWhereTheModelPutsTh
     EXPECT_EQ(daemon.waitForExit(), 0);
 }
 
+TEST_F(DaemonProcessTest, AHeadlessDaemonAnswersOpeningCentredAndFloatingAppsByName) {
+    DaemonProcess daemon(folder.path(), "daemon", arguments({"--backend", "sim"}));
+    ASSERT_TRUE(daemon.waitForOutput("\n")) << daemon.errors();
+    auto send = [&](OrvaneCommand command) {
+        auto answer = UnixSocketClient::send(IPCRequest{"r", std::move(command)}, socketPath());
+        EXPECT_TRUE(answer.ok());
+        return answer.ok() ? answer.value() : IPCResponse{};
+    };
+    for (OrvaneCommand command : {OrvaneCommand(commands::OpenCentred{"No Such App"}),
+                                  OrvaneCommand(commands::FloatApp{"No Such App", true})}) {
+        const IPCResponse answer = send(command);
+        EXPECT_EQ(answer.id, "r");
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error, "No app called No Such App");
+        EXPECT_EQ(answer.message, std::nullopt);
+    }
+    ASSERT_TRUE(send(commands::SetAppFloating{"org.example.Notes", "Notes", true}).ok);
+    const IPCResponse unfloated = send(commands::FloatApp{"nOTES", false});
+    EXPECT_TRUE(unfloated.ok);
+    EXPECT_EQ(unfloated.message, "Notes");
+    EXPECT_TRUE(testing::waitUntil([&] {
+        const auto state = send(commands::CancelExpectedCentring{"org.example.none"}).state;
+        return state && state->floatingApps().empty();
+    }));
+    daemon.signal(SIGTERM);
+    EXPECT_EQ(daemon.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -1233,6 +1235,53 @@ TEST_P(X11InterfaceProcessTest, TheCoversFirstPixelsComeBeforeTheFirstWindowMove
                                << " before the cover showed";
     EXPECT_LT(firstCovered, firstMoved)
         << "cover at " << coveredAt << " ms, first move at " << movedAt << " ms";
+}
+
+TEST_P(X11InterfaceProcessTest, OpeningAnEntryCentredPutsItsFirstWindowOnTheStage) {
+    // The entry starts a client whose one window opens at once, in a data folder of its own.
+    const std::filesystem::path home = std::filesystem::path(folder.path()) / "xdg";
+    std::filesystem::create_directories(home / "applications");
+    {
+        std::ofstream entry(home / "applications" / "org.tindra.Centred.desktop");
+        entry << "[Desktop Entry]\nType=Application\nName=Centred Client\nExec="
+              << ORVANE_TESTCLIENT << " --display " << server->display()
+              << " --run \"window main x=300 y=300 w=500 h=400 color=ad7fa8 title=Centred\"\n";
+    }
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    open("notes", "x=100 y=100 w=400 h=300 class=Editor title=Notes", 0x3465a4);
+    startDaemon();
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    tileEveryDisplay();
+
+    const IPCResponse answer = request(commands::OpenCentred{"org.tindra.Centred"});
+    ASSERT_TRUE(answer.ok) << answer.error.value_or("");
+    EXPECT_EQ(answer.message, "org.tindra.Centred");
+    // Read without a refresh: what the live sync and the centring did by themselves.
+    auto centred = [&]() -> std::optional<uint32_t> {
+        const auto model = request(commands::CancelExpectedCentring{"org.tindra.none"}).state;
+        if (!model) return std::nullopt;
+        for (const auto& [uuid, layout] : model->activeLayouts()) {
+            if (!layout.centeredPaneID) continue;
+            const PaneNode* pane = layout.leaf(*layout.centeredPaneID);
+            if (!pane) continue;
+            for (uint32_t id : PaneLayoutEngine::allWindowIDs(*pane))
+                if (const WindowRecord* record = model->window(id);
+                    record && record->bundleID == "org.tindra.Centred")
+                    return id;
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(waitUntil([&] { return centred().has_value(); }, std::chrono::seconds(10)))
+        << daemon->errors();
+    const auto model = request(commands::CancelExpectedCentring{"org.tindra.none"}).state;
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->expectedCentrings().empty()) << "the arrival took the expectation";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),

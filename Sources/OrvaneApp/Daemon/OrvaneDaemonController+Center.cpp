@@ -3,6 +3,7 @@
 #include "Coordinates.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Floating/StagePlanner.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/TrackedWindows.h"
 #include "Reducer/StateReducer.h"
@@ -40,27 +41,6 @@ const DisplayInfo* findDisplay(const OrvaneState& state, const std::string& uuid
     for (const DisplayInfo& display : state.displays)
         if (display.uuid == uuid) return &display;
     return nullptr;
-}
-
-/// Where the pane holding the window sits in the display's layout: its container (bar and
-/// window) when it has a bar, else the window's own frame.
-std::optional<Rect> containerPlace(const OrvaneState& state, const std::string& displayUUID,
-                                   uint32_t windowID) {
-    const DisplayInfo* display = findDisplay(state, displayUUID);
-    if (!display) return std::nullopt;
-    const DisplayLayouts layouts = state.activeLayouts();
-    auto layout = layouts.find(displayUUID);
-    if (layout == layouts.end()) return std::nullopt;
-    std::optional<std::string> paneID = layout->second.paneID(windowID);
-    if (!paneID) return std::nullopt;
-    std::optional<ResolvedPaneLayout> resolved =
-        PaneLayoutEngine::computeLayout(layout->second, display->visibleFrame);
-    if (!resolved) return std::nullopt;
-    for (const TabBarSpec& bar : resolved->tabBars)
-        if (bar.paneID == *paneID) return bar.containerFrame;
-    auto frame = resolved->visibleWindowFrames.find(windowID);
-    if (frame == resolved->visibleWindowFrames.end()) return std::nullopt;
-    return frame->second;
 }
 
 }  // namespace
@@ -190,47 +170,45 @@ void OrvaneDaemonController::animateTransition(OrvaneCommand command, uint32_t m
     auto apply = [weak, command, then = std::move(then)] {
         auto controller = weak.lock();
         if (!controller) return;
-        controller->sendCentreCommand(command);
+        controller->applyStageCommand(command);
         if (then) then();
         controller->restage();
     };
-    if (!centerAnimator_ || centerAnimator_->isRunning()) {
-        apply();
-        return;
-    }
     const OrvaneState before = publishedState();
-    ReduceResult predicted = StateReducer::reduce(before, command);
-    if (!predicted.ok()) {
+    if (!centerAnimator_ || centerAnimator_->isRunning() || configuration_.headless) {
         apply();
         return;
     }
-    const OrvaneState& after = predicted.value().state;
-    std::optional<std::string> displayUUID;
-    std::optional<std::string> paneID;
-    for (const auto& [uuid, layout] : before.activeLayouts()) {
-        if (auto pane = layout.paneID(moving)) {
-            displayUUID = uuid;
-            paneID = pane;
-            break;
-        }
-    }
-    const DisplayInfo* display = displayUUID ? findDisplay(before, *displayUUID) : nullptr;
-    std::optional<Rect> from =
-        display ? containerPlace(before, *displayUUID, moving) : std::nullopt;
-    std::optional<Rect> to = display ? containerPlace(after, *displayUUID, moving) : std::nullopt;
-    if (!from || !to) {
+    // The foreseen state only plans the flight; the command is reduced again for real when
+    // the engine applies it.
+    ReduceResult foreseen = StateReducer::reduce(before, command);
+    if (!foreseen.ok()) {
         apply();
         return;
     }
-    const std::map<std::string, CentredPane> staged = CenterStage::centred(after);
-    auto entry = staged.find(*displayUUID);
-    const bool centring = entry != staged.end() && entry->second.paneID == *paneID;
-    std::optional<CenterAnimator::Move> move = centerMove(*display, *paneID, *from, *to, centring);
+    std::optional<CenterAnimator::Move> move =
+        transitionMove(moving, before, foreseen.value().state);
     if (!move) {
         apply();
         return;
     }
     centerAnimator_->run(std::move(*move), std::move(apply));
+}
+
+std::optional<CenterAnimator::Move> OrvaneDaemonController::transitionMove(
+    uint32_t windowID, const OrvaneState& before, const OrvaneState& after) {
+    StagePlanner::Context context{
+        [this](const std::string& paneID, const std::string& displayUUID) {
+            return containerWindowIDs(paneID, displayUUID);
+        },
+        excludedFromPictures()};
+    std::optional<StageFlight> flight = StagePlanner::transition(windowID, before, after, context);
+    if (!flight) return std::nullopt;
+    InputTrace::shared().log([&] {
+        return StagePlanner::transitionText(windowID, container(windowID, before),
+                                            container(windowID, after));
+    });
+    return moveFor(*flight);
 }
 
 void OrvaneDaemonController::uncenter(const std::string& displayUUID, std::function<void()> then) {
@@ -470,10 +448,7 @@ std::optional<CenterAnimator::Move> OrvaneDaemonController::centerMove(const Dis
     move.to = to;
     move.centring = centring;
     move.containerWindowIDs = std::move(*container);
-    // Every dim stays out of the pictures, shown or not; there are no swipe overlays yet.
-    if (centerStage_)
-        for (const auto& [uuid, dim] : centerStage_->dims())
-            move.excludedWindowIDs.insert(dim->number());
+    move.excludedWindowIDs = excludedFromPictures();
 
     const OrvaneState state = publishedState();
     std::function<bool()> landed;

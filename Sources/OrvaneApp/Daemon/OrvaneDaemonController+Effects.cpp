@@ -159,8 +159,6 @@ std::optional<std::string> OrvaneDaemonController::execute(
                                     IPCRequest{makeUUID(), commands::FocusWindow{id}});
                         });
                 },
-                // The front ends these belong to (floating container, centre stage) do not
-                // exist yet.
                 [&](const effects::SurfaceIfBuried& effect) {
                     std::shared_ptr<BuriedWindowGuard> buried;
                     {
@@ -171,8 +169,19 @@ std::optional<std::string> OrvaneDaemonController::execute(
                         buried->check(std::vector<platform::WindowNumber>(effect.windowIDs.begin(),
                                                                           effect.windowIDs.end()));
                 },
-                [&](const effects::PresentFloating&) {},
-                [&](const effects::CentreContainer&) {},
+                [&](const effects::PresentFloating& present) {
+                    if (headless) return;
+                    onMain([uuid = present.displayUUID](OrvaneDaemonController& controller) {
+                        controller.presentFloating(uuid);
+                    });
+                },
+                [&](const effects::CentreContainer& centre) {
+                    if (headless) return;
+                    services_.platform.runtime.mainQueue().asyncAfter(
+                        delayFromSeconds(0.35), [weak = weak_from_this(), id = centre.windowID] {
+                            if (auto controller = weak.lock()) controller->centre(id);
+                        });
+                },
                 [&](const effects::PersistCheckpoint&) { checkpoints_->schedule(state_); },
             },
             effect);

@@ -154,20 +154,6 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     sendFocusChanged(window);
 }
 
-bool OrvaneDaemonController::isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state) {
-    for (const auto& [display, layout] : state.activeLayouts()) {
-        if (!layout.isFloatingPutAway() || !layout.floatingPane) continue;
-        const auto windows = PaneLayoutEngine::allWindowIDs(*layout.floatingPane);
-        if (std::find(windows.begin(), windows.end(), windowID) != windows.end()) return true;
-    }
-    return false;
-}
-
-void OrvaneDaemonController::showFloating(std::optional<uint32_t> selecting) {
-    handleInModel(IPCRequest{makeUUID(), commands::SetFloatingPutAway{false}});
-    if (selecting) sendFocusChanged(*selecting);
-}
-
 void OrvaneDaemonController::sendFocusChanged(uint32_t windowID) {
     handle(IPCRequest{makeUUID(), commands::FocusChanged{windowID}});
 }

@@ -160,8 +160,7 @@ void OrvaneDaemonController::startTabBars() {
         *overlays_,
         [weak, &main](const std::string& paneID, int64_t index) {
             main.async([weak, paneID, index] {
-                if (auto controller = weak.lock())
-                    controller->handle(IPCRequest{makeUUID(), commands::SelectTab{paneID, index}});
+                if (auto controller = weak.lock()) controller->selectTab(paneID, index);
             });
         },
         [inModel](const std::string& paneID, int64_t from, int64_t to) {

@@ -85,8 +85,14 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
             const bool quiet =
                 retained.empty() && reduction.effects.empty() && reduction.state == state_;
             const bool retitled = titlesDiffer(state_, reduction.state);
+            // A window arriving in the floating container may fly there, its effects
+            // carried out behind the picture.
+            std::optional<OrvaneState> before;
+            if (!reduction.effects.empty() && !configuration_.headless) before = state_;
             installState(std::move(reduction.state));
-            if (!reduction.effects.empty()) execute(reduction.effects, std::nullopt);
+            if (!reduction.effects.empty() &&
+                !(before && playsArrival(*before, state_, windows, reduction.effects)))
+                execute(reduction.effects, std::nullopt);
             // A new title changes no layout, so the reducer asks for no chrome pass; the
             // tab bars still show it.
             const bool rendered = std::any_of(

@@ -99,8 +99,11 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 });
                 return done("ok");
             },
-            [&](const commands::SetFloatingPutAway&) -> Maybe {
+            [&](const commands::SetFloatingPutAway& command) -> Maybe {
                 if (configuration_.headless) return std::nullopt;
+                onMain([command](OrvaneDaemonController& controller) {
+                    controller.runAnimated(command);
+                });
                 return done();
             },
             [&](const commands::ShowPalette&) -> Maybe { return done(); },
@@ -143,8 +146,12 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::CaptureScreenshot& command) -> Maybe {
                 return screenshotResponse(request.id, command.path);
             },
-            [&](const commands::OpenCentred&) -> Maybe { return unavailable("openCentred"); },
-            [&](const commands::FloatApp&) -> Maybe { return unavailable("floatApp"); },
+            [&](const commands::OpenCentred& command) -> Maybe {
+                return openCentred(command.name, request.id);
+            },
+            [&](const commands::FloatApp& command) -> Maybe {
+                return floatApp(command.name, command.floating, request.id);
+            },
             [&](const commands::Arrange& command) -> Maybe {
                 return arrangeResponse(request.id, command.spec);
             },

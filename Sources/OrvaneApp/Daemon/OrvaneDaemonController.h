@@ -28,6 +28,8 @@
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Dragging/WindowEdgeGuards.h"
+#include "Floating/ContainerLocation.h"
+#include "Floating/StageFlight.h"
 #include "Gestures/FourFingerInputGuard.h"
 #include "Gestures/MultitouchGestureMonitor.h"
 #include "Model/OrvaneState.h"
@@ -226,13 +228,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// echo of the daemon's own work. Model queue only.
     void adoptFocus(platform::Pid pid, bool afterTransition);
 
-    /// Whether the window belongs to the floating container of an active layout that is put
-    /// away. Pure.
-    static bool isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state);
-    /// Shows the floating container again, selecting the window when one is given. Main
-    /// thread.
-    void showFloating(std::optional<uint32_t> selecting);
-
     /// Opens the short span in which focus reports are put off (the daemon moved focus or
     /// windows itself). Any thread.
     void beginFocusTransition(std::optional<uint32_t> expectedFocus,
@@ -387,10 +382,55 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// animator can play it.
     void animateCenter(const DisplayInfo& display, const std::string& paneID, const Rect& from,
                        const Rect& to);
-    /// Sends the command, animating the window from its place before to its place after when
-    /// an idle animator exists and the command's outcome can be predicted; then `then`, then
-    /// `restage()`.
+    /// Applies the command once, straight through the model-locked path, behind a flight of
+    /// the window's picture from its place before to its place after when an idle animator
+    /// exists, the controller has an interface and the reducer foresees the outcome; then
+    /// `then`, then `restage()`. Nothing once the controller is gone.
     void animateTransition(OrvaneCommand command, uint32_t moving, std::function<void()> then);
+    /// The picture flight of the window from its place in `before` to its place in `after`;
+    /// none when it is shown in neither. Reads the published state's panels.
+    std::optional<CenterAnimator::Move> transitionMove(uint32_t windowID, const OrvaneState& before,
+                                                       const OrvaneState& after);
+
+    // Stage operations and the floating container (+Floating.cpp). Main thread unless said
+    // otherwise; the model is read from the published copy, and every command sent carries
+    // a fresh identifier, its answer dropped.
+
+    /// Where the window is shown in the state (`StagePlanner::container`). Pure; any thread.
+    static std::optional<ContainerLocation> container(uint32_t windowID, const OrvaneState& state);
+    /// After a window joined the container on the display: a centred pane there gives way to
+    /// the container; else the container follows the pointer to another tiled display.
+    void presentFloating(const std::string& displayUUID);
+    /// Brings the container forward (to the pointer's tiled display), selecting the window
+    /// when one is given, and focuses it.
+    void showFloating(std::optional<uint32_t> selecting);
+    /// Puts the container away when it is on a stage, animated.
+    void putAwayFloating();
+    /// The application's lowest-numbered window shown in a container of the shown layouts.
+    std::optional<uint32_t> actingWindowID(const std::string& bundleID);
+    /// The window is in a floating container of a shown layout that does not show it. Pure.
+    static bool isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state);
+    /// The display of the state under the pointer ((0, 0) without a pointer). Any thread.
+    std::optional<std::string> displayUnderPointer(const OrvaneState& state);
+    /// Takes `setAppFloating` and `setFloatingPutAway` over on their animated paths; false
+    /// for every other command, which the caller then sends itself.
+    bool runAnimated(const OrvaneCommand& command);
+    /// Puts the window on the stage: shows its floating container, or selects its tab and
+    /// centres its tiled pane with a flight, then focuses it.
+    void centre(uint32_t windowID);
+    /// The answers of `openCentred` and `floatApp`; the work they start runs later on the
+    /// main queue. Any thread; never with the model lock held.
+    IPCResponse openCentred(const std::string& name, const std::string& requestID);
+    IPCResponse floatApp(const std::string& name, bool floating, const std::string& requestID);
+    /// A click on a tab: a flight when the shown floating container changes its rectangle,
+    /// else the plain command.
+    void selectTab(const std::string& paneID, int64_t index);
+    /// Whether the live sync's new container window arrives with a flight, which then
+    /// carries out `effects` (the caller must not). The live sync's thread, model lock held.
+    bool playsArrival(const OrvaneState& before, const OrvaneState& after,
+                      const std::vector<WindowRecord>& live,
+                      const std::vector<SideEffect>& effects);
+
     /// Where each pane of a tiled tree sits when nothing is zoomed or centred. Pure.
     static std::map<std::string, Rect> containerSlots(const PaneNode& root, const Rect& in);
     /// The leaf of that identifier in the display's layout of the active workspace. Pure.
@@ -701,6 +741,19 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Kept for the life of the controller; its handler holds the controller weakly.
     platform::Subscription screenParameters_;
     std::shared_ptr<OverviewSurface> overview_;
+
+    // Stage operations and the floating container (+Floating.cpp).
+    void send(OrvaneCommand command);
+    /// The apply step of a stage flight: the command straight to the model-locked path.
+    void applyStageCommand(const OrvaneCommand& command);
+    std::set<uint32_t> excludedFromPictures() const;
+    CenterAnimator::Move moveFor(const StageFlight& flight);
+    void animateArrival(uint32_t windowID, const Rect& from, const ContainerLocation& to,
+                        bool backdropBefore, std::vector<SideEffect> effects);
+    /// The latest `openCentred` launch of each bundle; only its own cancellation removes the
+    /// expectation.
+    std::mutex centringLock_;
+    std::map<std::string, uint64_t> centringRequests_;  // under centringLock_
 };
 
 }  // namespace orvane
