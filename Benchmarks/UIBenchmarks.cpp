@@ -2,8 +2,14 @@
 #include <xcb/xtest.h>
 
 #include "Animator.h"
+#include "Capture/SurfaceCapture.h"
+#include "Images.h"
+#include "Overview/OverviewBackdropView.h"
+#include "Overview/OverviewCardView.h"
 #include "Sim/ManualRuntime.h"
+#include "Sim/SimWindowHost.h"
 #include "Symbols.h"
+#include "TabBars/OverlayServices.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "TextSystem.h"
 #include "View.h"
@@ -272,3 +278,98 @@ BENCHMARK(BM_AnimatorStepTwentyAlphas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvane::ui
+
+// The Overview's panel: a 1920 × 1080 backdrop with four cards of five tiles, each showing
+// a still at its tile's size, as the controller builds it.
+namespace orvane {
+namespace {
+
+struct OverviewPanelBench {
+    OverviewPanelBench() {
+        platform::SimDisplaySpec spec;
+        spec.bounds = {0, 0, 1920, 1080};
+        desktop.addDisplay(spec);
+        services.appIcon = [](int32_t pid) { return ui::Images::standInIcon(std::to_string(pid)); };
+        backdrop = std::make_shared<OverviewBackdropView>(ui::ViewRect{0, 0, 1920, 1080}, [] {});
+        for (int c = 0; c < 4; ++c) {
+            const double cx = 60 + (c % 2) * 920, cy = 80 + (c / 2) * 480;
+            OverviewCard model;
+            model.paneID = "P" + std::to_string(c);
+            model.frame = {cx, cy, 860, 440};
+            std::vector<WindowRecord> records;
+            for (int t = 0; t < 5; ++t) {
+                const auto id = static_cast<uint32_t>(c * 5 + t + 1);
+                model.windowIDs.push_back(id);
+                model.tiles.push_back(
+                    {id, t, Rect{cx + 20 + (t % 3) * 275, cy + 50 + (t / 3) * 190, 260, 170}});
+                records.push_back(WindowRecord::make(
+                    id, 500 + t, "b", "App", "Window", std::nullopt, Rect{0, 0, 800, 600}, "U", "W",
+                    false, false, WindowKind::document, std::nullopt));
+            }
+            auto card = std::make_shared<OverviewCardView>(
+                ui::ViewRect{cx, 1080 - cy - 440, 860, 440}, model, records,
+                [](uint32_t, std::optional<int64_t>) {}, services);
+            card->setThumbnailProvider([](uint32_t id) {
+                return SurfaceCapture::drawing(
+                    {260, 170}, std::nullopt, [id](cairo_t* cr, int, int) {
+                        cairo_set_source_rgb(cr, 0.1 * (id % 7), 0.4, 0.6);
+                        cairo_paint(cr);
+                    });
+            });
+            backdrop->addSubview(card);
+            cards.push_back(card);
+        }
+        panel = host.makeWindow({0, 0, 1920, 1080}, 20);
+        content = std::make_shared<ui::ViewWindowContent>(backdrop);
+        content->setWindow(panel);
+        panel->setContent(content);
+        panel->orderFront();
+        runtime.advance(1);
+    }
+    /// One frame: the animations at the next 1/60 s; the sim's display cycle then draws the
+    /// panel into the window's buffer, as a window of ours presents it.
+    void frame() {
+        const int before = host.counters().redraws;
+        runtime.advance(1.0 / 60);
+        if (host.counters().redraws == before) std::abort();  // nothing drawn: not measured
+    }
+
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop{runtime};
+    platform::SimWindowHost host{desktop, runtime};
+    OverlayServices services{host, host, runtime, ui::makePangoTextSystem(),
+                             [this] { return host.mainHeight(); }};
+    std::shared_ptr<OverviewBackdropView> backdrop;
+    std::vector<std::shared_ptr<OverviewCardView>> cards;
+    std::shared_ptr<platform::Window> panel;
+    std::shared_ptr<ui::ViewWindowContent> content;
+};
+
+void BM_OverviewTilePopOutFrame(benchmark::State& state) {
+    OverviewPanelBench bench;
+    OverviewTileView& tile = *bench.cards[0]->tiles()[0];
+    bool out = false;
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ % 20 == 0) tile.popOut(out = !out);
+        bench.frame();
+    }
+}
+BENCHMARK(BM_OverviewTilePopOutFrame)->Unit(benchmark::kMillisecond);
+
+void BM_OverviewFlyInFrame(benchmark::State& state) {
+    OverviewPanelBench bench;
+    OverviewCardView::ScreenFrames sources;
+    for (uint32_t id = 1; id <= 20; ++id)
+        sources[id] = {100.0 + id * 40, 100.0 + id * 20, 800, 600};
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ % 30 == 0)
+            for (auto& card : bench.cards) card->animateIn(sources);
+        bench.frame();
+    }
+}
+BENCHMARK(BM_OverviewFlyInFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvane

@@ -273,6 +273,19 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             star4(cr, 0.8, 0.22, 0.16);
             star4(cr, 0.82, 0.82, 0.12);
         });
+        // The freeze switch: three crossing bars with a chevron at each of the six ends.
+        add("snowflake", 1, [](cairo_t* cr, double) {
+            for (int i = 0; i < 3; ++i) {
+                const double a = M_PI / 3 * i + M_PI / 2;
+                const double dx = std::cos(a) * 0.42, dy = std::sin(a) * 0.42;
+                line(cr, 0.5 - dx, 0.5 - dy, 0.5 + dx, 0.5 + dy);
+                for (double end : {-1.0, 1.0}) {
+                    const double ux = std::cos(a) * end, uy = std::sin(a) * end;
+                    arrowHead(cr, 0.5 + ux * 0.3, 0.5 + uy * 0.3, -ux, -uy, 0.12);
+                }
+            }
+            cairo_stroke(cr);
+        });
         return m;
     }();
     return *symbols;

@@ -269,7 +269,32 @@ void View::renderTree(Canvas& canvas) {
         cairo_translate(cr, -box.width / 2, -box.height / 2);
     }
     const bool group = opacity < 1 || layer_.mask.has_value();
-    if (group) cairo_push_group(cr);
+    if (group) {
+        // A group is as large as the clip: without one, every translucent view would cost a
+        // window-sized surface. Clip to what this view, its shadow and its subviews paint.
+        double x0 = 0, y0 = 0, x1 = box.width, y1 = box.height;
+        auto grow = [&](double ax, double ay, double bx, double by) {
+            x0 = std::min(x0, ax), y0 = std::min(y0, ay);
+            x1 = std::max(x1, bx), y1 = std::max(y1, by);
+        };
+        if (layer_.shadow.opacity > 0) {
+            const double r = layer_.shadow.radius, dx = layer_.shadow.offsetX,
+                         dy = -layer_.shadow.offsetY;
+            grow(dx - r, dy - r, box.width + dx + r, box.height + dy + r);
+        }
+        for (const auto& child : subviews_) {
+            const ViewRect f = frameInDrawingSpace(*child);
+            const LayerTransform& t = child->layer_.transform;
+            const double cx = f.x + f.width / 2 + t.translateX,
+                         cy = f.y + f.height / 2 + t.translateY;
+            const double hw = f.width / 2 * std::abs(t.scaleX),
+                         hh = f.height / 2 * std::abs(t.scaleY);
+            grow(cx - hw, cy - hh, cx + hw, cy + hh);
+        }
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+    }
 
     if (layer_.shadow.opacity > 0 && layer_.backgroundColor) {
         // A hard-edged shadow: enough for the sim's pictures; a real blur needs a compositor.

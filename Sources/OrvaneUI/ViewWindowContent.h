@@ -41,6 +41,10 @@ class ViewWindowContent final : public platform::WindowContent {
     void setKeyHook(std::function<bool(const KeyEvent&)> hook) { keyHook_ = std::move(hook); }
     /// Hands a key event down the responder chain as `handle` does.
     bool sendKey(const KeyEvent& event);
+    /// The window showing this content, as its owner records it: views ask it for their
+    /// place on screen and whether they still show. None when not recorded or gone.
+    std::shared_ptr<platform::Window> window() const { return window_.lock(); }
+    void setWindow(std::weak_ptr<platform::Window> window) { window_ = std::move(window); }
 
   private:
     /// `view` if it is still in the tree, else null.
@@ -52,6 +56,7 @@ class ViewWindowContent final : public platform::WindowContent {
     View* hovered_ = nullptr;
     View* firstResponder_ = nullptr;
     std::function<bool(const KeyEvent&)> keyHook_;
+    std::weak_ptr<platform::Window> window_;
 };
 
 }  // namespace orvane::ui

@@ -6,6 +6,7 @@
 
 #include "Animator.h"
 #include "Image.h"
+#include "LayerAnimator.h"
 #include "Menu.h"
 #include "Overlays/CenteredSymbol.h"
 #include "Overlays/OverlayContext.h"
@@ -36,6 +37,8 @@ class OverlayServices {
     platform::Pointer& pointer;
     platform::Runtime& runtime;
     ui::Animator animator;
+    /// Layer property animations (fades, springs, flights) on `animator`'s clock.
+    ui::LayerAnimator layers{animator};
     ui::Theme theme;
     std::unique_ptr<ui::TextSystem> text;
     CenteredSymbol symbols;
