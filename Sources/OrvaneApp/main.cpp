@@ -18,6 +18,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PausedMenu.h"
 #include "Daemon/SocketProbe.h"
+#include "Dialogs.h"
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
@@ -31,6 +32,7 @@
 #include "Sim/SimDesktop.h"
 #include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
+#include "ToolkitSystemUI.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11EventTaps.h"
@@ -106,12 +108,14 @@ struct Desktop {
     }
 };
 
-/// The environment variable that lets a program stand in for the user of the paused menu:
-/// with the value "stdin", every line read from standard input is the title of a status-menu
-/// item to choose, as a click on it would. Only the menu's own items can be reached this way.
+/// The environment variable that lets a program stand in for the user of the status menu
+/// (the paused one, or the managing daemon's with its interface): with the value "stdin",
+/// every line read from standard input is the path of a status-menu item to choose, titles
+/// joined by " > " ("Workspaces > New Workspace"), as a click on it would. Only the menu's
+/// own items can be reached this way.
 constexpr const char* statusMenuInputVariable = "ORVANE_STATUS_MENU_INPUT";
 
-/// Reads item titles from standard input on a thread of its own and chooses each on the main
+/// Reads item paths from standard input on a thread of its own and chooses each on the main
 /// queue. The thread ends at the end of the input; it touches nothing but the descriptor
 /// and the main queue.
 void chooseStatusMenuItemsFromInput(platform::Runtime& runtime, platform::NullUI& ui) {
@@ -192,6 +196,23 @@ int main(int argc, char** argv) {
             desktop.x11Taps = std::move(taps).value();
         desktop.touchpads = std::make_unique<platform::EvdevTouchDevices>(runtime.mainQueue());
     }
+    // On the X server alerts are drawn by the toolkit in a panel of ours; elsewhere they go
+    // to standard error and answer their first button.
+    std::unique_ptr<ui::TextSystem> alertText;
+    ui::Theme alertTheme;
+    std::unique_ptr<ui::Dialogs> dialogs;
+    std::unique_ptr<ui::ToolkitSystemUI> drawnUI;
+    if (desktop.x11Windows && !options.headless) {
+        alertText = ui::makePangoTextSystem();
+        platform::DisplayServer& displays = desktop.as<platform::DisplayServer>();
+        dialogs = std::make_unique<ui::Dialogs>(
+            *desktop.x11Windows, runtime, *alertText, alertTheme, [&displays] {
+                const Rect main = displays.bounds(displays.mainDisplay());
+                return platform::ScreenRect{main.x, 0, main.width, main.height};
+            });
+        drawnUI = std::make_unique<ui::ToolkitSystemUI>(ui, *dialogs);
+    }
+    platform::SystemUI& systemUI = drawnUI ? static_cast<platform::SystemUI&>(*drawnUI) : ui;
     platform::Platform platform{desktop.as<platform::Accessibility>(),
                                 desktop.as<platform::WindowServer>(),
                                 desktop.as<platform::DisplayServer>(),
@@ -199,7 +220,7 @@ int main(int argc, char** argv) {
                                 desktop.as<platform::Preferences>(),
                                 processes,
                                 runtime,
-                                ui,
+                                systemUI,
                                 desktop.screenCapture(),
 
                                 desktop.windowService<platform::WindowHost>(),
@@ -216,7 +237,7 @@ int main(int argc, char** argv) {
     }
     if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
-    ui.setActivationPolicy(platform::ActivationPolicy::accessory);
+    systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {
         // There is no showcase renderer in this build: nothing is written.
@@ -246,13 +267,13 @@ int main(int argc, char** argv) {
     }
 
     auto store = std::make_shared<CheckpointStore>(dataDir);
-    // Nobody can answer an alert of this build's interface (it takes the first button,
-    // Retry, every time), so an unreadable checkpoint is reported as when headless instead
-    // of being retried for ever.
-    constexpr bool alertsReachAUser = false;
+    // Only drawn alerts reach a user: the null interface takes the first button, Retry, every
+    // time, so there an unreadable checkpoint is reported as when headless instead of being
+    // retried for ever.
+    const bool alertsReachAUser = drawnUI != nullptr;
     OrvaneState initialState =
         CheckpointRecovery::startupState(*store, options.headless || !alertsReachAUser,
-                                         {ui, platform.workspace, processes, writeError});
+                                         {systemUI, platform.workspace, processes, writeError});
 
     // The window services, overlays and hooks of this backend; they live as long as the
     // process: lanes and queued work may still use them while the controller shuts down.
@@ -287,6 +308,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
     controller = assembly.start(configuration, store, std::move(initialState));
+    // Posted behind the interface start-up, so that the menu is there for the first line.
+    if (!options.headless && processes.environment(statusMenuInputVariable) == "stdin")
+        runtime.mainQueue().async([&] { chooseStatusMenuItemsFromInput(runtime, ui); });
 
     platform::Subscription onTerminate = platform.workspace.observe(
         platform::SystemEvent::willTerminate, [&](const platform::WorkspaceNote&) {
@@ -302,5 +326,9 @@ int main(int argc, char** argv) {
                          "Window manager: responds to input and display changes");
 
     runtime.runMainLoop();
+    // "Quit Tindra" ends the loop after shutting the controller down; the process ends as on
+    // SIGTERM.
+    flushPreferences();
+    processes.exit(0);
     return 0;
 }

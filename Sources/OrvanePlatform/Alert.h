@@ -19,11 +19,27 @@ struct Alert {
     std::optional<int> windowLevel;
     /// Activate this application before showing it.
     bool activateFirst = false;
+    /// A single-line text field (280 × 24) below the informative text, holding this text at
+    /// first and taking the keyboard; none: no field.
+    std::optional<std::string> textField;
+    /// A check box under the buttons with this title (suppressing the alert next time is
+    /// the caller's business); none: no check box.
+    std::optional<std::string> suppressionTitle;
 
     bool operator==(const Alert&) const = default;
 };
 
 /// The answer for the first button.
 inline constexpr int alertFirstButtonReturn = 1000;
+
+/// How an alert was answered: the button, the text field's text (empty without one) and the
+/// suppression check box's state.
+struct AlertAnswer {
+    int response = alertFirstButtonReturn;
+    std::string text;
+    bool suppressed = false;
+
+    bool operator==(const AlertAnswer&) const = default;
+};
 
 }  // namespace orvane::platform

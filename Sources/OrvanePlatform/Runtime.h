@@ -30,6 +30,11 @@ class Runtime {
     virtual void runMainLoop() = 0;
     /// Makes `runMainLoop` return after the task that is running; any thread.
     virtual void stopMainLoop() = 0;
+    /// A modal wait: runs the main queue on the main thread, inside the task that calls it,
+    /// until `done` answers true (asked after each task) or the main loop is asked to stop
+    /// (the stop then still ends the outer loop). A virtual-time runtime also returns once
+    /// nothing is left to run.
+    virtual void runNestedLoop(const std::function<bool()>& done) = 0;
 
     /// A new serial queue; it lives as long as the returned pointer's last copy.
     virtual std::shared_ptr<Scheduler> serialQueue(std::string label, QualityOfService qos) = 0;

@@ -1,28 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "MenuItem.h"
+#include "Menu.h"
 
 namespace orvane::platform {
 
-/// What the program's status item shows: its button and the menu the button opens.
+/// What the program's status item shows: its button and the menu the button opens. The
+/// tray runs the menu's `needsUpdate` at every opening, so the menu may start empty and be
+/// filled from the model each time.
 struct StatusItem {
     std::string title;
     std::string accessibilityLabel;
     std::string toolTip;
     /// As wide as its title needs (else a square item).
     bool variableLength = true;
-    std::vector<MenuItem> menu;
-
-    /// The menu's item with that title (separators never match); null when there is none.
-    const MenuItem* item(std::string_view itemTitle) const {
-        for (const auto& entry : menu)
-            if (!entry.isSeparator && entry.title == itemTitle) return &entry;
-        return nullptr;
-    }
+    std::shared_ptr<Menu> menu;
 };
 
 }  // namespace orvane::platform

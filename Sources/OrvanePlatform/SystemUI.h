@@ -11,7 +11,7 @@
 #include "Alert.h"
 #include "Diagnostics/SignpostLog.h"
 #include "RunningApplication.h"
-#include "StatusItem.h"
+#include "StatusTray.h"
 #include "Subscription.h"
 
 namespace orvane::platform {
@@ -27,15 +27,19 @@ inline constexpr std::uint64_t latencyCritical = 0xFF00000000ULL;
 /// signposts, process activities and its own activation policy. Main thread, except
 /// `systemLog` and the signposts (any thread).
 ///
-/// The status-item family has do-nothing defaults, for interfaces that have no status item.
-class SystemUI {
+/// The status-item family (`StatusTray`) has do-nothing defaults, for interfaces that have
+/// no status item.
+class SystemUI : public StatusTray {
   public:
     virtual ~SystemUI() = default;
 
     /// Shows the alert and waits for the user's choice: 1000 + the button's index.
     virtual int runModalAlert(const Alert& alert) = 0;
-    /// The status item's button title; creates the item at the first call.
-    virtual void setStatusTitle(std::string title) = 0;
+    /// The same, answering also the text field's text and the check box's state; by default
+    /// the field keeps its initial text and the box stays clear.
+    virtual AlertAnswer runModalAlertForAnswer(const Alert& alert) {
+        return {runModalAlert(alert), alert.textField.value_or(std::string()), false};
+    }
     /// One line in the system log.
     virtual void systemLog(std::string_view line) = 0;
     /// The signpost log of this program's subsystem, points-of-interest category.
@@ -46,11 +50,6 @@ class SystemUI {
     /// Brings this application to the front.
     virtual void activateSelf() = 0;
 
-    /// Shows the status item with this look and menu, creating it at the first call and
-    /// replacing what it showed before.
-    virtual void showStatusItem(StatusItem) {}
-    /// Where the status item's button is, for assistive technologies; none without an item.
-    virtual std::optional<ScreenRect> statusButtonAccessibilityFrame() { return std::nullopt; }
     /// The application's accessibility extras menu bar; null while it has none.
     virtual std::shared_ptr<AccessibleElement> accessibilityExtrasMenuBar() { return nullptr; }
     virtual void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement>) {}

@@ -1,9 +1,11 @@
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "TextSystem.h"
 
@@ -69,20 +71,42 @@ class PangoTextSystem final : public TextSystem {
     std::string truncatedTail(std::string_view text, const Font& font, double width) override {
         LayoutPtr layout = make(text, font, width);
         if (!pango_layout_is_ellipsized(layout.get())) return std::string(text);
-        // The shown text is the visible run of glyphs; rebuild it from the line's runs.
-        std::string shown;
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
-        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
-            auto* run = static_cast<PangoGlyphItem*>(r->data);
-            const char* base = pango_layout_get_text(layout.get());
-            PangoItem* item = run->item;
-            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
-                shown += "…";
-            } else {
-                shown.append(base + item->offset, static_cast<std::size_t>(item->length));
-            }
+        return shownText(layout.get(), pango_layout_get_line_readonly(layout.get(), 0));
+    }
+
+    std::vector<std::string> wrappedLines(std::string_view text, const Font& font,
+                                          const TextWrapping& wrapping) override {
+        std::vector<std::string> lines;
+        if (text.empty()) return lines;
+        LayoutPtr layout = makeWrapped(text, font, wrapping);
+        for (GSList* l = pango_layout_get_lines_readonly(layout.get()); l; l = l->next) {
+            std::string line = shownText(layout.get(), static_cast<PangoLayoutLine*>(l->data));
+            // The space a line was broken at stays in its run but takes no room on screen.
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\n')) line.pop_back();
+            lines.push_back(std::move(line));
         }
-        return shown;
+        return lines;
+    }
+
+    TextSize measureWrapped(std::string_view text, const Font& font,
+                            const TextWrapping& wrapping) override {
+        if (text.empty()) return {};
+        LayoutPtr layout = makeWrapped(text, font, wrapping);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+    }
+
+    void drawWrapped(Canvas& canvas, std::string_view text, const Font& font, const Color& color,
+                     const ViewRect& rect, const TextWrapping& wrapping) override {
+        if (text.empty() || wrapping.width <= 0) return;
+        LayoutPtr layout = makeWrapped(text, font, wrapping);
+        cairo_t* cr = canvas.cairo();
+        cairo_save(cr);
+        canvas.setColor(color);
+        cairo_move_to(cr, rect.x, rect.y);
+        pango_cairo_show_layout(cr, layout.get());
+        cairo_restore(cr);
     }
 
   private:
@@ -108,6 +132,41 @@ class PangoTextSystem final : public TextSystem {
             pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
         }
         return layout;
+    }
+
+    LayoutPtr makeWrapped(std::string_view text, const Font& font, const TextWrapping& wrapping) {
+        LayoutPtr layout(pango_layout_new(context_));
+        PangoFontDescription* d = description(font);
+        pango_layout_set_font_description(layout.get(), d);
+        pango_font_description_free(d);
+        pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+        pango_layout_set_width(
+            layout.get(),
+            static_cast<int>(std::floor(std::max(wrapping.width, 0.0) * PANGO_SCALE)));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        if (wrapping.lineLimit > 0) {
+            // A negative height is a number of lines; the last one is ellipsized.
+            pango_layout_set_height(layout.get(), -wrapping.lineLimit);
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+        pango_layout_set_alignment(layout.get(), wrapping.alignment == TextAlignment::centred
+                                                     ? PANGO_ALIGN_CENTER
+                                                     : PANGO_ALIGN_LEFT);
+        return layout;
+    }
+
+    /// The text a line shows: its runs, "…" for an ellipsis run.
+    static std::string shownText(PangoLayout* layout, PangoLayoutLine* line) {
+        std::string shown;
+        const char* base = pango_layout_get_text(layout);
+        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
+            PangoItem* item = static_cast<PangoGlyphItem*>(r->data)->item;
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS)
+                shown += "…";
+            else
+                shown.append(base + item->offset, static_cast<std::size_t>(item->length));
+        }
+        return shown;
     }
 
     using Key = std::tuple<std::string, std::string, double, int, double>;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Canvas.h"
 #include "Color.h"
@@ -22,7 +23,19 @@ struct TextSize {
     double height = 0;
 };
 
-/// Measures and draws single-line text. Sizes are in points at the canvas's current units.
+enum class TextAlignment { leading, centred };
+
+/// How a block of text is laid out in a width: broken into lines at word boundaries (a word
+/// wider than the width at a character), at line breaks of its own, and, when `lineLimit` is
+/// above 0, cut after that many lines, the last one ending in "…".
+struct TextWrapping {
+    double width = 0;
+    int lineLimit = 0;
+    TextAlignment alignment = TextAlignment::leading;
+};
+
+/// Measures and draws text: single lines, and blocks wrapped in a width. Sizes are in points
+/// at the canvas's current units.
 class TextSystem {
   public:
     virtual ~TextSystem() = default;
@@ -33,6 +46,18 @@ class TextSystem {
                       const ViewRect& rect) = 0;
     /// The text as `draw` would show it in `width`: whole, or cut with "…" at its tail.
     virtual std::string truncatedTail(std::string_view text, const Font& font, double width) = 0;
+
+    /// The lines of the wrapped block, as `drawWrapped` shows them.
+    virtual std::vector<std::string> wrappedLines(std::string_view text, const Font& font,
+                                                  const TextWrapping& wrapping) = 0;
+    /// The wrapped block's size: its widest line (at most the width) and all its lines.
+    virtual TextSize measureWrapped(std::string_view text, const Font& font,
+                                    const TextWrapping& wrapping) = 0;
+    /// Draws the wrapped block from the top of `rect`, in the wrapping's width, each line
+    /// at the leading edge or centred in that width.
+    virtual void drawWrapped(Canvas& canvas, std::string_view text, const Font& font,
+                             const Color& color, const ViewRect& rect,
+                             const TextWrapping& wrapping) = 0;
 };
 
 /// Pango with fontconfig; DejaVu Sans unless the font names another family.

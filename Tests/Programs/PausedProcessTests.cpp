@@ -1,7 +1,8 @@
 // The paused menu as a real process: it shows only its status item, has no socket, and on
 // "Resume Tindra" starts a managing instance that reads the checkpoint the pause sealed.
-// With no menu bar to click in, the test chooses the menu item through the paused process's
-// standard input (ORVANE_STATUS_MENU_INPUT=stdin), one item title per line.
+// With no menu bar to click in, the test chooses the menu item through the process's
+// standard input (ORVANE_STATUS_MENU_INPUT=stdin), one item path per line; the managing
+// daemon's own status menu is reached the same way.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -231,6 +232,49 @@ TEST_F(PausedProcessTest, HeadlessWinsOverPaused) {
     EXPECT_EQ(daemon.errors().find("status item"), std::string::npos);
     daemon.signal(SIGTERM);
     EXPECT_EQ(daemon.waitForExit(), 0);
+}
+
+using StatusMenuProcessTest = PausedProcessTest;
+
+TEST_F(StatusMenuProcessTest, TheManagingDaemonsMenuCreatesSwitchesDeletesAndQuits) {
+    PipedProgram daemon(folder.path(),
+                        {"--backend", "sim", "--socket", socketPath(), "--data-dir", dataDir()});
+    ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY socket=" + socketPath())) << daemon.errors();
+    ASSERT_TRUE(daemon.waitForErrors("status item: 1 \u00B7 Main")) << daemon.errors();
+    auto model = [&] {
+        auto answer = UnixSocketClient::send(IPCRequest{"s", commands::GetState{}}, socketPath());
+        return answer.ok() && answer.value().state ? *answer.value().state : OrvaneState{};
+    };
+    auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& workspace : model().workspaces) all.push_back(workspace.name);
+        return all;
+    };
+    const auto soon = std::chrono::seconds(20);
+    using Names = std::vector<std::string>;
+
+    daemon.writeLine("Workspaces > New Workspace");
+    ASSERT_TRUE(waitUntil([&] { return names().size() == 4; }, soon)) << daemon.errors();
+    EXPECT_EQ(names(), (Names{"Main", "Dev", "Comms", "Workspace 4"}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto s = model();
+            return s.activeWorkspaceID == s.workspaces.back().id;
+        },
+        soon));
+
+    daemon.writeLine("2 \u00B7 Dev");
+    EXPECT_TRUE(waitUntil([&] { return model().activeWorkspaceID == "2"; }, soon));
+    daemon.writeLine("Workspaces > Delete Current Workspace");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return names() == Names{"Main", "Comms", "Workspace 4"};
+        },
+        soon))
+        << daemon.errors();
+
+    daemon.writeLine("Quit Tindra");
+    EXPECT_EQ(daemon.waitForExit(), 0) << daemon.errors();
 }
 
 }  // namespace

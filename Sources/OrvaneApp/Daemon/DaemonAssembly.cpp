@@ -68,6 +68,11 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
             [&displays = platform.displays] {
                 return displays.bounds(displays.mainDisplay()).height;
             });
+        // The tab bars' context menus, drawn by the toolkit in panels of our own.
+        menus = std::make_unique<ui::PopupMenuHost>(*platform.windows, platform.runtime,
+                                                    *overlays->text, overlays->theme,
+                                                    platform.monitors);
+        overlays->menus = menus.get();
         services.cover = std::make_shared<PreparingCover>(
             overlays->context(platform.displays),
             [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });

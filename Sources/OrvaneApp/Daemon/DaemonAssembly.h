@@ -11,6 +11,7 @@
 #include "Overview/BackdropSlots.h"
 #include "Overview/ShareableWindows.h"
 #include "Platform.h"
+#include "PopupMenuHost.h"
 #include "TabBars/OverlayServices.h"
 #include "TextSystem.h"
 #include "Windows/AXWindowSystem.h"
@@ -62,6 +63,8 @@ class DaemonAssembly {
     std::shared_ptr<WindowMoveQueue> mover;
     /// Our own panels; null when headless or on a backend without windows of its own.
     std::shared_ptr<OverlayServices> overlays;
+    /// The menus drawn in our panels (the overlays' `menus`); null with no overlays.
+    std::unique_ptr<ui::PopupMenuHost> menus;
     /// The Overview's picture services, one of each for the program: the two slots of
     /// whole-display captures, and the shareable-content list (null on a backend without a
     /// capture service).

@@ -47,7 +47,6 @@ void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
 void OrvaneDaemonController::startOverview() {}
-void OrvaneDaemonController::setupMenuBar() {}
 
 void OrvaneDaemonController::startSwipe() {
     if (!overlays_ || configuration_.headless) return;

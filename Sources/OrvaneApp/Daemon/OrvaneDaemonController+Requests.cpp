@@ -111,6 +111,7 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::ShowAppPins&) -> Maybe { return done(); },
             [&](const commands::ShowSettings&) -> Maybe { return done(); },
             [&](const commands::ShowVoiceWords&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) { controller.showVoiceWords(); });
                 return done("Voice Words window opened");
             },
             [&](const commands::SimulateFourFingerTap&) -> Maybe {

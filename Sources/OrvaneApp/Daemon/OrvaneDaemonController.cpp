@@ -248,11 +248,4 @@ void OrvaneDaemonController::onMain(std::function<void(OrvaneDaemonController&)>
     });
 }
 
-void OrvaneDaemonController::postMenuTitleUpdate() {
-    if (configuration_.headless) return;
-    onMain([](OrvaneDaemonController& controller) {
-        controller.services_.platform.ui.setStatusTitle(menuBarTitle(controller.publishedState()));
-    });
-}
-
 }  // namespace orvane

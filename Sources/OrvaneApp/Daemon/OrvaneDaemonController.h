@@ -22,6 +22,7 @@
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
+#include "Daemon/MenuServices.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
@@ -32,6 +33,7 @@
 #include "Floating/StageFlight.h"
 #include "Gestures/FourFingerInputGuard.h"
 #include "Gestures/MultitouchGestureMonitor.h"
+#include "Menu.h"
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
@@ -513,6 +515,34 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// (`ownsSwipes` answered no or failed), so four-finger events are left to it.
     bool systemOwnsGesture() const { return systemOwnsGesture_; }
 
+    // The status item and its menu (+Menu.cpp) with the workspace items (+Workspaces.cpp).
+    // Main thread.
+
+    /// The status item's menu, rebuilt from the model at every opening; null when headless
+    /// (there is no status item then).
+    const std::shared_ptr<platform::Menu>& statusMenu() const { return statusMenu_; }
+    /// The services the menu reaches that other start-up steps make; their steps fill it.
+    MenuServices& menuServices() { return menuServices_; }
+    /// Sets the status item's title from the published copy.
+    void updateMenuBarTitle();
+    /// Rebuilds the status menu from scratch from the published copy.
+    void fillMenu(platform::Menu& menu);
+    void addWorkspaceManagementItems(platform::Menu& menu, std::size_t workspaceCount);
+    /// Creates "Workspace N" and switches to the last workspace, whatever the creation's
+    /// answer.
+    void createAndSwitchToNewWorkspace();
+    /// Creates "Workspace N" and moves the window there, without a switch.
+    void moveWindowToNewWorkspace(uint32_t windowID);
+    /// A modal prompt with a text field: the trimmed text when "OK" answered it and it is not
+    /// empty, else none. Holds no lock while it is open.
+    std::optional<std::string> promptForText(const std::string& title, const std::string& message,
+                                             const std::string& initial);
+    void toggleOverview();
+    /// Shuts down, then ends the main loop (the process then ends with status 0).
+    void quitApp();
+    /// Hides a visible Overview and shows the Voice Words window (when one is connected).
+    void showVoiceWords();
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -754,6 +784,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// expectation.
     std::mutex centringLock_;
     std::map<std::string, uint64_t> centringRequests_;  // under centringLock_
+
+    // The status menu (main thread).
+    std::shared_ptr<platform::Menu> statusMenu_;
+    MenuServices menuServices_;
+    void menuSwitchWorkspace(const platform::MenuItem& sender);
+    void menuRenameWorkspace();
+    void menuDeleteWorkspace();
+    /// Runs a command through the whole request handler; the answer is dropped.
+    void runMenuCommand(OrvaneCommand command);
 };
 
 }  // namespace orvane

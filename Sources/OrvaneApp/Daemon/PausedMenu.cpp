@@ -33,15 +33,20 @@ void PausedMenu::install() {
     platform::MenuItem resume;
     resume.title = "Resume Tindra";
     resume.symbolName = "play.circle";
-    resume.action = [weak] {
+    resume.action = [weak](const platform::MenuItem&) {
         if (auto menu = weak.lock()) menu->resumeManagement();
     };
     platform::MenuItem quit;
     quit.title = "Quit Tindra";
     quit.keyEquivalent = "q";
     // Ending the event loop ends the process with status 0, as a normal termination does.
-    quit.action = [&runtime = platform_.runtime] { runtime.stopMainLoop(); };
-    item.menu = {std::move(resume), platform::MenuItem::separator(), std::move(quit)};
+    quit.action = [&runtime = platform_.runtime](const platform::MenuItem&) {
+        runtime.stopMainLoop();
+    };
+    item.menu = std::make_shared<platform::Menu>();
+    item.menu->add(std::move(resume));
+    item.menu->add(platform::MenuItem::separator());
+    item.menu->add(std::move(quit));
     platform_.ui.showStatusItem(std::move(item));
 
     if (platform_.ui.accessibilityExtrasMenuBar()) return;

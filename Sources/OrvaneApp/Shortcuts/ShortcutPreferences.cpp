@@ -1,6 +1,7 @@
 #include "Shortcuts/ShortcutPreferences.h"
 
 #include "Input/ShortcutLabels.h"
+#include "Menus/StatusMenuText.h"
 #include "Support/DecimalText.h"
 
 namespace orvane {
@@ -83,9 +84,9 @@ void ShortcutPreferences::configure(platform::MenuItem& item, Action action,
     const auto chord = bindings_.binding(action);
     if (!chord) return;
     if (digit) {
-        const auto value = DecimalText::parseInteger(*digit);
-        if (!value || *value < 1 || *value > 9) return;
-        item.keyEquivalent = std::string(*digit);
+        const auto key = StatusMenuText::workspaceDigit(*digit);
+        if (!key) return;
+        item.keyEquivalent = *key;
     } else {
         switch (chord->code) {
             case KeyboardBindings::leftArrow:

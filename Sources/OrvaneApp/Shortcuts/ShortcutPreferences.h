@@ -10,7 +10,7 @@
 
 #include "EventTaps.h"
 #include "Input/KeyboardBindings.h"
-#include "MenuItem.h"
+#include "Menu.h"
 #include "Preferences.h"
 #include "Subscription.h"
 

@@ -7,7 +7,7 @@
 #include "Animator.h"
 #include "Image.h"
 #include "LayerAnimator.h"
-#include "Menu.h"
+#include "MenuHost.h"
 #include "Overlays/CenteredSymbol.h"
 #include "Overlays/OverlayContext.h"
 #include "Pointer.h"

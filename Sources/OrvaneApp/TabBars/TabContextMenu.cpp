@@ -8,78 +8,88 @@ std::string workspaceTitle(const TabContextMenu::WorkspaceItem& workspace) {
     return workspace.id + " \u00B7 " + workspace.name;
 }
 
+/// The tab menu's items say themselves whether they can be chosen (the window's own
+/// workspace is checked and disabled, yet has an action).
+std::shared_ptr<platform::Menu> explicitlyEnabled(std::string title = {}) {
+    auto menu = std::make_shared<platform::Menu>(std::move(title));
+    menu->autoenablesItems = false;
+    return menu;
+}
+
 }  // namespace
 
-ui::MenuItem TabContextMenu::item(std::string title,
-                                  void (TabContextMenu::*action)(const ui::MenuItem&),
-                                  std::any object) {
-    ui::MenuItem entry;
+platform::MenuItem TabContextMenu::item(std::string title,
+                                        void (TabContextMenu::*action)(const platform::MenuItem&),
+                                        std::any object) {
+    platform::MenuItem entry;
     entry.title = std::move(title);
     entry.representedObject = std::move(object);
     std::weak_ptr<TabContextMenu> weak = weak_from_this();
-    entry.action = [weak, action](const ui::MenuItem& sender) {
+    entry.action = [weak, action](const platform::MenuItem& sender) {
         if (auto self = weak.lock()) ((*self).*action)(sender);
     };
     return entry;
 }
 
-ui::MenuItem TabContextMenu::actionItem(std::string title, std::string symbol,
-                                        std::function<void()> run) {
-    ui::MenuItem entry = item(std::move(title), &TabContextMenu::runAction, Action{std::move(run)});
-    entry.imageName = std::move(symbol);
+platform::MenuItem TabContextMenu::actionItem(std::string title, std::string symbol,
+                                              std::function<void()> run) {
+    platform::MenuItem entry =
+        item(std::move(title), &TabContextMenu::runAction, Action{std::move(run)});
+    entry.symbolName = std::move(symbol);
     return entry;
 }
 
-std::shared_ptr<ui::Menu> TabContextMenu::menu(uint32_t windowID) {
-    auto menu = std::make_shared<ui::Menu>();
+std::shared_ptr<platform::Menu> TabContextMenu::menu(uint32_t windowID) {
+    auto menu = explicitlyEnabled();
     const Workspaces spaces = workspaces();
 
-    auto move = std::make_shared<ui::Menu>("Move to Workspace");
+    auto move = explicitlyEnabled("Move to Workspace");
     for (const auto& workspace : spaces.all) {
-        ui::MenuItem entry = item(workspaceTitle(workspace), &TabContextMenu::moveTo,
-                                  MoveTarget{windowID, workspace.id});
+        platform::MenuItem entry = item(workspaceTitle(workspace), &TabContextMenu::moveTo,
+                                        MoveTarget{windowID, workspace.id});
         if (workspace.id == spaces.activeID) {
-            entry.state = ui::MenuItem::State::on;
+            entry.state = platform::MenuItem::State::on;
             entry.enabled = false;
         }
         move->add(std::move(entry));
     }
-    move->add(ui::MenuItem::separator());
+    move->add(platform::MenuItem::separator());
     move->add(
         item("New Workspace", &TabContextMenu::moveToNew, MoveTarget{windowID, std::nullopt}));
-    ui::MenuItem moveItem;
+    platform::MenuItem moveItem;
     moveItem.title = "Move to Workspace";
     moveItem.submenu = move;
     menu->add(std::move(moveItem));
 
     if (auto app = appOf(windowID)) menu->add(pinItem(*app, spaces));
-    menu->add(ui::MenuItem::separator());
+    menu->add(platform::MenuItem::separator());
     if (auto stage = stageOf(windowID)) addStageItems(*menu, windowID, *stage);
-    menu->add(ui::MenuItem::separator());
+    menu->add(platform::MenuItem::separator());
     menu->add(item("Close Tab", &TabContextMenu::close, MoveTarget{windowID, std::nullopt}));
     return menu;
 }
 
-ui::MenuItem TabContextMenu::pinItem(const AppInfo& app, const Workspaces& spaces) {
-    auto pins = std::make_shared<ui::Menu>();
+platform::MenuItem TabContextMenu::pinItem(const AppInfo& app, const Workspaces& spaces) {
+    auto pins = explicitlyEnabled();
     for (const auto& workspace : spaces.all) {
-        ui::MenuItem entry =
+        platform::MenuItem entry =
             item(workspaceTitle(workspace), &TabContextMenu::pinTo, PinTarget{app, workspace.id});
-        if (app.pinnedWorkspaceID == workspace.id) entry.state = ui::MenuItem::State::on;
+        if (app.pinnedWorkspaceID == workspace.id) entry.state = platform::MenuItem::State::on;
         pins->add(std::move(entry));
     }
-    pins->add(ui::MenuItem::separator());
+    pins->add(platform::MenuItem::separator());
     if (app.pinnedWorkspaceID)
         pins->add(item("Unpin " + app.name, &TabContextMenu::unpin, PinTarget{app, std::nullopt}));
     pins->add(item("Manage App Pins\u2026", &TabContextMenu::managePins, std::any()));
-    ui::MenuItem entry;
+    platform::MenuItem entry;
     entry.title = "Keep " + app.name + " on Workspace";
-    entry.imageName = app.pinnedWorkspaceID ? "pin.fill" : "pin";
+    entry.symbolName = app.pinnedWorkspaceID ? "pin.fill" : "pin";
     entry.submenu = pins;
     return entry;
 }
 
-void TabContextMenu::addStageItems(ui::Menu& menu, uint32_t windowID, const StageInfo& stage) {
+void TabContextMenu::addStageItems(platform::Menu& menu, uint32_t windowID,
+                                   const StageInfo& stage) {
     std::weak_ptr<TabContextMenu> weak = weak_from_this();
     const std::optional<AppInfo> app = appOf(windowID);
     if (stage.inFloatingContainer) {
@@ -124,38 +134,38 @@ void TabContextMenu::addStageItems(ui::Menu& menu, uint32_t windowID, const Stag
     }
 }
 
-void TabContextMenu::moveTo(const ui::MenuItem& sender) {
+void TabContextMenu::moveTo(const platform::MenuItem& sender) {
     auto* target = std::any_cast<MoveTarget>(&sender.representedObject);
     if (!target || !target->workspaceID) return;
     onMoveToWorkspace(target->windowID, *target->workspaceID);
 }
 
-void TabContextMenu::moveToNew(const ui::MenuItem& sender) {
+void TabContextMenu::moveToNew(const platform::MenuItem& sender) {
     if (auto* target = std::any_cast<MoveTarget>(&sender.representedObject))
         onMoveToNewWorkspace(target->windowID);
 }
 
-void TabContextMenu::close(const ui::MenuItem& sender) {
+void TabContextMenu::close(const platform::MenuItem& sender) {
     if (auto* target = std::any_cast<MoveTarget>(&sender.representedObject))
         onClose(target->windowID);
 }
 
-void TabContextMenu::pinTo(const ui::MenuItem& sender) {
+void TabContextMenu::pinTo(const platform::MenuItem& sender) {
     auto* target = std::any_cast<PinTarget>(&sender.representedObject);
     if (!target || !target->workspaceID) return;
     onPinApp(target->app.bundleID, target->app.name, *target->workspaceID);
 }
 
-void TabContextMenu::unpin(const ui::MenuItem& sender) {
+void TabContextMenu::unpin(const platform::MenuItem& sender) {
     if (auto* target = std::any_cast<PinTarget>(&sender.representedObject))
         onUnpinApp(target->app.bundleID);
 }
 
-void TabContextMenu::managePins(const ui::MenuItem&) {
+void TabContextMenu::managePins(const platform::MenuItem&) {
     onManagePins();
 }
 
-void TabContextMenu::runAction(const ui::MenuItem& sender) {
+void TabContextMenu::runAction(const platform::MenuItem& sender) {
     if (auto* action = std::any_cast<Action>(&sender.representedObject))
         if (action->run) action->run();
 }

@@ -71,24 +71,25 @@ class TabContextMenu : public std::enable_shared_from_this<TabContextMenu> {
     std::function<void()> onPutAwayFloating = [] {};
 
     /// A new menu for the window.
-    std::shared_ptr<ui::Menu> menu(uint32_t windowID);
+    std::shared_ptr<platform::Menu> menu(uint32_t windowID);
 
     // Item actions: each reads the sender's represented object and does nothing when it is
     // of another kind or lacks the workspace it needs.
-    void moveTo(const ui::MenuItem& sender);
-    void moveToNew(const ui::MenuItem& sender);
-    void close(const ui::MenuItem& sender);
-    void pinTo(const ui::MenuItem& sender);
-    void unpin(const ui::MenuItem& sender);
-    void managePins(const ui::MenuItem& sender);
-    void runAction(const ui::MenuItem& sender);
+    void moveTo(const platform::MenuItem& sender);
+    void moveToNew(const platform::MenuItem& sender);
+    void close(const platform::MenuItem& sender);
+    void pinTo(const platform::MenuItem& sender);
+    void unpin(const platform::MenuItem& sender);
+    void managePins(const platform::MenuItem& sender);
+    void runAction(const platform::MenuItem& sender);
 
   private:
-    ui::MenuItem pinItem(const AppInfo& app, const Workspaces& workspaces);
-    void addStageItems(ui::Menu& menu, uint32_t windowID, const StageInfo& stage);
-    ui::MenuItem item(std::string title, void (TabContextMenu::*action)(const ui::MenuItem&),
-                      std::any object);
-    ui::MenuItem actionItem(std::string title, std::string symbol, std::function<void()> run);
+    platform::MenuItem pinItem(const AppInfo& app, const Workspaces& workspaces);
+    void addStageItems(platform::Menu& menu, uint32_t windowID, const StageInfo& stage);
+    platform::MenuItem item(std::string title,
+                            void (TabContextMenu::*action)(const platform::MenuItem&),
+                            std::any object);
+    platform::MenuItem actionItem(std::string title, std::string symbol, std::function<void()> run);
 };
 
 }  // namespace orvane

@@ -33,16 +33,16 @@ void NullUI::setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> ba
     extrasBar_ = std::move(bar);
 }
 
-bool NullUI::chooseStatusMenuItem(std::string_view title) {
-    std::function<void()> action;
+bool NullUI::chooseStatusMenuItem(std::string_view path) {
+    std::shared_ptr<Menu> menu;
     {
         std::lock_guard lock(mutex_);
         if (!statusItem_) return false;
-        if (const MenuItem* item = statusItem_->item(title)) action = item->action;
+        menu = statusItem_->menu;
     }
-    if (!action) return false;
-    action();
-    return true;
+    if (!menu) return false;
+    menu->update();
+    return menu->choose(menuPath(path));
 }
 
 }  // namespace orvane::platform

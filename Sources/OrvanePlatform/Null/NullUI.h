@@ -25,10 +25,11 @@ class NullUI final : public SystemUI, private SignpostLog {
     std::shared_ptr<AccessibleElement> accessibilityExtrasMenuBar() override;
     void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) override;
 
-    /// Runs the action of the shown status menu's item with that title, as a click would;
-    /// false when there is no such item. Main thread. With no menu bar to click in, this is
-    /// how a stand-in for the user reaches the menu.
-    bool chooseStatusMenuItem(std::string_view title);
+    /// Opens the shown status item's menu (its `needsUpdate` runs) and runs the action of the
+    /// item at that path (titles joined by " > "), as a click would; false when there is no
+    /// such enabled item. Main thread. With no tray to click in, this is how a stand-in for
+    /// the user reaches the menu.
+    bool chooseStatusMenuItem(std::string_view path);
 
   private:
     bool isEnabled() const override { return false; }

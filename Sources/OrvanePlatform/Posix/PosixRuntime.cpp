@@ -195,19 +195,26 @@ bool PosixRuntime::onMainThread() const {
 void PosixRuntime::runMainLoop() {
     main_->setMainThread(std::this_thread::get_id());
     main_->running_ = true;
-    while (!main_->stopRequested_.exchange(false)) {
-        int wait = -1;
-        if (auto item = main_->takeDue(wait)) {
-            item->perform();
-            continue;
-        }
-        pollfd fds[2] = {{main_->wakeFD(), POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
-        const int ready = ::poll(fds, signalPipe_[0] >= 0 ? 2 : 1, wait);
-        if (ready <= 0) continue;  // time-out (a task fell due) or an interrupted wait
-        if (fds[0].revents & POLLIN) main_->drainWake();
-        if (signalPipe_[0] >= 0 && (fds[1].revents & POLLIN)) dispatchSignals();
-    }
+    while (!main_->stopRequested_.exchange(false)) turn();
     main_->running_ = false;
+}
+
+void PosixRuntime::runNestedLoop(const std::function<bool()>& done) {
+    // The stop request stays for the outer loop to see.
+    while (!done() && !main_->stopRequested_) turn();
+}
+
+void PosixRuntime::turn() {
+    int wait = -1;
+    if (auto item = main_->takeDue(wait)) {
+        item->perform();
+        return;
+    }
+    pollfd fds[2] = {{main_->wakeFD(), POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
+    const int ready = ::poll(fds, signalPipe_[0] >= 0 ? 2 : 1, wait);
+    if (ready <= 0) return;  // time-out (a task fell due) or an interrupted wait
+    if (fds[0].revents & POLLIN) main_->drainWake();
+    if (signalPipe_[0] >= 0 && (fds[1].revents & POLLIN)) dispatchSignals();
 }
 
 void PosixRuntime::stopMainLoop() {

@@ -32,6 +32,7 @@ class PosixRuntime final : public Runtime {
     bool onMainThread() const override;
     void runMainLoop() override;
     void stopMainLoop() override;
+    void runNestedLoop(const std::function<bool()>& done) override;
     std::shared_ptr<Scheduler> serialQueue(std::string label, QualityOfService qos) override;
     GlobalQueue& globalQueue(QualityOfService qos) override;
     Subscription onSignal(int signo, std::function<void()> handler) override;
@@ -39,6 +40,8 @@ class PosixRuntime final : public Runtime {
     std::shared_ptr<TaskGroup> makeGroup() override;
 
   private:
+    /// One turn of the main loop: a due task, or a wait for one.
+    void turn();
     class MainQueue;
     class Pool;
 

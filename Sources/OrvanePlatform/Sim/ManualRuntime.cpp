@@ -311,6 +311,20 @@ void ManualRuntime::runMainLoop() {
     stopRequested_ = false;
 }
 
+void ManualRuntime::runNestedLoop(const std::function<bool()>& done) {
+    while (!done()) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) return;
+        }
+        const auto next = nextDue();
+        if (!next) return;  // nothing is left that could answer
+        const auto now = clock_.uptime();
+        if (*next > now) clock_.advance(*next - now);
+        runDue();
+    }
+}
+
 void ManualRuntime::stopMainLoop() {
     std::lock_guard lock(mutex_);
     stopRequested_ = true;

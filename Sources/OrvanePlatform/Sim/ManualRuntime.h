@@ -50,6 +50,7 @@ class ManualRuntime final : public Runtime {
     /// loop runs is not lost: the loop ends after running the work due now.
     void runMainLoop() override;
     void stopMainLoop() override;
+    void runNestedLoop(const std::function<bool()>& done) override;
     std::shared_ptr<Scheduler> serialQueue(std::string label, QualityOfService qos) override;
     GlobalQueue& globalQueue(QualityOfService qos) override;
     Subscription onSignal(int signo, std::function<void()> handler) override;

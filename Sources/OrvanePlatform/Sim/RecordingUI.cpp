@@ -3,13 +3,17 @@
 namespace orvane::platform {
 
 int RecordingUI::runModalAlert(const Alert& alert) {
+    return runModalAlertForAnswer(alert).response;
+}
+
+AlertAnswer RecordingUI::runModalAlertForAnswer(const Alert& alert) {
     std::lock_guard lock(mutex_);
     alerts_.push_back(alert);
     if (alert.activateFirst) ++activations_;
-    if (responses_.empty()) return alertFirstButtonReturn;
-    const int response = responses_.front();
+    if (responses_.empty()) return {alertFirstButtonReturn, alert.textField.value_or(""), false};
+    AlertAnswer answer = responses_.front();
     responses_.pop_front();
-    return response;
+    return answer;
 }
 
 void RecordingUI::setStatusTitle(std::string title) {
@@ -68,16 +72,20 @@ void RecordingUI::setReopenHandler(std::function<bool(bool)> handler) {
     reopenHandler_ = std::move(handler);
 }
 
-bool RecordingUI::chooseStatusMenuItem(std::string_view title) {
-    std::function<void()> action;
+std::shared_ptr<Menu> RecordingUI::openStatusMenu() {
+    std::shared_ptr<Menu> menu;
     {
         std::lock_guard lock(mutex_);
-        if (statusItems_.empty()) return false;
-        if (const MenuItem* item = statusItems_.back().item(title)) action = item->action;
+        if (statusItems_.empty()) return nullptr;
+        menu = statusItems_.back().menu;
     }
-    if (!action) return false;
-    action();
-    return true;
+    if (menu) menu->update();
+    return menu;
+}
+
+bool RecordingUI::chooseStatusMenuItem(std::string_view path) {
+    const auto menu = openStatusMenu();
+    return menu && menu->choose(menuPath(path));
 }
 
 std::optional<bool> RecordingUI::reopen(bool hasVisibleWindows) {
@@ -97,7 +105,13 @@ std::vector<StatusItem> RecordingUI::statusItems() const {
 
 void RecordingUI::scriptAlertResponses(std::vector<int> responses) {
     std::lock_guard lock(mutex_);
-    responses_.assign(responses.begin(), responses.end());
+    responses_.clear();
+    for (int response : responses) responses_.push_back(AlertAnswer{response, {}, false});
+}
+
+void RecordingUI::scriptAlertAnswers(std::vector<AlertAnswer> answers) {
+    std::lock_guard lock(mutex_);
+    responses_.assign(answers.begin(), answers.end());
 }
 
 void RecordingUI::setSignpostsEnabled(bool enabled) {

@@ -12,8 +12,9 @@ namespace orvane::platform {
 
 /// The program's own user interface for tests: records alerts, status titles, status items,
 /// log lines, signposts, activities and policies, and answers alerts from a script (first
-/// button when the script is empty). Signposts count as enabled, so intervals are recorded.
-/// The test plays the user: it chooses status-menu items and reopens the program.
+/// button with the field's initial text when the script is empty). Signposts count as enabled, so
+/// intervals are recorded. The test plays the user: it chooses status-menu items and reopens the
+/// program.
 class RecordingUI final : public SystemUI, private SignpostLog {
   public:
     struct Signpost {
@@ -30,6 +31,7 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     };
 
     int runModalAlert(const Alert& alert) override;
+    AlertAnswer runModalAlertForAnswer(const Alert& alert) override;
     void setStatusTitle(std::string title) override;
     void systemLog(std::string_view line) override;
     SignpostLog& signposts() override { return *this; }
@@ -42,9 +44,13 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     void setAccessibilityExtrasMenuBar(std::shared_ptr<AccessibleElement> bar) override;
     void setReopenHandler(std::function<bool(bool hasVisibleWindows)> handler) override;
 
-    /// Runs the action of the shown status menu's item with that title, as a click would;
-    /// false when the menu has no such item. Call it on the main thread.
-    bool chooseStatusMenuItem(std::string_view title);
+    /// Opens the shown status item's menu as a click does (its `needsUpdate` runs) and
+    /// answers it; null without an item. Main thread.
+    std::shared_ptr<Menu> openStatusMenu();
+    /// Opens the menu and runs the action of the item at that path (titles joined by " > ",
+    /// "Workspaces > New Workspace"), as a click would; false when there is no such enabled
+    /// item. Main thread.
+    bool chooseStatusMenuItem(std::string_view path);
     /// Delivers a reopen event; none without a handler.
     std::optional<bool> reopen(bool hasVisibleWindows);
     /// Where the status button is while an item is shown.
@@ -52,6 +58,7 @@ class RecordingUI final : public SystemUI, private SignpostLog {
 
     /// The answers of the next alerts, in order.
     void scriptAlertResponses(std::vector<int> responses);
+    void scriptAlertAnswers(std::vector<AlertAnswer> answers);
     void setSignpostsEnabled(bool enabled);
 
     std::vector<Alert> alerts() const;
@@ -71,7 +78,7 @@ class RecordingUI final : public SystemUI, private SignpostLog {
     void endInterval(std::string_view name, std::uint64_t id, std::string_view message) override;
 
     mutable std::mutex mutex_;
-    std::deque<int> responses_;
+    std::deque<AlertAnswer> responses_;
     std::vector<Alert> alerts_;
     std::vector<std::string> titles_;
     std::vector<std::string> log_;

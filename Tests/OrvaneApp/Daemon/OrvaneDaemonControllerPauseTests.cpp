@@ -217,7 +217,8 @@ TEST_F(PauseTest, PausingTwiceHandsOffOnceAfterArchivingAndSealing) {
     controller->pauseManagement();
     controller->pauseManagement();
     EXPECT_EQ(runToExit(), 0);
-    EXPECT_THAT(ui.statusTitles(), ElementsAre("Pausing\u2026", "Pausing\u2026"));
+    // The first title is the status item's at start-up.
+    EXPECT_THAT(ui.statusTitles(), ElementsAre("W1 \u00B7 Main", "Pausing\u2026", "Pausing\u2026"));
     ASSERT_EQ(spawns().size(), 1u);
     EXPECT_THAT(spawns()[0].arguments, ElementsAre("--paused", "--socket", "p"));
     EXPECT_EQ(controller->moveEpoch(), epoch + 1);
@@ -245,7 +246,8 @@ TEST_P(TransitionPauseTest, IsRefusedAndTheTitleComesBack) {
     const int64_t epoch = controller->moveEpoch();
     controller->pauseManagement();
     EXPECT_FALSE(runToExit());
-    EXPECT_THAT(ui.statusTitles(), ElementsAre("Pausing\u2026", "W1 \u00B7 Main"));
+    EXPECT_THAT(ui.statusTitles(),
+                ElementsAre("W1 \u00B7 Main", "Pausing\u2026", "W1 \u00B7 Main"));
     ASSERT_EQ(ui.alerts().size(), 1u);
     const auto alert = ui.alerts()[0];
     EXPECT_EQ(alert.messageText, "Tindra couldn\u2019t pause");

@@ -59,13 +59,13 @@ TEST_F(PausedMenuTest, InstallsThePausedItemItsMenuAndTheAccessibleEntry) {
     EXPECT_EQ(item.accessibilityLabel, "Tindra paused");
     EXPECT_EQ(item.toolTip, "macOS is managing your windows");
     EXPECT_TRUE(item.variableLength);
-    ASSERT_EQ(item.menu.size(), 3u);
-    EXPECT_EQ(item.menu[0].title, "Resume Tindra");
-    EXPECT_EQ(item.menu[0].symbolName, "play.circle");
-    EXPECT_EQ(item.menu[0].keyEquivalent, "");
-    EXPECT_TRUE(item.menu[1].isSeparator);
-    EXPECT_EQ(item.menu[2].title, "Quit Tindra");
-    EXPECT_EQ(item.menu[2].keyEquivalent, "q");
+    ASSERT_TRUE(item.menu);
+    EXPECT_EQ(item.menu->outline(), "Resume Tindra\n---\nQuit Tindra\n");
+    const auto& entries = item.menu->items();
+    EXPECT_EQ(entries[0].symbolName, "play.circle");
+    EXPECT_EQ(entries[0].keyEquivalent, "");
+    EXPECT_EQ(entries[2].keyEquivalent, "q");
+    EXPECT_EQ(entries[2].keyEquivalentModifierMask, platform::ModifierFlag::command);
 
     auto bar = ui.accessibilityExtrasMenuBar();
     ASSERT_TRUE(bar);

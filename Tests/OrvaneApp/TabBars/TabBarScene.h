@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Menu.h"
+#include "MenuHost.h"
 #include "Model/WindowTable.h"
 #include "Sim/EventInjector.h"
 #include "Sim/ManualRuntime.h"
@@ -31,11 +31,11 @@ std::vector<T*> viewsOf(ui::View& root) {
 /// Context menus as the sim records them.
 struct RecordingMenus : ui::MenuHost {
     struct Shown {
-        std::shared_ptr<ui::Menu> menu;
+        std::shared_ptr<platform::Menu> menu;
         double x, y;
     };
     std::vector<Shown> shown;
-    void popUpContextMenu(std::shared_ptr<ui::Menu> menu, double x, double y) override {
+    void popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) override {
         shown.push_back({std::move(menu), x, y});
     }
 };

@@ -43,10 +43,10 @@ std::shared_ptr<TabContextMenu> menuWith(std::optional<App> app, std::optional<S
     return menu;
 }
 
-const ui::MenuItem& find(const ui::Menu& menu, const std::string& title) {
-    const ui::MenuItem* item = menu.item(title);
+const platform::MenuItem& find(const platform::Menu& menu, const std::string& title) {
+    const platform::MenuItem* item = menu.item(title);
     EXPECT_TRUE(item) << title;
-    static ui::MenuItem none;
+    static platform::MenuItem none;
     return item ? *item : none;
 }
 
@@ -83,8 +83,8 @@ TEST(TabContextMenu, TiledWindowOfAKnownApp) {
               "Always Float Mail\n"
               "---\n"
               "Close Tab\n");
-    EXPECT_EQ(find(*menu, "Keep Mail on Workspace").imageName, "pin.fill");
-    EXPECT_EQ(find(*menu, "Centre Container").imageName, "rectangle.center.inset.filled");
+    EXPECT_EQ(find(*menu, "Keep Mail on Workspace").symbolName, "pin.fill");
+    EXPECT_EQ(find(*menu, "Centre Container").symbolName, "rectangle.center.inset.filled");
 }
 
 TEST(TabContextMenu, StageItemsByPlace) {
@@ -125,24 +125,24 @@ TEST(TabContextMenu, ItemsFireTheirCallbacks) {
     std::vector<std::string> log;
     auto owner = menuWith(App{"com.x.mail", "Mail", "1"}, Stage{false, false, true}, &log);
     auto menu = owner->menu(7);
-    const ui::Menu& move = *find(*menu, "Move to Workspace").submenu;
-    find(move, "3 \u00B7 Comms").perform();
-    find(move, "2 \u00B7 Dev").perform();  // the active workspace: disabled
-    find(move, "New Workspace").perform();
-    const ui::Menu& pins = *find(*menu, "Keep Mail on Workspace").submenu;
-    find(pins, "2 \u00B7 Dev").perform();  // the active one can be chosen here
-    find(pins, "Unpin Mail").perform();
-    find(pins, "Manage App Pins\u2026").perform();
-    find(*menu, "Put Back").perform();
-    find(*menu, "Float This Window").perform();
-    find(*menu, "Always Float Mail").perform();
-    find(*menu, "Close Tab").perform();
+    const platform::Menu& move = *find(*menu, "Move to Workspace").submenu;
+    move.perform(find(move, "3 \u00B7 Comms"));
+    move.perform(find(move, "2 \u00B7 Dev"));  // the active workspace: disabled
+    move.perform(find(move, "New Workspace"));
+    const platform::Menu& pins = *find(*menu, "Keep Mail on Workspace").submenu;
+    pins.perform(find(pins, "2 \u00B7 Dev"));  // the active one can be chosen here
+    pins.perform(find(pins, "Unpin Mail"));
+    pins.perform(find(pins, "Manage App Pins\u2026"));
+    menu->perform(find(*menu, "Put Back"));
+    menu->perform(find(*menu, "Float This Window"));
+    menu->perform(find(*menu, "Always Float Mail"));
+    menu->perform(find(*menu, "Close Tab"));
     EXPECT_EQ(log, (std::vector<std::string>{
                        "move 7 3", "new 7", "pin com.x.mail Mail 2", "unpin com.x.mail", "manage",
                        "centre 7 off", "floatWindow 7 on", "floatApp com.x.mail on 7", "close 7"}));
 
     // A represented object of the wrong kind, or without the workspace it needs, does nothing.
-    ui::MenuItem wrong;
+    platform::MenuItem wrong;
     wrong.representedObject = TabContextMenu::PinTarget{};
     owner->moveTo(wrong);
     owner->close(wrong);
@@ -154,9 +154,9 @@ TEST(TabContextMenu, ItemsFireTheirCallbacks) {
     // The stage items do nothing once the menu object is gone.
     auto floating = menuWith(std::nullopt, Stage{true, false, false}, &log);
     auto kept = floating->menu(7);
-    ui::MenuItem putAway = find(*kept, "Put Away Floating Apps");
+    platform::MenuItem putAway = find(*kept, "Put Away Floating Apps");
     floating.reset();
-    putAway.perform();
+    kept->perform(putAway);
     EXPECT_EQ(log.size(), 9u);
 }
 

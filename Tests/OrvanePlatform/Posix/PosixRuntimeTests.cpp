@@ -19,6 +19,31 @@ Subscription watchdog(PosixRuntime& runtime, std::atomic<bool>& timedOut) {
     return Subscription([item] { item->cancel(); });
 }
 
+TEST(PosixRuntime, ANestedLoopRunsTheMainQueueInsideATaskUntilItsConditionHolds) {
+    PosixRuntime runtime;
+    std::atomic<bool> timedOut{false};
+    auto guard = watchdog(runtime, timedOut);
+    std::vector<std::string> ran;
+    auto& main = runtime.mainQueue();
+    main.async([&] {
+        bool answered = false;
+        main.async([&] { ran.push_back("queued"); });
+        main.asyncAfter(std::chrono::milliseconds(10), [&] {
+            ran.push_back("answer");
+            answered = true;
+        });
+        main.asyncAfter(std::chrono::milliseconds(40), [&] {
+            ran.push_back("after");
+            runtime.stopMainLoop();
+        });
+        runtime.runNestedLoop([&] { return answered; });
+        ran.push_back("answered");
+    });
+    runtime.runMainLoop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(ran, (std::vector<std::string>{"queued", "answer", "answered", "after"}));
+}
+
 TEST(PosixRuntime, MainLoopRunsTasksFromAnyThreadInOrderUntilStopped) {
     PosixRuntime runtime;
     std::atomic<bool> timedOut{false};

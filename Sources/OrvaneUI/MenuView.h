@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Menu.h"
+#include "TextSystem.h"
+#include "Theme.h"
+#include "View.h"
+
+namespace orvane::ui {
+
+/// One level of a drawn menu: a row per item of a menu model (check mark column, symbol,
+/// title, key equivalent at the right edge), disabled rows dimmed, separators and section
+/// headers, and one highlighted row that the pointer or the arrow keys move. The model must
+/// not change while the view shows it. Main thread only.
+class MenuView final : public View {
+  public:
+    static constexpr double rowHeight = 22, separatorHeight = 9, headerHeight = 20, inset = 5,
+                            checkColumn = 22, symbolColumn = 20, keyGap = 28, trailing = 14,
+                            submenuColumn = 14, minimumWidth = 160, cornerRadius = 6;
+    static constexpr double fontSize = 13;
+
+    MenuView(std::shared_ptr<const platform::Menu> menu, TextSystem& text, const Theme& theme);
+
+    const platform::Menu& menu() const { return *menu_; }
+    /// The row at a point of this view, separators and headers included.
+    std::optional<std::size_t> rowAt(ViewPoint p) const;
+    /// A row's rectangle in this view (flipped: y down from the top).
+    ViewRect rowRect(std::size_t row) const;
+    bool isChoosable(std::size_t row) const;
+
+    std::optional<std::size_t> highlighted() const { return highlighted_; }
+    void highlight(std::optional<std::size_t> row);
+    /// Moves the highlight to the next choosable row down (`step` 1) or up (-1), wrapping.
+    void moveHighlight(int step);
+
+    /// The pointer rests on a row (or has left every row: none).
+    std::function<void(std::optional<std::size_t>)> onHover;
+    /// The user released the button over a choosable row.
+    std::function<void(std::size_t)> onChoose;
+
+    bool mouse(const MouseEvent& event) override;
+    void draw(Canvas& canvas) override;
+
+    /// The key equivalent as the row shows it: the modifiers' symbols in the order ⌃⌥⇧⌘,
+    /// then the key in upper case ("⌥1", "⌃⌥T", "⌘,"); empty without a key.
+    static std::string keyEquivalentText(const platform::MenuItem& item);
+
+  private:
+    double rowTop(std::size_t row) const;
+    double heightOf(const platform::MenuItem& item) const;
+    Font font(int weight = 400) const { return Font{"DejaVu Sans", fontSize, weight}; }
+
+    std::shared_ptr<const platform::Menu> menu_;
+    TextSystem& text_;
+    const Theme& theme_;
+    std::optional<std::size_t> highlighted_;
+};
+
+}  // namespace orvane::ui

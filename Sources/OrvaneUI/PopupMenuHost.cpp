@@ -1,0 +1,225 @@
+#include "PopupMenuHost.h"
+
+#include <cctype>
+
+namespace orvane::ui {
+
+namespace {
+
+using platform::MenuItem;
+namespace Flag = platform::ModifierFlag;
+
+constexpr std::uint64_t equivalentModifiers =
+    Flag::control | Flag::option | Flag::shift | Flag::command;
+
+std::string lowercased(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+PopupMenuHost::PopupMenuHost(platform::WindowHost& windows, platform::Runtime& runtime,
+                             TextSystem& text, const Theme& theme,
+                             platform::EventMonitors* monitors)
+    : windows_(windows), runtime_(runtime), text_(text), theme_(theme), monitors_(monitors) {}
+
+PopupMenuHost::~PopupMenuHost() {
+    for (auto& level : levels_) level.window->close();
+}
+
+void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) {
+    close();
+    if (!menu) return;
+    open(std::move(menu), x, y);
+    ++opening_;
+    if (monitors_ && !outsideClicks_) {
+        // A press in other applications' windows, or on our other panels (which still get
+        // theirs), closes the menu, on the next turn: the monitor's own subscription ends
+        // then, and a menu that the press opened anew stays.
+        const auto mask = platform::maskOf(platform::InputEvent::Type::leftMouseDown) |
+                          platform::maskOf(platform::InputEvent::Type::rightMouseDown) |
+                          platform::maskOf(platform::InputEvent::Type::otherMouseDown);
+        std::weak_ptr<bool> alive = alive_;
+        auto closeLater = [this, alive] {
+            runtime_.mainQueue().async([this, alive, opening = opening_] {
+                if (alive.lock() && opening == opening_) close();
+            });
+        };
+        outsideClicks_ = monitors_->addGlobalMonitor(
+            mask, [closeLater](const platform::InputEvent&) { closeLater(); });
+        outsidePanelClicks_ = monitors_->addLocalMonitor(
+            mask, [this, alive, closeLater](const platform::InputEvent& event) {
+                bool inMenu = false;
+                if (alive.lock())
+                    for (const auto& level : levels_)
+                        inMenu |= level.window->number() == event.window;
+                if (!inMenu) closeLater();
+                return std::optional<platform::InputEvent>(event);
+            });
+    }
+}
+
+void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double top) {
+    menu->update();
+    const std::size_t level = levels_.size();
+    auto view = std::make_shared<MenuView>(menu, text_, theme_);
+    const ViewRect size = view->frame();
+    auto content = std::make_shared<ViewWindowContent>(view);
+    std::weak_ptr<bool> alive = alive_;
+    view->onHover = [this, alive, level](std::optional<std::size_t> row) {
+        if (alive.lock()) hover(level, row);
+    };
+    view->onChoose = [this, alive, level](std::size_t row) {
+        if (alive.lock()) choose(level, row);
+    };
+    content->setKeyHook(
+        [this, alive](const KeyEvent& event) { return alive.lock() && handleKey(event); });
+    auto window = windows_.makeWindow({x, top - size.height, size.width, size.height},
+                                      platform::WindowLevel::popUpMenu);
+    window->setHasShadow(true);
+    window->setContent(content);
+    window->orderFront();
+    window->makeKey();
+    levels_.push_back({std::move(menu), std::move(view), std::move(content), std::move(window)});
+}
+
+void PopupMenuHost::close() {
+    outsideClicks_.reset();
+    outsidePanelClicks_.reset();
+    closeLevelsAbove(0);
+    release(0);
+}
+
+void PopupMenuHost::closeLevelsAbove(std::size_t level) {
+    release(level + 1);
+    if (level < levels_.size()) levels_[level].window->makeKey();
+}
+
+void PopupMenuHost::release(std::size_t from) {
+    if (from >= levels_.size()) return;
+    // The levels' views may be inside their own event handlers: they are hidden now and let
+    // go on the next turn.
+    auto closing = std::make_shared<std::vector<Level>>(
+        std::make_move_iterator(levels_.begin() + static_cast<long>(from)),
+        std::make_move_iterator(levels_.end()));
+    levels_.erase(levels_.begin() + static_cast<long>(from), levels_.end());
+    for (auto& level : *closing) level.window->orderOut();
+    runtime_.mainQueue().async([closing] {
+        for (auto& level : *closing) level.window->close();
+    });
+}
+
+void PopupMenuHost::openSubmenu(std::size_t level, std::size_t row) {
+    const MenuItem& item = levels_[level].menu->items()[row];
+    if (!item.submenu) return;
+    closeLevelsAbove(level);
+    const Level& parent = levels_[level];
+    const platform::ScreenRect frame = parent.window->frame();
+    const ViewRect rowRect = parent.view->rowRect(row);
+    // Beside the parent, its first row level with the parent's row.
+    open(item.submenu, frame.x + frame.width - 2,
+         frame.y + frame.height - rowRect.y + MenuView::inset);
+}
+
+void PopupMenuHost::hover(std::size_t level, std::optional<std::size_t> row) {
+    if (level >= levels_.size()) return;
+    if (!row) return;
+    const MenuItem& item = levels_[level].menu->items()[*row];
+    if (item.submenu) {
+        const bool shown = levels_.size() > level + 1 && levels_[level + 1].menu == item.submenu;
+        if (!shown) openSubmenu(level, *row);
+    } else {
+        closeLevelsAbove(level);
+    }
+}
+
+void PopupMenuHost::choose(std::size_t level, std::size_t row) {
+    if (level >= levels_.size()) return;
+    const platform::Menu& menu = *levels_[level].menu;
+    const MenuItem& item = menu.items()[row];
+    if (item.submenu) {
+        openSubmenu(level, row);
+        levels_.back().view->moveHighlight(1);
+        return;
+    }
+    if (!menu.isEnabled(item) || !item.action) return;
+    MenuItem chosen = item;
+    close();
+    runtime_.mainQueue().async([chosen = std::move(chosen)] { chosen.action(chosen); });
+}
+
+bool PopupMenuHost::handleKey(const KeyEvent& event) {
+    if (levels_.empty()) return false;
+    if (!event.down) return true;
+    const std::size_t deepest = levels_.size() - 1;
+    MenuView& view = *levels_[deepest].view;
+    const bool plain = (event.modifiers & equivalentModifiers) == 0;
+    if (plain) {
+        switch (event.keyCode) {
+            case KeyCode::down:
+                view.moveHighlight(1);
+                return true;
+            case KeyCode::up:
+                view.moveHighlight(-1);
+                return true;
+            case KeyCode::right:
+                if (auto row = view.highlighted();
+                    row && levels_[deepest].menu->items()[*row].submenu) {
+                    openSubmenu(deepest, *row);
+                    levels_.back().view->moveHighlight(1);
+                }
+                return true;
+            case KeyCode::left:
+                if (deepest > 0) closeLevelsAbove(deepest - 1);
+                return true;
+            case KeyCode::returnKey:
+            case KeyCode::keypadEnter:
+            case KeyCode::space:
+                if (auto row = view.highlighted()) choose(deepest, *row);
+                return true;
+            case KeyCode::escape:
+                close();
+                return true;
+            default:
+                break;
+        }
+    }
+    chooseKeyEquivalent(event);
+    // The keyboard belongs to the menu while it is open.
+    return true;
+}
+
+bool PopupMenuHost::chooseKeyEquivalent(const KeyEvent& event) {
+    if (event.characters.empty()) return false;
+    const std::string typed = lowercased(event.characters);
+    const std::uint64_t held = event.modifiers & equivalentModifiers;
+    for (std::size_t level = levels_.size(); level-- > 0;) {
+        const auto& items = levels_[level].menu->items();
+        for (std::size_t row = 0; row < items.size(); ++row) {
+            const MenuItem& item = items[row];
+            if (item.keyEquivalent.empty() || item.submenu) continue;
+            if (lowercased(item.keyEquivalent) != typed) continue;
+            if ((item.keyEquivalentModifierMask & equivalentModifiers) != held) continue;
+            if (!levels_[level].menu->isEnabled(item)) continue;
+            choose(level, row);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<MenuView*> PopupMenuHost::views() const {
+    std::vector<MenuView*> views;
+    for (const auto& level : levels_) views.push_back(level.view.get());
+    return views;
+}
+
+std::vector<std::shared_ptr<platform::Window>> PopupMenuHost::windows() const {
+    std::vector<std::shared_ptr<platform::Window>> windows;
+    for (const auto& level : levels_) windows.push_back(level.window);
+    return windows;
+}
+
+}  // namespace orvane::ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "EventMonitors.h"
+#include "KeyEvent.h"
+#include "MenuHost.h"
+#include "MenuView.h"
+#include "Runtime.h"
+#include "ViewWindowContent.h"
+#include "Window.h"
+
+namespace orvane::ui {
+
+/// Menus drawn by the toolkit in our own panels at the pop-up menu level: one panel per
+/// open level, the deepest one key (the keyboard is ours while a menu is open). The menu's
+/// `needsUpdate` runs at each opening (a submenu's when it opens). The pointer highlights
+/// rows and opens submenus on hover; Up and Down move the highlight, Right opens a
+/// submenu, Left closes one, Return chooses, Escape closes, and a typed key equivalent
+/// chooses its item. A click outside every panel closes the menu. A chosen item's action
+/// runs on the next turn of the main queue, after the menu has closed. The window host,
+/// runtime, text system, theme and monitors must outlive it. Main thread only.
+class PopupMenuHost final : public MenuHost {
+  public:
+    PopupMenuHost(platform::WindowHost& windows, platform::Runtime& runtime, TextSystem& text,
+                  const Theme& theme, platform::EventMonitors* monitors);
+    ~PopupMenuHost() override;
+    PopupMenuHost(const PopupMenuHost&) = delete;
+    PopupMenuHost& operator=(const PopupMenuHost&) = delete;
+
+    /// Opens `menu` with its top-left corner at `x`, `y` (screen space, y up), closing any
+    /// menu that was open.
+    void popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) override;
+    bool isOpen() const { return !levels_.empty(); }
+    /// Closes every level; no action runs.
+    void close();
+    /// A key while the menu is open, as its panels get it; true when the menu took it.
+    bool handleKey(const KeyEvent& event);
+    /// The open levels' views and panels, the root first.
+    std::vector<MenuView*> views() const;
+    std::vector<std::shared_ptr<platform::Window>> windows() const;
+
+  private:
+    struct Level {
+        std::shared_ptr<platform::Menu> menu;
+        std::shared_ptr<MenuView> view;
+        std::shared_ptr<ViewWindowContent> content;
+        std::shared_ptr<platform::Window> window;
+    };
+    void open(std::shared_ptr<platform::Menu> menu, double x, double top);
+    void openSubmenu(std::size_t level, std::size_t row);
+    void closeLevelsAbove(std::size_t level);
+    /// Takes the levels from `from` up off the screen.
+    void release(std::size_t from);
+    void hover(std::size_t level, std::optional<std::size_t> row);
+    void choose(std::size_t level, std::size_t row);
+    /// The item whose key equivalent the event types, searched through every open level.
+    bool chooseKeyEquivalent(const KeyEvent& event);
+
+    platform::WindowHost& windows_;
+    platform::Runtime& runtime_;
+    TextSystem& text_;
+    const Theme& theme_;
+    platform::EventMonitors* monitors_;
+    std::vector<Level> levels_;
+    std::optional<platform::Subscription> outsideClicks_;
+    std::optional<platform::Subscription> outsidePanelClicks_;
+    /// Counts openings, so that a close asked for one opening spares the next.
+    std::uint64_t opening_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvane::ui

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "Menus/StatusMenuText.h"
+
+namespace orvane {
+namespace {
+
+TEST(StatusMenuText, TalkKeySuffixOfEachPreference) {
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, " (double-tap Right \u2318)"},
+        {"rightCommand", " (double-tap Right \u2318)"},
+        {"rightOption", " (double-tap Right \u2325)"},
+        {"rightControl", " (double-tap Right \u2303)"},
+        {"off", ""},
+        {"Off", " (double-tap Right \u2318)"},
+        {"leftShift", " (double-tap Right \u2318)"},
+        {"", " (double-tap Right \u2318)"},
+    };
+    for (const auto& [raw, suffix] : cases) {
+        SCOPED_TRACE(raw.value_or("absent"));
+        EXPECT_EQ(StatusMenuText::talkKeySuffix(raw), suffix);
+    }
+}
+
+TEST(StatusMenuText, OnlyIdentifiersReadingOneToNineHaveADigit) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"1", "1"}, {"3", "3"}, {"9", "9"}, {"03", "3"}, {"0", {}},  {"10", {}},
+        {"12", {}}, {"-1", {}}, {"x", {}},  {"", {}},    {"3a", {}}, {" 3", {}},
+    };
+    for (const auto& [identifier, digit] : cases) {
+        SCOPED_TRACE(identifier);
+        EXPECT_EQ(StatusMenuText::workspaceDigit(identifier), digit);
+    }
+}
+
+TEST(StatusMenuText, NewWorkspaceNameCountsTheWorkspacesThere) {
+    EXPECT_EQ(StatusMenuText::newWorkspaceName(0), "Workspace 1");
+    EXPECT_EQ(StatusMenuText::newWorkspaceName(3), "Workspace 4");
+}
+
+}  // namespace
+}  // namespace orvane

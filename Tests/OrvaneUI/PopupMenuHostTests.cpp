@@ -1,0 +1,208 @@
+// Menus drawn by the toolkit on the sim's window host: the panels, the highlight moved by the
+// pointer and the keys, submenus, key equivalents, and actions that run once the menu has
+// closed.
+
+#include <gmock/gmock.h>
+
+#include "PopupMenuHost.h"
+#include "Sim/EventInjector.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/SimWindow.h"
+#include "Sim/SimWindowHost.h"
+
+namespace orvane::ui {
+namespace {
+
+using platform::MenuItem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace Flag = platform::ModifierFlag;
+
+struct PopupMenus : ::testing::Test {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop{runtime};
+    platform::DisplayID display = desktop.addDisplay({});
+    platform::SimWindowHost host{desktop, runtime};
+    platform::EventInjector input{host};
+    std::unique_ptr<TextSystem> text = makeFixedAdvanceTextSystem();
+    Theme theme;
+    PopupMenuHost menus{host, runtime, *text, theme, &host};
+    std::vector<std::string> chosen;
+    int openings = 0;
+
+    MenuItem entry(std::string title, std::string key = {}, std::uint64_t mask = Flag::command) {
+        MenuItem item;
+        item.title = title;
+        item.keyEquivalent = std::move(key);
+        item.keyEquivalentModifierMask = mask;
+        item.action = [this](const MenuItem& sender) { chosen.push_back(sender.title); };
+        return item;
+    }
+    /// Open, a separator, a disabled row, More with its submenu, Quit.
+    std::shared_ptr<platform::Menu> menu() {
+        auto more = std::make_shared<platform::Menu>();
+        more->add(entry("Deep"));
+        auto menu = std::make_shared<platform::Menu>();
+        menu->needsUpdate = [this, more](platform::Menu& m) {
+            ++openings;
+            m.removeAllItems();
+            m.add(entry("Open", "o"));
+            m.add(MenuItem::separator());
+            MenuItem disabled;
+            disabled.title = "Disabled";
+            m.add(disabled);
+            MenuItem parent;
+            parent.title = "More";
+            parent.submenu = more;
+            m.add(parent);
+            m.add(entry("Quit", "q"));
+        };
+        return menu;
+    }
+    void key(std::uint16_t code, std::string characters = {}, std::uint32_t modifiers = 0) {
+        platform::InputEvent event;
+        event.type = platform::InputEvent::Type::keyDown;
+        event.keyCode = code;
+        event.characters = std::move(characters);
+        event.modifiers = modifiers;
+        input.inject(event);
+    }
+    std::vector<std::size_t> highlights() {
+        std::vector<std::size_t> rows;
+        for (auto* view : menus.views()) rows.push_back(view->highlighted().value_or(99));
+        return rows;
+    }
+};
+
+TEST_F(PopupMenus, AMenuOpensAsAKeyPanelAndTheKeysWalkAndChoose) {
+    menus.popUpContextMenu(menu(), 100, 500);
+    runtime.drain();
+    EXPECT_EQ(openings, 1);
+    auto windows = menus.windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->level(), platform::WindowLevel::popUpMenu);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[0]->isKey());
+    const platform::ScreenRect frame = windows[0]->frame();
+    EXPECT_EQ(frame.x, 100);
+    EXPECT_EQ(frame.y + frame.height, 500);
+    // Four rows and a separator between the insets.
+    EXPECT_EQ(frame.height,
+              4 * MenuView::rowHeight + MenuView::separatorHeight + 2 * MenuView::inset);
+
+    // Down skips the separator and the disabled row; it wraps at the end.
+    key(KeyCode::down);
+    EXPECT_THAT(highlights(), ElementsAre(0u));
+    key(KeyCode::down);
+    EXPECT_THAT(highlights(), ElementsAre(3u));
+    key(KeyCode::up);
+    key(KeyCode::up);
+    EXPECT_THAT(highlights(), ElementsAre(4u));
+    key(KeyCode::up);
+
+    // Right opens the submenu beside its row; Left closes it again.
+    key(KeyCode::right);
+    ASSERT_EQ(menus.windows().size(), 2u);
+    EXPECT_THAT(highlights(), ElementsAre(3u, 0u));
+    EXPECT_TRUE(menus.windows()[1]->isKey());
+    EXPECT_GT(menus.windows()[1]->frame().x, frame.x + frame.width / 2);
+    key(KeyCode::left);
+    EXPECT_EQ(menus.windows().size(), 1u);
+    key(KeyCode::right);
+
+    // Return chooses; the action runs once the menu has gone.
+    key(KeyCode::returnKey);
+    EXPECT_FALSE(menus.isOpen());
+    EXPECT_FALSE(windows[0]->isVisible());
+    EXPECT_THAT(chosen, IsEmpty());
+    runtime.drain();
+    EXPECT_THAT(chosen, ElementsAre("Deep"));
+    EXPECT_TRUE(host.ownWindows().empty());
+}
+
+TEST_F(PopupMenus, KeyEquivalentsEscapeAndClicksOutside) {
+    auto shown = menu();
+    menus.popUpContextMenu(shown, 100, 500);
+    key(12, "Q", Flag::command);  // ⌘Q, whatever the case the layout gives
+    runtime.drain();
+    EXPECT_THAT(chosen, ElementsAre("Quit"));
+
+    // Without its modifier the key is no equivalent; Escape closes with nothing chosen.
+    menus.popUpContextMenu(shown, 100, 500);
+    EXPECT_EQ(openings, 2);
+    key(31, "o");
+    EXPECT_TRUE(menus.isOpen());
+    key(KeyCode::escape);
+    runtime.drain();
+    EXPECT_FALSE(menus.isOpen());
+    EXPECT_THAT(chosen, ElementsAre("Quit"));
+
+    menus.popUpContextMenu(shown, 100, 500);
+    input.click({700, 100});
+    runtime.drain();
+    EXPECT_FALSE(menus.isOpen());
+    EXPECT_THAT(chosen, ElementsAre("Quit"));
+}
+
+TEST_F(PopupMenus, ThePointerHighlightsOpensSubmenusAndChoosesOnRelease) {
+    menus.popUpContextMenu(menu(), 100, 500);
+    runtime.drain();
+    const platform::ScreenRect frame = menus.windows()[0]->frame();
+    auto rowCentre = [&](std::size_t row) {
+        const ViewRect r = menus.views()[0]->rowRect(row);
+        return platform::ScreenPoint{frame.x + 30, frame.y + frame.height - (r.y + r.height / 2)};
+    };
+    platform::InputEvent move;
+    move.type = platform::InputEvent::Type::mouseMoved;
+    move.location = rowCentre(0);
+    input.inject(move);
+    runtime.drain();
+    EXPECT_THAT(highlights(), ElementsAre(0u));
+    // The highlighted row is drawn in the accent colour, the others on the background.
+    const auto picture = host.render(menus.windows()[0]->number());
+    const int x = 20;
+    const auto* lit = picture.at(x, static_cast<int>(menus.views()[0]->rowRect(0).y + 3));
+    const auto* plain = picture.at(x, static_cast<int>(menus.views()[0]->rowRect(4).y + 3));
+    ASSERT_TRUE(lit && plain);
+    EXPECT_GT(lit[0], 200);  // blue
+    EXPECT_LT(lit[2], 40);
+    EXPECT_GT(plain[2], 200);  // light grey
+
+    move.location = rowCentre(3);
+    input.inject(move);
+    ASSERT_EQ(menus.windows().size(), 2u);
+    // A disabled row takes no click.
+    input.click(rowCentre(2));
+    runtime.drain();
+    EXPECT_TRUE(menus.isOpen());
+    input.click(rowCentre(4));
+    runtime.drain();
+    EXPECT_FALSE(menus.isOpen());
+    EXPECT_THAT(chosen, ElementsAre("Quit"));
+}
+
+TEST(MenuView, KeyEquivalentsReadAsTheirModifiersThenTheKey) {
+    struct Case {
+        std::string key;
+        std::uint64_t mask;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"1", Flag::option, "\u23251"},
+        {"t", Flag::control | Flag::option, "\u2303\u2325T"},
+        {",", Flag::command, "\u2318,"},
+        {"q", Flag::command, "\u2318Q"},
+        {"\uF700", Flag::control | Flag::option | Flag::shift | Flag::command,
+         "\u2303\u2325\u21E7\u2318\u2191"},
+        {"", Flag::command, ""},
+    };
+    for (const auto& c : cases) {
+        MenuItem item;
+        item.keyEquivalent = c.key;
+        item.keyEquivalentModifierMask = c.mask;
+        EXPECT_EQ(MenuView::keyEquivalentText(item), c.text) << c.key;
+    }
+}
+
+}  // namespace
+}  // namespace orvane::ui
