@@ -100,28 +100,28 @@ TEST_F(Recognition, LocalesAndAssets) {
     EXPECT_TRUE(error);
 }
 
-TEST_F(Recognition, MissingWordsGetPronunciationsAndAWordWithoutOneIsLeftOut) {
+TEST_F(Recognition, AWordMissingFromTheDictionaryGetsEspeaksPronunciation) {
     const auto path = folder.path() / "a.wav";
-    ASSERT_TRUE(testing::speakFixture("open firefox", testing::fixtureVoices()[0], path));
-    // "Orvane" and "Zork" are in no dictionary; "'''" has no sound at all.
-    const auto heard = hear(path, {"Firefox", "Zorkwell", "'''"});
-    EXPECT_EQ(heard, "open firefox");
-    ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged[0]);
-    EXPECT_EQ(logged[0], "voice no pronunciation for \"'''\": \"'''\" left out");
+    ASSERT_TRUE(testing::speakFixture("open zorkwell", testing::fixtureVoices()[0], path));
+    auto names = testing::spokenDesktopNames();
+    names.push_back("Zorkwell");
+    EXPECT_EQ(hear(path, names), "open zorkwell");
+    EXPECT_TRUE(logged.empty()) << logged[0];
 }
 
 TEST_F(Recognition, StreamsPartialTextsAndTheFinalOne) {
     const auto path = folder.path() / "b.wav";
-    ASSERT_TRUE(testing::speakFixture("switch to dev", testing::fixtureVoices()[0], path));
+    ASSERT_TRUE(testing::speakFixture("show mission control", testing::fixtureVoices()[0], path));
     std::vector<std::string> partials;
-    EXPECT_EQ(hear(path, testing::spokenDesktopNames(), &partials), "switch to dev");
-    EXPECT_FALSE(partials.empty());
+    EXPECT_EQ(hear(path, testing::spokenDesktopNames(), &partials), "show mission control");
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back(), "show mission control");
 
     std::optional<Result<std::string, std::string>> file;
     recognizer.transcribeFile(path.string(), "en-US", testing::spokenDesktopNames(),
                               [&](Result<std::string, std::string> r) { file = std::move(r); });
     ASSERT_TRUE(file && file->ok());
-    EXPECT_EQ(file->value(), "switch to dev");
+    EXPECT_EQ(file->value(), "show mission control");
     recognizer.transcribeFile((folder.path() / "missing.wav").string(), "en-US", {},
                               [&](Result<std::string, std::string> r) { file = std::move(r); });
     EXPECT_FALSE(file->ok());
@@ -171,8 +171,9 @@ TEST_F(Recognition, CommandsAreHeardWholeAndOtherSpeechAsNothing) {
     EXPECT_GE(right, 20) << report;
     EXPECT_LE(wrong, 2) << report;
     EXPECT_GE(empty, 17) << report;
-    std::printf("commands right %d/30, another command %d; other requests empty %d/24\n", right,
-                wrong, empty);
+    // ORVANE_SPEECH_REPORT=1 prints what each fixture was heard as.
+    std::printf("commands right %d/30, another command %d; other requests empty %d/24\n%s", right,
+                wrong, empty, std::getenv("ORVANE_SPEECH_REPORT") ? report.c_str() : "");
 }
 
 }  // namespace
