@@ -58,6 +58,11 @@ AlsaAudioDevices::AlsaAudioDevices(std::function<void(const std::string&)> log,
     snd_lib_error_set_handler(&alsaError);
 }
 
+AlsaAudioDevices::~AlsaAudioDevices() {
+    std::lock_guard guard(logLock);
+    alsaLog() = nullptr;
+}
+
 std::vector<AudioDevice> AlsaAudioDevices::inputDevices() {
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return {};

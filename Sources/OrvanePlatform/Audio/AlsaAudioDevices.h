@@ -9,12 +9,14 @@ namespace orvane::platform {
 
 /// ALSA's capture devices. There is no microphone permission on Linux: access always
 /// counts as granted. libasound's own error lines go to `log` (the input trace) instead of
-/// standard error, from the first use on.
+/// standard error while the object lives; one such object at a time.
 class AlsaAudioDevices final : public AudioDevices {
   public:
     /// `lidFolder` holds the ACPI lid buttons (`<lid>/state`).
     explicit AlsaAudioDevices(std::function<void(const std::string&)> log = {},
                               std::string lidFolder = "/proc/acpi/button/lid");
+    /// libasound's lines are dropped from then on.
+    ~AlsaAudioDevices() override;
 
     std::vector<AudioDevice> inputDevices() override;
     bool isLidClosed() override;

@@ -176,8 +176,13 @@ void AlsaAudioInput::capture(snd_pcm_t* pcm, AudioFormat format, std::uint32_t f
                 continue;
             }
             have = 0;
-            std::lock_guard guard(tapLock_);
-            if (tap_) tap_(AudioBuffer{format, period});
+            {
+                std::lock_guard guard(tapLock_);
+                if (tap_) tap_(AudioBuffer{format, period});
+            }
+            // Back to `poll` after each period, so that a device that always has data
+            // (a file) still hears the wake descriptor.
+            break;
         }
     }
     if (lost) deviceLost();

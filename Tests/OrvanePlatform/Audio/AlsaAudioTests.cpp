@@ -109,7 +109,7 @@ TEST(AlsaAudioInputTests, NoSoundCardIsNoInputAndNothingOnStandardError) {
 
 // A private configuration (the test's own HOME) serves a raw fixture through ALSA's file
 // plugin over its null device: capture as it runs on a machine with a microphone.
-TEST(AlsaAudioInputTests, DISABLED_CapturesTheFixtureThroughTheFilePlugin) {
+TEST(AlsaAudioInputTests, CapturesTheFixtureThroughTheFilePlugin) {
     testing::TemporaryDirectory home;
     std::vector<float> fixture(16000);
     for (std::size_t i = 0; i < fixture.size(); ++i)
