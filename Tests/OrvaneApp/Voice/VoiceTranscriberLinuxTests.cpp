@@ -62,3 +62,30 @@ TEST(VoiceTranscriberLinuxTests, NoSoundCardIsNoMicrophoneAndStandardErrorStaysC
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// A file the converter cannot bring to 16 kHz is an error naming it, never an empty take
+// that a bench would score as silence.
+TEST(VoiceTranscriberLinuxTests, ReadingFailsLoudlyWhereItCannotConvert) {
+    testing::TemporaryDirectory folder;
+    platform::SndfileAudioFiles files;
+    const auto path = (folder.path() / "odd.wav").string();
+    ASSERT_TRUE(files.writeWAV({{10, 1}, std::vector<float>(100, 0.1f)}, path));
+    auto read = VoiceTranscriber::read(files, path);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), path + ": cannot convert 10 Hz \u00d7 1 to 16000 Hz mono");
+
+    const auto take = (folder.path() / "01.wav").string();
+    const std::vector<float> samples(16000, 0.25f);
+    ASSERT_TRUE(VoiceTranscriber::write(files, samples, take));
+    auto back = VoiceTranscriber::read(files, take);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, samples);
+    EXPECT_FALSE(
+        VoiceTranscriber::write(files, samples, (folder.path() / "none" / "02.wav").string()));
+}
+
+}  // namespace
+}  // namespace orvane

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Voice/VoiceDesktop.h"
+#include "OrvaneCore/Voice/VoiceDesktop.h"
 #include "Voice/VoiceGrammar.h"
 
 namespace orvane {
