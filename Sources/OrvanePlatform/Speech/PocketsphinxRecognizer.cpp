@@ -1,0 +1,424 @@
+#include "Speech/PocketsphinxRecognizer.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/jsgf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Speech/EspeakPhones.h"
+#include "Voice/VoiceCommandLanguage.h"
+
+#ifndef ORVANE_POCKETSPHINX_MODELDIR
+#define ORVANE_POCKETSPHINX_MODELDIR "/usr/share/pocketsphinx/model"
+#endif
+
+namespace orvane::platform {
+
+/// One pocketsphinx decoder with the words it was taught. `use` is held by whoever decodes.
+class PocketsphinxRecognizer::Decoder {
+  public:
+    ~Decoder() {
+        if (ps_) ps_free(ps_);
+        if (config_) cmd_ln_free_r(config_);
+    }
+
+    static Result<std::shared_ptr<Decoder>, std::string> make(const Options& options) {
+        const auto folder = std::filesystem::path(options.modelFolder);
+        const auto hmm = (folder / "en-us").string(),
+                   dict = (folder / "cmudict-en-us.dict").string();
+        const auto penalty = std::to_string(options.wordPenalty);
+        auto decoder = std::make_shared<Decoder>();
+        decoder->log_ = options.log;
+        decoder->config_ =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                        "-wip", penalty.c_str(), "-logfn", "/dev/null", nullptr);
+        if (!decoder->config_) return Failure{std::string("pocketsphinx: bad configuration")};
+        decoder->ps_ = ps_init(decoder->config_);
+        if (!decoder->ps_)
+            return Failure{"pocketsphinx: cannot load the model in " + options.modelFolder};
+        return decoder;
+    }
+
+    /// Teaches the words of the language for `names` and makes its grammar the search.
+    /// Names with a word that has no pronunciation are left out.
+    Result<VoiceCommandLanguage::Language, std::string> listenFor(
+        const std::vector<std::string>& names) {
+        std::map<std::string, std::string> adding;
+        auto pronounceable = [&](const std::string& word) {
+            if (known_.count(word) || adding.count(word)) return true;
+            if (char* phones = ps_lookup_word(ps_, word.c_str())) {
+                ckd_free(phones);
+                known_.insert(word);
+                return true;
+            }
+            if (auto mnemonics = EspeakPhones::mnemonics(word))
+                if (auto phones = EspeakPhones::modelPhones(*mnemonics)) {
+                    adding[word] = *phones;
+                    return true;
+                }
+            return false;
+        };
+        std::vector<std::string> kept;
+        for (const auto& name : names) {
+            bool all = true;
+            for (const auto& word : VoiceCommandLanguage::spokenWords(name))
+                if (!pronounceable(word)) {
+                    if (log_)
+                        log_("voice no pronunciation for \"" + word + "\": \"" + name +
+                             "\" left out");
+                    all = false;
+                    break;
+                }
+            if (all) kept.push_back(name);
+        }
+        auto language = VoiceCommandLanguage::make(kept);
+        for (const auto& word : language.words)
+            if (!pronounceable(word))
+                return Failure{"pocketsphinx: no pronunciation for \"" + word + "\""};
+        // One update for all of them: an update after each word rebuilds the search each time.
+        std::size_t left = adding.size();
+        for (const auto& [word, phones] : adding) {
+            if (ps_add_word(ps_, word.c_str(), phones.c_str(), --left == 0 ? TRUE : FALSE) < 0)
+                return Failure{"pocketsphinx: cannot add \"" + word + "\""};
+            known_.insert(word);
+        }
+        jsgf_t* grammar = jsgf_parse_string(language.grammar.c_str(), nullptr);
+        if (!grammar)
+            return Failure{std::string("pocketsphinx: the command grammar does not parse")};
+        jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
+        fsg_model_t* fsg =
+            rule ? jsgf_build_fsg(grammar, rule, ps_get_logmath(ps_),
+                                  static_cast<float32>(cmd_ln_float32_r(config_, "-lw")))
+                 : nullptr;
+        int status = -1;
+        if (fsg) {
+            status = ps_set_fsg(ps_, "orvane", fsg);
+            if (status == 0) status = ps_set_search(ps_, "orvane");
+            fsg_model_free(fsg);
+        }
+        jsgf_grammar_free(grammar);
+        if (status != 0)
+            return Failure{std::string("pocketsphinx: the command grammar cannot be searched")};
+        return language;
+    }
+
+    ps_decoder_t* ps() { return ps_; }
+    std::mutex use;
+
+  private:
+    ps_decoder_t* ps_ = nullptr;
+    cmd_ln_t* config_ = nullptr;
+    std::set<std::string> known_;
+    std::function<void(const std::string&)> log_;
+};
+
+namespace {
+
+std::vector<int16_t> pcm16(const std::vector<float>& samples) {
+    std::vector<int16_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float value = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        out[i] = static_cast<int16_t>(std::lrint(value));
+    }
+    return out;
+}
+
+std::string hypothesis(ps_decoder_t* ps) {
+    int32 score = 0;
+    const char* text = ps_get_hyp(ps, &score);
+    return text ? text : "";
+}
+
+/// What a stream's decoding thread shares with the stream: the queue, the switches and
+/// the callbacks. Kept apart from the stream, so that the thread outlives a stream dropped
+/// from inside a result.
+struct StreamState {
+    std::shared_ptr<PocketsphinxRecognizer::Decoder> decoder;
+    std::vector<std::string> context;
+    bool volatileResults = false;
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::vector<float>> queue;
+    bool inputEnded = false;
+    bool cancelled = false;
+    bool finished = false;
+    std::vector<std::function<void()>> waiters;
+
+    std::mutex deliverLock;
+    SpeechStream::ResultHandler onResult;
+
+    void deliver(const SpeechResult& result) {
+        std::lock_guard guard(deliverLock);
+        {
+            std::lock_guard state(lock);
+            if (cancelled) return;
+        }
+        if (onResult) onResult(result);
+    }
+
+    void run(std::function<void(std::optional<std::string>)> started) {
+        std::unique_lock use(decoder->use);
+        auto language = decoder->listenFor(context);
+        if (!language) {
+            started(language.error());
+            close();
+            return;
+        }
+        started(std::nullopt);
+        ps_decoder_t* ps = decoder->ps();
+        ps_start_utt(ps);
+        std::string last;
+        for (;;) {
+            std::vector<float> samples;
+            {
+                std::unique_lock guard(lock);
+                wake.wait(guard, [&] { return cancelled || !queue.empty() || inputEnded; });
+                if (cancelled) break;
+                if (queue.empty()) break;
+                samples = std::move(queue.front());
+                queue.pop_front();
+            }
+            const auto frames = pcm16(samples);
+            ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
+            if (!volatileResults) continue;
+            auto partial = VoiceCommandLanguage::heard(hypothesis(ps), *language);
+            if (partial != last) {
+                last = partial;
+                deliver({partial, false});
+            }
+        }
+        ps_end_utt(ps);
+        auto text = VoiceCommandLanguage::heard(hypothesis(ps), *language);
+        use.unlock();
+        if (!text.empty() || !last.empty()) deliver({text, true});
+        close();
+    }
+
+    void close() {
+        std::vector<std::function<void()>> done;
+        {
+            std::lock_guard guard(lock);
+            finished = true;
+            done = std::exchange(waiters, {});
+        }
+        for (auto& waiter : done) waiter();
+    }
+};
+
+class PocketsphinxStream final : public SpeechStream {
+  public:
+    explicit PocketsphinxStream(std::shared_ptr<StreamState> state) : state_(std::move(state)) {}
+    ~PocketsphinxStream() override {
+        cancel();
+        if (worker_.joinable()) {
+            if (worker_.get_id() == std::this_thread::get_id())
+                worker_.detach();
+            else
+                worker_.join();
+        }
+    }
+
+    void start(ResultHandler onResult,
+               std::function<void(std::optional<std::string>)> started) override {
+        state_->onResult = std::move(onResult);
+        worker_ =
+            std::thread([state = state_, started = std::move(started)] { state->run(started); });
+    }
+    void push(const AudioBuffer& buffer) override {
+        std::lock_guard guard(state_->lock);
+        if (state_->inputEnded || state_->cancelled) return;
+        state_->queue.push_back(buffer.channel(0));
+        state_->wake.notify_one();
+    }
+    void endInput() override {
+        std::lock_guard guard(state_->lock);
+        state_->inputEnded = true;
+        state_->wake.notify_one();
+    }
+    void finalize(std::function<void()> done) override {
+        {
+            std::lock_guard guard(state_->lock);
+            state_->inputEnded = true;
+            state_->wake.notify_one();
+            if (worker_.joinable() && !state_->finished) {
+                state_->waiters.push_back(std::move(done));
+                return;
+            }
+        }
+        done();
+    }
+    void cancel() override {
+        std::lock_guard deliver(state_->deliverLock);
+        std::lock_guard guard(state_->lock);
+        state_->cancelled = true;
+        state_->wake.notify_one();
+    }
+
+  private:
+    std::shared_ptr<StreamState> state_;
+    std::thread worker_;
+};
+
+bool isEnglishUS(std::string identifier) {
+    std::replace(identifier.begin(), identifier.end(), '_', '-');
+    if (auto cut = identifier.find_first_of(".@"); cut != std::string::npos) identifier.resize(cut);
+    return identifier == "en-US" || identifier == "en";
+}
+
+}  // namespace
+
+PocketsphinxRecognizer::PocketsphinxRecognizer(Options options, AudioFiles& files)
+    : options_(std::move(options)), files_(files) {
+    if (options_.modelFolder.empty()) options_.modelFolder = installedModelFolder();
+}
+
+PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
+
+std::string PocketsphinxRecognizer::installedModelFolder() {
+    return ORVANE_POCKETSPHINX_MODELDIR "/en-us";
+}
+
+bool PocketsphinxRecognizer::hasModel() const {
+    std::error_code error;
+    const auto folder = std::filesystem::path(options_.modelFolder);
+    return std::filesystem::is_regular_file(folder / "en-us" / "mdef", error) &&
+           std::filesystem::is_regular_file(folder / "cmudict-en-us.dict", error);
+}
+
+std::optional<std::string> PocketsphinxRecognizer::supportedLocale(const std::string& identifier) {
+    if (!hasModel() || !isEnglishUS(identifier)) return std::nullopt;
+    return std::string("en-US");
+}
+
+void PocketsphinxRecognizer::ensureAssets(const std::string&,
+                                          std::function<void(std::optional<std::string>)> done) {
+    if (hasModel())
+        done(std::nullopt);
+    else
+        done("the speech model is not installed (pocketsphinx-en-us): " + options_.modelFolder);
+}
+
+std::optional<AudioFormat> PocketsphinxRecognizer::bestAudioFormat(const std::string&) {
+    return AudioFormat{16000, 1};
+}
+
+std::shared_ptr<PocketsphinxRecognizer::Decoder> PocketsphinxRecognizer::decoder(
+    std::shared_ptr<Decoder>& slot) {
+    std::lock_guard guard(lock_);
+    if (!slot) {
+        auto made = Decoder::make(options_);
+        if (!made) {
+            if (options_.log) options_.log("voice " + made.error());
+            return nullptr;
+        }
+        slot = *made;
+    }
+    return slot;
+}
+
+std::shared_ptr<PocketsphinxRecognizer::Decoder> PocketsphinxRecognizer::liveDecoder() {
+    return decoder(live_);
+}
+
+namespace {
+
+/// A stream that fails to start: what a recogniser without its decoder gives.
+class FailedStream final : public SpeechStream {
+  public:
+    void start(ResultHandler, std::function<void(std::optional<std::string>)> started) override {
+        worker_ =
+            std::thread([started = std::move(started)] { started("pocketsphinx: no decoder"); });
+    }
+    ~FailedStream() override {
+        if (worker_.joinable()) worker_.join();
+    }
+    void push(const AudioBuffer&) override {}
+    void endInput() override {}
+    void finalize(std::function<void()> done) override {
+        if (worker_.joinable()) worker_.join();
+        done();
+    }
+    void cancel() override {}
+
+  private:
+    std::thread worker_;
+};
+
+}  // namespace
+
+std::shared_ptr<SpeechStream> PocketsphinxRecognizer::makeStream(
+    const std::string&, const std::vector<std::string>& context, bool volatileResults) {
+    auto live = decoder(live_);
+    if (!live) return std::make_shared<FailedStream>();
+    auto state = std::make_shared<StreamState>();
+    state->decoder = std::move(live);
+    state->context = context;
+    state->volatileResults = volatileResults;
+    return std::make_shared<PocketsphinxStream>(std::move(state));
+}
+
+void PocketsphinxRecognizer::transcribeFile(
+    const std::string& path, const std::string&, const std::vector<std::string>& context,
+    std::function<void(Result<std::string, std::string>)> done) {
+    auto buffer = files_.read(path);
+    if (!buffer) {
+        done(Failure{buffer.error()});
+        return;
+    }
+    const AudioFormat voice{16000, 1};
+    std::vector<float> samples;
+    if (buffer->format == voice) {
+        samples = std::move(buffer->samples);
+    } else {
+        auto converter = files_.makeConverter(buffer->format, voice);
+        auto converted =
+            converter ? converter->convert(
+                            *buffer,
+                            static_cast<std::size_t>(16000.0 / buffer->format.sampleRate *
+                                                     static_cast<double>(buffer->frameLength())) +
+                                1)
+                      : std::nullopt;
+        if (!converted) {
+            done(Failure{path + ": cannot convert the audio to 16000 Hz mono"});
+            return;
+        }
+        samples = std::move(converted->samples);
+    }
+    auto decoder = this->decoder(file_);
+    if (!decoder) {
+        done(Failure{std::string("pocketsphinx: no decoder")});
+        return;
+    }
+    std::string text;
+    {
+        std::lock_guard use(decoder->use);
+        auto language = decoder->listenFor(context);
+        if (!language) {
+            done(Failure{language.error()});
+            return;
+        }
+        ps_decoder_t* ps = decoder->ps();
+        ps_start_utt(ps);
+        for (std::size_t at = 0; at < samples.size(); at += 1024) {
+            const auto end = std::min(samples.size(), at + 1024);
+            const auto frames =
+                pcm16(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                         samples.begin() + static_cast<std::ptrdiff_t>(end)));
+            ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
+        }
+        ps_end_utt(ps);
+        text = VoiceCommandLanguage::heard(hypothesis(ps), *language);
+    }
+    done(text);
+}
+
+}  // namespace orvane::platform
