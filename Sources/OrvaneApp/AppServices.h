@@ -18,7 +18,8 @@ namespace orvane {
 /// life of the process, so that nothing of them is a global and tests never share them.
 struct AppServices {
     explicit AppServices(platform::Platform& platform)
-        : windowList(platform.processes, platform.windowServer),
+        : windowList(platform.processes, platform.windowServer, WindowListService::readDeadline,
+                     platform.windowList),
           windowSpaces(platform.windowServer, platform.displays),
           installedApps(platform.workspace, platform.runtime),
           platform_(platform) {}

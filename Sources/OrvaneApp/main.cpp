@@ -38,6 +38,7 @@
 #include "X11/X11EventTaps.h"
 #include "X11/X11Pasteboard.h"
 #include "X11/X11ScreenCapture.h"
+#include "X11/X11SettledWindowList.h"
 #include "X11/X11WindowHost.h"
 
 using namespace orvane;
@@ -59,6 +60,7 @@ struct Desktop {
     std::unique_ptr<platform::X11Desktop> x11;
     std::unique_ptr<platform::X11ScreenCapture> x11Capture;
     std::unique_ptr<platform::X11CaptureService> x11CaptureService;
+    std::unique_ptr<platform::X11SettledWindowList> x11WindowList;
     /// The sim's pictures and streams; the other backends take stills through
     /// `screenCapture` alone.
     std::unique_ptr<platform::SimCaptureService> simCapture;
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
                 std::make_unique<platform::X11ScreenCapture>(desktop.x11->connection());
             desktop.x11CaptureService =
                 std::make_unique<platform::X11CaptureService>(*desktop.x11, runtime.clock());
+            desktop.x11WindowList = std::make_unique<platform::X11SettledWindowList>(*desktop.x11);
         } else if (options.backend) {
             writeError("ORVANE_ERROR cannot use the X server: " + connected.error() + "\n");
             return 1;
@@ -237,6 +240,7 @@ int main(int argc, char** argv) {
     }
     if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
+    platform.windowList = desktop.x11WindowList.get();
     systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -53,6 +53,9 @@ struct Platform {
     GestureDomains* gestureDomains = nullptr;
     /// The clipboard of our text fields; null where there is none (the null backend).
     Pasteboard* pasteboard = nullptr;
+    /// A window list as fresh as the window-list helper's, kept by the backend itself, which
+    /// the window-list service asks in place of the helper; null: the helper answers.
+    WindowServer* windowList = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -12,29 +12,12 @@
 #ifdef ORVANE_WINDOWLIST_X11
 #include "Posix/PosixRuntime.h"
 #include "X11/X11Desktop.h"
+#include "X11/X11SettledWindowList.h"
 #endif
 
 namespace {
 
 using namespace orvane::platform;
-
-#ifdef ORVANE_WINDOWLIST_X11
-/// The desktop's rows once its mirror has seen everything the server did before the
-/// request: as fresh as reading every window again, for one round trip.
-class SettledWindowList final : public WindowServer {
-  public:
-    explicit SettledWindowList(X11Desktop& desktop) : desktop_(desktop) {}
-    std::optional<PlistArray> copyWindowInfo(std::uint32_t options,
-                                             WindowNumber relativeTo) override {
-        desktop_.settle();
-        return desktop_.copyWindowInfo(options, relativeTo);
-    }
-    std::optional<SkyLight> loadSkyLight() override { return desktop_.loadSkyLight(); }
-
-  private:
-    X11Desktop& desktop_;
-};
-#endif
 
 int serveNullDesktop() {
     NullDesktop desktop(static_cast<Pid>(::getpid()));
@@ -53,7 +36,7 @@ int main() {
     auto connected = X11Desktop::connect(runtime);
     if (connected.ok()) {
         std::unique_ptr<X11Desktop> desktop = std::move(connected).value();
-        SettledWindowList rows(*desktop);
+        X11SettledWindowList rows(*desktop);
         int status = 0;
         std::thread requests([&] {
             status = WindowListHelper::serve(STDIN_FILENO, STDOUT_FILENO, rows);

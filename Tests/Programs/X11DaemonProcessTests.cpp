@@ -262,6 +262,59 @@ TEST_F(X11DaemonProcessTest, AWorkspaceSwitchParksTheClientsAndSwitchingBackUnpa
     EXPECT_EQ(landedAtComputedFrames(), "");
 }
 
+/// The children named `name` (as /proc shortens it) of our own child processes.
+int grandchildrenNamed(const std::string& name) {
+    namespace fs = std::filesystem;
+    auto field = [](const fs::path& process, int index) {
+        std::ifstream stat(process / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) return std::string();
+        std::istringstream rest(text.substr(close + 2));
+        std::string value;
+        for (int i = 0; i <= index && rest >> value; ++i) {
+        }
+        return value;
+    };
+    auto command = [](const fs::path& process) {
+        std::ifstream comm(process / "comm");
+        std::string line;
+        std::getline(comm, line);
+        return line;
+    };
+    std::map<std::string, std::string> parents;  // pid -> parent pid
+    std::vector<fs::path> processes;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        parents[pid] = field(entry.path(), 1);
+        processes.push_back(entry.path());
+    }
+    const std::string self = std::to_string(::getpid());
+    int count = 0;
+    for (const auto& process : processes) {
+        const auto parent = parents.find(parents[process.filename()]);
+        if (parent != parents.end() && parent->second == self && command(process) == name)
+            ++count;
+    }
+    return count;
+}
+
+// The model's window list comes from the daemon's own mirror of the desktop, as fresh as
+// the server: a window just mapped and a title just changed by a client are in the very
+// next state, and no window-list helper runs beside the daemon.
+TEST_F(X11DaemonProcessTest, TheNextStateShowsAClientsLastChangesWithoutAWindowListHelper) {
+    ASSERT_TRUE(modelHolds(windows));
+    open(*viewer, "v3", "x=600 y=300 w=300 h=200 class=Viewer title=Chart");
+    ASSERT_EQ(viewer->command("title v1 Sunset"), "ok");
+    const OrvaneState now = state();
+    EXPECT_TRUE(now.windows.contains(windows.back().id));
+    const WindowRecord* retitled = now.window(windows[3].id);
+    ASSERT_NE(retitled, nullptr);
+    EXPECT_EQ(retitled->title, "Sunset");
+    EXPECT_EQ(grandchildrenNamed("orvane-windowli"), 0);
+}
+
 TEST_F(X11DaemonProcessTest, ClosingAClientRemovesItsWindowsFromTheModel) {
     ASSERT_TRUE(modelHolds(windows));
     tileEveryDisplay();

@@ -28,8 +28,11 @@ constexpr std::size_t readPiece = 256 * 1024;
 }  // namespace
 
 WindowListService::WindowListService(Processes& processes, WindowServer& windowServer,
-                                     std::chrono::milliseconds deadline)
-    : processes_(processes), windowServer_(windowServer), deadline_(deadline) {}
+                                     std::chrono::milliseconds deadline, WindowServer* settledList)
+    : processes_(processes),
+      windowServer_(windowServer),
+      deadline_(deadline),
+      settledList_(settledList) {}
 
 WindowListService::~WindowListService() = default;
 
@@ -52,6 +55,10 @@ std::vector<ListedWindow> WindowListService::listed(std::uint32_t option) {
 
 PlistArray WindowListService::windowInfo(std::uint32_t option, WindowNumber relativeTo) {
     std::lock_guard guard(lock_);
+    if (settledList_)
+        if (auto rows = settledList_->copyWindowInfo(option, relativeTo);
+            rows && allDictionaries(*rows))
+            return std::move(*rows);
     if (auto rows = askHelper(option, relativeTo)) return std::move(*rows);
     auto rows = windowServer_.copyWindowInfo(option, relativeTo);
     if (!rows || !allDictionaries(*rows)) return {};

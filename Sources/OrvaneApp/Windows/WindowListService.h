@@ -19,7 +19,8 @@ namespace orvane {
 /// between queries, over two pipes; when the helper cannot be started, fails or misses a
 /// reply's deadline, the service stops it, answers from the window server in this process,
 /// and starts a fresh helper at the next query. So a caller always gets a list, and never
-/// an error.
+/// an error. Where the backend keeps a list of its own as fresh as the helper's
+/// (`settledList`), the service asks that first and starts no helper while it answers.
 ///
 /// Any thread; whole queries run one after another under one lock (the pipe exchange, a
 /// launch, a stop and the in-process fallback included), so a query can wait up to two
@@ -33,9 +34,11 @@ class WindowListService {
     static constexpr std::chrono::milliseconds readDeadline{1000};
 
     /// `deadline` stands in for `readDeadline` where a test must not depend on the
-    /// machine's load (a list at the length cap).
+    /// machine's load (a list at the length cap). `settledList`, when given, outlives the
+    /// service.
     WindowListService(platform::Processes& processes, platform::WindowServer& windowServer,
-                      std::chrono::milliseconds deadline = readDeadline);
+                      std::chrono::milliseconds deadline = readDeadline,
+                      platform::WindowServer* settledList = nullptr);
     ~WindowListService();
     WindowListService(const WindowListService&) = delete;
     WindowListService& operator=(const WindowListService&) = delete;
@@ -62,6 +65,7 @@ class WindowListService {
     platform::Processes& processes_;
     platform::WindowServer& windowServer_;
     const std::chrono::milliseconds deadline_;
+    platform::WindowServer* const settledList_;
     std::mutex lock_;
     /// The running helper; it owns both pipe ends (`toHelper`, `fromHelper`), so the three
     /// are set and cleared together. Only under `lock_`.

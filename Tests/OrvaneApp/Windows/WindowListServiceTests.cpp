@@ -218,6 +218,39 @@ TEST_F(WindowListServiceTest, ConcurrentQueriesRunOneAfterAnother) {
     EXPECT_EQ(processes.spawnAttempts(), 1);
 }
 
+/// A backend's own list that answers with what a test sets, counting its calls.
+class SettledList final : public WindowServer {
+  public:
+    std::optional<PlistArray> copyWindowInfo(std::uint32_t, WindowNumber) override {
+        ++calls;
+        return answer;
+    }
+    std::optional<SkyLight> loadSkyLight() override { return std::nullopt; }
+
+    std::optional<PlistArray> answer;
+    int calls = 0;
+};
+
+// The backend's list answers without a helper; only when it gives no list of dictionaries
+// does the helper (and after it our own list) answer, as without one.
+TEST_F(WindowListServiceTest, ABackendsSettledListAnswersInPlaceOfTheHelper) {
+    installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+    SettledList settled;
+    WindowListService served{processes, own, WindowListService::readDeadline, &settled};
+    settled.answer = PlistArray{PlistDict{{"kCGWindowNumber", 7}}};
+    EXPECT_EQ(served.windowInfo(onScreen, 0), *settled.answer);
+    EXPECT_EQ(served.windowInfo(onScreen, 0), *settled.answer);
+    EXPECT_EQ(processes.spawnAttempts(), 0);
+
+    for (const auto& unusable : {std::optional<PlistArray>{}, std::optional(PlistArray{1})}) {
+        settled.answer = unusable;
+        EXPECT_EQ(served.windows().size(), 300u);
+    }
+    EXPECT_EQ(settled.calls, 4);
+    EXPECT_EQ(processes.spawnAttempts(), 1);
+    EXPECT_EQ(own.calls, 0);
+}
+
 TEST_F(WindowListServiceTest, ListedWindowsLeaveOutRowsThatAreNoWindowButTheRawRowsKeepThem) {
     // No helper: our own list, which holds a row without bounds.
     EXPECT_EQ(service.windowInfo(WindowList::optionExcludeDesktopElements, 0).size(), 2u);
@@ -242,6 +275,23 @@ TEST(AppServices, WindowListQueriesGoToTheHelperBesideTheProgramAndFallBackToIts
     std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
                                     folder.path() / WindowListService::helperFileName);
     EXPECT_EQ(services.windowList.windows().size(), 300u);
+}
+
+TEST(AppServices, WindowListQueriesGoToThePlatformsSettledListWhenItHasOne) {
+    testing::TemporaryDirectory folder;
+    testing::FolderProcesses processes(folder.path());
+    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+                                    folder.path() / WindowListService::helperFileName);
+    NullDesktop desktop(1);
+    ManualRuntime runtime;
+    NullUI ui;
+    OwnWindowServer settled;
+    Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime, ui};
+    platform.windowList = &settled;
+    AppServices services(platform);
+    EXPECT_EQ(services.windowList.windows().size(), 1u);
+    EXPECT_EQ(settled.calls, 1);
+    EXPECT_EQ(processes.spawnAttempts(), 0);
 }
 
 }  // namespace
