@@ -22,24 +22,27 @@ using namespace platform;
 /// A 1.5 s utterance of a command at 16 kHz, in 1024-frame buffers.
 std::vector<AudioBuffer> utterance(SndfileAudioFiles& files, const std::filesystem::path& folder) {
     const auto path = folder / "command.wav";
-    if (!testing::speakFixture("always open slack on work", testing::fixtureVoices()[0], path)) return {};
+    if (!testing::speakFixture("always open slack on work", testing::fixtureVoices()[0], path))
+        return {};
     auto buffer = files.read(path.string());
     if (!buffer) return {};
     auto converter = files.makeConverter(buffer->format, {16000, 1});
     auto converted = converter->convert(*buffer, buffer->frameLength());
     std::vector<AudioBuffer> pieces;
     for (std::size_t at = 0; at < converted->samples.size(); at += 1024)
-        pieces.push_back({{16000, 1},
-                          {converted->samples.begin() + static_cast<std::ptrdiff_t>(at),
-                           converted->samples.begin() +
-                               static_cast<std::ptrdiff_t>(std::min(at + 1024, converted->samples.size()))}});
+        pieces.push_back(
+            {{16000, 1},
+             {converted->samples.begin() + static_cast<std::ptrdiff_t>(at),
+              converted->samples.begin() +
+                  static_cast<std::ptrdiff_t>(std::min(at + 1024, converted->samples.size()))}});
     return pieces;
 }
 
 /// Streams the buffers and finalises; the seconds from the last buffer to the final text
 /// land in `tail`. With `tail` the buffers come paced (10 ms apart, faster than a
 /// microphone's 64 ms), so that the decoder keeps up as it does live.
-void decode(PocketsphinxRecognizer& recognizer, const std::vector<AudioBuffer>& pieces, double* tail) {
+void decode(PocketsphinxRecognizer& recognizer, const std::vector<AudioBuffer>& pieces,
+            double* tail) {
     auto stream = recognizer.makeStream("en-US", testing::spokenDesktopNames(), true);
     std::mutex lock;
     std::condition_variable done;
@@ -66,7 +69,8 @@ void decode(PocketsphinxRecognizer& recognizer, const std::vector<AudioBuffer>& 
     });
     std::unique_lock guard(lock);
     done.wait(guard, [&] { return finished; });
-    if (tail) *tail = std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
+    if (tail)
+        *tail = std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
 }
 
 void BM_HearingDecodeUtterance(benchmark::State& state) {
@@ -96,7 +100,10 @@ void BM_HearingFinalTextAfterLastBuffer(benchmark::State& state) {
         state.SetIterationTime(tail);
     }
 }
-BENCHMARK(BM_HearingFinalTextAfterLastBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HearingFinalTextAfterLastBuffer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_HearingCommandLanguage(benchmark::State& state) {
     std::vector<std::string> names = testing::spokenDesktopNames();
@@ -109,7 +116,8 @@ void BM_HearingDecoderStart(benchmark::State& state) {
     SndfileAudioFiles files;
     for (auto _ : state) {
         PocketsphinxRecognizer recognizer({"", 0.01, {}}, files);
-        if (!recognizer.hasModel()) return state.SkipWithError("pocketsphinx-en-us is not installed");
+        if (!recognizer.hasModel())
+            return state.SkipWithError("pocketsphinx-en-us is not installed");
         benchmark::DoNotOptimize(recognizer.liveDecoder());
     }
 }
