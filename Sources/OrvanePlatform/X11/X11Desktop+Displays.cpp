@@ -82,8 +82,8 @@ std::vector<Screen> X11Desktop::screens() {
 
     // The space that docks and panels keep for themselves, as root boxes.
     std::vector<Box> reserved;
-    for (const auto& f : clientWindows(false)) {
-        if (!f.viewable) continue;
+    forEachClient(false, std::nullopt, [&](const X11WindowFacts& f) {
+        if (!f.viewable) return;
         std::int64_t s[12] = {0};
         if (f.strutPartial.size() == 12) {
             for (int i = 0; i < 12; ++i) s[i] = f.strutPartial[static_cast<std::size_t>(i)];
@@ -92,13 +92,13 @@ std::vector<Screen> X11Desktop::screens() {
             s[4] = 0, s[5] = rootHeight - 1, s[6] = 0, s[7] = rootHeight - 1;
             s[8] = 0, s[9] = rootWidth - 1, s[10] = 0, s[11] = rootWidth - 1;
         } else {
-            continue;
+            return;
         }
         if (s[0] > 0) reserved.push_back({0, s[4], s[0], s[5] + 1});
         if (s[1] > 0) reserved.push_back({rootWidth - s[1], s[6], rootWidth, s[7] + 1});
         if (s[2] > 0) reserved.push_back({s[8], 0, s[9] + 1, s[2]});
         if (s[3] > 0) reserved.push_back({s[10], rootHeight - s[3], s[11] + 1, rootHeight});
-    }
+    });
     // A window manager's work area of the current desktop.
     const auto workArea = mirror_.read([](const X11Mirror::Desktop& d) -> std::optional<Box> {
         if (!d.windowManager) return std::nullopt;

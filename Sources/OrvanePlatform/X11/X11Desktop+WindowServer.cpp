@@ -43,15 +43,51 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
     const bool noDesktop = options & WindowList::optionExcludeDesktopElements;
 
     awaitWrites(XCB_NONE);
-    auto clients = clientWindows(true);
-    std::reverse(clients.begin(), clients.end());  // front to back
     const auto origin = mainOrigin();
+    std::map<xcb_window_t, std::int32_t> ownLevels;
+    {
+        std::lock_guard lock(state_->mutex);
+        ownLevels = state_->ownWindows;
+    }
+    // Every client front to back with its row, none where the options leave it out; the
+    // rows are made while the mirror is read, so no window's facts are copied.
+    struct Client {
+        xcb_window_t window;
+        std::optional<Pid> pid;
+        std::optional<PlistDict> row;
+    };
+    std::vector<Client> clients;
+    std::map<Pid, std::string> classNames;  // of the frontmost window with one
+    forEachClient(true, std::nullopt, [&](const X11WindowFacts& f) {
+        if (f.pid && !f.className.empty()) classNames[*f.pid] = f.className;
+        Client& client = clients.emplace_back(Client{f.window, f.pid, std::nullopt});
+        if (including && !above && !below && f.window != relativeTo) return;
+        if (noDesktop && f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DESKTOP)) return;
+        if (onScreenOnly && !f.viewable) return;
+        const auto own = ownLevels.find(f.window);
+        const auto layer = own != ownLevels.end() ? std::int64_t{own->second} : layerOf(f, ewmh);
+        const auto frame = frameOf(f, origin);
+        PlistDict bounds;
+        bounds.reserve(4);
+        bounds.emplace("Height", frame.height);
+        bounds.emplace("Width", frame.width);
+        bounds.emplace("X", frame.x);
+        bounds.emplace("Y", frame.y);
+        PlistDict& row = client.row.emplace();
+        row.reserve(7);
+        row.emplace(WindowList::bounds, std::move(bounds));
+        row.emplace(WindowList::isOnscreen, f.viewable);
+        row.emplace(WindowList::layer, layer);
+        if (!f.title.empty()) row.emplace(WindowList::name, f.title);
+        row.emplace(WindowList::number, std::int64_t{f.window});
+    });
+    std::reverse(clients.begin(), clients.end());
 
     std::size_t begin = 0;
     std::size_t end = clients.size();
     if ((above || below) && relativeTo != 0) {
         auto it = std::find_if(clients.begin(), clients.end(),
-                               [&](const auto& f) { return f.window == relativeTo; });
+                               [&](const auto& c) { return c.window == relativeTo; });
         if (it != clients.end()) {
             const auto index = static_cast<std::size_t>(it - clients.begin());
             if (above && !below) end = index + (including ? 1 : 0);
@@ -60,44 +96,18 @@ std::optional<PlistArray> X11Desktop::copyWindowInfo(std::uint32_t options,
     }
 
     // Owner names by process: the class of its windows, else the process's command name.
-    std::map<Pid, std::string> ownerNames;
-    for (const auto& f : clients)
-        if (f.pid && !f.className.empty()) ownerNames.emplace(*f.pid, f.className);
-    std::map<xcb_window_t, std::int32_t> ownLevels;
-    {
-        std::lock_guard lock(state_->mutex);
-        ownLevels = state_->ownWindows;
-    }
     PlistArray rows;
     rows.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-        const auto& f = clients[i];
-        if (including && !above && !below && f.window != relativeTo) continue;
-        const auto own = ownLevels.find(f.window);
-        const auto layer = own != ownLevels.end() ? std::int64_t{own->second} : layerOf(f, ewmh);
-        if (noDesktop && f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DESKTOP)) continue;
-        if (onScreenOnly && !f.viewable) continue;
-        const auto frame = frameOf(f, origin);
-        PlistDict bounds;
-        bounds.reserve(4);
-        bounds.emplace("Height", frame.height);
-        bounds.emplace("Width", frame.width);
-        bounds.emplace("X", frame.x);
-        bounds.emplace("Y", frame.y);
-        PlistDict row;
-        row.reserve(7);
-        row.emplace(WindowList::bounds, std::move(bounds));
-        row.emplace(WindowList::isOnscreen, f.viewable);
-        row.emplace(WindowList::layer, layer);
-        if (!f.title.empty()) row.emplace(WindowList::name, f.title);
-        row.emplace(WindowList::number, std::int64_t{f.window});
-        if (f.pid) {
-            auto name = ownerNames.find(*f.pid);
-            if (name == ownerNames.end()) {
-                name = ownerNames.emplace(*f.pid, commandName(*f.pid)).first;
-            }
+        auto& c = clients[i];
+        if (!c.row) continue;
+        PlistDict row = std::move(*c.row);
+        if (c.pid) {
+            auto name = classNames.find(*c.pid);
+            if (name == classNames.end())
+                name = classNames.emplace(*c.pid, commandName(*c.pid)).first;
             if (!name->second.empty()) row.emplace(WindowList::ownerName, name->second);
-            row.emplace(WindowList::ownerPID, std::int64_t{*f.pid});
+            row.emplace(WindowList::ownerPID, std::int64_t{*c.pid});
         } else {
             row.emplace(WindowList::ownerPID, std::int64_t{0});
         }

@@ -38,14 +38,22 @@ std::vector<xcb_window_t> X11Desktop::stackingOrder() {
 
 std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect,
                                                       std::optional<Pid> only) {
-    if (!x_->isAlive()) return {};
+    std::vector<X11WindowFacts> clients;
+    forEachClient(withOverrideRedirect, only,
+                  [&](const X11WindowFacts& f) { clients.push_back(f); });
+    return clients;
+}
+
+void X11Desktop::forEachClient(bool withOverrideRedirect, std::optional<Pid> only,
+                               const std::function<void(const X11WindowFacts&)>& visit) {
+    if (!x_->isAlive()) return;
     std::set<xcb_window_t> own;
     {
         std::lock_guard lock(state_->mutex);
         for (const auto& [window, level] : state_->ownWindows) own.insert(window);
     }
     const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
-    return mirror_.read([&](const X11Mirror::Desktop& d) {
+    mirror_.read([&](const X11Mirror::Desktop& d) {
         const bool wm = d.windowManager;
         auto order = d.stackingOrder();
         // A window manager lists only the clients it manages; ours stand above them, in the
@@ -53,27 +61,25 @@ std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect,
         if (wm && withOverrideRedirect && !own.empty())
             for (auto w : d.rootOrder)
                 if (own.count(w)) order.push_back(w);
-        std::vector<X11WindowFacts> clients;
-        clients.reserve(order.size());
         for (auto w : order) {
             if (w == wakeWindow_) continue;
             const auto* f = d.find(w);
             if (!f || !f->exists || (only && f->pid != only)) continue;
             // Ours count with their input-only handles.
             if (own.count(w)) {
-                if (withOverrideRedirect && f->viewable) clients.push_back(*f);
+                if (withOverrideRedirect && f->viewable) visit(*f);
                 continue;
             }
             if (!f->inputOutput) continue;
             if (f->overrideRedirect) {
-                if (withOverrideRedirect && f->viewable) clients.push_back(*f);
+                if (withOverrideRedirect && f->viewable) visit(*f);
                 continue;
             }
             // A listed client counts even when it is unmapped (the manager keeps iconic ones
             // there); without a manager, a withdrawn window is no client.
-            if (wm || f->viewable || f->isIconic() || f->hasNetState(hidden)) clients.push_back(*f);
+            if (wm || f->viewable || f->isIconic() || f->hasNetState(hidden)) visit(*f);
         }
-        return clients;
+        return 0;
     });
 }
 

@@ -75,35 +75,52 @@ std::string X11Desktop::commandName(Pid pid) {
 std::vector<RunningApplication> X11Desktop::scanApplications(std::optional<Pid> only) {
     awaitStateWrites();
     auto& ewmh = x_->ewmh();
-    const auto clients = clientWindows(true, only);
     const xcb_window_t focused = focusedTopLevel();
+    // What a scan needs of each window, read without copying the rest of its facts; `name`
+    // indexes `names`, -1 for a window without a class.
+    struct Seen {
+        Pid pid;
+        int name;
+        bool counted, viewable, normal, focused;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::pair<std::string, std::string>> names;
+    forEachClient(true, only, [&](const X11WindowFacts& f) {
+        if (!f.pid) return;
+        // A normal top-level window makes the process an ordinary application.
+        const bool normal =
+            !f.overrideRedirect && f.transientFor == XCB_NONE &&
+            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
+        int name = -1;
+        if (!f.className.empty()) {
+            name = static_cast<int>(names.size());
+            names.emplace_back(f.className, f.instanceName);
+        }
+        seen.push_back(
+            {*f.pid, name, !f.overrideRedirect, f.viewable, normal, f.window == focused});
+    });
     std::map<Pid, RunningApplication> apps;
     std::map<Pid, std::pair<std::string, std::string>> classes;
     std::map<Pid, std::pair<int, int>> shownAndIconified;
     std::vector<Pid> order;
     // Front to back, so the process of the frontmost window comes first.
-    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
         const auto& f = *it;
-        if (!f.pid) continue;
-        auto [entry, inserted] = apps.try_emplace(*f.pid);
+        auto [entry, inserted] = apps.try_emplace(f.pid);
         auto& app = entry->second;
         if (inserted) {
-            order.push_back(*f.pid);
-            app.pid = *f.pid;
+            order.push_back(f.pid);
+            app.pid = f.pid;
             app.activationPolicy = ActivationPolicy::accessory;
         }
-        if (!classes.count(*f.pid) && !f.className.empty())
-            classes[*f.pid] = {f.className, f.instanceName};
-        if (!f.overrideRedirect) {
-            auto& [shown, iconified] = shownAndIconified[*f.pid];
+        if (!classes.count(f.pid) && f.name >= 0)
+            classes[f.pid] = names[static_cast<std::size_t>(f.name)];
+        if (f.counted) {
+            auto& [shown, iconified] = shownAndIconified[f.pid];
             ++(f.viewable ? shown : iconified);
         }
-        // A normal top-level window makes the process an ordinary application.
-        const bool normal =
-            !f.overrideRedirect && f.transientFor == XCB_NONE &&
-            (f.windowTypes.empty() || f.hasWindowType(ewmh._NET_WM_WINDOW_TYPE_NORMAL));
-        if (normal) app.activationPolicy = ActivationPolicy::regular;
-        if (f.window == focused) app.isActive = true;
+        if (f.normal) app.activationPolicy = ActivationPolicy::regular;
+        if (f.focused) app.isActive = true;
     }
     std::vector<RunningApplication> list;
     list.reserve(order.size());

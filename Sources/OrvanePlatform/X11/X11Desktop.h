@@ -167,6 +167,11 @@ class X11Desktop final : public Accessibility,
     /// that process alone.
     std::vector<X11WindowFacts> clientWindows(bool withOverrideRedirect,
                                               std::optional<Pid> only = std::nullopt);
+    /// The same, each handed to `visit` in that order with the mirror held for reading, so
+    /// that a reader of a few fields of every window copies none of them. `visit` must not
+    /// call back into the desktop.
+    void forEachClient(bool withOverrideRedirect, std::optional<Pid> only,
+                       const std::function<void(const X11WindowFacts&)>& visit);
     /// What the mirror holds of `window`, once our writes to it are seen.
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window);
     /// The window an element names, if it still exists and belongs to the element's process.
