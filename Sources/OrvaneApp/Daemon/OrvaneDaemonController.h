@@ -56,10 +56,13 @@
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
 #include "Stage/StageRepair.h"
+#include "Support/SystemVersion.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "TabBars/AwayPlaceholderManager.h"
 #include "TabBars/OverlayServices.h"
 #include "TabBars/TabBarOverlayManager.h"
+#include "UnavailableLanguageModel.h"
+#include "Voice/VoiceExecutor.h"
 #include "Windows/BuriedWindowGuard.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
@@ -111,6 +114,9 @@ struct DaemonServices {
     /// Called once by `start` with the new controller, before its first live snapshot: the
     /// window system's callbacks and the desktop hooks that must see the controller.
     std::function<void(const std::weak_ptr<OrvaneDaemonController>&)> beforeFirstSnapshot = nullptr;
+    /// The on-device language model voice asks when its grammar knows no answer; never null.
+    /// No backend of this port has one.
+    platform::LanguageModel* languageModel = &platform::UnavailableLanguageModel::shared();
 };
 
 class ScreenshotResultBox;
@@ -120,6 +126,8 @@ struct DaemonConfiguration {
     std::filesystem::path dataDir;
     bool headless = true;
     bool resuming = false;
+    /// The release the program behaves as (see `SystemVersion`).
+    SystemVersion systemVersion{};
 };
 
 /// The hub of the main program: owns the model and its lock, the published copy, the work
@@ -351,6 +359,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
     std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
     using ArrangeOutcome = orvane::ArrangeOutcome;
+
+    /// Voice commands over this controller's request path, with the one kept undo point.
+    VoiceExecutor& voice() { return *voiceExecutor_; }
+    /// Under the model lock: the snapshot applied onto the model and its effects executed;
+    /// refused like every model command while handing off. Never with the model lock held
+    /// by another thread's caller of this one.
+    std::optional<std::string> applyVoiceUndo(const SavedWorkspaceSnapshot& snapshot);
+    /// The text the request path refuses every model command with now (a hand-off).
+    std::optional<std::string> modelCommandRefusal() const;
 
     /// Opens what an arrange request names, one item after another, and applies the layout
     /// of the windows that came; blocks the calling thread meanwhile (up to 12 s per item).
@@ -701,6 +718,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Kept for the life of the controller; its handler holds the controller weakly.
     platform::Subscription screenParameters_;
     std::shared_ptr<OverviewSurface> overview_;
+    /// Made by `start`; holds the controller weakly.
+    std::shared_ptr<VoiceExecutor> voiceExecutor_;
+    VoiceDesk voiceDesk();
 };
 
 }  // namespace orvane
