@@ -41,6 +41,9 @@ struct BenchDaemon {
 
     BenchDaemon() {
         OrvaneState state = testing::largeState(10, 100);
+        // Names a spoken switch can reach.
+        state.workspaces[0].name = "Main";
+        state.workspaces[1].name = "Dev";
         for (const auto& workspace : state.workspaces) workspaceIDs.push_back(workspace.id);
         std::vector<WindowRecord> live;
         for (const auto& [id, record] : state.windows) live.push_back(record);
@@ -100,6 +103,30 @@ void BM_DaemonSwitchWorkspace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DaemonSwitchWorkspace)->UseRealTime();
+
+/// A typed voice request, interpreted by the grammar, performed and answered with its
+/// report; it alternates between two workspaces so that every request switches.
+void BM_DaemonVoiceTextSwitch(benchmark::State& state) {
+    auto& daemon = BenchDaemon::shared();
+    bool dev = true;
+    for (auto _ : state) {
+        if (!daemon.send(commands::VoiceText{dev ? "switch to dev" : "switch to main", false}))
+            state.SkipWithError("voiceText failed");
+        dev = !dev;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DaemonVoiceTextSwitch)->UseRealTime();
+
+void BM_DaemonVoiceTextDryRun(benchmark::State& state) {
+    auto& daemon = BenchDaemon::shared();
+    for (auto _ : state) {
+        if (!daemon.send(commands::VoiceText{"switch to dev", true}))
+            state.SkipWithError("voiceText failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DaemonVoiceTextDryRun)->UseRealTime();
 
 /// Eight clients at once, each a new connection per ping; items per second is the total.
 void BM_DaemonConcurrentClients(benchmark::State& state) {

@@ -284,6 +284,8 @@ int main(int argc, char** argv) {
     DaemonAssembly assembly(platform, {options.headless, nullptr, nullptr, writeError});
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
+    // Voice's release gates: this port behaves as 26.0, so none of its voice is held back.
+    configuration.systemVersion = SystemVersion{26, 0};
     // The termination signals are taken before the controller starts: READY tells clients
     // they may talk to the daemon, and a SIGTERM right after it must end it cleanly (exit 0),
     // never by the signal's default action.

@@ -22,7 +22,12 @@ void OrvaneDaemonController::startStageServices() {
 // The voice controller (made and started here by the voice issues) and the command palette
 // (made, built and prewarmed off screen by the palette's issue); the talk key's double tap
 // then toggles that palette, holding it weakly.
-void OrvaneDaemonController::startVoice() {}
+void OrvaneDaemonController::startVoice() {
+    // The one window highlight of the process: voice flashes a window it focused with it.
+    if (overlays_)
+        voiceExecutor_->useHighlight(
+            std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays)));
+}
 void OrvaneDaemonController::startPalette() {}
 void OrvaneDaemonController::connectTalkKeyToPalette() {}
 

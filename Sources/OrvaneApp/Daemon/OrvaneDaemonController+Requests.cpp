@@ -7,6 +7,7 @@
 #include "Reducer/StateReducer.h"
 #include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
+#include "Voice/VoiceTextRequest.h"
 
 namespace orvane {
 
@@ -159,9 +160,15 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::OpenItem& command) -> Maybe {
                 return openItemResponse(request.id, command.item);
             },
-            [&](const commands::VoiceText&) -> Maybe { return unavailable("voiceText"); },
+            [&](const commands::VoiceText& command) -> Maybe {
+                return VoiceTextRequest::voiceTextResponse(*voiceExecutor_,
+                                                           services_.platform.runtime, request.id,
+                                                           command.text, command.dryRun);
+            },
             [&](const commands::VoiceBench&) -> Maybe { return unavailable("voiceBench"); },
-            [&](const commands::VoiceUndo&) -> Maybe { return unavailable("voiceUndo"); },
+            [&](const commands::VoiceUndo&) -> Maybe {
+                return VoiceTextRequest::voiceUndoResponse(*voiceExecutor_, request.id);
+            },
             [&](const commands::Audit&) -> Maybe { return auditResponse(request.id); },
             [&](const auto&) -> Maybe { return std::nullopt; }},
         request.command);
@@ -339,6 +346,23 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
     ok.state = state_;
     ok.version = OrvanePaths::appVersion();
     return ok;
+}
+
+std::optional<std::string> OrvaneDaemonController::modelCommandRefusal() const {
+    std::lock_guard guard(lock_);
+    if (handingOff_) return pausingError;
+    return std::nullopt;
+}
+
+std::optional<std::string> OrvaneDaemonController::applyVoiceUndo(
+    const SavedWorkspaceSnapshot& snapshot) {
+    std::lock_guard guard(lock_);
+    // A hand-off has sealed the checkpoint: the model stays as it was sealed.
+    if (handingOff_) return pausingError;
+    Reduction applied = StateReducer::applySavedSnapshot(snapshot, state_);
+    installState(std::move(applied.state));
+    execute(applied.effects, std::nullopt);
+    return std::nullopt;
 }
 
 IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,

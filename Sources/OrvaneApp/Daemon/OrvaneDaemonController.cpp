@@ -106,6 +106,13 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
+    controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
+        controller->voiceDesk(),
+        VoiceExecutor::Services{
+            controller->services_.platform.runtime, controller->services_.languageModel,
+            controller->configuration_.systemVersion, controller->appServices_->installedApps,
+            controller->services_.trace ? *controller->services_.trace : InputTrace::shared(),
+            controller->configuration_.headless});
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.
@@ -246,6 +253,42 @@ void OrvaneDaemonController::onMain(std::function<void(OrvaneDaemonController&)>
     services_.platform.runtime.mainQueue().async([weak, work = std::move(work)] {
         if (auto controller = weak.lock()) work(*controller);
     });
+}
+
+VoiceDesk OrvaneDaemonController::voiceDesk() {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    VoiceDesk desk;
+    desk.state = [weak] {
+        auto controller = weak.lock();
+        return controller ? controller->lockedState() : OrvaneState{};
+    };
+    desk.send = [weak](const IPCRequest& request) {
+        auto controller = weak.lock();
+        if (!controller) return handle(weak, request);
+        if (auto response = controller->handleWithoutModelLock(request))
+            return std::move(*response);
+        return controller->handleInModel(request);
+    };
+    desk.refreshLiveSnapshot = [weak] {
+        if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
+    };
+    desk.restore = [weak](const SavedWorkspaceSnapshot& snapshot) -> std::optional<std::string> {
+        auto controller = weak.lock();
+        if (!controller) return "Daemon shutting down";
+        return controller->applyVoiceUndo(snapshot);
+    };
+    desk.refusal = [weak]() -> std::optional<std::string> {
+        auto controller = weak.lock();
+        if (!controller) return "Daemon shutting down";
+        return controller->modelCommandRefusal();
+    };
+    desk.scheduleReconcile = [weak](double seconds) {
+        if (auto controller = weak.lock()) controller->scheduleReconcile(seconds);
+    };
+    desk.updateMenuBarTitle = [weak] {
+        if (auto controller = weak.lock()) controller->postMenuTitleUpdate();
+    };
+    return desk;
 }
 
 }  // namespace orvane

@@ -60,10 +60,13 @@
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
 #include "Stage/StageRepair.h"
+#include "Support/SystemVersion.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "TabBars/AwayPlaceholderManager.h"
 #include "TabBars/OverlayServices.h"
 #include "TabBars/TabBarOverlayManager.h"
+#include "UnavailableLanguageModel.h"
+#include "Voice/VoiceExecutor.h"
 #include "Windows/BuriedWindowGuard.h"
 #include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
@@ -115,6 +118,9 @@ struct DaemonServices {
     /// Called once by `start` with the new controller, before its first live snapshot: the
     /// window system's callbacks and the desktop hooks that must see the controller.
     std::function<void(const std::weak_ptr<OrvaneDaemonController>&)> beforeFirstSnapshot = nullptr;
+    /// The on-device language model voice asks when its grammar knows no answer; never null.
+    /// No backend of this port has one.
+    platform::LanguageModel* languageModel = &platform::UnavailableLanguageModel::shared();
 };
 
 class ScreenshotResultBox;
@@ -124,6 +130,8 @@ struct DaemonConfiguration {
     std::filesystem::path dataDir;
     bool headless = true;
     bool resuming = false;
+    /// The release the program behaves as (see `SystemVersion`).
+    SystemVersion systemVersion{};
 };
 
 /// The hub of the main program: owns the model and its lock, the published copy, the work
@@ -348,6 +356,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
     std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
     using ArrangeOutcome = orvane::ArrangeOutcome;
+
+    /// Voice commands over this controller's request path, with the one kept undo point.
+    VoiceExecutor& voice() { return *voiceExecutor_; }
+    /// Under the model lock: the snapshot applied onto the model and its effects executed;
+    /// refused like every model command while handing off. Never with the model lock held
+    /// by another thread's caller of this one.
+    std::optional<std::string> applyVoiceUndo(const SavedWorkspaceSnapshot& snapshot);
+    /// The text the request path refuses every model command with now (a hand-off).
+    std::optional<std::string> modelCommandRefusal() const;
 
     /// Opens what an arrange request names, one item after another, and applies the layout
     /// of the windows that came; blocks the calling thread meanwhile (up to 12 s per item).
@@ -793,6 +810,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void menuDeleteWorkspace();
     /// Runs a command through the whole request handler; the answer is dropped.
     void runMenuCommand(OrvaneCommand command);
+
+    /// Made by `start`; holds the controller weakly.
+    std::shared_ptr<VoiceExecutor> voiceExecutor_;
+    VoiceDesk voiceDesk();
 };
 
 }  // namespace orvane

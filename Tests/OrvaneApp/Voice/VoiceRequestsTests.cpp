@@ -1,0 +1,169 @@
+// Voice requests through the program as its entry assembles it, over the simulated desktop on
+// virtual time: typed texts performed down the real request path, the one undo point and
+// what undo puts back, the flash over a focused window, and the refusal during a hand-off.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonAssembly.h"
+#include "Sim/FakeProcesses.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/RecordingUI.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
+#include "TestSupport/SocketTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+struct VoiceRequests : ::testing::Test {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop{runtime};
+    platform::SimWindowHost host{desktop, runtime};
+    platform::FakeProcesses processes;
+    platform::RecordingUI ui;
+    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
+                                ui,      desktop, &host,   &host,   &host,   &host};
+    platform::DisplayID display =
+        desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
+    platform::Pid editor = launch("Editor", "com.example.editor");
+    platform::WindowNumber first = open(editor, {100, 100, 600, 400});
+    platform::WindowNumber second = open(editor, {200, 150, 600, 400});
+    SocketDirectory directory;
+    std::unique_ptr<DaemonAssembly> assembly;
+    std::shared_ptr<OrvaneDaemonController> controller;
+
+    ~VoiceRequests() override {
+        if (controller) controller->shutdown();
+        runtime.advance(1);
+    }
+
+    platform::Pid launch(std::string name, std::string bundleID) {
+        platform::SimAppSpec spec;
+        spec.name = std::move(name);
+        spec.bundleID = std::move(bundleID);
+        return desktop.launchApp(spec);
+    }
+    platform::WindowNumber open(platform::Pid pid, Rect frame) {
+        platform::SimWindowSpec spec;
+        spec.pid = pid;
+        spec.frame = frame;
+        spec.title = "Doc";
+        return desktop.openWindow(spec);
+    }
+    void start(bool headless = false) {
+        assembly = std::make_unique<DaemonAssembly>(
+            platform,
+            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
+                                    [](std::string_view) {}, [](std::string_view) {}});
+        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
+        EXPECT_TRUE(store->read().ok());
+        controller = assembly->start(
+            {directory.path() + "/d.sock", directory.path() + "/data", headless, false}, store,
+            CheckpointRecovery::defaultState());
+        for (const auto& info : controller->lockedState().displays)
+            send(commands::SetDisplayMode{info.uuid, DisplayMode::tiled});
+        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+    }
+    IPCResponse send(OrvaneCommand command) {
+        return controller->handle(IPCRequest{"test", std::move(command)});
+    }
+    IPCResponse say(std::string text) { return send(commands::VoiceText{std::move(text), false}); }
+    std::string workspaceOf(uint32_t id) {
+        const WindowRecord* record = controller->publishedState().windows.record(id);
+        return record ? record->workspaceID : "";
+    }
+    bool slept(double seconds) {
+        auto sleeps = runtime.sleeps();
+        return std::find(sleeps.begin(), sleeps.end(), seconds) != sleeps.end();
+    }
+};
+
+TEST_F(VoiceRequests, PinningIsUndoneOnceAndASwitchLeavesTheUndoPointAlone) {
+    start();
+    IPCResponse pinned = say("pin editor to dev");
+    ASSERT_TRUE(pinned.ok) << pinned.error.value_or("");
+    EXPECT_NE(pinned.message->find(R"("summary":"editor now opens on Dev")"), std::string::npos)
+        << *pinned.message;
+    EXPECT_EQ(workspaceOf(first), "2");
+    EXPECT_EQ(controller->publishedState().appWorkspacePins().size(), 1u);
+
+    ASSERT_TRUE(say("switch to comms").ok);
+    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "3");
+
+    const std::size_t titles = ui.statusTitles().size();
+    runtime.clearSleeps();
+    IPCResponse undone = send(commands::VoiceUndo{});
+    EXPECT_TRUE(undone.ok) << undone.error.value_or("");
+    EXPECT_EQ(undone.message, "undone");
+    EXPECT_FALSE(slept(VoiceExecutor::closeWait)) << "nothing was opened, so nothing to wait for";
+    runtime.advance(1);
+    EXPECT_EQ(workspaceOf(first), "1");
+    EXPECT_EQ(workspaceOf(second), "1");
+    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "1");
+    EXPECT_GT(ui.statusTitles().size(), titles) << "the menu title follows the undo";
+
+    EXPECT_EQ(send(commands::VoiceUndo{}).error, "Nothing to undo");
+}
+
+TEST_F(VoiceRequests, UndoClosesTheWindowsTheCommandOpenedBeforeTheLayoutComesBack) {
+    start();
+    ASSERT_TRUE(say("tidy").ok);
+    auto undo = controller->voice().takeUndo();
+    ASSERT_TRUE(undo);
+    undo->openedWindows = {second, first};
+    runtime.clearSleeps();
+    EXPECT_EQ(controller->voice().undoVoice(*undo), std::nullopt);
+    EXPECT_TRUE(slept(VoiceExecutor::closeWait));
+    runtime.advance(1);
+    EXPECT_FALSE(desktop.frame(first));
+    EXPECT_FALSE(desktop.frame(second));
+    EXPECT_EQ(controller->publishedState().windows.record(first), nullptr);
+}
+
+TEST_F(VoiceRequests, AHandOffRefusesUndoAndLeavesTheModelAsSealed) {
+    start();
+    ASSERT_TRUE(say("pin editor to dev").ok);
+    controller->beginHandingOff();
+    IPCResponse refused = send(commands::VoiceUndo{});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "Tindra is pausing.");
+    runtime.advance(1);
+    EXPECT_EQ(workspaceOf(first), "2");
+    EXPECT_EQ(controller->publishedState().appWorkspacePins().size(), 1u);
+}
+
+TEST_F(VoiceRequests, AFocusedWindowIsFlashedAMomentLaterWhileTheModelStillHoldsIt) {
+    start();
+    WindowHighlight* highlight = controller->voice().highlight();
+    ASSERT_NE(highlight, nullptr);
+    const auto before = highlight->generation();
+    IPCResponse focused = say("focus editor");
+    ASSERT_TRUE(focused.ok) << focused.error.value_or("");
+    runtime.advance(0.1);
+    EXPECT_EQ(highlight->generation(), before) << "not before 0.18 s";
+    runtime.advance(0.2);
+    EXPECT_EQ(highlight->generation(), before + 1);
+
+    // A window the model no longer holds by then is not flashed.
+    controller->voice().spotlight(4242);
+    runtime.advance(0.3);
+    EXPECT_EQ(highlight->generation(), before + 1);
+}
+
+TEST_F(VoiceRequests, HeadlessVoiceFlashesNothingAndLeavesTheTitleAlone) {
+    start(true);
+    EXPECT_EQ(controller->voice().highlight(), nullptr);
+    const std::size_t titles = ui.statusTitles().size();
+    ASSERT_TRUE(say("focus editor").ok);
+    ASSERT_TRUE(say("pin editor to dev").ok);
+    EXPECT_TRUE(send(commands::VoiceUndo{}).ok);
+    runtime.advance(1);
+    EXPECT_EQ(workspaceOf(first), "1");
+    EXPECT_EQ(ui.statusTitles().size(), titles);
+}
+
+}  // namespace
+}  // namespace orvane::testing
