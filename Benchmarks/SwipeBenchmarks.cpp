@@ -1,11 +1,13 @@
 // The workspace swipe's pictures and covers: restoring and packing a 1920 × 1080 picture
-// (one like a desktop with windows, one whose wallpaper is a noisy photograph), and one
-// frame of the strip on X11 under Xvfb with two 1920 × 1080 monitors: `applyProgress` plus
-// drawing and presenting both covers.
+// (one like a desktop with windows, one whose wallpaper is a noisy photograph), one frame of
+// the strip on X11 under Xvfb with two 1920 × 1080 monitors (`applyProgress` plus drawing
+// and presenting both covers), and on the same server the start of a gesture: from the
+// contact to every cover showing its outgoing picture.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <random>
 
 #include "Animator.h"
@@ -200,5 +202,59 @@ void BM_SwipeStripFrameDrawnTwo1920x1080(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwipeStripFrameDrawnTwo1920x1080)->Unit(benchmark::kMillisecond);
+
+void BM_SwipeContactToOutgoingX11TwoMonitors1920x1080(benchmark::State& state) {
+    ManualRuntime runtime;
+    auto server = test::XvfbServer::start(3840, 1080);
+    if (!server) return state.SkipWithError("no Xvfb");
+    if (server->xrandr({"--setmonitor", "Left", "1920/508x1080/286+0+0", "screen"}) != 0 ||
+        server->xrandr({"--setmonitor", "Right", "1920/508x1080/286+1920+0", "none"}) != 0)
+        return state.SkipWithError("the screen could not be split");
+    auto connected = X11Desktop::connect(runtime, server->display());
+    if (!connected.ok()) return state.SkipWithError("no connection to Xvfb");
+    auto desktop = std::move(connected).value();
+    auto host = X11WindowHost::create(*desktop, runtime);
+    X11CaptureService captures(*desktop, runtime.clock());
+    ui::Animator animator(runtime);
+    auto text = ui::makeFixedAdvanceTextSystem();
+    ui::Theme theme;
+    {
+        InteractiveSwipeController::Callbacks callbacks;
+        callbacks.resolveTarget = [](SwipeDirection) { return SwipeTarget{"1", "2"}; };
+        auto swipe = InteractiveSwipeController::create(
+            {OverlayContext{runtime, *host, *desktop, animator, *text, theme}, captures},
+            std::move(callbacks));
+        // As at start-up: cover windows made, requests prepared, one capture taken.
+        swipe->warmUp();
+        runtime.drain();
+        if (swipe->pool.size() != 2) return state.SkipWithError("not two monitors");
+        auto shown = [&] {
+            if (swipe->stages.empty()) return false;
+            for (const auto& [uuid, stage] : swipe->stages)
+                if (!stage->hasOutgoing) return false;
+            return true;
+        };
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            swipe->prepare();
+            swipe->begin(SwipeDirection::left);
+            while (!shown()) runtime.drain();
+            for (const auto& [uuid, stage] : swipe->stages) stage->window->display();
+            desktop->connection().sync();
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            // Back to idle without the finish: covers out, the gesture forgotten.
+            for (const auto& [uuid, stage] : swipe->stages) stage->window->orderOut();
+            swipe->stages.clear();
+            swipe->captureTask = nullptr;
+            swipe->coverIsUp = false;
+            runtime.advance(0.1);
+        }
+    }
+    runtime.drain();
+}
+BENCHMARK(BM_SwipeContactToOutgoingX11TwoMonitors1920x1080)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

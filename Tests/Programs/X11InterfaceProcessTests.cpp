@@ -1284,6 +1284,58 @@ TEST_P(X11InterfaceProcessTest, OpeningAnEntryCentredPutsItsFirstWindowOnTheStag
     EXPECT_TRUE(model->expectedCentrings().empty()) << "the arrival took the expectation";
 }
 
+TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemDown) {
+    open("One", "", 0xD03020);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"2"}).ok);
+    tileEveryDisplay();  // a mode of its own
+    open("Two", "", 0x2050D0, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(landed());
+
+    // A cover is a window over a whole monitor that no client opened.
+    auto coverShown = [&] {
+        bool shown = false;
+        for (const auto& display : state().displays) {
+            auto top = topmostAt({static_cast<int>(display.frame.x + 5), 5});
+            if (!top || std::any_of(windows.begin(), windows.end(),
+                                    [&](const auto& window) { return window.id == top->first; }))
+                continue;
+            shown = shown || (top->second.width == display.frame.width &&
+                              top->second.height == display.frame.height);
+        }
+        return shown;
+    };
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+    ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
+                          std::chrono::milliseconds(1500)))
+        << stacking();
+    RecordProperty("switchedMs", std::to_string(std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - asked)
+                                                    .count()));
+    EXPECT_TRUE(landed());
+    EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
+    // The screen shows workspace 2's window where it stands.
+    const auto frames = windowFrames(state());
+    ASSERT_EQ(frames.count(windows[1].id), 1u) << stacking();
+    const Rect& two = frames.at(windows[1].id);
+    const Point middle{static_cast<int>(two.x + two.width / 2),
+                       static_cast<int>(two.y + two.height / 2)};
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(middle.x, middle.y), windows[1].color, 2); },
+                          std::chrono::seconds(3)))
+        << hex(pixelAt(middle.x, middle.y)) << "\n"
+        << stacking();
+
+    // Back without tracking: one animation, the same end.
+    ASSERT_TRUE(request(commands::SwipeWorkspace{false, false}).ok);
+    EXPECT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "1"; },
+                          std::chrono::milliseconds(1500)));
+    EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithCompositor" : "WithoutCompositor";

@@ -120,6 +120,7 @@ void OrvaneDaemonController::settleDisplays() {
     if (!configuration_.headless) {
         onMain([](OrvaneDaemonController& controller) {
             if (controller.services_.cover) controller.services_.cover->presentAgain();
+            if (controller.swipeController_) controller.swipeController_->warmUp();
         });
     }
     // The cover comes down once the moves of the settle have landed.

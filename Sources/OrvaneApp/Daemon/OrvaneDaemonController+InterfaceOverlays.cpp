@@ -76,8 +76,11 @@ void OrvaneDaemonController::startSwipe() {
             main.async([done, settled = settled || weak.expired()] { done(settled); });
         });
     };
+    // This platform has no full-screen spaces: no display ever pauses a swipe.
+    callbacks.displaysShowingFullScreen = [] { return std::set<std::string>{}; };
     swipeController_ = InteractiveSwipeController::create(
-        {overlays_->context(platform.displays), *captureService_}, std::move(callbacks));
+        {overlays_->context(platform.displays), *captureService_, platform.screenCapture},
+        std::move(callbacks));
     swipeController_->onFingersLifted = [weak] {
         if (auto controller = weak.lock(); controller && controller->services_.chrome)
             controller->services_.chrome->present(std::nullopt);
@@ -86,6 +89,21 @@ void OrvaneDaemonController::startSwipe() {
         auto controller = weak.lock();
         return WorkspacePreviewPlan::specs(controller ? controller->lockedState() : OrvaneState{});
     };
+    swipeController_->warmUp();
+    fourFingerRouter_ = std::make_shared<FourFingerRouter>(
+        FourFingerRouter::Services{main, InputTrace::shared(),
+                                   [weak] {
+                                       auto controller = weak.lock();
+                                       if (!controller) return false;
+                                       auto owns = controller->systemGestures_->ownsSwipes();
+                                       return owns && *owns;
+                                   },
+                                   swipeController_,
+                                   [weak] {
+                                       if (auto controller = weak.lock())
+                                           controller->fourFingerTapped();
+                                   }},
+        systemOwnsGesture_);
     std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
     // Live syncs and reconcile passes read it on other threads. A front end connected in
     // its place before the main loop turned stays.
@@ -132,8 +150,7 @@ void OrvaneDaemonController::startInputGuard() {
 }
 
 void OrvaneDaemonController::handleFourFingerEvent(const FourFingerEvent& event) {
-    // The Overview's pager and the workspace swipe take the other events once they exist.
-    if (std::holds_alternative<four_finger::Tap>(event)) fourFingerTapped();
+    if (fourFingerRouter_) fourFingerRouter_->handle(event);
 }
 
 // Settles what the previous run left of the gesture takeover, after the input guard.

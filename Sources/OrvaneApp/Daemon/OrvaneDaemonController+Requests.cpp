@@ -80,9 +80,21 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 response.version = OrvanePaths::appVersion();
                 return response;
             },
-            // The interface front ends do not exist yet: their actions do nothing, as for a
-            // controller that is missing.
-            [&](const commands::SwipeWorkspace&) -> Maybe { return done(); },
+            [&](const commands::SwipeWorkspace& swipe) -> Maybe {
+                // Forward brings the next workspace in, as fingers moving left do.
+                const SwipeDirection direction =
+                    swipe.forward ? SwipeDirection::left : SwipeDirection::right;
+                services_.platform.runtime.mainQueue().async(
+                    [weak = weak_from_this(), direction, tracked = swipe.tracked] {
+                        auto controller = weak.lock();
+                        if (!controller || !controller->fourFingerRouter_) return;
+                        if (tracked)
+                            controller->fourFingerRouter_->simulateTrackedSwipe(direction);
+                        else
+                            controller->fourFingerRouter_->handleSwipe(direction);
+                    });
+                return done();
+            },
             [&](const commands::PreviewTabDrop& drop) -> Maybe {
                 // The drag's ghost where a client says the pointer is (y up from the
                 // bottom of the main display), or the end of the drag's visuals.
@@ -133,10 +145,21 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                                   "No window " + std::to_string(command.targetWindowID));
                 return done();
             },
-            [&](const commands::DumpSwipePreviews&) -> Maybe {
-                // Without a swipe controller there is nothing to export; nothing waits for
-                // the main queue, so a caller on the main thread cannot hang here.
-                return done("");
+            [&](const commands::DumpSwipePreviews& dump) -> Maybe {
+                // The list is taken on the main thread (directly when the caller is on it,
+                // which must never wait for its own queue); the files are written here.
+                std::vector<PreviewExport> entries;
+                auto take = [this, &entries] {
+                    if (swipeController_) entries = swipeController_->previewExports();
+                };
+                Scheduler& main = services_.platform.runtime.mainQueue();
+                if (services_.platform.runtime.onMainThread() || !main.sync(take)) take();
+                auto written = PreviewExport::write(entries, dump.directory);
+                if (!written.ok()) return answer(request, false, written.error());
+                std::string paths;
+                for (const auto& path : written.value())
+                    paths += (paths.empty() ? "" : "\n") + path;
+                return done(paths);
             },
             [&](const commands::RecordScreen& command) -> Maybe {
                 return recordScreenResponse(request.id, command.directory, command.display,

@@ -32,6 +32,7 @@
 #include "Floating/ContainerLocation.h"
 #include "Floating/StageFlight.h"
 #include "Gestures/FourFingerInputGuard.h"
+#include "Gestures/FourFingerRouter.h"
 #include "Gestures/MultitouchGestureMonitor.h"
 #include "Menu.h"
 #include "Model/OrvaneState.h"
@@ -521,6 +522,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void handleFourFingerEvent(const FourFingerEvent& event);
     /// Null when headless or on a backend without touch devices.
     MultitouchGestureMonitor* multitouch() const { return multitouch_.get(); }
+    /// Where four-finger events and the swipes no fingers track go; null when headless or
+    /// without overlays (no swipe controller). Main thread.
+    FourFingerRouter* fourFingerRouter() const { return fourFingerRouter_.get(); }
     FourFingerInputGuard* inputGuard() const { return inputGuard_.get(); }
     CenterResizeHandles* centerResizeHandles() const { return centerHandles_.get(); }
     const OrderWatch* stageWatch() const { return stageWatch_.get(); }
@@ -722,6 +726,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     // The centre stage's control (main thread).
     std::unique_ptr<CenterAnimator> centerAnimator_;
     std::shared_ptr<InteractiveSwipeController> swipeController_;
+    std::shared_ptr<FourFingerRouter> fourFingerRouter_;
     std::unique_ptr<OrderWatch> stageWatch_;
     std::shared_ptr<WorkItem> pendingFourFingerTap_;
     /// Uptime of the last forced raise of a centred window; only grows.

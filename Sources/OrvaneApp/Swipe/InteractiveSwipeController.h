@@ -15,7 +15,11 @@
 #include "Animator.h"
 #include "Capture/SurfaceFrame.h"
 #include "CaptureService.h"
+#include "Diagnostics/InputTrace.h"
+#include "Diagnostics/Perf.h"
 #include "Overlays/OverlayContext.h"
+#include "ScreenCapture.h"
+#include "Swipe/PreviewExport.h"
 #include "Swipe/SwipePicture.h"
 #include "Swipe/SwipePictureCache.h"
 #include "Swipe/SwipeTarget.h"
@@ -53,6 +57,11 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     /// A display capture that has not answered by then counts as failed: the capture
     /// service may never answer, and the gesture waits for every display.
     static constexpr double captureLimit = 1.0;
+    /// The early switch waits this long after every cover shows its outgoing picture.
+    static constexpr double switchDelay = 0.017;
+    static constexpr double settleLimit = 0.7;
+    static constexpr double settlePoll = 0.05;
+    static constexpr double liftDuration = 0.12;
 
     /// One display's cover during a swipe. Views stand for layers: `root` is the window's
     /// content and clips to the display, `strip` slides and holds `old` (the outgoing
@@ -86,6 +95,9 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     struct Services {
         OverlayContext context;
         platform::CaptureService& captures;
+        /// Only its permission check is used: without access no gesture takes pictures.
+        platform::ScreenCapture& access = platform::ScreenCapture::none();
+        InputTrace& trace = InputTrace::shared();
     };
 
     /// The daemon's side, called on the main thread.
@@ -98,6 +110,9 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
         /// Answers, possibly later but on the main thread, whether the real windows stand
         /// where the model wants them.
         std::function<void(std::function<void(bool)>)> isSettled;
+        /// Displays showing a full-screen window (absent: none); while there is one, no
+        /// gesture starts.
+        std::function<std::set<std::string>()> displaysShowingFullScreen;
     };
 
     static std::shared_ptr<InteractiveSwipeController> create(Services services,
@@ -109,6 +124,37 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
 
     /// The window numbers of the cover windows, which every window picture leaves out.
     std::set<std::uint32_t> coverIDs() const;
+
+    // The gesture (+Gesture.cpp), driven by the four-finger router and `animateDiscrete`.
+
+    /// Brings cover windows, capture requests and wallpapers up to date for the connected
+    /// displays and takes one capture ahead, so that the first gesture is quick.
+    void warmUp();
+    /// Finger contact: starts taking the outgoing pictures and unpacking the neighbours'.
+    void prepare();
+    /// The gesture turned out not to be horizontal.
+    void cancelPreparation();
+    /// The first horizontal movement: resolves the target and puts up the covers.
+    /// Whether the gesture was accepted.
+    bool begin(SwipeDirection direction);
+    void update(float travel);
+    /// The fingers left after a horizontal movement: commits or springs back.
+    void end(float travel, float velocity);
+    /// A switch in a direction no fingers track, played as one animation.
+    void animateDiscrete(SwipeDirection direction);
+    /// Animates the strip to its end, keeps or undoes the switch, then lifts the covers
+    /// once the desktop has settled.
+    void finish(bool commit, double speed);
+    /// Cuts a running finish short; its covers stay up as the carried cover.
+    void completeFinishingGesture();
+    /// Lifts the carried cover once the desktop has settled.
+    void releaseCarriedCover();
+    /// Fades `covers` out and orders their windows out, unless a newer gesture took one over.
+    void lift(std::vector<SharedStage> covers);
+
+    /// Every workspace picture, workspaces in ascending order, then every wallpaper, for
+    /// the diagnostic export (+Export.cpp).
+    std::vector<PreviewExport> previewExports() const;
 
     // Captures and destination pictures (+Captures.cpp).
 
@@ -192,6 +238,19 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     const Services& services() const { return services_; }
 
   private:
+    bool captureAllowed() const;
+    bool paused() const;
+    bool hasDestination() const { return target && target->toWorkspaceID.has_value(); }
+    void runBeginTask(std::int64_t gesture, std::map<std::string, SharedFrameTask> incoming,
+                      std::shared_ptr<CaptureTask> capture, Target target,
+                      std::optional<std::string> ticket);
+    void runFinishTask(double duration, std::int64_t gesture, bool commit, bool settle,
+                       Perf::Interval interval);
+    /// Calls `done` on the main thread once `isSettled` answers yes or `settleLimit` passed,
+    /// whichever comes first; an answer after the limit is ignored.
+    void waitUntilSettled(std::function<void()> done);
+    std::vector<SharedStage> takeStages();
+
     Services services_;
 };
 

@@ -27,6 +27,8 @@ class SwipeCoverContent final : public platform::WindowContent {
         views_.setDisplayRequest(std::move(request));
     }
     platform::OpaqueLook opaqueLook() const override { return views_.opaqueLook(); }
+    /// Whether this content draws `root` (a lifted cover's window may show another since).
+    bool hosts(const ui::View& root) { return &views_.root() == &root; }
 
   private:
     /// Where the stage's layers stand and what they show, as last drawn.

@@ -24,6 +24,7 @@ class SwipePicture : public std::enable_shared_from_this<SwipePicture> {
     /// The live picture; null while it is held packed.
     const SharedSurfaceFrame& frame() const { return frame_; }
     bool isPacked() const { return packed_.has_value(); }
+    const std::optional<PackedPreview>& packed() const { return packed_; }
 
     /// Starts a user-initiated task on a global queue yielding the picture (a packed one
     /// restored into a new frame), or null when restoring fails or the task was cancelled

@@ -110,5 +110,40 @@ TEST_F(SwipeStartup, CommandsDropThePicturesOfWorkspacesThatWentAway) {
     EXPECT_EQ(cache.entries().count("2"), 1u);
 }
 
+TEST_F(SwipeStartup, TheSwipeRequestPlaysTheSwipeTrackedOrAsOneAnimation) {
+    auto& daemon = start();
+    for (bool tracked : {true, false}) {
+        SCOPED_TRACE(tracked ? "tracked" : "untracked");
+        const std::string from = daemon.publishedState().activeWorkspaceID;
+        auto answer =
+            daemon.handle(IPCRequest{"swipe", commands::SwipeWorkspace{from == "1", tracked}});
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(daemon.publishedState().activeWorkspaceID, from);  // answered at once
+        runtime.advance(0.05);
+        EXPECT_TRUE(daemon.swipeController()->coverIsUp);
+        runtime.advance(1.5);
+        EXPECT_EQ(daemon.publishedState().activeWorkspaceID, from == "1" ? "2" : "1");
+        EXPECT_FALSE(daemon.swipeController()->coverIsUp);
+        for (const auto& [uuid, window] : daemon.swipeController()->pool)
+            EXPECT_FALSE(window->isVisible()) << uuid;
+    }
+    // Past the end of the list a discrete swipe does nothing.
+    daemon.handle(IPCRequest{"back", commands::SwipeWorkspace{false, false}});
+    runtime.advance(1);
+    EXPECT_EQ(daemon.publishedState().activeWorkspaceID, "1");
+    EXPECT_FALSE(daemon.swipeController()->coverIsUp);
+}
+
+TEST_F(SwipeStartup, TheEndOfADisplayChangeWarmsTheSwipeUpForTheNewDisplays) {
+    auto& daemon = start();
+    auto& swipe = *daemon.swipeController();
+    const auto before = swipe.pool.size();
+    EXPECT_EQ(before, daemon.publishedState().displays.size());  // warmed up at start-up
+    desktop.addDisplay(platform::SimDisplaySpec{{5000, 0, 800, 600}, "Added", "ADDED"});
+    runtime.advance(1);
+    EXPECT_EQ(swipe.pool.size(), before + 1);
+    EXPECT_EQ(swipe.pool.count("ADDED"), 1u);
+}
+
 }  // namespace
 }  // namespace orvane::testing

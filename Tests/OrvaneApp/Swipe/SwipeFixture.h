@@ -61,7 +61,7 @@ struct SwipeDesk {
     std::set<std::string> frozen;
     std::shared_ptr<InteractiveSwipeController> swipe = InteractiveSwipeController::create(
         {OverlayContext{runtime, host, desktop, animator, *text, theme}, captures},
-        {[this] { return frozen; }, {}, {}, {}});
+        {[this] { return frozen; }, {}, {}, {}, {}});
 
     SwipeDesk() { runtime.drain(); }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Concurrency/Scheduler.h"
+#include "Diagnostics/InputTrace.h"
+#include "Gestures/FourFingerEvent.h"
+#include "Swipe/InteractiveSwipeController.h"
+
+namespace orvane {
+
+/// Where each recognised four-finger event goes. A gesture is judged once, at its contact:
+/// while this program does not own four-finger swipes (or cannot tell), every event up to
+/// the next contact is dropped. The rest drive the workspace swipe, or end its preparation
+/// and run the tap's action. The Overview's pager takes the horizontal events while the
+/// Overview is shown; until it exists, every event is routed as if it were hidden.
+///
+/// Also plays the swipes no fingers track: the scripted tracked swipe and the discrete one.
+/// Main thread only; the swipe controller is held weakly and outlives nothing here.
+class FourFingerRouter : public std::enable_shared_from_this<FourFingerRouter> {
+  public:
+    struct Services {
+        Scheduler& main;
+        InputTrace& trace;
+        /// Whether this program owns four-finger swipes now; false also when that cannot
+        /// be read. Asked at every contact.
+        std::function<bool()> ownsSwipes;
+        std::weak_ptr<InteractiveSwipeController> swipe;
+        /// The single tap's action.
+        std::function<void()> tapped;
+    };
+
+    static constexpr double scriptStartDelay = 0.030;
+    static constexpr double scriptStep = 0.008333;
+    static constexpr float scriptTravelStep = 0.012f;
+    static constexpr int scriptSteps = 24;
+    static constexpr float scriptVelocity = 1.4f;
+
+    /// `systemOwnsGesture` is the verdict made at launch, which events before the first
+    /// contact follow.
+    FourFingerRouter(Services services, bool systemOwnsGesture);
+
+    void handle(const FourFingerEvent& event);
+    /// A scripted four-finger swipe through `handle`: the contact at once, then over about
+    /// 222 ms 24 horizontal steps and the end. Nothing cancels it once started.
+    void simulateTrackedSwipe(SwipeDirection direction);
+    /// One animated switch to the neighbour in `direction`; nothing without one.
+    void handleSwipe(SwipeDirection direction);
+
+    bool systemOwnsGesture() const { return systemOwnsGesture_; }
+
+  private:
+    void routeWithOverviewHidden(const FourFingerEvent& event, InteractiveSwipeController& swipe);
+    void playScript(SwipeDirection direction, int step);
+
+    Services services_;
+    bool systemOwnsGesture_;
+};
+
+}  // namespace orvane

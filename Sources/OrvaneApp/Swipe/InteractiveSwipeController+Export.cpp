@@ -1,0 +1,29 @@
+#include "Swipe/InteractiveSwipeController.h"
+#include "Swipe/PreviewExportName.h"
+
+namespace orvane {
+
+std::vector<PreviewExport> InteractiveSwipeController::previewExports() const {
+    std::vector<PreviewExport> entries;
+    // The cache's map is ordered by workspace identifier, byte by byte.
+    for (const auto& [workspaceID, pictures] : cache.entries()) {
+        for (const auto& [displayUUID, picture] : pictures.frames) {
+            if (!picture) continue;
+            entries.push_back(
+                {PreviewExportName::workspacePicture(workspaceID, displayUUID,
+                                                     pictures.composed.count(displayUUID) > 0),
+                 [picture = picture]() -> platform::SharedSurface {
+                     if (picture->frame()) return picture->frame()->surface();
+                     return picture->packed() ? picture->packed()->restore() : nullptr;
+                 }});
+        }
+    }
+    for (const auto& [displayUUID, frame] : wallpapers) {
+        if (!frame) continue;
+        entries.push_back({PreviewExportName::wallpaper(displayUUID),
+                           [frame = frame] { return frame->surface(); }});
+    }
+    return entries;
+}
+
+}  // namespace orvane
