@@ -2,6 +2,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
+#include "Reducer/WindowSpotlight.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {
@@ -21,8 +22,33 @@ void OrvaneDaemonController::startStageServices() {
 // (made, built and prewarmed off screen by the palette's issue); the talk key's double tap
 // then toggles that palette, holding it weakly.
 void OrvaneDaemonController::startVoice() {}
-void OrvaneDaemonController::startPalette() {}
 void OrvaneDaemonController::connectTalkKeyToPalette() {}
+
+void OrvaneDaemonController::startPalette() {
+    if (!overlays_) return;
+    platform::Platform& platform = services_.platform;
+    const OverlayContext context = overlays_->context(platform.displays);
+    openingIndicator_ = std::make_unique<OpeningIndicator>(
+        context, [&workspace = platform.workspace](const std::string& path) {
+            return PaletteIconCache::workspaceIcon(workspace, path);
+        });
+    highlight_ = std::make_unique<WindowHighlight>(context);
+    paletteLink_ = std::make_shared<PaletteDaemonLink>(
+        weak_from_this(), platform, *overlays_, appServices_,
+        std::dynamic_pointer_cast<AXWindowSystem>(services_.windowSystem));
+    palette_ = CommandPalette::make(*paletteLink_, paletteLink_->environment());
+}
+
+void OrvaneDaemonController::spotlight(uint32_t windowID) {
+    if (!highlight_) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    services_.platform.runtime.mainQueue().asyncAfter(delayFromSeconds(0.18), [weak, windowID] {
+        auto controller = weak.lock();
+        if (!controller || !controller->highlight_) return;
+        if (auto rect = WindowSpotlight::visibleRect(windowID, controller->publishedState()))
+            controller->highlight_->flash(*rect);
+    });
+}
 
 void OrvaneDaemonController::startCenterStage() {
     if (!interfaceHasInput()) return;

@@ -23,6 +23,7 @@
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/OverviewSurface.h"
+#include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -33,8 +34,11 @@
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
+#include "Overlays/OpeningIndicator.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Overlays/TransientOverlays.h"
+#include "Overlays/WindowHighlight.h"
+#include "Palette/CommandPalette.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutAutosave.h"
@@ -346,6 +350,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The Overview, once its start-up step has made one; tests give a stand-in. Main thread.
     void useOverview(std::shared_ptr<OverviewSurface> overview) { overview_ = std::move(overview); }
     OverviewSurface* overview() const { return overview_.get(); }
+    /// The command palette once its start-up step made it; null when headless or without
+    /// overlays. Main thread.
+    CommandPalette* palette() const { return palette_.get(); }
+    /// The program's one opening indicator, made with the palette. Main thread.
+    OpeningIndicator* openingIndicator() const { return openingIndicator_.get(); }
+    /// Flashes the highlight around the window 0.18 s from now, where the published model
+    /// shows it then; nothing without the palette's overlays. Main thread.
+    void spotlight(uint32_t windowID);
     /// The interface's tab bars and away placeholders; null when headless or without
     /// overlays.
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
@@ -701,6 +713,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Kept for the life of the controller; its handler holds the controller weakly.
     platform::Subscription screenParameters_;
     std::shared_ptr<OverviewSurface> overview_;
+    // The palette's surfaces (main thread): the link goes after the palette that uses it.
+    std::unique_ptr<OpeningIndicator> openingIndicator_;
+    std::unique_ptr<WindowHighlight> highlight_;
+    std::shared_ptr<PaletteDaemonLink> paletteLink_;
+    std::shared_ptr<CommandPalette> palette_;
 };
 
 }  // namespace orvane
