@@ -131,6 +131,15 @@ Result<std::string, OpenError> OrvaneDaemonController::arrangeDisplayUUID(
 }
 
 void OrvaneDaemonController::openAsTab(const std::string& app, uint32_t targetWindowID) {
+    // The opening indicator shown for the tab goes when the opening ends, however it ends.
+    struct DismissIndicator {
+        OrvaneDaemonController& controller;
+        ~DismissIndicator() {
+            controller.onMain([](OrvaneDaemonController& main) {
+                if (main.openingIndicator_) main.openingIndicator_->dismiss();
+            });
+        }
+    } dismissIndicator{*this};
     auto& clock = services_.platform.runtime.clock();
     const auto start = clock.uptime();
     auto found = opener_->app(app);

@@ -40,9 +40,16 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
 }
 
 // Steps whose services come with later issues: the tab context menu's actions and the
-// closing of a group, the palette's new tab beside a window, the App Pins window, the
+// closing of a group, the App Pins window, the
 // Overview (whose drop goes to `runOverviewDrop`) and the status-bar menu.
-void OrvaneDaemonController::connectNewTab() {}
+void OrvaneDaemonController::connectNewTab() {
+    if (!tabBars_) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    tabBars_->onNewTab = [weak](uint32_t windowID) {
+        auto controller = weak.lock();
+        if (controller && controller->palette_) controller->palette_->showNewTab(windowID);
+    };
+}
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}

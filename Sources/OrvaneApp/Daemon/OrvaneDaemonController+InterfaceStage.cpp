@@ -4,7 +4,9 @@
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
 #include "Overlays/OwnWindowHider.h"
+#include "Reducer/WindowSpotlight.h"
 #include "Support/UUIDSource.h"
+#include "Voice/VoiceTextRequest.h"
 
 namespace orvane {
 
@@ -24,12 +26,58 @@ void OrvaneDaemonController::startStageServices() {
 // then toggles that palette, holding it weakly.
 void OrvaneDaemonController::startVoice() {
     // The one window highlight of the process: voice flashes a window it focused with it.
-    if (overlays_)
-        voiceExecutor_->useHighlight(
-            std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays)));
+    if (!overlays_) return;
+    highlight_ = std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays));
+    voiceExecutor_->useHighlight(highlight_);
+    // The status menu's undo item: the same undo as the socket's, off the main thread (it may
+    // wait for closed windows).
+    std::weak_ptr<VoiceExecutor> executor = voiceExecutor_;
+    menuServices_.holdsVoiceUndo = [executor] {
+        auto voice = executor.lock();
+        return voice && voice->hasUndo();
+    };
+    menuServices_.undoVoice = [executor, &runtime = services_.platform.runtime] {
+        runtime.globalQueue(QualityOfService::userInitiated).async([executor] {
+            if (auto voice = executor.lock())
+                VoiceTextRequest::voiceUndoResponse(*voice, makeUUID());
+        });
+    };
 }
-void OrvaneDaemonController::startPalette() {}
 void OrvaneDaemonController::connectTalkKeyToPalette() {}
+
+void OrvaneDaemonController::startPalette() {
+    if (!overlays_) return;
+    platform::Platform& platform = services_.platform;
+    const OverlayContext context = overlays_->context(platform.displays);
+    openingIndicator_ = std::make_unique<OpeningIndicator>(
+        context, [&workspace = platform.workspace](const std::string& path) {
+            return PaletteIconCache::workspaceIcon(workspace, path);
+        });
+    if (!highlight_) highlight_ = std::make_shared<WindowHighlight>(context);
+    paletteLink_ = std::make_shared<PaletteDaemonLink>(
+        weak_from_this(), platform, *overlays_, appServices_,
+        std::dynamic_pointer_cast<AXWindowSystem>(services_.windowSystem));
+    palette_ = CommandPalette::make(*paletteLink_, paletteLink_->environment());
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    paletteLink_->animated = [weak](const OrvaneCommand& command) {
+        auto controller = weak.lock();
+        return controller && controller->runAnimated(command);
+    };
+    menuServices_.showPalette = [palette = std::weak_ptr<CommandPalette>(palette_)] {
+        if (auto shown = palette.lock()) shown->show("");
+    };
+}
+
+void OrvaneDaemonController::spotlight(uint32_t windowID) {
+    if (!highlight_) return;
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    services_.platform.runtime.mainQueue().asyncAfter(delayFromSeconds(0.18), [weak, windowID] {
+        auto controller = weak.lock();
+        if (!controller || !controller->highlight_) return;
+        if (auto rect = WindowSpotlight::visibleRect(windowID, controller->publishedState()))
+            controller->highlight_->flash(*rect);
+    });
+}
 
 void OrvaneDaemonController::startCenterStage() {
     if (!interfaceHasInput()) return;

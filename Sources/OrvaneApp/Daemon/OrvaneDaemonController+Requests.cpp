@@ -119,7 +119,12 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 });
                 return done();
             },
-            [&](const commands::ShowPalette&) -> Maybe { return done(); },
+            [&](const commands::ShowPalette& command) -> Maybe {
+                onMain([query = command.query.value_or("")](OrvaneDaemonController& controller) {
+                    if (controller.palette_) controller.palette_->show(query);
+                });
+                return done();
+            },
             [&](const commands::ToggleOverview&) -> Maybe { return done(); },
             [&](const commands::ShowAppPins&) -> Maybe { return done(); },
             [&](const commands::ShowSettings&) -> Maybe { return done(); },
@@ -143,6 +148,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 if (!known)
                     return answer(request, false,
                                   "No window " + std::to_string(command.targetWindowID));
+                onMain([window = command.targetWindowID](OrvaneDaemonController& controller) {
+                    if (controller.palette_) controller.palette_->showNewTab(window);
+                });
                 return done();
             },
             [&](const commands::DumpSwipePreviews& dump) -> Maybe {
@@ -166,7 +174,14 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                                             command.seconds);
             },
             [&](const commands::LaunchApp& command) -> Maybe {
-                return answer(request, false, "No app called " + command.name);
+                auto app = opener_->app(command.name);
+                if (!app) return answer(request, false, "No app called " + command.name);
+                if (!configuration_.headless)
+                    services_.platform.workspace.openApplication(app->url, {}, nullptr);
+                std::string name = app->url.substr(app->url.rfind('/') + 1);
+                if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+                    name.erase(dot);
+                return done(name);
             },
             [&](const commands::CaptureScreenshot& command) -> Maybe {
                 return screenshotResponse(request.id, command.path);

@@ -24,6 +24,7 @@
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/MenuServices.h"
 #include "Daemon/OverviewSurface.h"
+#include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/PublishedState.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -38,8 +39,11 @@
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
+#include "Overlays/OpeningIndicator.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Overlays/TransientOverlays.h"
+#include "Overlays/WindowHighlight.h"
+#include "Palette/CommandPalette.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutAutosave.h"
@@ -352,6 +356,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The Overview, once its start-up step has made one; tests give a stand-in. Main thread.
     void useOverview(std::shared_ptr<OverviewSurface> overview) { overview_ = std::move(overview); }
     OverviewSurface* overview() const { return overview_.get(); }
+    /// The command palette once its start-up step made it; null when headless or without
+    /// overlays. Main thread.
+    CommandPalette* palette() const { return palette_.get(); }
+    /// The program's one opening indicator, made with the palette. Main thread.
+    OpeningIndicator* openingIndicator() const { return openingIndicator_.get(); }
+    /// Flashes the highlight around the window 0.18 s from now, where the published model
+    /// shows it then; nothing without the palette's overlays. Main thread.
+    void spotlight(uint32_t windowID);
     /// The interface's tab bars and away placeholders; null when headless or without
     /// overlays.
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
@@ -819,6 +831,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
     VoiceDesk voiceDesk();
+
+    // The palette's surfaces (main thread): the link goes after the palette that uses it.
+    std::unique_ptr<OpeningIndicator> openingIndicator_;
+    /// The one window highlight of the process (voice and the palette flash with it).
+    std::shared_ptr<WindowHighlight> highlight_;
+    std::shared_ptr<PaletteDaemonLink> paletteLink_;
+    std::shared_ptr<CommandPalette> palette_;
 };
 
 }  // namespace orvane

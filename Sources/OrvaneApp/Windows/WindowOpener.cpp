@@ -86,6 +86,11 @@ std::optional<WindowOpener::App> WindowOpener::app(std::string_view name) {
             if (auto candidate = AppSearch::candidateKey(path, extension)) {
                 paths.push_back(path);
                 keys.push_back(std::move(*candidate));
+                // The name the desktop shows for it (a desktop entry's Name) finds it too.
+                if (auto shown = workspace.applicationName(path)) {
+                    paths.push_back(path);
+                    keys.push_back(AppSearch::key(*shown));
+                }
             }
         }
     }

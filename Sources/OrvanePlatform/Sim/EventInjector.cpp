@@ -164,6 +164,15 @@ void EventInjector::deliver(InputEvent event, std::int64_t marker) {
             if (SimWindow* w = host_.window(captured_); w && w->isVisible()) target = w;
         }
         if (isButton && down) captured_ = target ? target->number() : 0;
+        // A press on another application's window or the desktop takes the keyboard from
+        // our key window.
+        if (isButton && down && !target) {
+            for (auto& [n, w] : host_.windows_)
+                if (w->isKey()) {
+                    w->loseKey();
+                    break;
+                }
+        }
         if (isButton && !down) captured_ = 0;
         // Leaving one of our windows tells it, so its views can end their hover.
         const WindowNumber now = target ? target->number() : 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "KeyStatusNotice.h"
 #include "Window.h"
 
 namespace orvane::platform {
@@ -10,7 +11,7 @@ class SimWindowHost;
 
 /// A window of `SimWindowHost`: every call goes to the desktop's model, so the window list,
 /// z-order and on-screen flags show it as they show any window.
-class SimWindow final : public Window {
+class SimWindow final : public Window, public KeyStatusNotice {
   public:
     SimWindow(SimWindowHost& host, WindowNumber number, ScreenRect frame, std::int32_t level,
               std::shared_ptr<bool> hostAlive);
@@ -31,6 +32,9 @@ class SimWindow final : public Window {
     void setIgnoresMouse(bool ignores) override;
     void makeKey() override;
     bool isKey() const override { return key_; }
+    void setResignKeyHandler(std::function<void()> resigned) override {
+        resigned_ = std::move(resigned);
+    }
     bool hasShadow() const override { return shadow_; }
     void setHasShadow(bool shadow) override { shadow_ = shadow; }
     std::uint32_t collectionBehavior() const override { return collection_; }
@@ -45,6 +49,9 @@ class SimWindow final : public Window {
     /// The picture of the last `display` (empty before the first).
     const PixelBuffer& presented() const { return presented_; }
     void resignKey() { key_ = false; }
+    /// Stops being key as another window's taking the keyboard or a click elsewhere does,
+    /// telling the resign handler.
+    void loseKey();
 
   private:
     friend class SimWindowHost;
@@ -70,6 +77,7 @@ class SimWindow final : public Window {
     /// content says nothing changed.
     bool stale_ = true;
     std::vector<std::function<void()>> whenPresented_;
+    std::function<void()> resigned_;
 };
 
 }  // namespace orvane::platform

@@ -248,8 +248,18 @@ void SimWindow::order(OrderPlace place, WindowNumber relativeTo) {
 
 void SimWindow::makeKey() {
     if (!usable()) return;
-    for (auto& [n, w] : host_.windows_) w->key_ = false;
+    std::vector<WindowNumber> resigning;
+    for (auto& [n, w] : host_.windows_)
+        if (w != this && w->key_) resigning.push_back(n);
     key_ = true;
+    for (WindowNumber n : resigning)
+        if (SimWindow* w = host_.window(n)) w->loseKey();
+}
+
+void SimWindow::loseKey() {
+    if (!key_) return;
+    key_ = false;
+    if (auto resigned = resigned_) resigned();
 }
 
 void SimWindow::setContent(std::shared_ptr<WindowContent> content) {

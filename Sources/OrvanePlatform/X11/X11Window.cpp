@@ -208,8 +208,13 @@ void X11Window::setIgnoresMouse(bool ignores) {
 
 void X11Window::makeKey() {
     if (closed_ || key_) return;
+    std::vector<xcb_window_t> resigning;
     for (auto& [id, window] : host_->windows_)
-        if (window != this) window->resignKey();
+        if (window != this && window->key_) resigning.push_back(id);
+    for (xcb_window_t id : resigning) {
+        auto it = host_->windows_.find(id);
+        if (it != host_->windows_.end()) it->second->loseKey();
+    }
     key_ = true;
     {
         std::lock_guard lock(host_->mutex_);
@@ -220,6 +225,12 @@ void X11Window::makeKey() {
                           XCB_GRAB_MODE_ASYNC);
         host_->x_.flush();
     }
+}
+
+void X11Window::loseKey() {
+    if (!key_) return;
+    resignKey();
+    if (auto resigned = resigned_) resigned();
 }
 
 void X11Window::resignKey() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "KeyStatusNotice.h"
 #include "PixelBuffer.h"
 #include "Window.h"
 
@@ -18,7 +19,7 @@ class X11WindowHost;
 /// One window of `X11WindowHost`: an override-redirect child of the root, either ARGB and
 /// drawn through cairo-xcb, or input-only (a handle that is never drawn). Its number is
 /// its XID. Main thread only.
-class X11Window final : public Window {
+class X11Window final : public Window, public KeyStatusNotice {
   public:
     /// How long a compositing manager is given to show a picture the server has.
     static constexpr double compositorFrame = 0.02;
@@ -58,6 +59,11 @@ class X11Window final : public Window {
     void present();
     /// Drops the key status (another window took it, or the grab was lost).
     void resignKey();
+    void setResignKeyHandler(std::function<void()> resigned) override {
+        resigned_ = std::move(resigned);
+    }
+    /// `resignKey`, telling the resign handler when the window was key.
+    void loseKey();
 
   private:
     friend class X11WindowHost;
@@ -103,6 +109,7 @@ class X11Window final : public Window {
     bool stale_ = true;
     /// Callers waiting for the next picture to reach the screen.
     std::vector<std::function<void()>> whenPresented_;
+    std::function<void()> resigned_;
 };
 
 }  // namespace orvane::platform

@@ -276,6 +276,15 @@ void X11WindowHost::deliverLocal(InputEvent event, xcb_window_t target) {
 }
 
 void X11WindowHost::deliverGlobal(const InputEvent& event) {
+    // A press outside our windows ends our key window's hold of the keyboard.
+    if (event.type == Type::leftMouseDown || event.type == Type::rightMouseDown ||
+        event.type == Type::otherMouseDown) {
+        for (auto& [id, window] : windows_)
+            if (window->isKey()) {
+                window->loseKey();
+                break;
+            }
+    }
     std::vector<std::pair<EventMask, GlobalHandler>> monitors;
     for (const auto& [id, entry] : global_) monitors.push_back(entry);
     for (const auto& [mask, handler] : monitors)

@@ -11,6 +11,7 @@
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Sim/EventInjector.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -274,6 +275,66 @@ TEST_F(Assembled, TheAutomaticLayoutsNamesAreRefusedForASave) {
     const auto names = SavedWorkspaceStore(directory.path() + "/data").listNames();
     EXPECT_THAT(names, ::testing::Not(::testing::Contains(LayoutAutosave::previousSessionName)));
     EXPECT_THAT(names, ::testing::Contains("Morning"));
+}
+
+}  // namespace
+}  // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+TEST_F(Assembled, ShowPaletteOpensThePaletteAndTypingAWorkspacesNameAndReturnSwitchesToIt) {
+    start();
+    const std::string home = model().activeWorkspaceID;
+    std::string dev;
+    for (const auto& workspace : model().workspaces)
+        if (workspace.name == "Dev" && dev.empty()) dev = workspace.id;
+    ASSERT_FALSE(dev.empty()) << "the first start has a workspace Dev";
+    ASSERT_NE(dev, home);
+    runtime.advance(1);
+    ASSERT_EQ(model().activeWorkspaceID, home);
+
+    ASSERT_TRUE(send(commands::ShowPalette{std::nullopt}).ok);
+    runtime.advance(0.2);
+    CommandPalette* palette = controller->palette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->isShown());
+    EXPECT_TRUE(palette->panel()->isKey());
+
+    platform::EventInjector input{host};
+    for (const char* key : {"d", "e", "v"}) {
+        platform::InputEvent e;
+        e.type = platform::InputEvent::Type::keyDown;
+        e.characters = key;
+        input.inject(e);
+    }
+    platform::InputEvent enter;
+    enter.type = platform::InputEvent::Type::keyDown;
+    enter.keyCode = ui::KeyCode::returnKey;
+    input.inject(enter);
+    runtime.advance(2);
+    EXPECT_EQ(model().activeWorkspaceID, dev);
+    EXPECT_FALSE(palette->panel()->isVisible());
+
+    // The tab bar's "+" opens the new-tab list beside its window; an unknown window is refused.
+    EXPECT_FALSE(send(commands::ShowAddTab{424242}).ok);
+    ASSERT_TRUE(send(commands::ShowAddTab{first}).ok);
+    runtime.advance(0.2);
+    EXPECT_TRUE(palette->isShown());
+    EXPECT_EQ(palette->mode().kind, CommandPalette::Mode::Kind::newTab);
+}
+
+TEST_F(Assembled, LaunchAppFindsTheApplicationByNameAndOpensItWithoutWaiting) {
+    desktop.installBundle("/Applications", "Notes", "com.example.notes");
+    start();
+    IPCResponse found = send(commands::LaunchApp{"notes"});
+    EXPECT_TRUE(found.ok);
+    EXPECT_EQ(found.message, "Notes");
+    runtime.advance(0.5);
+    EXPECT_FALSE(desktop.runningApplications("com.example.notes").empty());
+    IPCResponse missing = send(commands::LaunchApp{"Nothing Here"});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "No app called Nothing Here");
 }
 
 }  // namespace
