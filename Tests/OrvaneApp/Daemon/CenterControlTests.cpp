@@ -11,6 +11,7 @@
 #include "Sim/FakeTrackpads.h"
 #include "Sim/SimWindowHost.h"
 #include "Stage/StageRules.h"
+#include "Swipe/InteractiveSwipeController.h"
 #include "TestSupport/FrameScript.h"
 #include "TestSupport/StateBuilder.h"
 
@@ -91,6 +92,11 @@ struct CenterControl : LiveDesktopFixture {
     }
     DisplayLayout layout() { return controller->publishedState().activeLayouts().at("MAIN"); }
     std::optional<std::string> centred() { return layout().centeredPaneID; }
+    /// The swipe's cover windows, which every stage picture leaves out.
+    std::set<uint32_t> swipeCovers() {
+        const auto& swipe = controller->swipeController();
+        return swipe ? swipe->coverIDs() : std::set<uint32_t>{};
+    }
     void setPreference(std::optional<double> value) {
         desktop.set(platform::Preferences::ownDomain, "centerStageSize",
                     value ? std::optional<platform::PlistValue>(*value) : std::nullopt);
@@ -165,7 +171,7 @@ TEST_F(CenterControl, DoubleTapsCentrePutBackAndSwapThroughTheAnimator) {
         EXPECT_EQ(move.to, (Rect{189, 145, 1134, 718}));
         EXPECT_EQ(move.from.x + move.from.width, 1512 - 0) << "B's slot reaches the right edge";
         EXPECT_TRUE(move.containerWindowIDs.contains(second));
-        EXPECT_TRUE(move.excludedWindowIDs.empty()) << "no dim made yet";
+        EXPECT_EQ(move.excludedWindowIDs, swipeCovers()) << "no dim made yet";
     }
     // The centring lands once the window stands at its frame and the stacking is right;
     // a check that finds the stacking wrong mends it.
@@ -190,9 +196,10 @@ TEST_F(CenterControl, DoubleTapsCentrePutBackAndSwapThroughTheAnimator) {
     ASSERT_EQ(animator->runs.size(), 4u);
     EXPECT_TRUE(animator->runs[3].move.centring);
     EXPECT_TRUE(animator->runs[3].move.containerWindowIDs.contains(first));
-    EXPECT_EQ(animator->runs[3].move.excludedWindowIDs,
-              std::set<uint32_t>{controller->centerStage()->dim("MAIN")->number()})
-        << "the dim stays out of the pictures";
+    std::set<uint32_t> dimAndCovers = swipeCovers();
+    dimAndCovers.insert(controller->centerStage()->dim("MAIN")->number());
+    EXPECT_EQ(animator->runs[3].move.excludedWindowIDs, dimAndCovers)
+        << "the dim and the swipe's covers stay out of the pictures";
     EXPECT_THAT(sent, ::testing::ElementsAre("toggle " + paneB, "toggle -", "toggle " + paneB,
                                              "toggle " + paneA));
 
