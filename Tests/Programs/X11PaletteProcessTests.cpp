@@ -100,6 +100,17 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
         xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(x);
     }
+    /// Asks for the palette until it shows: a request that comes before the interface's
+    /// start-up has made the palette is answered and does nothing.
+    bool showPalette() {
+        return waitUntil(
+            [&] {
+                if (!request(commands::ShowPalette{std::nullopt}).ok) return false;
+                return waitUntil([&] { return paletteWindows().size() == 1; },
+                                 std::chrono::milliseconds(500));
+            },
+            std::chrono::seconds(10));
+    }
     std::string activeName() {
         const OrvaneState now = state();
         for (const auto& workspace : now.workspaces)
@@ -116,18 +127,13 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
     xcb_window_t root = 0;
 };
 
-// Disabled until the palette's keyboard hold on X11 is mended: the panel shows where it
-// should, but keys typed through XTest do not reach its field yet, and without a
-// compositing manager Escape does not close it.
-TEST_P(X11PaletteProcessTest, DISABLED_ShowPaletteThenTypingAWorkspacesNameAndReturnSwitchesToIt) {
+TEST_P(X11PaletteProcessTest, ShowPaletteThenTypingAWorkspacesNameAndReturnSwitchesToIt) {
     ASSERT_TRUE(request(commands::CreateWorkspace{"Dev"}).ok);
     const std::string home = state().workspaces.front().id;
     ASSERT_TRUE(request(commands::SwitchWorkspace{home}).ok);
     ASSERT_NE(activeName(), "Dev");
 
-    ASSERT_TRUE(request(commands::ShowPalette{std::nullopt}).ok);
-    ASSERT_TRUE(waitUntil([&] { return paletteWindows().size() == 1; }, std::chrono::seconds(5)))
-        << daemon->errors();
+    ASSERT_TRUE(showPalette()) << daemon->errors();
     const Mapped panel = paletteWindows().front();
     EXPECT_EQ(panel.x, screenWidth / 2 - 370);
     EXPECT_EQ(panel.y, screenHeight / 5 - 40);
@@ -138,13 +144,12 @@ TEST_P(X11PaletteProcessTest, DISABLED_ShowPaletteThenTypingAWorkspacesNameAndRe
     usleep(300 * 1000);
     tap(36);
     ASSERT_TRUE(waitUntil([&] { return activeName() == "Dev"; }, std::chrono::seconds(5)))
-        << activeName();
+        << activeName() << daemon->errors();
     EXPECT_TRUE(waitUntil([&] { return paletteWindows().empty(); }, std::chrono::seconds(5)));
 }
 
-TEST_P(X11PaletteProcessTest, DISABLED_EscapeOnAnEmptyFieldClosesThePalette) {
-    ASSERT_TRUE(request(commands::ShowPalette{std::nullopt}).ok);
-    ASSERT_TRUE(waitUntil([&] { return paletteWindows().size() == 1; }, std::chrono::seconds(5)));
+TEST_P(X11PaletteProcessTest, EscapeOnAnEmptyFieldClosesThePalette) {
+    ASSERT_TRUE(showPalette()) << daemon->errors();
     tap(9);
     EXPECT_TRUE(waitUntil([&] { return paletteWindows().empty(); }, std::chrono::seconds(5)));
 }

@@ -99,7 +99,8 @@ void X11Window::updateMapping() {
     if (want) {
         xcb_map_window(c, id_);
         if (key_)
-            xcb_grab_keyboard(c, 1, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+            // Every key goes to the key window, not to another of ours under the pointer.
+            xcb_grab_keyboard(c, 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                               XCB_GRAB_MODE_ASYNC);
         // Drawn after the map, which clears it.
         present();
@@ -221,7 +222,7 @@ void X11Window::makeKey() {
         host_->ids_[id_] = true;
     }
     if (mapped_) {
-        xcb_grab_keyboard(host_->x_.raw(), 1, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+        xcb_grab_keyboard(host_->x_.raw(), 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                           XCB_GRAB_MODE_ASYNC);
         host_->x_.flush();
     }
