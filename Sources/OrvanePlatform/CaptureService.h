@@ -42,6 +42,11 @@ class CaptureService {
     /// that lie off the screen. A service that cannot tell answers no. Any thread.
     virtual bool windowPicturesShowHiddenParts() { return false; }
 
+    /// Whether the first capture after a while costs much more than the next ones (a capture
+    /// framework starting up), so that a caller about to need a quick picture takes a
+    /// throw-away one ahead. Any thread.
+    virtual bool firstCaptureIsSlow() { return true; }
+
     using Output = std::function<void(const StreamSample&)>;
     /// A stream of `filter`'s pictures whose frames reach `output` on `queue`, one at a
     /// time; `queue` must outlive the stream. A service without streams refuses.

@@ -294,8 +294,7 @@ int grandchildrenNamed(const std::string& name) {
     int count = 0;
     for (const auto& process : processes) {
         const auto parent = parents.find(parents[process.filename()]);
-        if (parent != parents.end() && parent->second == self && command(process) == name)
-            ++count;
+        if (parent != parents.end() && parent->second == self && command(process) == name) ++count;
     }
     return count;
 }
@@ -565,6 +564,8 @@ TEST_F(X11ManagingDaemonTest, AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
     const uint32_t a = window("a").id;
     const auto pane = peek().activeLayouts().begin()->second.paneID(a);
     ASSERT_TRUE(pane);
+    // An iconified window leaves the on-screen list like a closed one.
+    pastTheFirstDisplayProtection();
 
     ASSERT_EQ(client->command("iconify a"), "ok");
     EXPECT_TRUE(waitUntil(

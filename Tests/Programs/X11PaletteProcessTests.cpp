@@ -106,10 +106,31 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
         return waitUntil(
             [&] {
                 if (!request(commands::ShowPalette{std::nullopt}).ok) return false;
-                return waitUntil([&] { return paletteWindows().size() == 1; },
-                                 std::chrono::milliseconds(500));
+                // Where the card sits a fifth down the screen, not where it was drawn ahead.
+                return waitUntil(
+                    [&] {
+                        const auto shown = paletteWindows();
+                        return shown.size() == 1 && shown[0].x == screenWidth / 2 - 370 &&
+                               shown[0].y == screenHeight / 5 - 40 && keyboardIsHeld();
+                    },
+                    std::chrono::milliseconds(500));
             },
             std::chrono::seconds(10));
+    }
+    /// Another client (the palette) holds the keyboard: our own grab is refused.
+    bool keyboardIsHeld() {
+        auto* reply =
+            xcb_grab_keyboard_reply(x,
+                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+            xcb_flush(x);
+        }
+        std::free(reply);
+        return held;
     }
     std::string activeName() {
         const OrvaneState now = state();

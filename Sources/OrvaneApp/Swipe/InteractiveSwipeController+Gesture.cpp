@@ -94,7 +94,7 @@ void InteractiveSwipeController::warmUp() {
         if (!self || self->cache.displayEpoch() != epoch) return;
         self->requests = built;
         // Taken only so that the first real capture is quick; the pictures are dropped.
-        capture(self->services_, built, {});
+        if (self->services_.captures.firstCaptureIsSlow()) capture(self->services_, built, {});
     });
 }
 

@@ -41,6 +41,9 @@ class X11CaptureService final : public CaptureService {
     /// Only while a compositing manager runs: without one a window's picture is its area of
     /// the screen.
     bool windowPicturesShowHiddenParts() override { return isComposited(); }
+    /// A still is read from the server as it is: there is nothing to start up, and a
+    /// throw-away picture of every display only holds up the next cover.
+    bool firstCaptureIsSlow() override { return false; }
     Result<std::unique_ptr<CaptureStream>, std::string> makeStream(
         const CaptureFilter& filter, const StreamConfiguration& configuration, Scheduler& queue,
         Output output) override;
