@@ -11,19 +11,15 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
 namespace orvane {
 namespace {
 
 void BM_OpenStatusMenuWithTwentyWorkspaces(benchmark::State& state) {
-    platform::ManualRuntime runtime;
-    platform::SimDesktop desktop{runtime};
-    platform::SimWindowHost host{desktop, runtime};
-    platform::FakeProcesses processes;
-    platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
-                                ui,      desktop, &host,   &host,   &host,   &host};
+    testing::SimPlatformParts sim;
+    auto& [runtime, desktop, host, processes, ui, platform] = sim;
     desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     testing::SocketDirectory directory;
     OrvaneState initial = CheckpointRecovery::defaultState();

@@ -17,6 +17,7 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
 namespace orvane::testing {
@@ -24,14 +25,7 @@ namespace {
 
 /// One 1600 × 900 display "MAIN" with an editor's two windows, and the program's assembly
 /// over it with its interface (panels on the sim's window host).
-struct Assembled : ::testing::Test {
-    platform::ManualRuntime runtime;
-    platform::SimDesktop desktop{runtime};
-    platform::SimWindowHost host{desktop, runtime};
-    platform::FakeProcesses processes;
-    platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
-                                ui,      desktop, &host,   &host,   &host,   &host};
+struct Assembled : ::testing::Test, SimPlatformParts {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch("com.example.editor");

@@ -11,6 +11,7 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
 namespace orvane::testing {
@@ -28,14 +29,7 @@ struct RecordingOverview final : OverviewSurface {
 };
 
 /// One display with an editor's window, and the program with its interface.
-struct StatusMenu : ::testing::Test {
-    platform::ManualRuntime runtime;
-    platform::SimDesktop desktop{runtime};
-    platform::SimWindowHost host{desktop, runtime};
-    platform::FakeProcesses processes;
-    platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
-                                ui,      desktop, &host,   &host,   &host,   &host};
+struct StatusMenu : ::testing::Test, SimPlatformParts {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::WindowNumber window = openEditor();

@@ -13,19 +13,13 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
 namespace orvane::testing {
 namespace {
 
-struct VoiceRequests : ::testing::Test {
-    platform::ManualRuntime runtime;
-    platform::SimDesktop desktop{runtime};
-    platform::SimWindowHost host{desktop, runtime};
-    platform::FakeProcesses processes;
-    platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
-                                ui,      desktop, &host,   &host,   &host,   &host};
+struct VoiceRequests : ::testing::Test, SimPlatformParts {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch("Editor", "com.example.editor");
