@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "TestSupport/DBus/StatusNotifierHost.h"
 #include "TestSupport/DaemonProcess.h"
@@ -85,6 +86,9 @@ class X11StatusMenuProcessTest : public ::testing::Test {
         xcb_test_fake_input(x, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root, 0, 0, 0);
         std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     }
+    /// A drawn panel shows a moment before the keyboard is its own (a user never types that
+    /// fast); asking the server whether it is held would take the grab from the panel.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
     /// Opens the menu as a host does and clicks the entry at the end of `path`.
     void choose(const std::string& service, std::vector<std::string> path) {
         ASSERT_TRUE(host->aboutToShow(service, 0));
@@ -127,10 +131,13 @@ TEST_F(X11StatusMenuProcessTest, TheTrayMenuSwitchesWorkspacesAndItsRenamePrompt
 
     // The prompt is a panel of ours centred on the screen; Escape sends nothing.
     const int cx = 960, cy = 540;
-    const std::uint32_t bare = pixelAt(cx, cy);
+    // The bare root, once the switch's notice has gone from the centre.
+    const std::uint32_t bare = pixelAt(10, 10);
+    ASSERT_TRUE(waitUntil([&] { return pixelAt(cx, cy) == bare; }, std::chrono::seconds(10)));
     choose(service, {"Workspaces", "Rename Current Workspace\u2026"});
     ASSERT_TRUE(waitUntil([&] { return pixelAt(cx, cy) != bare; }, std::chrono::seconds(10)))
         << "no alert drawn; " << daemon->errors();
+    settle();
     key(escapeKey);
     EXPECT_TRUE(waitUntil([&] { return pixelAt(cx, cy) == bare; }, std::chrono::seconds(10)));
     EXPECT_EQ(workspaceName("2"), "Dev");
@@ -138,11 +145,13 @@ TEST_F(X11StatusMenuProcessTest, TheTrayMenuSwitchesWorkspacesAndItsRenamePrompt
     // Typed text goes to the field, Return answers it.
     choose(service, {"Workspaces", "Rename Current Workspace\u2026"});
     ASSERT_TRUE(waitUntil([&] { return pixelAt(cx, cy) != bare; }, std::chrono::seconds(10)));
+    settle();
     key(xKey);
     key(returnKey);
     EXPECT_TRUE(waitUntil([&] { return workspaceName("2").find('x') != std::string::npos; },
                           std::chrono::seconds(10)))
-        << workspaceName("2");
+        << workspaceName("2") << "\n"
+        << daemon->errors();
 }
 
 }  // namespace
