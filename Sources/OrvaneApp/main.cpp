@@ -12,6 +12,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "DBus/DBusStatusTray.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
 #include "Daemon/LaunchOptions.h"
@@ -205,7 +206,11 @@ int main(int argc, char** argv) {
     ui::Theme alertTheme;
     std::unique_ptr<ui::Dialogs> dialogs;
     std::unique_ptr<ui::ToolkitSystemUI> drawnUI;
+    // The status item where the session has a status-notifier host (now or later); without
+    // a session bus there is none, and the menu stays reachable through the stdin route.
+    std::unique_ptr<platform::DBusStatusTray> statusTray;
     if (desktop.x11Windows && !options.headless) {
+        statusTray = platform::DBusStatusTray::open(runtime, std::nullopt);
         alertText = ui::makePangoTextSystem();
         platform::DisplayServer& displays = desktop.as<platform::DisplayServer>();
         dialogs = std::make_unique<ui::Dialogs>(
@@ -213,7 +218,7 @@ int main(int argc, char** argv) {
                 const Rect main = displays.bounds(displays.mainDisplay());
                 return platform::ScreenRect{main.x, 0, main.width, main.height};
             });
-        drawnUI = std::make_unique<ui::ToolkitSystemUI>(ui, *dialogs);
+        drawnUI = std::make_unique<ui::ToolkitSystemUI>(ui, *dialogs, statusTray.get());
     }
     platform::SystemUI& systemUI = drawnUI ? static_cast<platform::SystemUI&>(*drawnUI) : ui;
     platform::Platform platform{desktop.as<platform::Accessibility>(),

@@ -6,12 +6,15 @@
 namespace orvane::ui {
 
 /// The program's own interface on a backend with windows of its own: alerts drawn by the
-/// toolkit (`Dialogs`), the application activated first when an alert asks for it; the
-/// rest (status item, log, signposts, activities) is the wrapped interface's. Both must
-/// outlive it. Main thread, except what the wrapped interface allows elsewhere.
+/// toolkit (`Dialogs`), the application activated first when an alert asks for it, and the
+/// status item also shown on the desktop's tray when there is one; the rest (log,
+/// signposts, activities, the status item's record) is the wrapped interface's. All three
+/// must outlive it. Main thread, except what the wrapped interface allows elsewhere.
 class ToolkitSystemUI final : public platform::SystemUI {
   public:
-    ToolkitSystemUI(platform::SystemUI& rest, Dialogs& dialogs) : rest_(rest), dialogs_(dialogs) {}
+    ToolkitSystemUI(platform::SystemUI& rest, Dialogs& dialogs,
+                    platform::StatusTray* tray = nullptr)
+        : rest_(rest), dialogs_(dialogs), tray_(tray) {}
 
     int runModalAlert(const platform::Alert& alert) override {
         return runModalAlertForAnswer(alert).response;
@@ -20,8 +23,12 @@ class ToolkitSystemUI final : public platform::SystemUI {
         if (alert.activateFirst) rest_.activateSelf();
         return dialogs_.run(alert);
     }
-    void setStatusTitle(std::string title) override { rest_.setStatusTitle(std::move(title)); }
+    void setStatusTitle(std::string title) override {
+        if (tray_) tray_->setStatusTitle(title);
+        rest_.setStatusTitle(std::move(title));
+    }
     void showStatusItem(platform::StatusItem item) override {
+        if (tray_) tray_->showStatusItem(item);
         rest_.showStatusItem(std::move(item));
     }
     std::optional<platform::ScreenRect> statusButtonAccessibilityFrame() override {
@@ -49,6 +56,7 @@ class ToolkitSystemUI final : public platform::SystemUI {
   private:
     platform::SystemUI& rest_;
     Dialogs& dialogs_;
+    platform::StatusTray* tray_;
 };
 
 }  // namespace orvane::ui
