@@ -741,6 +741,9 @@ TEST_P(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
     ASSERT_EQ(dragged.process->command("raise " + dragged.name), "ok");
     pointerTo(grab);
     leftButton(true);
+    // As for the divider: the hand moves once the press is down, past the zoom-button tap's
+    // synchronous decision.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const int steps = std::max(8, (drop.x - grab.x) / 12);
     for (int step = 1; step <= steps; ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

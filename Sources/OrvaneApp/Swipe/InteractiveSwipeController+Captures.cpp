@@ -27,7 +27,9 @@ struct CaptureCollector {
     InteractiveSwipeController::FrameTable frames;
     std::map<std::string, Perf::Interval> open;
     std::shared_ptr<InteractiveSwipeController::CaptureTask> task;
-    std::shared_ptr<WorkItem> limit;
+    /// The queue owns the time limit, which owns this collector: held weakly, so captures
+    /// still out when their queue goes away are freed with it.
+    std::weak_ptr<WorkItem> limit;
 
     void finish(const std::string& displayUUID, SharedSurfaceFrame frame) {
         std::unique_lock guard(mutex);
@@ -38,7 +40,8 @@ struct CaptureCollector {
         if (frame) frames.emplace(displayUUID, std::move(frame));
         if (--remaining > 0) return;
         auto result = std::move(frames);
-        auto expiry = std::move(limit);
+        auto expiry = limit.lock();
+        limit.reset();
         guard.unlock();
         if (expiry) expiry->cancel();
         task->resolve(std::move(result));

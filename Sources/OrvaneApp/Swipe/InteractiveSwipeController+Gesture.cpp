@@ -40,14 +40,16 @@ struct SettleWait : std::enable_shared_from_this<SettleWait> {
     void end() {
         if (over) return;
         over = true;
-        if (auto expiry = std::move(deadline)) expiry->cancel();
+        if (auto expiry = deadline.lock()) expiry->cancel();
         std::move(done)();
     }
 
     Scheduler& main;
     Ask ask;
     std::function<void()> done;
-    std::shared_ptr<WorkItem> deadline;
+    /// The queue owns the deadline, which owns this wait: held weakly, so a wait whose
+    /// queue goes away first is freed with it.
+    std::weak_ptr<WorkItem> deadline;
     bool over = false;
 };
 
