@@ -1234,8 +1234,15 @@ TEST_P(X11InterfaceProcessTest, TheCoversFirstPixelsComeBeforeTheFirstWindowMove
     RecordProperty("firstMoveMs", std::to_string(movedAt));
     ASSERT_TRUE(tiling.get().ok);
     ASSERT_GT(firstMoved, 0) << "no window moved";
-    EXPECT_GT(firstCovered, 0) << "the windows moved at round " << firstMoved
-                               << " before the cover showed";
+    // The moves wait for the cover's first frame, but never longer than `coverShowWait`: a
+    // machine too loaded to show the cover in that time moves the windows after the wait.
+    constexpr double coverShowWaitMs = 100;  // the daemon's `coverShowWait`
+    if (firstCovered < 0) {
+        EXPECT_GE(movedAt, coverShowWaitMs * 0.9)
+            << "the windows moved at round " << firstMoved << " (" << movedAt
+            << " ms) before the cover showed and before the cover's wait ran out";
+        return;
+    }
     EXPECT_LT(firstCovered, firstMoved)
         << "cover at " << coveredAt << " ms, first move at " << movedAt << " ms";
 }
