@@ -437,12 +437,16 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     }
 
     /// What a region shows once two readings 100 ms apart agree.
+    /// The pixels once they stayed the same over three reads 100 ms apart (a loaded machine
+    /// can stall a fade for one read).
     std::vector<std::uint32_t> settled(const Rect& r) {
         std::vector<std::uint32_t> last = pixelsIn(r);
+        int same = 0;
         for (int i = 0; i < 40; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             auto now = pixelsIn(r);
-            if (!differ(now, last)) return now;
+            same = differ(now, last) ? 0 : same + 1;
+            if (same == 2) return now;
             last = std::move(now);
         }
         return last;
