@@ -73,6 +73,84 @@ void Canvas::strokeRoundedRect(const ViewRect& r, double radius, double width, c
     cairo_stroke(cr_);
 }
 
+void Canvas::continuousRoundedRectPath(const ViewRect& r, double radius) {
+    cairo_new_sub_path(cr_);
+    const double extent = std::clamp(radius * 1.528, 0.0, std::min(r.width, r.height) / 2);
+    if (extent <= 0) {
+        cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+        return;
+    }
+    // Each corner: the quadrant |u|^4 + |v|^4 = extent^4 around a centre `extent` in from
+    // both edges; its curvature is zero where it meets them. Sixteen chords per corner stay
+    // under a device pixel from the curve at the radii and scales the views use.
+    constexpr int chords = 16;
+    struct Corner {
+        double cx, cy, start;
+    };
+    // Clockwise on screen (y down), each corner from the end of one edge to the next.
+    const Corner corners[] = {
+        {r.maxX() - extent, r.y + extent, -M_PI / 2},
+        {r.maxX() - extent, r.maxY() - extent, 0},
+        {r.x + extent, r.maxY() - extent, M_PI / 2},
+        {r.x + extent, r.y + extent, M_PI},
+    };
+    for (const auto& c : corners) {
+        for (int i = 0; i <= chords; ++i) {
+            const double angle = c.start + (M_PI / 2) * i / chords;
+            const double cosine = std::cos(angle), sine = std::sin(angle);
+            // The superellipse's radius at this angle, in the corner's own quadrant.
+            const double u = std::sqrt(std::abs(cosine)), v = std::sqrt(std::abs(sine));
+            const double x = c.cx + extent * u * (cosine < 0 ? -1 : 1);
+            const double y = c.cy + extent * v * (sine < 0 ? -1 : 1);
+            if (i == 0 && &c == &corners[0])
+                cairo_move_to(cr_, x, y);
+            else
+                cairo_line_to(cr_, x, y);
+        }
+    }
+    cairo_close_path(cr_);
+}
+
+void Canvas::ellipsePath(const ViewRect& r) {
+    if (r.width <= 0 || r.height <= 0) return;
+    cairo_new_sub_path(cr_);
+    cairo_save(cr_);
+    cairo_translate(cr_, r.x + r.width / 2, r.y + r.height / 2);
+    cairo_scale(cr_, r.width / 2, r.height / 2);
+    cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr_);
+    cairo_close_path(cr_);
+}
+
+void Canvas::fillPath(const Color& color) {
+    setColor(color);
+    cairo_fill(cr_);
+}
+
+void Canvas::fillPathWithGradient(ViewPoint from, ViewPoint to,
+                                  const std::vector<GradientStop>& stops) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
+    for (const auto& stop : stops)
+        cairo_pattern_add_color_stop_rgba(gradient, stop.offset, stop.color.red, stop.color.green,
+                                          stop.color.blue, stop.color.alpha);
+    cairo_set_source(cr_, gradient);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(gradient);
+}
+
+void Canvas::strokePathInside(double width, const Color& color) {
+    if (width <= 0) {
+        cairo_new_path(cr_);
+        return;
+    }
+    cairo_save(cr_);
+    cairo_clip_preserve(cr_);
+    setColor(color);
+    cairo_set_line_width(cr_, width * 2);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha,
                         bool operatorOver) {
     if (image.empty() || into.width <= 0 || into.height <= 0) return;

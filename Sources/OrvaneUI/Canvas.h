@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "Bitmap.h"
 #include "Color.h"
 
@@ -26,6 +28,12 @@ struct ViewPoint {
     double x = 0;
     double y = 0;
     bool operator==(const ViewPoint&) const = default;
+};
+
+/// One colour of a gradient at `offset` (0 at its start point, 1 at its end).
+struct GradientStop {
+    double offset = 0;
+    Color color;
 };
 
 /// Cairo drawing over a `Bitmap` (which must outlive the canvas). Units are pixels until a
@@ -54,6 +62,20 @@ class Canvas {
     void roundedRectPath(const ViewRect& rect, double radius);
     void fillRoundedRect(const ViewRect& rect, double radius, const Color& color);
     void strokeRoundedRect(const ViewRect& rect, double radius, double width, const Color& color);
+    /// A rounded-rectangle path with continuous corners: each corner is a superellipse
+    /// quadrant that meets its edges without a jump in curvature, starting 1.528 × `radius`
+    /// from the corner (clamped to half the shorter side), so it looks as round as a circular
+    /// corner of `radius` without the visible kink where an arc meets a straight edge.
+    void continuousRoundedRectPath(const ViewRect& rect, double radius);
+    /// An ellipse path inscribed in `rect` (a circle when it is square).
+    void ellipsePath(const ViewRect& rect);
+    /// Fills the current path and clears it.
+    void fillPath(const Color& color);
+    /// Fills the current path with a linear gradient from `from` to `to` and clears it.
+    void fillPathWithGradient(ViewPoint from, ViewPoint to, const std::vector<GradientStop>& stops);
+    /// Strokes the current path `width` wide entirely inside its edge (so a stroked shape keeps
+    /// its outer size) and clears it.
+    void strokePathInside(double width, const Color& color);
     /// Draws `image` scaled into `into` with `operatorOver` (false: the copy operator).
     void drawBitmap(const Bitmap& image, const ViewRect& into, double alpha = 1,
                     bool operatorOver = true);
