@@ -10,7 +10,10 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +170,14 @@ TEST_P(X11PaletteProcessTest, ShowPaletteThenTypingAWorkspacesNameAndReturnSwitc
     ASSERT_TRUE(waitUntil([&] { return activeName() == "Dev"; }, std::chrono::seconds(5)))
         << activeName() << daemon->errors();
     EXPECT_TRUE(waitUntil([&] { return paletteWindows().empty(); }, std::chrono::seconds(5)));
+
+    // The choice was recorded as palette usage while running; it is in the preferences file
+    // once the daemon has ended as a user ends it.
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
+    std::ifstream file(daemon->configHome() + "/orvane/com.kelvora.orvane.json");
+    const std::string preferences((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(preferences.find("\"PaletteUsage\""), std::string::npos) << preferences;
 }
 
 TEST_P(X11PaletteProcessTest, EscapeOnAnEmptyFieldClosesThePalette) {
