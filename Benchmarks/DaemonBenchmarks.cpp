@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Persistence/CheckpointStore.h"
 #include "Posix/PosixRuntime.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/RecordingUI.h"

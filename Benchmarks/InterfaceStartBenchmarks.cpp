@@ -9,12 +9,15 @@
 #include <mutex>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
+#include "Persistence/CheckpointStore.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TabBars/OverlayServices.h"
 #include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/SocketTestSupport.h"

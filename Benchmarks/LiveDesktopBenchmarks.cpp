@@ -7,10 +7,13 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
 #include "OrvaneApp/Windows/SimWindowSystem.h"
+#include "Persistence/CheckpointStore.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "Windows/PlatformDisplayProvider.h"
+#include "Windows/WindowSystem.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
+#include "Persistence/CheckpointStore.h"
+#include "Persistence/LayoutAutosave.h"
 #include "Posix/EvdevTouchDevices.h"
 #include "Posix/FilePreferences.h"
 #include "Posix/PosixProcesses.h"

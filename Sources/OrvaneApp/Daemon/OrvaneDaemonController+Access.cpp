@@ -1,4 +1,7 @@
+#include "Daemon/AccessMonitor.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Persistence/CheckpointWriter.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

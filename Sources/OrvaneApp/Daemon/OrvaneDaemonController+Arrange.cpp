@@ -4,6 +4,7 @@
 #include "AI/Arrangement.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Overlays/OpeningIndicator.h"
 #include "Protocol/StateError.h"
 #include "Reducer/StateReducer.h"
 

@@ -1,5 +1,6 @@
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Persistence/CheckpointWriter.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "WindowList.h"

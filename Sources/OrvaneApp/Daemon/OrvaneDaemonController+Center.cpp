@@ -1,17 +1,25 @@
 #include <cmath>
 
+#include "AppServices.h"
 #include "Coordinates.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Floating/StagePlanner.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/TrackedWindows.h"
+#include "Reconcile/FocusTransitionGuard.h"
 #include "Reducer/StateReducer.h"
+#include "Stage/CenterResizeHandles.h"
+#include "Stage/CenterStage.h"
 #include "Stage/StageRepair.h"
 #include "Stage/StageRules.h"
 #include "Support/UUIDSource.h"
+#include "TabBars/OverlayServices.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "WindowList.h"
 #include "Windows/ListedWindow.h"
+#include "Windows/OrderWatch.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

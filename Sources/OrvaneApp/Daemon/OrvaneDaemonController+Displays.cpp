@@ -5,6 +5,8 @@
 #include "Diagnostics/InputTrace.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer.h"
+#include "Swipe/InteractiveSwipeController.h"
+#include "Windows/DisplayProvider.h"
 
 namespace orvane {
 

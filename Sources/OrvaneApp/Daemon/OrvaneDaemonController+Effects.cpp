@@ -1,9 +1,20 @@
 #include <set>
 
+#include "Chrome/ChromePass.h"
+#include "Chrome/OverlayFrame.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Persistence/CheckpointWriter.h"
+#include "Persistence/LayoutHistory.h"
+#include "Persistence/SavedWorkspaceStore.h"
 #include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
 #include "Support/UUIDSource.h"
+#include "Swipe/InteractiveSwipeController.h"
+#include "Windows/BuriedWindowGuard.h"
+#include "Windows/WindowMove.h"
+#include "Windows/WindowParkingStrategy.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

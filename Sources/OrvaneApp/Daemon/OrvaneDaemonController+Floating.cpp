@@ -8,8 +8,11 @@
 #include "Geometry/PaneLayoutEngine.h"
 #include "Opening/OpenerScripts.h"
 #include "Reducer/StateReducer.h"
+#include "Stage/CenterStage.h"
 #include "Support/UUIDSource.h"
 #include "Support/UnicodeText.h"
+#include "Swipe/InteractiveSwipeController.h"
+#include "TabBars/OverlayServices.h"
 
 namespace orvane {
 

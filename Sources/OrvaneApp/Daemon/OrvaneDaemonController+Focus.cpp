@@ -3,6 +3,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Reconcile/FocusTransitionGuard.h"
 #include "Support/UUIDSource.h"
 
 namespace orvane {

@@ -1,6 +1,11 @@
+#include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Settings/Store/SystemGestureSettings.h"
+#include "Shortcuts/HotkeyManager.h"
+#include "Shortcuts/ShortcutPreferences.h"
 #include "Support/UUIDSource.h"
+#include "TabBars/TabBarOverlayManager.h"
 
 namespace orvane {
 

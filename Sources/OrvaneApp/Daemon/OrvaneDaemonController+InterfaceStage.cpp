@@ -1,11 +1,18 @@
 #include "Animation/CoverAnimator.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/PaletteDaemonLink.h"
 #include "Diagnostics/HideLevelRequest.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
+#include "Overlays/OpeningIndicator.h"
 #include "Overlays/OwnWindowHider.h"
+#include "Overlays/WindowHighlight.h"
+#include "Palette/CommandPalette.h"
 #include "Reducer/WindowSpotlight.h"
+#include "Stage/CenterResizeHandles.h"
+#include "Stage/CenterStage.h"
 #include "Support/UUIDSource.h"
+#include "Voice/VoiceExecutor.h"
 #include "Voice/VoiceTextRequest.h"
 
 namespace orvane {

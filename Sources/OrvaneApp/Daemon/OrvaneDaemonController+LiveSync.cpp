@@ -1,11 +1,16 @@
 #include <algorithm>
 
 #include "Capture/BackdropCapture.h"
+#include "Chrome/ChromePass.h"
+#include "Chrome/OverlayFrame.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer.h"
+#include "Windows/DisplayProvider.h"
+#include "Windows/WindowParkingStrategy.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

@@ -1,6 +1,10 @@
+#include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Input/KeyboardBindings.h"
 #include "Menus/StatusMenuText.h"
+#include "Shortcuts/ShortcutPreferences.h"
 #include "Support/UUIDSource.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Opening/AppSearch.h"
@@ -10,6 +11,7 @@
 #include "Support/Overloaded.h"
 #include "Support/UUIDSource.h"
 #include "Windows/WindowClassifier.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

@@ -1,4 +1,6 @@
 #include "Daemon/OrvaneDaemonController.h"
+#include "Persistence/CheckpointWriter.h"
+#include "Persistence/LayoutHistory.h"
 
 namespace orvane {
 

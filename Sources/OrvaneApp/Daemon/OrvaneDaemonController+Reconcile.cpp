@@ -1,9 +1,12 @@
 #include <cmath>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "WindowList.h"
+#include "Windows/WindowMove.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 

@@ -6,6 +6,7 @@
 #include "Capture/DisplayRecorder.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
+#include "Diagnostics/InputTrace.h"
 
 namespace orvane {
 

@@ -2,11 +2,18 @@
 #include <cmath>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Gestures/FourFingerRouter.h"
+#include "Palette/CommandPalette.h"
+#include "Persistence/LayoutHistory.h"
+#include "Persistence/SavedWorkspaceStore.h"
 #include "Protocol/OrvanePaths.h"
 #include "Protocol/StateError.h"
 #include "Reducer/StateReducer.h"
 #include "Reducer/WindowSpotlight.h"
 #include "Support/Overloaded.h"
+#include "Swipe/InteractiveSwipeController.h"
+#include "Swipe/SwipeTarget.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "Voice/VoiceTextRequest.h"
 
 namespace orvane {

@@ -1,4 +1,5 @@
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OverviewSurface.h"
 #include "Menus/StatusMenuText.h"
 #include "Support/UnicodeText.h"
 

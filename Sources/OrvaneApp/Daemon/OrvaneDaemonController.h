@@ -16,72 +16,78 @@
 #include "AI/ArrangeItem.h"
 #include "AI/ArrangeSpec.h"
 #include "Animation/CenterAnimator.h"
-#include "AppServices.h"
-#include "Chrome/ChromePass.h"
-#include "Daemon/AccessMonitor.h"
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/MenuServices.h"
-#include "Daemon/OverviewSurface.h"
-#include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/PublishedState.h"
-#include "Daemon/WindowMoveQueue.h"
-#include "Diagnostics/InputTrace.h"
-#include "Dragging/DragSnapController.h"
-#include "Dragging/WindowEdgeGuards.h"
 #include "Floating/ContainerLocation.h"
 #include "Floating/StageFlight.h"
-#include "Gestures/FourFingerInputGuard.h"
-#include "Gestures/FourFingerRouter.h"
-#include "Gestures/MultitouchGestureMonitor.h"
+#include "Gestures/FourFingerEvent.h"
 #include "Menu.h"
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
 #include "Opening/OpenError.h"
-#include "Overlays/OpeningIndicator.h"
 #include "Overlays/ReshuffleCover.h"
-#include "Overlays/TransientOverlays.h"
-#include "Overlays/WindowHighlight.h"
-#include "Palette/CommandPalette.h"
-#include "Persistence/CheckpointStore.h"
-#include "Persistence/CheckpointWriter.h"
-#include "Persistence/LayoutAutosave.h"
-#include "Persistence/LayoutHistory.h"
-#include "Persistence/SavedWorkspaceStore.h"
 #include "Platform.h"
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Protocol/SideEffect.h"
-#include "Reconcile/FocusTransitionGuard.h"
 #include "Reconcile/ReconcileAttemptLedger.h"
+#include "Reducer/AwayPlaceholder.h"
 #include "Reducer/DisplayTransitionGuard.h"
-#include "Settings/Store/SystemGestureSettings.h"
-#include "Shortcuts/ForeignHitTest.h"
-#include "Shortcuts/GreenButtonInterceptor.h"
-#include "Shortcuts/HotkeyManager.h"
-#include "Socket/UnixSocketServer.h"
-#include "Stage/CenterResizeHandles.h"
-#include "Stage/CenterStage.h"
-#include "Stage/CentredDragLock.h"
+#include "Stage/CentredPane.h"
+#include "Stage/StageOrder.h"
 #include "Stage/StageRepair.h"
 #include "Support/SystemVersion.h"
-#include "Swipe/InteractiveSwipeController.h"
-#include "TabBars/AwayPlaceholderManager.h"
-#include "TabBars/OverlayServices.h"
-#include "TabBars/TabBarOverlayManager.h"
 #include "UnavailableLanguageModel.h"
-#include "Voice/VoiceExecutor.h"
-#include "Windows/BuriedWindowGuard.h"
-#include "Windows/DisplayProvider.h"
 #include "Windows/ListedWindow.h"
-#include "Windows/OrderWatch.h"
 #include "Windows/WindowEventObserver.h"
 #include "Windows/WindowOpener.h"
-#include "Windows/WindowParkingStrategy.h"
-#include "Windows/WindowSystem.h"
 
 namespace orvane {
+
+class AccessMonitor;
+struct AppServices;
+class AwayPlaceholderManager;
+class BuriedWindowGuard;
+class CenterResizeHandles;
+class CenterStage;
+class CentredDragLock;
+class CheckpointStore;
+class CheckpointWriter;
+class ChromePass;
+class CommandPalette;
+class DisplayProvider;
+class DragSnapController;
+class FocusTransitionGuard;
+class ForeignHitTest;
+class FourFingerInputGuard;
+class FourFingerRouter;
+class GreenButtonInterceptor;
+class HotkeyManager;
+class InputTrace;
+class InteractiveSwipeController;
+class LayoutAutosave;
+class LayoutHistory;
+class MultitouchGestureMonitor;
+class OpeningIndicator;
+class OrderWatch;
+class OverlayServices;
+class OverviewSurface;
+class PaletteDaemonLink;
+class SavedWorkspaceStore;
+class SystemGestureSettings;
+class TabBarOverlayManager;
+class TransientOverlays;
+class UnixSocketServer;
+struct VoiceDesk;
+class VoiceExecutor;
+class WindowEdgeGuards;
+class WindowHighlight;
+class WindowMoveQueue;
+class WindowParkingStrategy;
+class WindowSystem;
 
 /// The window a command is expected to land on; focus requests of the same step are
 /// dropped when the desktop has moved elsewhere by the time they run.
@@ -480,8 +486,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void updateStageWatch();
     /// The watch's check: restacks, raises or puts back each staged display.
     void checkStageOrder();
-    CenterStage::Order stageOrder(const std::optional<CentredPane>& entry,
-                                  const OrvaneState& state);
+    StageOrder stageOrder(const std::optional<CentredPane>& entry, const OrvaneState& state);
     /// Carries out the order watch's decision (`StageRepair`) for one staged display.
     void repairStage(const std::string& displayUUID, StageRepair::Situation situation);
     /// Whether the display's stacking is right, repairing it when asked to.

@@ -1,6 +1,10 @@
 #include "Daemon/PaletteDaemonLink.h"
 
+#include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Overlays/OpeningIndicator.h"
+#include "TabBars/OverlayServices.h"
 
 namespace orvane {
 

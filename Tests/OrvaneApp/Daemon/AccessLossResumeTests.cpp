@@ -10,6 +10,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/StoppableCornerParking.h"
 #include "Diagnostics/InputTrace.h"
+#include "Persistence/CheckpointStore.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"

@@ -7,7 +7,10 @@
 
 #include <filesystem>
 
+#include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Persistence/CheckpointStore.h"
 #include "Reducer/StateReducer.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"

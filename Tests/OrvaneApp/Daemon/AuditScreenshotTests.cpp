@@ -12,6 +12,7 @@
 
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
+#include "Persistence/CheckpointStore.h"
 #include "Protocol/OrvanePaths.h"
 #include "QuietDaemonServices.h"
 #include "Reconcile/LayoutReconciler.h"

@@ -10,10 +10,12 @@
 #include "Sim/EventInjector.h"
 #include "Sim/FakeTrackpads.h"
 #include "Sim/SimWindowHost.h"
+#include "Stage/CenterStage.h"
 #include "Stage/StageRules.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "TestSupport/FrameScript.h"
 #include "TestSupport/StateBuilder.h"
+#include "Windows/OrderWatch.h"
 
 namespace orvane::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Palette/CommandPalette.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Reconcile/LayoutReconciler.h"

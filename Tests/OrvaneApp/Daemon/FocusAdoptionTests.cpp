@@ -5,6 +5,7 @@
 
 #include "Daemon/OrvaneDaemonController.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Persistence/CheckpointStore.h"
 #include "QuietDaemonServices.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"

@@ -5,11 +5,13 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/OverviewSurface.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "Settings/Store/SystemGestureSettings.h"
 #include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "Windows/NativeTilingGuard.h"
 
 namespace orvane::testing {

@@ -14,10 +14,14 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
 #include "OrvaneApp/Windows/SimWindowSystem.h"
+#include "Persistence/CheckpointStore.h"
+#include "TabBars/OverlayServices.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "Windows/PlatformDisplayProvider.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane::testing {
 

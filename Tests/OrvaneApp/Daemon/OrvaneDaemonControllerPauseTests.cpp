@@ -3,7 +3,11 @@
 
 #include <atomic>
 
+#include "Daemon/AccessMonitor.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Persistence/CheckpointStore.h"
+#include "Persistence/LayoutHistory.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -13,6 +17,7 @@
 #include "TestSupport/StateBuilder.h"
 #include "TestSupport/StaticWindowSystem.h"
 #include "TestSupport/TemporaryDirectory.h"
+#include "Windows/WindowParkingStrategy.h"
 
 namespace orvane {
 namespace {

@@ -9,6 +9,10 @@
 #include <thread>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Persistence/CheckpointStore.h"
+#include "Persistence/LayoutAutosave.h"
+#include "Persistence/SavedWorkspaceStore.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/StateError.h"
 #include "Sim/FakeProcesses.h"
@@ -17,6 +21,9 @@
 #include "Sim/SimDesktop.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
+#include "Windows/DisplayProvider.h"
+#include "Windows/WindowParkingStrategy.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane {
 namespace {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
+#include "Windows/DisplayProvider.h"
+#include "Windows/WindowSystem.h"
 
 namespace orvane::testing {
 

@@ -10,6 +10,8 @@
 
 #include "Capture/BackdropCapture.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Persistence/CheckpointStore.h"
 #include "QuietDaemonServices.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"

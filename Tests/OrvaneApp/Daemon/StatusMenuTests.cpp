@@ -6,6 +6,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Daemon/OverviewSurface.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"

@@ -7,6 +7,9 @@
 #include "Reducer/StateReducer.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimWindowHost.h"
+#include "Swipe/InteractiveSwipeController.h"
+#include "Swipe/SwipeTarget.h"
+#include "TabBars/TabBarOverlayManager.h"
 
 namespace orvane::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
@@ -9,6 +10,8 @@
 #include "Sim/SimWindowHost.h"
 #include "TabBarScene.h"
 #include "TabBars/ContainerTabView.h"
+#include "TabBars/OverlayServices.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "TestSupport/FixedDisplayProvider.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"

@@ -8,6 +8,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Overlays/WindowHighlight.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -15,6 +16,7 @@
 #include "Sim/SimWindowHost.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "Voice/VoiceExecutor.h"
 
 namespace orvane::testing {
 namespace {
