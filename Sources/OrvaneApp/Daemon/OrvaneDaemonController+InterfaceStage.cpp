@@ -6,6 +6,7 @@
 #include "Overlays/OwnWindowHider.h"
 #include "Reducer/WindowSpotlight.h"
 #include "Support/UUIDSource.h"
+#include "Voice/VoiceController.h"
 #include "Voice/VoiceTextRequest.h"
 
 namespace orvane {
@@ -42,8 +43,36 @@ void OrvaneDaemonController::startVoice() {
                 VoiceTextRequest::voiceUndoResponse(*voice, makeUUID());
         });
     };
+    // Spoken sessions: the talk key, the status panel and the controller, where there are
+    // input monitors and microphones.
+    platform::Platform& platform = services_.platform;
+    if (configuration_.headless || !interfaceHasInput() || !platform.audioDevices ||
+        !platform.audioFiles || !platform.speechRecognizer)
+        return;
+    voiceHearing_ = std::make_shared<VoiceHearing>(*platform.audioDevices, *platform.audioFiles,
+                                                   *platform.speechRecognizer, platform.preferences,
+                                                   InputTrace::shared());
+    if (platform.speechModels)
+        parakeet_ = ParakeetEngine::make(*platform.speechModels, platform.runtime);
+    voiceController_ =
+        VoiceController::make({platform.runtime, *platform.monitors, platform.preferences,
+                               platform.displays, *overlays_, *voiceHearing_, voiceExecutor_,
+                               appServices_->installedApps, parakeet_, platform.speechModels});
+    voiceController_->start();
 }
-void OrvaneDaemonController::connectTalkKeyToPalette() {}
+
+// A double tap of the talk key while nothing listens opens the palette, or closes it.
+void OrvaneDaemonController::connectTalkKeyToPalette() {
+    if (!voiceController_ || !palette_) return;
+    voiceController_->onDoubleTap = [palette = std::weak_ptr<CommandPalette>(palette_)] {
+        auto shown = palette.lock();
+        if (!shown) return;
+        if (shown->isShown())
+            shown->hide();
+        else
+            shown->show("");
+    };
+}
 
 void OrvaneDaemonController::startPalette() {
     if (!overlays_) return;

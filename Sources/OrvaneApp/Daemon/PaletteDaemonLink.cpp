@@ -1,6 +1,7 @@
 #include "Daemon/PaletteDaemonLink.h"
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Voice/VoiceController.h"
 
 namespace orvane {
 
@@ -46,6 +47,11 @@ bool PaletteDaemonLink::runAnimated(const OrvaneCommand& command) {
 
 void PaletteDaemonLink::spotlight(uint32_t windowID) {
     if (auto controller = controller_.lock()) controller->spotlight(windowID);
+}
+
+PaletteVoice* PaletteDaemonLink::voice() {
+    auto controller = controller_.lock();
+    return controller ? controller->voiceController() : nullptr;
 }
 
 void PaletteDaemonLink::openAsTab(const std::string& app, uint32_t beside) {
