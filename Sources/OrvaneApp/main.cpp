@@ -12,6 +12,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "Audio/AlsaAudioDevices.h"
+#include "Audio/SndfileAudioFiles.h"
 #include "DBus/DBusStatusTray.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
@@ -19,7 +21,9 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PausedMenu.h"
 #include "Daemon/SocketProbe.h"
+#include "Diagnostics/InputTrace.h"
 #include "Dialogs.h"
+#include "Null/MissingSpeechModelLibrary.h"
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
@@ -31,10 +35,14 @@
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
 #include "Sim/MemoryPasteboard.h"
+#include "Sim/ScriptedSpeechRecognizer.h"
+#include "Sim/SimAudioDevices.h"
+#include "Sim/SimAudioFiles.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
+#include "Speech/PocketsphinxRecognizer.h"
 #include "ToolkitSystemUI.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
@@ -110,6 +118,38 @@ struct Desktop {
         if (simWindows) return &simWindows->eventTaps();
         if (x11Taps) return x11Taps.get();
         return &nullTaps;
+    }
+};
+
+/// The microphones, sound files and recognisers of spoken commands: the scripted ones on
+/// the sim, ALSA, libsndfile and pocketsphinx on every other backend. The second
+/// recogniser's model exists nowhere on this system.
+struct Hearing {
+    std::unique_ptr<platform::AudioDevices> devices;
+    std::unique_ptr<platform::AudioFiles> files;
+    std::unique_ptr<platform::SpeechRecognizer> recognizer;
+    platform::MissingSpeechModelLibrary models;
+
+    Hearing(platform::Runtime& runtime, bool sim) {
+        if (sim) {
+            devices = std::make_unique<platform::SimAudioDevices>(runtime);
+            files = std::make_unique<platform::SimAudioFiles>();
+            recognizer = std::make_unique<platform::ScriptedSpeechRecognizer>(runtime);
+            return;
+        }
+        auto trace = [](const std::string& line) {
+            InputTrace::shared().log([&] { return line; });
+        };
+        devices = std::make_unique<platform::AlsaAudioDevices>(trace);
+        files = std::make_unique<platform::SndfileAudioFiles>();
+        recognizer = std::make_unique<platform::PocketsphinxRecognizer>(
+            platform::PocketsphinxRecognizer::Options{"", 0.01, trace}, *files);
+    }
+    void connect(platform::Platform& platform) {
+        platform.audioDevices = devices.get();
+        platform.audioFiles = files.get();
+        platform.speechRecognizer = recognizer.get();
+        platform.speechModels = &models;
     }
 };
 
@@ -248,6 +288,8 @@ int main(int argc, char** argv) {
     if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
     platform.windowList = desktop.x11WindowList.get();
+    Hearing hearing(runtime, desktop.sim != nullptr);
+    hearing.connect(platform);
     systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {

@@ -59,6 +59,55 @@ inline constexpr std::uint32_t option = 1u << 19;
 inline constexpr std::uint32_t command = 1u << 20;
 }  // namespace ModifierFlag
 
+/// The device-dependent bits of `InputEvent::modifiers` in a flag change: which of the left
+/// and right keys of a kind is down, beside the device-independent `ModifierFlag` bits.
+namespace DeviceModifier {
+inline constexpr std::uint32_t leftControl = 0x1;
+inline constexpr std::uint32_t leftShift = 0x2;
+inline constexpr std::uint32_t rightShift = 0x4;
+inline constexpr std::uint32_t leftCommand = 0x8;
+inline constexpr std::uint32_t rightCommand = 0x10;
+inline constexpr std::uint32_t leftOption = 0x20;
+inline constexpr std::uint32_t rightOption = 0x40;
+inline constexpr std::uint32_t rightControl = 0x2000;
+inline constexpr std::uint32_t all = 0x207F;
+
+/// The bit of a modifier key by its virtual key code (54 to 62, caps lock aside); 0 for
+/// any other key.
+constexpr std::uint32_t ofKey(std::uint16_t keyCode) {
+    switch (keyCode) {
+        case 54:
+            return rightCommand;
+        case 55:
+            return leftCommand;
+        case 56:
+            return leftShift;
+        case 58:
+            return leftOption;
+        case 59:
+            return leftControl;
+        case 60:
+            return rightShift;
+        case 61:
+            return rightOption;
+        case 62:
+            return rightControl;
+        default:
+            return 0;
+    }
+}
+
+/// The device-independent flags the held device bits make.
+constexpr std::uint32_t flagsOf(std::uint32_t held) {
+    std::uint32_t flags = 0;
+    if (held & (leftShift | rightShift)) flags |= ModifierFlag::shift;
+    if (held & (leftControl | rightControl)) flags |= ModifierFlag::control;
+    if (held & (leftOption | rightOption)) flags |= ModifierFlag::option;
+    if (held & (leftCommand | rightCommand)) flags |= ModifierFlag::command;
+    return flags;
+}
+}  // namespace DeviceModifier
+
 using EventMask = std::uint64_t;
 constexpr EventMask maskOf(InputEvent::Type type) {
     return EventMask{1} << static_cast<unsigned>(type);

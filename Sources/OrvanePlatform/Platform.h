@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Accessibility.h"
+#include "AudioDevices.h"
+#include "AudioFiles.h"
 #include "CaptureService.h"
 #include "Cursors.h"
 #include "DisplayServer.h"
@@ -13,6 +15,8 @@
 #include "Processes.h"
 #include "Runtime.h"
 #include "ScreenCapture.h"
+#include "SpeechModelLibrary.h"
+#include "SpeechRecognizer.h"
 #include "SystemUI.h"
 #include "TouchDevices.h"
 #include "Window.h"
@@ -56,6 +60,13 @@ struct Platform {
     /// A window list as fresh as the window-list helper's, kept by the backend itself, which
     /// the window-list service asks in place of the helper; null: the helper answers.
     WindowServer* windowList = nullptr;
+    /// The microphones, sound files and on-device recogniser of spoken commands; null where
+    /// the program entry gave none (no voice sessions then).
+    AudioDevices* audioDevices = nullptr;
+    AudioFiles* audioFiles = nullptr;
+    SpeechRecognizer* speechRecognizer = nullptr;
+    /// The second recogniser's model library; null: none (its engine is never asked).
+    SpeechModelLibrary* speechModels = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -7,6 +7,7 @@
 #include "Overlays/OpeningIndicator.h"
 #include "Protocol/StateError.h"
 #include "Reducer/StateReducer.h"
+#include "Voice/VoiceController.h"
 
 namespace orvane {
 
@@ -188,7 +189,12 @@ void OrvaneDaemonController::openAsTab(const std::string& app, uint32_t targetWi
 
 void OrvaneDaemonController::reportTabFailure(const std::string& text) {
     InputTrace::shared().log([&] { return "new tab failed: " + text; });
-    // There is no voice status panel in this build to show it in.
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    services_.platform.runtime.mainQueue().async([weak, text] {
+        auto controller = weak.lock();
+        if (controller && controller->voiceController_)
+            controller->voiceController_->showFailure(text);
+    });
 }
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
 #include "Support/UUIDSource.h"
+#include "Voice/VoiceController.h"
 #include "Voice/VoiceExecutor.h"
 #include "Voice/VoiceTextRequest.h"
 
@@ -49,8 +50,36 @@ void OrvaneDaemonController::startVoice() {
                 VoiceTextRequest::voiceUndoResponse(*voice, makeUUID());
         });
     };
+    // Spoken sessions: the talk key, the status panel and the controller, where there are
+    // input monitors and microphones.
+    platform::Platform& platform = services_.platform;
+    if (configuration_.headless || !interfaceHasInput() || !platform.audioDevices ||
+        !platform.audioFiles || !platform.speechRecognizer)
+        return;
+    voiceHearing_ = std::make_shared<VoiceHearing>(*platform.audioDevices, *platform.audioFiles,
+                                                   *platform.speechRecognizer, platform.preferences,
+                                                   InputTrace::shared());
+    if (platform.speechModels)
+        parakeet_ = ParakeetEngine::make(*platform.speechModels, platform.runtime);
+    voiceController_ =
+        VoiceController::make({platform.runtime, *platform.monitors, platform.preferences,
+                               platform.displays, *overlays_, *voiceHearing_, voiceExecutor_,
+                               appServices_->installedApps, parakeet_, platform.speechModels});
+    voiceController_->start();
 }
-void OrvaneDaemonController::connectTalkKeyToPalette() {}
+
+// A double tap of the talk key while nothing listens opens the palette, or closes it.
+void OrvaneDaemonController::connectTalkKeyToPalette() {
+    if (!voiceController_ || !palette_) return;
+    voiceController_->onDoubleTap = [palette = std::weak_ptr<CommandPalette>(palette_)] {
+        auto shown = palette.lock();
+        if (!shown) return;
+        if (shown->isShown())
+            shown->hide();
+        else
+            shown->show("");
+    };
+}
 
 void OrvaneDaemonController::startPalette() {
     if (!overlays_) return;

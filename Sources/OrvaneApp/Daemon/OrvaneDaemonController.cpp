@@ -35,6 +35,7 @@
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
 #include "ScreenCaptureService.h"
+#include "Voice/VoiceController.h"
 #include "WindowList.h"
 #include "Windows/NativeTilingGuard.h"
 
@@ -196,6 +197,7 @@ void OrvaneDaemonController::shutdown() {
     if (dragSnap_) dragSnap_->stop();
     if (stageWatch_) stageWatch_->stop();
     if (pendingFourFingerTap_) pendingFourFingerTap_->cancel();
+    if (voiceController_) voiceController_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.

@@ -135,6 +135,9 @@ struct DaemonServices {
 };
 
 class ScreenshotResultBox;
+class ParakeetEngine;
+class VoiceController;
+struct VoiceHearing;
 
 struct DaemonConfiguration {
     std::string socketPath;
@@ -378,6 +381,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// Voice commands over this controller's request path, with the one kept undo point.
     VoiceExecutor& voice() { return *voiceExecutor_; }
+    /// The spoken sessions' controller; null when headless or without input monitors or
+    /// microphones. Main thread.
+    VoiceController* voiceController() const { return voiceController_.get(); }
     /// Under the model lock: the snapshot applied onto the model and its effects executed;
     /// refused like every model command while handing off. Never with the model lock held
     /// by another thread's caller of this one.
@@ -835,6 +841,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
+    // Spoken sessions (main thread): what they share, the second recogniser, the controller.
+    std::shared_ptr<VoiceHearing> voiceHearing_;
+    std::shared_ptr<ParakeetEngine> parakeet_;
+    std::shared_ptr<VoiceController> voiceController_;
     VoiceDesk voiceDesk();
 
     // The palette's surfaces (main thread): the link goes after the palette that uses it.

@@ -5,6 +5,7 @@
 #include "Diagnostics/InputTrace.h"
 #include "Overlays/OpeningIndicator.h"
 #include "TabBars/OverlayServices.h"
+#include "Voice/VoiceController.h"
 
 namespace orvane {
 
@@ -50,6 +51,11 @@ bool PaletteDaemonLink::runAnimated(const OrvaneCommand& command) {
 
 void PaletteDaemonLink::spotlight(uint32_t windowID) {
     if (auto controller = controller_.lock()) controller->spotlight(windowID);
+}
+
+PaletteVoice* PaletteDaemonLink::voice() {
+    auto controller = controller_.lock();
+    return controller ? controller->voiceController() : nullptr;
 }
 
 void PaletteDaemonLink::openAsTab(const std::string& app, uint32_t beside) {

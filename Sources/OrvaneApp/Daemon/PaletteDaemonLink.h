@@ -40,7 +40,7 @@ class PaletteDaemonLink final : public PaletteDaemon {
     bool runAnimated(const OrvaneCommand& command) override;
     void spotlight(uint32_t windowID) override;
     void openAsTab(const std::string& app, uint32_t beside) override;
-    PaletteVoice* voice() override { return nullptr; }
+    PaletteVoice* voice() override;
     std::vector<PaletteCatalog::App> installedApps() override;
     void showOpening(const Rect& rect, const std::string& appName,
                      const std::optional<std::string>& iconPath) override;

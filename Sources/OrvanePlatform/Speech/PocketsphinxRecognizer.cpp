@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Speech/EspeakPhones.h"
+#include "Speech/FsgSentences.h"
 #include "Voice/VoiceCommandLanguage.h"
 
 #ifndef ORVANE_POCKETSPHINX_MODELDIR
@@ -137,6 +138,15 @@ std::string hypothesis(ps_decoder_t* ps) {
     return text ? text : "";
 }
 
+/// The text of an ended utterance: empty unless its best path is a whole sentence of the
+/// command language outside the loop.
+std::string finalHypothesis(ps_decoder_t* ps, const VoiceCommandLanguage::Language& language) {
+    const std::string best = hypothesis(ps);
+    auto text = VoiceCommandLanguage::heard(best, language);
+    if (!text.empty() && !FsgSentences::isComplete(ps_get_fsg(ps, "orvane"), best)) return {};
+    return text;
+}
+
 /// What a stream's decoding thread shares with the stream: the queue, the switches and
 /// the callbacks. Kept apart from the stream, so that the thread outlives a stream dropped
 /// from inside a result.
@@ -197,7 +207,7 @@ struct StreamState {
             }
         }
         ps_end_utt(ps);
-        auto text = VoiceCommandLanguage::heard(hypothesis(ps), *language);
+        auto text = finalHypothesis(ps, *language);
         use.unlock();
         if (!text.empty() || !last.empty()) deliver({text, true});
         close();
@@ -416,7 +426,7 @@ void PocketsphinxRecognizer::transcribeFile(
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
         }
         ps_end_utt(ps);
-        text = VoiceCommandLanguage::heard(hypothesis(ps), *language);
+        text = finalHypothesis(ps, *language);
     }
     done(text);
 }

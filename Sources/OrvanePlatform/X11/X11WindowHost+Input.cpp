@@ -115,6 +115,10 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
         case XCB_KEY_RELEASE: {
             const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(event);
             if (!ours(e.event)) return false;
+            // Modifier keys come as flag changes from the raw events.
+            if (DeviceModifier::ofKey(virtualKeyCode(e.detail)) != 0 && xinputOpcode_ != 0 &&
+                (rawSelection_ & XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS))
+                return true;
             InputEvent out = convert(e, type == XCB_KEY_PRESS ? Type::keyDown : Type::keyUp);
             out.keyCode = virtualKeyCode(e.detail);
             if (type == XCB_KEY_PRESS) out.characters = keyboard_.text(e.detail, e.state);
@@ -189,12 +193,18 @@ void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
         raw.event_type != XCB_INPUT_RAW_BUTTON_RELEASE && raw.event_type != XCB_INPUT_RAW_MOTION)
         return;
     {
-        std::lock_guard lock(mutex_);
-        // A shown key window of ours holds the keyboard: its keys are the local monitors'.
-        const bool keyShown = std::any_of(order_.begin(), order_.end(), [&](const Stacked& s) {
-            auto it = ids_.find(s.id);
-            return it != ids_.end() && it->second;
-        });
+        bool keyShown;
+        {
+            std::lock_guard lock(mutex_);
+            // A shown key window of ours holds the keyboard: its keys are the local monitors'.
+            keyShown = std::any_of(order_.begin(), order_.end(), [&](const Stacked& s) {
+                auto it = ids_.find(s.id);
+                return it != ids_.end() && it->second;
+            });
+        }
+        if (isKey && onModifierKey(virtualKeyCode(raw.detail),
+                                   raw.event_type == XCB_INPUT_RAW_KEY_PRESS, keyShown))
+            return;
         if (isKey && keyShown) return;
     }
     if (raw.event_type == XCB_INPUT_RAW_BUTTON_RELEASE && isWheel(raw.detail)) return;
@@ -232,6 +242,31 @@ void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
     runtime_.mainQueue().async([weak = weak_from_this(), out] {
         if (auto self = weak.lock()) self->deliverGlobal(out);
     });
+}
+
+bool X11WindowHost::onModifierKey(std::uint16_t keyCode, bool pressed, bool toOurKeyWindow) {
+    const std::uint32_t bit = DeviceModifier::ofKey(keyCode);
+    if (bit == 0) return false;
+    if (pressed)
+        heldModifiers_ |= bit;
+    else
+        heldModifiers_ &= ~bit;
+    InputEvent out;
+    out.type = Type::flagsChanged;
+    out.keyCode = keyCode;
+    out.modifiers = heldModifiers_ | DeviceModifier::flagsOf(heldModifiers_);
+    runtime_.mainQueue().async([weak = weak_from_this(), out, toOurKeyWindow] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!toOurKeyWindow) return self->deliverGlobal(out);
+        // Our key window holds the keyboard: its local monitors hear the change and pass it on.
+        std::vector<std::pair<EventMask, LocalHandler>> monitors;
+        for (const auto& [id, entry] : self->local_) monitors.push_back(entry);
+        std::optional<InputEvent> event = out;
+        for (const auto& [mask, handler] : monitors)
+            if (event && (mask & maskOf(Type::flagsChanged))) event = handler(*event);
+    });
+    return true;
 }
 
 void X11WindowHost::refreshCompositing() {
@@ -294,12 +329,12 @@ void X11WindowHost::deliverGlobal(const InputEvent& event) {
 std::optional<Subscription> X11WindowHost::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
     if (!hasRawInput()) return std::nullopt;
     const auto id = nextMonitor_++;
-    if (global_.empty()) selectRawEvents(true);
     global_[id] = {mask, std::move(handler)};
+    selectRawEvents();
     return Subscription([weak = weak_from_this(), id] {
         auto self = weak.lock();
         if (!self || !self->global_.erase(id)) return;
-        if (self->global_.empty()) self->selectRawEvents(false);
+        self->selectRawEvents();
     });
 }
 

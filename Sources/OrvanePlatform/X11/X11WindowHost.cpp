@@ -117,15 +117,32 @@ void X11WindowHost::start() {
     refreshCompositing();
 }
 
-void X11WindowHost::selectRawEvents(bool on) {
+void X11WindowHost::selectRawEvents() {
+    using T = InputEvent::Type;
+    EventMask wanted = 0;
+    for (const auto& [id, entry] : global_) wanted |= entry.first;
+    const EventMask keys = maskOf(T::keyDown) | maskOf(T::keyUp) | maskOf(T::flagsChanged);
+    const EventMask motion = maskOf(T::mouseMoved) | maskOf(T::leftMouseDragged) |
+                             maskOf(T::rightMouseDragged) | maskOf(T::otherMouseDragged);
+    // Drags come from raw motion: a monitor of drags needs the presses too, and the other way
+    // round the buttons' state of a move comes with the question every move asks anyway.
+    const EventMask buttons = maskOf(T::leftMouseDown) | maskOf(T::leftMouseUp) |
+                              maskOf(T::rightMouseDown) | maskOf(T::rightMouseUp) |
+                              maskOf(T::otherMouseDown) | maskOf(T::otherMouseUp) |
+                              maskOf(T::scrollWheel);
+    std::uint32_t bits = 0;
+    if (wanted & keys)
+        bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    if (wanted & (buttons | motion))
+        bits |=
+            XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if (wanted & motion) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (bits == rawSelection_) return;
+    rawSelection_ = bits;
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           on ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
-                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION
-              : 0u};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
     xcb_input_xi_select_events(x_.raw(), x_.root(), 1, &mask.head);
     x_.flush();
 }

@@ -136,9 +136,12 @@ class X11WindowHost final : public WindowHost,
     void deliverLocal(InputEvent event, xcb_window_t target);
     void deliverGlobal(const InputEvent& event);
     void refreshCompositing();
-    /// Every pointer move costs a question to the server while raw events are selected, so
-    /// they are only while a global monitor listens.
-    void selectRawEvents(bool on);
+    /// Every pointer move costs a question to the server while raw motion is selected, so
+    /// each kind of raw event is selected only while a global monitor asks for it.
+    void selectRawEvents();
+    /// A raw press or release of a modifier key (virtual codes 54 to 62) as a flag change;
+    /// false for any other key. Event thread.
+    bool onModifierKey(std::uint16_t keyCode, bool pressed, bool toOurKeyWindow);
 
     // Cursors (X11WindowHost+Cursors.cpp)
     xcb_cursor_t cursorFor(const std::string& name);
@@ -157,6 +160,11 @@ class X11WindowHost final : public WindowHost,
     std::atomic<bool> compositing_{false};
     /// Event thread only: the text of key events.
     X11Keyboard keyboard_{x_.displayName()};
+    /// Event thread only: the device bits of the modifier keys held, as raw events told
+    /// (they carry no modifier state of their own).
+    std::uint32_t heldModifiers_ = 0;
+    /// The raw event bits selected now; written on the main thread.
+    std::atomic<std::uint32_t> rawSelection_{0};
     Subscription sink_;
 
     // Main thread.

@@ -376,6 +376,40 @@ TEST_F(X11WindowHostTest, KeysGoToTheKeyWindowWhileShownElseToGlobalMonitors) {
     EXPECT_EQ(global.size(), 2u);
 }
 
+TEST_F(X11WindowHostTest, ModifierKeysReachGlobalMonitorsAsFlagChangesWithTheirSide) {
+    std::vector<InputEvent> flags, keys;
+    auto f = host->addGlobalMonitor(maskOf(InputEvent::Type::flagsChanged),
+                                    [&](const InputEvent& e) { flags.push_back(e); });
+    auto k = host->addGlobalMonitor(maskOf(InputEvent::Type::keyDown),
+                                    [&](const InputEvent& e) { keys.push_back(e); });
+    ASSERT_TRUE(f && k);
+    auto fake = [&](std::uint8_t type, std::uint8_t key) {
+        xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_aux_sync();
+    };
+    // Evdev codes + 8: Super_R 134, Alt_R 108, Control_L 37.
+    fake(XCB_KEY_PRESS, 134);
+    ASSERT_TRUE(waitUntil([&] { return flags.size() == 1; }));
+    EXPECT_EQ(flags[0].keyCode, 54);
+    EXPECT_EQ(flags[0].modifiers, DeviceModifier::rightCommand | ModifierFlag::command);
+    fake(XCB_KEY_PRESS, 37);
+    ASSERT_TRUE(waitUntil([&] { return flags.size() == 2; }));
+    EXPECT_EQ(flags[1].keyCode, 59);
+    EXPECT_EQ(flags[1].modifiers, DeviceModifier::rightCommand | DeviceModifier::leftControl |
+                                      ModifierFlag::command | ModifierFlag::control);
+    fake(XCB_KEY_RELEASE, 37);
+    fake(XCB_KEY_RELEASE, 134);
+    fake(XCB_KEY_PRESS, 108);
+    fake(XCB_KEY_RELEASE, 108);
+    ASSERT_TRUE(waitUntil([&] { return flags.size() == 6; }));
+    EXPECT_EQ(flags[3].keyCode, 54);
+    EXPECT_EQ(flags[3].modifiers, 0u) << "the release clears the key's bit";
+    EXPECT_EQ(flags[4].keyCode, 61);
+    EXPECT_EQ(flags[4].modifiers, DeviceModifier::rightOption | ModifierFlag::option);
+    runtime.drain();
+    EXPECT_TRUE(keys.empty()) << "modifier keys are no key presses";
+}
+
 TEST_F(X11WindowHostTest, KeysCarryTheLayoutsTextAndFollowAKeymapChange) {
     auto panel = make({600, 500, 200, 40}, WindowLevel::popUpMenu);
     auto content = std::make_shared<Fill>(0, 0, 255, 255);
