@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ShadowMasks.h"
+
 namespace orvane::ui {
 
 cairo_surface_t* surfaceFor(Bitmap& bitmap) {
@@ -149,6 +151,57 @@ void Canvas::strokePathInside(double width, const Color& color) {
     cairo_set_line_width(cr_, width * 2);
     cairo_stroke(cr_);
     cairo_restore(cr_);
+}
+
+void Canvas::setDash(const std::vector<double>& pattern, double offset) {
+    cairo_set_dash(cr_, pattern.data(), static_cast<int>(pattern.size()), offset);
+}
+
+void Canvas::strokePath(double width, const Color& color) {
+    if (width <= 0) {
+        cairo_new_path(cr_);
+        return;
+    }
+    setColor(color);
+    cairo_set_line_width(cr_, width);
+    cairo_stroke(cr_);
+}
+
+void Canvas::beginGroup() {
+    cairo_push_group(cr_);
+}
+
+void Canvas::endGroup(double opacity) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(opacity, 0.0, 1.0));
+    // The group's pattern stays the source until the next colour; drop it now.
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+}
+
+void Canvas::drawShadow(const std::string& shape, const ViewRect& rect, double blur,
+                        const Color& color,
+                        const std::function<void(Canvas&, const ViewRect&)>& outline) {
+    if (rect.width <= 0 || rect.height <= 0 || color.alpha <= 0) return;
+    const double s = currentScale();
+    if (s <= 0) return;
+    auto mask = ShadowMasks::forThisThread().mask(shape, rect.width * s, rect.height * s, blur * s,
+                                                  [&](Canvas& maskCanvas, double w, double h) {
+                                                      maskCanvas.scale(s, s);
+                                                      outline(maskCanvas, {0, 0, w / s, h / s});
+                                                  });
+    cairo_surface_t* surface = surfaceFor(mask->coverage);
+    cairo_save(cr_);
+    cairo_translate(cr_, rect.x, rect.y);
+    cairo_scale(cr_, 1 / s, 1 / s);
+    cairo_translate(cr_, -mask->padding, -mask->padding);
+    cairo_scale(cr_, mask->pixelSize, mask->pixelSize);
+    setColor(color);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_mask(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr_);
+    cairo_surface_destroy(surface);
 }
 
 void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha,
