@@ -167,15 +167,28 @@ void Canvas::strokePath(double width, const Color& color) {
     cairo_stroke(cr_);
 }
 
-void Canvas::beginGroup() {
+void Canvas::beginGroup(const ViewRect& bounds) {
+    cairo_save(cr_);
+    // The group's picture is as large as the clip: keep it to the whole device pixels that
+    // the bounds touch.
+    double x0 = bounds.x, y0 = bounds.y, x1 = bounds.maxX(), y1 = bounds.maxY();
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_identity_matrix(cr_);
+    const double left = std::floor(std::min(x0, x1)), top = std::floor(std::min(y0, y1));
+    cairo_rectangle(cr_, left, top, std::ceil(std::max(x0, x1)) - left,
+                    std::ceil(std::max(y0, y1)) - top);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &matrix);
     cairo_push_group(cr_);
 }
 
 void Canvas::endGroup(double opacity) {
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, std::clamp(opacity, 0.0, 1.0));
-    // The group's pattern stays the source until the next colour; drop it now.
-    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    cairo_restore(cr_);
 }
 
 void Canvas::drawShadow(const std::string& shape, const ViewRect& rect, double blur,
@@ -189,17 +202,15 @@ void Canvas::drawShadow(const std::string& shape, const ViewRect& rect, double b
                                                       maskCanvas.scale(s, s);
                                                       outline(maskCanvas, {0, 0, w / s, h / s});
                                                   });
+    // On whole device pixels, unscaled, the mask takes the compositor's fastest road; half a
+    // pixel of a blurred shadow does not show.
+    double x = rect.x, y = rect.y;
+    cairo_user_to_device(cr_, &x, &y);
     cairo_surface_t* surface = surfaceFor(mask->coverage);
     cairo_save(cr_);
-    cairo_translate(cr_, rect.x, rect.y);
-    cairo_scale(cr_, 1 / s, 1 / s);
-    cairo_translate(cr_, -mask->padding, -mask->padding);
-    cairo_scale(cr_, mask->pixelSize, mask->pixelSize);
+    cairo_identity_matrix(cr_);
     setColor(color);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_mask(cr_, pattern);
-    cairo_pattern_destroy(pattern);
+    cairo_mask_surface(cr_, surface, std::round(x) - mask->padding, std::round(y) - mask->padding);
     cairo_restore(cr_);
     cairo_surface_destroy(surface);
 }

@@ -86,7 +86,8 @@ class Canvas {
     /// What is drawn between `beginGroup` and `endGroup` is composited as one picture at
     /// `opacity`, so its overlapping parts do not show through one another. Groups nest;
     /// each begin needs its end.
-    void beginGroup();
+    /// `bounds` (in this canvas's units) must hold all that the group draws.
+    void beginGroup(const ViewRect& bounds);
     void endGroup(double opacity);
     /// A drop shadow of the shape `outline` draws in `rect` (with the rectangle's top-left as
     /// its origin, in this canvas's units), blurred by `blur` (the shadow's radius, in

@@ -48,20 +48,16 @@ std::shared_ptr<const ShadowMasks::Mask> ShadowMasks::mask(const std::string& sh
     blur = std::get<3>(key) / 8.0;
 
     // The blur radius is taken as two standard deviations of a Gaussian, which three box
-    // blurs approach. Past a deviation of 3 pixels the mask is made at a lower resolution,
-    // so a deep shadow costs no more than a shallow one.
+    // blurs approach. Past a deviation of 3 pixels the blur runs at a lower resolution and
+    // is scaled back up, so a deep shadow costs no more to make than a shallow one.
     const double sigma = blur / 2;
-    auto mask = std::make_shared<Mask>();
-    mask->pixelSize = sigma > 3 ? sigma / 3 : 1;
-    const double k = 1 / mask->pixelSize;
-    mask->padding = std::ceil(1.5 * blur + 1);
-    const int pad = static_cast<int>(std::ceil(mask->padding * k));
-    mask->padding = pad * mask->pixelSize;
+    const double pixelSize = sigma > 3 ? sigma / 3 : 1, k = 1 / pixelSize;
+    const int pad = static_cast<int>(std::ceil((1.5 * blur + 1) * k));
     const int w = static_cast<int>(std::ceil(width * k)) + 2 * pad;
     const int h = static_cast<int>(std::ceil(height * k)) + 2 * pad;
-    mask->coverage = Bitmap(std::max(w, 1), std::max(h, 1), Bitmap::Format::a8);
+    Bitmap low(std::max(w, 1), std::max(h, 1), Bitmap::Format::a8);
     {
-        Canvas canvas(mask->coverage);
+        Canvas canvas(low);
         canvas.translate(pad, pad);
         canvas.scale(k, k);
         outline(canvas, width, height);
@@ -71,15 +67,36 @@ std::shared_ptr<const ShadowMasks::Mask> ShadowMasks::mask(const std::string& sh
     const double s = sigma * k;
     const int half = static_cast<int>(std::lround((std::sqrt(4 * s * s + 1) - 1) / 2));
     std::vector<std::uint8_t> scratch;
-    Bitmap& b = mask->coverage;
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(b.data(), b.width(), b.height(), 1, b.stride(), half, scratch);
-        boxPass(b.data(), b.height(), b.width(), b.stride(), 1, half, scratch);
+        boxPass(low.data(), low.width(), low.height(), 1, low.stride(), half, scratch);
+        boxPass(low.data(), low.height(), low.width(), low.stride(), 1, half, scratch);
+    }
+    auto mask = std::make_shared<Mask>();
+    if (pixelSize == 1) {
+        mask->coverage = std::move(low);
+        mask->padding = pad;
+    } else {
+        mask->padding = static_cast<int>(std::round(pad * pixelSize));
+        const int fullWidth = static_cast<int>(std::ceil(low.width() * pixelSize));
+        const int fullHeight = static_cast<int>(std::ceil(low.height() * pixelSize));
+        mask->coverage = Bitmap(fullWidth, fullHeight, Bitmap::Format::a8);
+        Canvas canvas(mask->coverage);
+        cairo_t* cr = canvas.cairo();
+        cairo_surface_t* source = surfaceFor(low);
+        cairo_scale(cr, pixelSize, pixelSize);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_surface_destroy(source);
     }
     ++made_;
     uses_.push_front(key);
+    bytes_ += static_cast<std::size_t>(mask->coverage.stride()) * mask->coverage.height();
     masks_[key] = Entry{mask, uses_.begin()};
-    while (masks_.size() > capacity_) {
+    while (masks_.size() > 1 && (masks_.size() > capacity_ || bytes_ > byteBudget_)) {
+        const Bitmap& oldest = masks_.at(uses_.back()).mask->coverage;
+        bytes_ -= static_cast<std::size_t>(oldest.stride()) * oldest.height();
         masks_.erase(uses_.back());
         uses_.pop_back();
     }

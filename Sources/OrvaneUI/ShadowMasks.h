@@ -22,19 +22,18 @@ class Canvas;
 class ShadowMasks {
   public:
     struct Mask {
-        /// Coverage, blurred; drawn with its top-left `padding` device pixels up and left of
-        /// the shape's.
+        /// Coverage, blurred, in device pixels; drawn with its top-left `padding` pixels up
+        /// and left of the shape's.
         Bitmap coverage;
-        double padding = 0;
-        /// The device pixels per mask pixel: masks of large blurs are kept at a lower
-        /// resolution, which the blur hides.
-        double pixelSize = 1;
+        int padding = 0;
     };
     /// Draws the outline of a shape `width` × `height` device pixels with its top-left at the
     /// origin as the canvas's current path.
     using Outline = std::function<void(Canvas& canvas, double width, double height)>;
 
-    explicit ShadowMasks(std::size_t capacity = 96) : capacity_(capacity) {}
+    /// Keeps at most `capacity` masks and `byteBudget` bytes of them.
+    explicit ShadowMasks(std::size_t capacity = 96, std::size_t byteBudget = 16 << 20)
+        : capacity_(capacity), byteBudget_(byteBudget) {}
 
     /// The mask of `shape` at that size and blur (the shadow's radius, in device pixels),
     /// made with `outline` when it is not kept yet.
@@ -53,6 +52,8 @@ class ShadowMasks {
         std::list<Key>::iterator use;
     };
     std::size_t capacity_;
+    std::size_t byteBudget_;
+    std::size_t bytes_ = 0;
     std::map<Key, Entry> masks_;
     std::list<Key> uses_;
     std::uint64_t made_ = 0;

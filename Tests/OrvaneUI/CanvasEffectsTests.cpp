@@ -24,7 +24,7 @@ TEST(CanvasEffects, DashesAlternateAlongThePathWithButtCaps) {
 TEST(CanvasEffects, AnOpacityGroupCompositesItsOverlapsOnce) {
     Bitmap bitmap(30, 10);
     Canvas canvas(bitmap);
-    canvas.beginGroup();
+    canvas.beginGroup({0, 0, 30, 10});
     canvas.fillRect({0, 0, 20, 10}, Color::white());
     canvas.fillRect({10, 0, 20, 10}, Color::white());
     canvas.endGroup(0.5);
