@@ -83,6 +83,14 @@ TEST(DisplaysScene, WindowsMoveToTheLaptopAndBack) {
     EXPECT_FALSE(DisplaysScene::at(1.31, desk).connected);
     EXPECT_FALSE(DisplaysScene::at(4.79, desk).connected);
     EXPECT_TRUE(DisplaysScene::at(4.81, desk).connected);
+    // Each change eases out over 0.25 s from its turn; settled before the first one.
+    const std::pair<double, double> changes[] = {
+        {1.0, 1}, {1.3, 0}, {1.425, 0.875}, {1.6, 1}, {4.8, 1}, {4.925, 0.875}, {5.1, 1},
+    };
+    for (const auto& [t, change] : changes) {
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(DisplaysScene::at(t, desk).pillChange, change, 1e-9);
+    }
 }
 
 TEST(DisplaysScene, TheTabSwitchAndTheFadeOfWindowC) {
