@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ShadowMasks.h"
+
 namespace orvane::ui {
 
 cairo_surface_t* surfaceFor(Bitmap& bitmap) {
@@ -149,6 +151,68 @@ void Canvas::strokePathInside(double width, const Color& color) {
     cairo_set_line_width(cr_, width * 2);
     cairo_stroke(cr_);
     cairo_restore(cr_);
+}
+
+void Canvas::setDash(const std::vector<double>& pattern, double offset) {
+    cairo_set_dash(cr_, pattern.data(), static_cast<int>(pattern.size()), offset);
+}
+
+void Canvas::strokePath(double width, const Color& color) {
+    if (width <= 0) {
+        cairo_new_path(cr_);
+        return;
+    }
+    setColor(color);
+    cairo_set_line_width(cr_, width);
+    cairo_stroke(cr_);
+}
+
+void Canvas::beginGroup(const ViewRect& bounds) {
+    cairo_save(cr_);
+    // The group's picture is as large as the clip: keep it to the whole device pixels that
+    // the bounds touch.
+    double x0 = bounds.x, y0 = bounds.y, x1 = bounds.maxX(), y1 = bounds.maxY();
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_identity_matrix(cr_);
+    const double left = std::floor(std::min(x0, x1)), top = std::floor(std::min(y0, y1));
+    cairo_rectangle(cr_, left, top, std::ceil(std::max(x0, x1)) - left,
+                    std::ceil(std::max(y0, y1)) - top);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &matrix);
+    cairo_push_group(cr_);
+}
+
+void Canvas::endGroup(double opacity) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(opacity, 0.0, 1.0));
+    cairo_restore(cr_);
+}
+
+void Canvas::drawShadow(const std::string& shape, const ViewRect& rect, double blur,
+                        const Color& color,
+                        const std::function<void(Canvas&, const ViewRect&)>& outline) {
+    if (rect.width <= 0 || rect.height <= 0 || color.alpha <= 0) return;
+    const double s = currentScale();
+    if (s <= 0) return;
+    auto mask = ShadowMasks::forThisThread().mask(shape, rect.width * s, rect.height * s, blur * s,
+                                                  [&](Canvas& maskCanvas, double w, double h) {
+                                                      maskCanvas.scale(s, s);
+                                                      outline(maskCanvas, {0, 0, w / s, h / s});
+                                                  });
+    // On whole device pixels, unscaled, the mask takes the compositor's fastest road; half a
+    // pixel of a blurred shadow does not show.
+    double x = rect.x, y = rect.y;
+    cairo_user_to_device(cr_, &x, &y);
+    cairo_surface_t* surface = surfaceFor(mask->coverage);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    setColor(color);
+    cairo_mask_surface(cr_, surface, std::round(x) - mask->padding, std::round(y) - mask->padding);
+    cairo_restore(cr_);
+    cairo_surface_destroy(surface);
 }
 
 void Canvas::drawBitmap(const Bitmap& image, const ViewRect& into, double alpha,

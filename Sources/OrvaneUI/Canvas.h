@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Bitmap.h"
@@ -76,6 +78,25 @@ class Canvas {
     /// Strokes the current path `width` wide entirely inside its edge (so a stroked shape keeps
     /// its outer size) and clears it.
     void strokePathInside(double width, const Color& color);
+    /// Dashes for the strokes that follow: lengths along the path, on and off in turn
+    /// (empty: solid). Strokes have butt caps unless a caller sets others on the context.
+    void setDash(const std::vector<double>& pattern, double offset = 0);
+    /// Strokes the current path `width` wide, centred on its edge, and clears it.
+    void strokePath(double width, const Color& color);
+    /// What is drawn between `beginGroup` and `endGroup` is composited as one picture at
+    /// `opacity`, so its overlapping parts do not show through one another. Groups nest;
+    /// each begin needs its end.
+    /// `bounds` (in this canvas's units) must hold all that the group draws.
+    void beginGroup(const ViewRect& bounds);
+    void endGroup(double opacity);
+    /// A drop shadow of the shape `outline` draws in `rect` (with the rectangle's top-left as
+    /// its origin, in this canvas's units), blurred by `blur` (the shadow's radius, in
+    /// units) and tinted `color`. The blurred mask is kept per thread (`ShadowMasks`) under
+    /// `shape`, which must name everything about the outline besides its size (a corner
+    /// radius, say), with the size and blur at the device scale; so a scene redrawn every
+    /// frame blurs each shape once. REQUIRES: a transformation without rotation or skew.
+    void drawShadow(const std::string& shape, const ViewRect& rect, double blur, const Color& color,
+                    const std::function<void(Canvas&, const ViewRect&)>& outline);
     /// Draws `image` scaled into `into` with `operatorOver` (false: the copy operator).
     void drawBitmap(const Bitmap& image, const ViewRect& into, double alpha = 1,
                     bool operatorOver = true);

@@ -286,6 +286,28 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             }
             cairo_stroke(cr);
         });
+        // The unplugged display: a circle with a bolt lying across it.
+        add("bolt.horizontal.circle", 1, [](cairo_t* cr, double) {
+            cairo_arc(cr, 0.5, 0.5, 0.42, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.2, 0.56);
+            cairo_line_to(cr, 0.46, 0.36);
+            cairo_line_to(cr, 0.5, 0.5);
+            cairo_line_to(cr, 0.8, 0.44);
+            cairo_line_to(cr, 0.54, 0.64);
+            cairo_line_to(cr, 0.5, 0.5);
+            cairo_close_path(cr);
+            cairo_fill_preserve(cr);
+            cairo_stroke(cr);
+        });
+        // The calculator: a plus over a slash over a minus.
+        add("plus.forwardslash.minus", 1, [](cairo_t* cr, double) {
+            line(cr, 0.27, 0.1, 0.27, 0.44);
+            line(cr, 0.1, 0.27, 0.44, 0.27);
+            line(cr, 0.74, 0.14, 0.26, 0.86);
+            line(cr, 0.56, 0.73, 0.9, 0.73);
+            cairo_stroke(cr);
+        });
         return m;
     }();
     return *symbols;

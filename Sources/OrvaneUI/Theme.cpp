@@ -14,6 +14,8 @@ Theme::Theme() : accent_(Color::systemBlue()) {
     both("controlBackgroundColor", Color::white(), {0.12, 0.12, 0.12, 1});
     both("selectedContentBackgroundColor", {0.0, 0.39, 0.88, 1}, {0.0, 0.35, 0.82, 1});
     both("systemRedColor", {1.0, 0.23, 0.19, 1}, {1.0, 0.27, 0.23, 1});
+    both("systemGreenColor", {0.20, 0.78, 0.35, 1}, {0.19, 0.82, 0.35, 1});
+    both("systemYellowColor", {1.0, 0.80, 0.0, 1}, {1.0, 0.84, 0.04, 1});
     both("clearColor", Color::clear(), Color::clear());
 }
 
