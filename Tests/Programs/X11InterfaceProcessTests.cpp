@@ -1350,6 +1350,81 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
 }
 
+TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnderACompositor) {
+    open("One", "", 0xD03020);
+    startDaemon();
+    const auto started = std::chrono::steady_clock::now();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"3"}).ok);
+    tileEveryDisplay();
+    open("Three", "", 0x20A040, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(landed());
+    const auto threeFrames = windowFrames(state());
+    ASSERT_EQ(threeFrames.count(windows[1].id), 1u) << stacking();
+    const Rect three = threeFrames.at(windows[1].id);
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(landed());
+    const OrvaneState before = state();
+    const auto oneFrames = windowFrames(before);
+    ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
+    const Rect one = oneFrames.at(windows[0].id);
+
+    // An unforced composition waits 20 s after the one at start-up, and the covers' lift
+    // asks for one 1.5 s after they are down.
+    std::this_thread::sleep_until(started + std::chrono::seconds(21));
+    ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+    ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
+                          std::chrono::milliseconds(1500)))
+        << stacking();
+
+    const std::string dump = folder.path() + "/previews";
+    auto pictureOf = [&](const std::string& workspaceID, const DisplayInfo& display,
+                         const char* kind) {
+        return test::PNGPicture::read(dump + "/" + workspaceID + "-" + display.uuid.substr(0, 8) +
+                                      "-" + kind + ".png");
+    };
+    auto displayHolding = [&](const Rect& frame) -> const DisplayInfo* {
+        for (const auto& display : before.displays)
+            if (frame.midX() >= display.frame.x && frame.midX() < display.frame.maxX() &&
+                frame.midY() >= display.frame.y && frame.midY() < display.frame.maxY())
+                return &display;
+        return nullptr;
+    };
+    const DisplayInfo* threeOn = displayHolding(three);
+    ASSERT_NE(threeOn, nullptr);
+    const bool composes = GetParam();
+    const bool composed = waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            return pictureOf("3", *threeOn, "composed").has_value();
+        },
+        std::chrono::seconds(composes ? 10 : 4));
+    // Without a compositor a hidden window's picture would be the screen's: none is made.
+    EXPECT_EQ(composed, composes) << daemon->errors();
+
+    // Workspace 1 was captured from every monitor as the swipe left it.
+    for (const auto& display : before.displays) {
+        const auto picture = pictureOf("1", display, "captured");
+        ASSERT_TRUE(picture) << display.uuid;
+        EXPECT_EQ(picture->width, static_cast<int>(display.frame.width));
+        EXPECT_EQ(picture->height, static_cast<int>(display.frame.height));
+        if (displayHolding(one) != &display) continue;
+        const auto seen = picture->rgbAt(static_cast<int>(one.midX() - display.frame.x),
+                                         static_cast<int>(one.midY() - display.frame.y));
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(near(*seen, windows[0].color)) << hex(*seen);
+    }
+    if (!composed) return;
+    const auto picture = pictureOf("3", *threeOn, "composed");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, static_cast<int>(threeOn->frame.width));
+    const auto seen = picture->rgbAt(static_cast<int>(three.midX() - threeOn->frame.x),
+                                     static_cast<int>(three.midY() - threeOn->frame.y));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithCompositor" : "WithoutCompositor";
