@@ -1353,7 +1353,6 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
 TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnderACompositor) {
     open("One", "", 0xD03020);
     startDaemon();
-    const auto started = std::chrono::steady_clock::now();
     tileEveryDisplay();
     ASSERT_TRUE(request(commands::SwitchWorkspace{"3"}).ok);
     tileEveryDisplay();
@@ -1370,9 +1369,7 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
     const Rect one = oneFrames.at(windows[0].id);
 
-    // An unforced composition waits 20 s after the one at start-up, and the covers' lift
-    // asks for one 1.5 s after they are down.
-    std::this_thread::sleep_until(started + std::chrono::seconds(21));
+    // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
     ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
                           std::chrono::milliseconds(1500)))
@@ -1381,8 +1378,8 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     const std::string dump = folder.path() + "/previews";
     auto pictureOf = [&](const std::string& workspaceID, const DisplayInfo& display,
                          const char* kind) {
-        return test::PNGPicture::read(dump + "/" + workspaceID + "-" + display.uuid.substr(0, 8) +
-                                      "-" + kind + ".png");
+        return orvane::testing::PNGPicture::read(dump + "/" + workspaceID + "-" +
+                                                 display.uuid.substr(0, 8) + "-" + kind + ".png");
     };
     auto displayHolding = [&](const Rect& frame) -> const DisplayInfo* {
         for (const auto& display : before.displays)
