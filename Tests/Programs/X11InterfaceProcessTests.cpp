@@ -1368,6 +1368,14 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     const auto oneFrames = windowFrames(before);
     ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
     const Rect one = oneFrames.at(windows[0].id);
+    // The swipe takes the screen as it is: the client has drawn its window again first.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return near(pixelAt(static_cast<int>(one.midX()), static_cast<int>(one.midY())),
+                        windows[0].color);
+        },
+        std::chrono::seconds(3)))
+        << stacking();
 
     // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
