@@ -1368,13 +1368,12 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     const auto oneFrames = windowFrames(before);
     ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
     const Rect one = oneFrames.at(windows[0].id);
-    // The swipe takes the screen as it is: the client has drawn its window again first.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return near(pixelAt(static_cast<int>(one.midX()), static_cast<int>(one.midY())),
-                        windows[0].color);
-        },
-        std::chrono::seconds(3)))
+    // The swipe takes the screen as it is: the client has drawn its window again first. A
+    // quarter into the window, away from the switch's name shown in the display's middle.
+    const Point onOne{static_cast<int>(one.x + one.width / 4),
+                      static_cast<int>(one.y + one.height / 4)};
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(onOne.x, onOne.y), windows[0].color); },
+                          std::chrono::seconds(3)))
         << stacking();
 
     // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
@@ -1415,8 +1414,8 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
         EXPECT_EQ(picture->width, static_cast<int>(display.frame.width));
         EXPECT_EQ(picture->height, static_cast<int>(display.frame.height));
         if (displayHolding(one) != &display) continue;
-        const auto seen = picture->rgbAt(static_cast<int>(one.midX() - display.frame.x),
-                                         static_cast<int>(one.midY() - display.frame.y));
+        const auto seen = picture->rgbAt(onOne.x - static_cast<int>(display.frame.x),
+                                         onOne.y - static_cast<int>(display.frame.y));
         ASSERT_TRUE(seen);
         EXPECT_TRUE(near(*seen, windows[0].color)) << hex(*seen);
     }
