@@ -2,12 +2,14 @@
 // (one like a desktop with windows, one whose wallpaper is a noisy photograph), one frame of
 // the strip on X11 under Xvfb with two 1920 × 1080 monitors (`applyProgress` plus drawing
 // and presenting both covers), and on the same server the start of a gesture: from the
-// contact to every cover showing its outgoing picture.
+// contact to every cover showing its outgoing picture; and the composition of one hidden
+// workspace's picture with four windows, one of them see-through.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 
 #include "Animator.h"
@@ -18,6 +20,7 @@
 #include "Sim/SimWindowHost.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "Swipe/PackedPreview.h"
+#include "Swipe/WorkspacePreviews.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "TextSystem.h"
 #include "Theme.h"
@@ -256,5 +259,42 @@ void BM_SwipeContactToOutgoingX11TwoMonitors1920x1080(benchmark::State& state) {
 BENCHMARK(BM_SwipeContactToOutgoingX11TwoMonitors1920x1080)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+/// The utility task's work for one hidden workspace on a 1920 × 1080 display: its four
+/// windows captured alone (the sim draws each), one of them see-through, drawn over the
+/// wallpaper with the blurred backdrop and the menu-bar strip.
+void BM_SwipeComposeHiddenWorkspace1920x1080FourWindows(benchmark::State& state) {
+    ManualRuntime runtime;
+    SimDesktop desktop(runtime);
+    const auto display = desktop.addDisplay({.bounds = {0, 0, 1920, 1080}, .uuid = "MAIN"});
+    const auto app = desktop.launchApp({.bundleID = "com.example.editor"});
+    SimCaptureService captures(desktop, runtime);
+    WorkspacePreviewSpec spec{"2", "MAIN", {}};
+    for (int i = 0; i < 4; ++i) {
+        const Rect frame{40.0 + (i % 2) * 940, 60.0 + (i / 2) * 500, 900, 460};
+        spec.windows.push_back({desktop.openWindow({.pid = app, .frame = frame}), frame});
+    }
+    // The last window is clear but for its middle: a terminal with a see-through ground.
+    auto glass = desktopPicture(false)->surface();
+    std::memset(glass->baseAddress(), 0, glass->allocationSize() / 2);
+    captures.scriptWindow(spec.windows.back().id, glass);
+    runtime.drain();
+    WorkspacePreviews::Services services{captures, runtime, {{display, 1}}};
+    std::optional<WorkspacePreviews::Wallpapers> wallpapers;
+    WorkspacePreviews::wallpapers(services, [&](auto found) { wallpapers = std::move(found); });
+    runtime.drain();
+    if (!wallpapers || !wallpapers->count("MAIN")) return state.SkipWithError("no wallpaper");
+    const auto& wallpaper = wallpapers->at("MAIN");
+    const WorkspacePreviews::Chrome chrome{desktopPicture(false), {25, 0, 70, 0}};
+    for (auto _ : state) {
+        SharedSurfaceFrame made;
+        WorkspacePreviews::compose(services, spec, wallpaper, chrome, wallpaper.displayFrame,
+                                   [&](SharedSurfaceFrame frame) { made = std::move(frame); });
+        runtime.drain();
+        if (!made) return state.SkipWithError("nothing composed");
+        benchmark::DoNotOptimize(made);
+    }
+}
+BENCHMARK(BM_SwipeComposeHiddenWorkspace1920x1080FourWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

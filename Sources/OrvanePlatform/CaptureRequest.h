@@ -46,6 +46,8 @@ struct CaptureConfiguration {
     bool bestResolution = true;
     /// Where nothing is drawn the picture is clear (alpha 0) instead of black.
     bool clearBackground = false;
+    /// A window captured alone leaves its shadow out.
+    bool ignoresShadows = false;
     bool operator==(const CaptureConfiguration&) const = default;
 };
 

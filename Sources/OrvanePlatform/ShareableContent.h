@@ -31,6 +31,13 @@ struct ShareableContent {
         double width = 0;
         double height = 0;
         bool onScreen = true;
+        /// Empty when the window has none.
+        std::string title;
+        /// The owning application's bundle identifier; empty when it has none.
+        std::string ownerBundleID;
+        /// Part of the desktop itself (its background, its icons) rather than an
+        /// application's window.
+        bool isDesktop = false;
         bool operator==(const Window&) const = default;
     };
 

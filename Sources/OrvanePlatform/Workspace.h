@@ -12,6 +12,8 @@
 
 namespace orvane::platform {
 
+struct Screen;
+
 /// The system notifications programs observe through the workspace and the application.
 enum class SystemEvent {
     didLaunchApplication,
@@ -127,6 +129,12 @@ class Workspace {
     /// The user's terminal emulator; none when the desktop names none.
     virtual std::optional<TerminalProgram> userTerminal() = 0;
     virtual void revealInFileViewer(const std::vector<std::string>& paths) = 0;
+    /// The file URL of the picture the desktop shows on `screen`; none when the system
+    /// does not say.
+    virtual std::optional<std::string> desktopPictureURL(const Screen& screen) {
+        (void)screen;
+        return std::nullopt;
+    }
 
     /// Observes one system event; the handler runs on the main queue.
     virtual Subscription observe(SystemEvent event, NoteHandler handler) = 0;

@@ -85,4 +85,30 @@ Result<void, std::string> PNG::write(const Bitmap& bitmap, const std::string& pa
     return {};
 }
 
+Result<Bitmap, std::string> PNG::read(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return Failure{"cannot read " + path + ": " + image.message};
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width == 0 || image.height == 0 || image.width > 32767 || image.height > 32767) {
+        png_image_free(&image);
+        return Failure{"cannot read " + path + ": unsupported size"};
+    }
+    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, bitmap.data(), bitmap.stride(), nullptr)) {
+        png_image_free(&image);
+        return Failure{"cannot read " + path + ": " + image.message};
+    }
+    for (int y = 0; y < bitmap.height(); ++y) {
+        std::uint8_t* p = bitmap.data() + static_cast<std::size_t>(y) * bitmap.stride();
+        for (int x = 0; x < bitmap.width(); ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+        }
+    }
+    return bitmap;
+}
+
 }  // namespace orvane::ui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -146,7 +147,7 @@ TEST(Symbols, KnownNamesPaintInsideTheirBoxAndUnknownOnesGiveNone) {
     }
 }
 
-TEST(PNG, WritesAPictureAtomicallyAndRefusesEmptyOnes) {
+TEST(PNG, WritesAPictureAtomicallyReadsItBackAndRefusesEmptyOnes) {
     Bitmap bitmap(3, 2);
     {
         Canvas c(bitmap);
@@ -159,6 +160,24 @@ TEST(PNG, WritesAPictureAtomicallyAndRefusesEmptyOnes) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes[1], 'P');
     EXPECT_FALSE(std::ifstream(path + ".partial").good());
+    // Read back premultiplied as it was drawn.
+    auto read = PNG::read(path);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->width(), bitmap.width());
+    EXPECT_EQ(read->height(), bitmap.height());
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const Pixel a = read->pixel(x, y), b = bitmap.pixel(x, y);
+            EXPECT_LE(std::abs(a.red - b.red), 1) << x << "," << y;
+            EXPECT_EQ(a.alpha, b.alpha) << x << "," << y;
+        }
+    std::remove(path.c_str());
+    EXPECT_FALSE(PNG::read(path).ok());
+    {
+        std::ofstream notPicture(path);
+        notPicture << "not a picture";
+    }
+    EXPECT_FALSE(PNG::read(path).ok());
     std::remove(path.c_str());
 
     EXPECT_FALSE(PNG::encode(Bitmap()).ok());

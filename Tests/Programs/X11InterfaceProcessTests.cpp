@@ -1350,6 +1350,85 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
 }
 
+TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnderACompositor) {
+    open("One", "", 0xD03020);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"3"}).ok);
+    tileEveryDisplay();
+    open("Three", "", 0x20A040, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(landed());
+    const auto threeFrames = windowFrames(state());
+    ASSERT_EQ(threeFrames.count(windows[1].id), 1u) << stacking();
+    const Rect three = threeFrames.at(windows[1].id);
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(landed());
+    const OrvaneState before = state();
+    const auto oneFrames = windowFrames(before);
+    ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
+    const Rect one = oneFrames.at(windows[0].id);
+    // The swipe takes the screen as it is: the client has drawn its window again first. A
+    // quarter into the window, away from the switch's name shown in the display's middle.
+    const Point onOne{static_cast<int>(one.x + one.width / 4),
+                      static_cast<int>(one.y + one.height / 4)};
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(onOne.x, onOne.y), windows[0].color); },
+                          std::chrono::seconds(3)))
+        << stacking();
+
+    // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
+    ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+    ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
+                          std::chrono::milliseconds(1500)))
+        << stacking();
+
+    const std::string dump = folder.path() + "/previews";
+    auto pictureOf = [&](const std::string& workspaceID, const DisplayInfo& display,
+                         const char* kind) {
+        return orvane::testing::PNGPicture::read(dump + "/" + workspaceID + "-" +
+                                                 display.uuid.substr(0, 8) + "-" + kind + ".png");
+    };
+    auto displayHolding = [&](const Rect& frame) -> const DisplayInfo* {
+        for (const auto& display : before.displays)
+            if (frame.midX() >= display.frame.x && frame.midX() < display.frame.maxX() &&
+                frame.midY() >= display.frame.y && frame.midY() < display.frame.maxY())
+                return &display;
+        return nullptr;
+    };
+    const DisplayInfo* threeOn = displayHolding(three);
+    ASSERT_NE(threeOn, nullptr);
+    const bool composes = GetParam();
+    const bool composed = waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            return pictureOf("3", *threeOn, "composed").has_value();
+        },
+        std::chrono::seconds(composes ? 10 : 4));
+    // Without a compositor a hidden window's picture would be the screen's: none is made.
+    EXPECT_EQ(composed, composes) << daemon->errors();
+
+    // Workspace 1 was captured from every monitor as the swipe left it.
+    for (const auto& display : before.displays) {
+        const auto picture = pictureOf("1", display, "captured");
+        ASSERT_TRUE(picture) << display.uuid;
+        EXPECT_EQ(picture->width, static_cast<int>(display.frame.width));
+        EXPECT_EQ(picture->height, static_cast<int>(display.frame.height));
+        if (displayHolding(one) != &display) continue;
+        const auto seen = picture->rgbAt(onOne.x - static_cast<int>(display.frame.x),
+                                         onOne.y - static_cast<int>(display.frame.y));
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(near(*seen, windows[0].color)) << hex(*seen);
+    }
+    if (!composed) return;
+    const auto picture = pictureOf("3", *threeOn, "composed");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, static_cast<int>(threeOn->frame.width));
+    const auto seen = picture->rgbAt(static_cast<int>(three.midX() - threeOn->frame.x),
+                                     static_cast<int>(three.midY() - threeOn->frame.y));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithCompositor" : "WithoutCompositor";

@@ -12,7 +12,6 @@ namespace orvane {
 namespace {
 
 constexpr int gridSide = 24;
-constexpr double seeThroughShare = 0.3;
 constexpr int seeThroughAlpha = 7;
 /// Points of a window's corner radius.
 constexpr double cornerRadius = 26;

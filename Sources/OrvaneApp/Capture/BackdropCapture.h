@@ -31,6 +31,9 @@ class BackdropCapture {
 
     BackdropCapture() = delete;
 
+    /// A window picture whose `emptyShare` exceeds this is see-through.
+    static constexpr double seeThroughShare = 0.3;
+
     /// Guards `seeThrough()`; hold it for every read or change of the set, and for nothing
     /// longer than that.
     static std::mutex& lock();

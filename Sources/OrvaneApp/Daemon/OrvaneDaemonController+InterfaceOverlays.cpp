@@ -107,7 +107,8 @@ void OrvaneDaemonController::startSwipe() {
     // This platform has no full-screen spaces: no display ever pauses a swipe.
     callbacks.displaysShowingFullScreen = [] { return std::set<std::string>{}; };
     swipeController_ = InteractiveSwipeController::create(
-        {overlays_->context(platform.displays), *captureService_, platform.screenCapture},
+        {overlays_->context(platform.displays), *captureService_, platform.screenCapture,
+         InputTrace::shared(), &platform.workspace},
         std::move(callbacks));
     swipeController_->onFingersLifted = [weak] {
         if (auto controller = weak.lock(); controller && controller->services_.chrome)

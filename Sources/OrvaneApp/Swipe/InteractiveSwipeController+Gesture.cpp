@@ -87,6 +87,7 @@ void InteractiveSwipeController::warmUp() {
     forgetDisplaysExcept(connected);
     if (!captureAllowed()) return;
     for (const auto& [displayUUID, frame] : frames) overlayWindow(displayUUID, frame);
+    loadWallpapersAndPreviews();
 
     requests.clear();
     requestsTask = buildRequests(services_, coverIDs());
@@ -393,6 +394,9 @@ void InteractiveSwipeController::lift(std::vector<SharedStage> covers) {
             });
     }
     std::weak_ptr<InteractiveSwipeController> weak = weak_from_this();
+    services_.context.runtime.mainQueue().asyncAfter(delayFromSeconds(composeAfterLift), [weak] {
+        if (auto self = weak.lock()) self->composePreviews(false, std::nullopt);
+    });
     animator.commitTransaction([weak, covers = std::move(covers)] {
         auto self = weak.lock();
         if (!self) return;

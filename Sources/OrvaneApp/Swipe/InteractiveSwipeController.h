@@ -25,8 +25,10 @@
 #include "Swipe/SwipeTarget.h"
 #include "Swipe/SwipeTask.h"
 #include "Swipe/WorkspacePreviewSpec.h"
+#include "Swipe/WorkspacePreviews.h"
 #include "View.h"
 #include "Window.h"
+#include "Workspace.h"
 
 namespace orvane {
 
@@ -98,6 +100,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
         /// Only its permission check is used: without access no gesture takes pictures.
         platform::ScreenCapture& access = platform::ScreenCapture::none();
         InputTrace& trace = InputTrace::shared();
+        /// Where desktop pictures are asked for (none: no display has one).
+        platform::Workspace* workspace = nullptr;
     };
 
     /// The daemon's side, called on the main thread.
@@ -151,6 +155,19 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     void releaseCarriedCover();
     /// Fades `covers` out and orders their windows out, unless a newer gesture took one over.
     void lift(std::vector<SharedStage> covers);
+
+    // Pictures of hidden workspaces (+Previews.cpp).
+
+    /// Fetches every display's wallpaper into `wallpapers` (a display without one keeps
+    /// its desktop picture file's, when it has one), then composes with them.
+    void loadWallpapersAndPreviews();
+    /// Composes a picture for every workspace and display of `previewSpecs` that has no
+    /// captured one, in the background, storing each in the cache as it is made. Refused
+    /// while a run goes on or covers are up, and, unless forced, for 20 seconds after the
+    /// last start. `initial`: the wallpapers to draw on (else fetched).
+    void composePreviews(bool force, std::optional<WorkspacePreviews::Wallpapers> initial);
+    /// After covers are lifted, a refresh of the composed pictures is asked for this late.
+    static constexpr double composeAfterLift = 1.5;
 
     /// Every workspace picture, workspaces in ascending order, then every wallpaper, for
     /// the diagnostic export (+Export.cpp).
@@ -238,6 +255,15 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     const Services& services() const { return services_; }
 
   private:
+    struct CompositionRun;
+    /// The screens with their display keys, in screen order; the first of a key wins.
+    std::vector<std::pair<platform::Screen, std::string>> keyedScreens() const;
+    WorkspacePreviews::Services previewServices() const;
+    void loadFileWallpaper(const std::string& url, const platform::Screen& screen,
+                           const std::string& displayUUID);
+    void continueComposition(std::shared_ptr<CompositionRun> run);
+    void finishComposition(const std::shared_ptr<CompositionRun>& run);
+
     bool captureAllowed() const;
     bool paused() const;
     bool hasDestination() const { return target && target->toWorkspaceID.has_value(); }

@@ -99,18 +99,53 @@ std::optional<ShareableContent> SimDesktop::shareableContent() {
     for (auto number : model_->zOrder) {
         const auto& w = model_->windows.at(number);
         if (!model_->isOnScreen(w)) continue;
-        content.windows.push_back(
-            {w.number, w.spec.pid, w.frame.x, w.frame.y, w.frame.width, w.frame.height, true});
+        ShareableContent::Window listed{w.number,      w.spec.pid,     w.frame.x, w.frame.y,
+                                        w.frame.width, w.frame.height, true};
+        listed.title = w.title;
+        if (auto app = model_->apps.find(w.spec.pid); app != model_->apps.end())
+            listed.ownerBundleID = app->second.spec.bundleID.value_or("");
+        content.windows.push_back(std::move(listed));
         if (std::find(content.applications.begin(), content.applications.end(), w.spec.pid) ==
             content.applications.end())
             content.applications.push_back(w.spec.pid);
     }
+    if (model_->wallpaperWindows)
+        for (const auto& d : model_->displays) {
+            const Rect& b = d.spec.bounds;
+            ShareableContent::Window wallpaper{
+                wallpaperWindow(d.id), 0, b.x, b.y, b.width, b.height, true};
+            wallpaper.title = "Wallpaper";
+            wallpaper.ownerBundleID = "com.apple.WindowManager";
+            wallpaper.isDesktop = true;
+            content.windows.push_back(std::move(wallpaper));
+        }
     return content;
 }
 
 void SimDesktop::setScreenCaptureAccess(bool granted) {
     std::lock_guard lock(model_->mutex);
     model_->screenCaptureAccess = granted;
+}
+
+void SimDesktop::setWallpaperWindows(bool shown) {
+    std::lock_guard lock(model_->mutex);
+    model_->wallpaperWindows = shown;
+}
+
+void SimDesktop::setDesktopPicture(DisplayID display, std::optional<std::string> url) {
+    std::lock_guard lock(model_->mutex);
+    if (url)
+        model_->desktopPictures[display] = std::move(*url);
+    else
+        model_->desktopPictures.erase(display);
+}
+
+std::optional<std::string> SimDesktop::desktopPictureURL(const Screen& screen) {
+    std::lock_guard lock(model_->mutex);
+    if (!screen.screenNumber) return std::nullopt;
+    auto picture = model_->desktopPictures.find(*screen.screenNumber);
+    if (picture == model_->desktopPictures.end()) return std::nullopt;
+    return picture->second;
 }
 
 void SimDesktop::setShareableContentAvailable(bool available) {

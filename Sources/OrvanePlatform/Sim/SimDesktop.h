@@ -239,6 +239,7 @@ class SimDesktop final : public Accessibility,
         std::string_view path, const std::vector<std::string>& arguments) override;
     std::optional<TerminalProgram> userTerminal() override;
     void revealInFileViewer(const std::vector<std::string>& paths) override;
+    std::optional<std::string> desktopPictureURL(const Screen& screen) override;
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
 
@@ -353,6 +354,13 @@ class SimDesktop final : public Accessibility,
     void setScreenCaptureAccess(bool granted);
     /// False: the capture service gives no list of displays.
     void setShareableContentAvailable(bool available);
+    /// Every display has a wallpaper window at first: lowest in the shareable content, the
+    /// system's wallpaper title and owner, its own capture colour, drawn in no display
+    /// picture.
+    void setWallpaperWindows(bool shown);
+    static WindowNumber wallpaperWindow(DisplayID display) { return 0x7E000000u + display; }
+    /// The file URL `desktopPictureURL` gives for the display's screen (none: no picture).
+    void setDesktopPicture(DisplayID display, std::optional<std::string> url);
     /// The next `times` captures of the display fail.
     void failDisplayCaptures(DisplayID display, int times);
     /// Each display capture first sleeps this long on the runtime's clock.

@@ -164,6 +164,8 @@ struct SimDesktop::Model {
     bool shareableContentAvailable = true;
     std::map<DisplayID, int> failingCaptures;  ///< display to failures still to come
     double captureDelay = 0;
+    bool wallpaperWindows = true;
+    std::map<DisplayID, std::string> desktopPictures;  ///< display to file URL
 
     // Workspace
     std::map<std::uint64_t, std::pair<SystemEvent, NoteHandler>> eventHandlers;

@@ -126,6 +126,9 @@ void copyInto(Surface& to, std::int32_t x, std::int32_t y, const X11SharedImage:
     }
 }
 
+/// The window-list layer of desktop-type windows.
+constexpr double desktopLayer = -2147483623;
+
 std::optional<double> numberIn(const PlistValue& value, std::string_view key) {
     const auto* v = value.find(key);
     return v ? v->number() : std::nullopt;
@@ -229,6 +232,10 @@ std::optional<ShareableContent> X11CaptureService::shareableContent() {
             w.height = numberIn(*b, "Height").value_or(0);
         }
         w.onScreen = true;
+        if (const auto* name = row.find(WindowList::name))
+            if (const auto* text = name->string()) w.title = *text;
+        // Desktop-type windows stand at the desktop's own level.
+        w.isDesktop = numberIn(row, WindowList::layer) == desktopLayer;
         if (w.owner) owners.insert(w.owner);
         content.windows.push_back(w);
     }

@@ -35,8 +35,10 @@ class SwipeCaptures final : public platform::CaptureService {
         ++queries;
         return sim_.shareableContent();
     }
+    bool windowPicturesShowHiddenParts() override { return hiddenParts; }
     std::set<platform::DisplayID> silent;
     int queries = 0;
+    bool hiddenParts = true;
 
   private:
     platform::SimCaptureService& sim_;

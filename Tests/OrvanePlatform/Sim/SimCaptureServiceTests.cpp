@@ -164,11 +164,21 @@ TEST_F(Captures, ShareableContentListsDisplaysAndOnScreenWindowsFrontToBack) {
     EXPECT_EQ(content->displays[0].id, display);
     EXPECT_EQ(content->displays[0].uuid, "MAIN");
     EXPECT_EQ(content->displays[0].width, 400);
-    ASSERT_EQ(content->windows.size(), 2u);
+    // The display's wallpaper window comes last, the lowest.
+    ASSERT_EQ(content->windows.size(), 3u);
     EXPECT_EQ(content->windows[0].id, front);
     EXPECT_EQ(content->windows[0].owner, app);
     EXPECT_EQ(content->windows[0].y, 20);
+    EXPECT_FALSE(content->windows[0].isDesktop);
     EXPECT_EQ(content->windows[1].id, back);
+    const auto& wallpaper = content->windows[2];
+    EXPECT_EQ(wallpaper.id, SimDesktop::wallpaperWindow(display));
+    EXPECT_EQ(wallpaper.title, "Wallpaper");
+    EXPECT_EQ(wallpaper.ownerBundleID, "com.apple.WindowManager");
+    EXPECT_TRUE(wallpaper.isDesktop);
+    EXPECT_EQ(wallpaper.width, content->displays[0].width);
+    sim.setWallpaperWindows(false);
+    EXPECT_EQ(service.shareableContent()->windows.size(), 2u);
     EXPECT_EQ(content->applications, std::vector<Pid>{app});
 
     sim.setShareableContentAvailable(false);
