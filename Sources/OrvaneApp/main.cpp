@@ -229,12 +229,13 @@ int main(int argc, char** argv) {
             return iconPicture->width(title, h);
         };
         hooks.openMenu = [&trayMenus, &desktop](std::shared_ptr<platform::Menu> menu,
-                                                platform::ScreenRect icon) {
+                                                platform::ScreenRect icon, double clickTime) {
             platform::DisplayServer& displays = desktop.as<platform::DisplayServer>();
             const Rect main = displays.bounds(displays.mainDisplay());
             if (trayMenus)
                 trayMenus->popUpMenu(std::move(menu), icon,
-                                     platform::ScreenRect{main.x, 0, main.width, main.height});
+                                     platform::ScreenRect{main.x, 0, main.width, main.height},
+                                     clickTime);
         };
         hooks.toScreen = [windows = desktop.x11Windows.get()](int x, int y, int w, int h) {
             return windows->screenRectOfRoot(x, y, static_cast<std::uint32_t>(w),

@@ -37,13 +37,15 @@ void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, doubl
 
 void PopupMenuHost::popUpMenu(std::shared_ptr<platform::Menu> menu,
                               const platform::ScreenRect& anchor,
-                              const platform::ScreenRect& screen) {
+                              const platform::ScreenRect& screen, std::optional<double> clickTime) {
     popUp(std::move(menu), anchor.x, anchor.y, Bounds{anchor.y + anchor.height, screen});
+    openedByClickAt_ = clickTime;
 }
 
 void PopupMenuHost::popUp(std::shared_ptr<platform::Menu> menu, double x, double top,
                           std::optional<Bounds> bounds) {
     close();
+    openedByClickAt_.reset();
     if (!menu) return;
     open(std::move(menu), x, top, bounds);
     ++opening_;
@@ -61,7 +63,10 @@ void PopupMenuHost::popUp(std::shared_ptr<platform::Menu> menu, double x, double
             });
         };
         outsideClicks_ = monitors_->addGlobalMonitor(
-            mask, [closeLater](const platform::InputEvent&) { closeLater(); });
+            mask, [this, alive, closeLater](const platform::InputEvent& event) {
+                if (!alive.lock()) return;
+                if (!openedByClickAt_ || event.timestamp > *openedByClickAt_) closeLater();
+            });
         outsidePanelClicks_ = monitors_->addLocalMonitor(
             mask, [this, alive, closeLater](const platform::InputEvent& event) {
                 bool inMenu = false;

@@ -39,9 +39,11 @@ class PopupMenuHost final : public MenuHost {
     void popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) override;
     /// Opens `menu` below `anchor` (screen space, y up), left edges aligned, or above it
     /// when it would reach below `screen` (a panel at the bottom), moved sideways to stay
-    /// inside `screen` (a tray at its right end).
+    /// inside `screen` (a tray at its right end). Presses stamped at or before `clickTime`
+    /// (the click that opened it, on the input events' clock, heard late) leave it open.
     void popUpMenu(std::shared_ptr<platform::Menu> menu, const platform::ScreenRect& anchor,
-                   const platform::ScreenRect& screen);
+                   const platform::ScreenRect& screen,
+                   std::optional<double> clickTime = std::nullopt);
     bool isOpen() const { return !levels_.empty(); }
     /// Closes every level; no action runs.
     void close();
@@ -104,6 +106,8 @@ class PopupMenuHost final : public MenuHost {
     std::optional<platform::Subscription> outsidePanelClicks_;
     /// Counts openings, so that a close asked for one opening spares the next.
     std::uint64_t opening_ = 0;
+    /// Presses up to this time (input events' clock) came before the opening.
+    std::optional<double> openedByClickAt_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

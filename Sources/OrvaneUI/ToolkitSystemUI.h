@@ -34,6 +34,8 @@ class ToolkitSystemUI final : public platform::SystemUI {
         rest_.showStatusItem(std::move(item));
     }
     std::optional<platform::ScreenRect> statusButtonAccessibilityFrame() override {
+        for (auto* tray : trays_)
+            if (auto frame = tray->statusButtonAccessibilityFrame()) return frame;
         return rest_.statusButtonAccessibilityFrame();
     }
     void systemLog(std::string_view line) override { rest_.systemLog(line); }

@@ -237,6 +237,21 @@ TEST_F(PopupMenus, AStatusMenuOpensBelowItsIconOrAboveItInsideTheScreen) {
         EXPECT_EQ(frame.y + frame.height, c.top) << c.icon.x << "," << c.icon.y;
         menus.close();
     }
+
+    // The press of the click that opened it, heard after the opening, leaves it open; a
+    // later press outside closes it.
+    menus.popUpMenu(menu(), {100, 776, 60, 24}, screen, 50.0);
+    platform::InputEvent press;
+    press.type = platform::InputEvent::Type::leftMouseDown;
+    press.location = {130, 790};
+    press.timestamp = 49.9;
+    input.inject(press);
+    runtime.drain();
+    EXPECT_TRUE(menus.isOpen());
+    press.timestamp = 50.5;
+    input.inject(press);
+    runtime.drain();
+    EXPECT_FALSE(menus.isOpen());
 }
 
 TEST(MenuView, KeyEquivalentsReadAsTheirModifiersThenTheKey) {

@@ -190,11 +190,8 @@ class X11TrayIconProcessTest : public X11StatusMenuProcessTest {
 };
 
 TEST_F(X11TrayIconProcessTest, TheIconDocksShowsTheTitleAndAClickDrawsTheMenu) {
-    std::optional<test::SystemTrayProcess::Icon> icon;
-    ASSERT_TRUE(waitUntil(
-        [&] { return (icon = test::SystemTrayProcess::dockedIcon(x, "Tindra")).has_value(); },
-        std::chrono::seconds(10)))
-        << "no icon in the tray; " << daemon->errors();
+    const auto icon = test::SystemTrayProcess::settledIcon(x, "Tindra");
+    ASSERT_TRUE(icon) << "no icon in the tray; " << daemon->errors();
     // The title is drawn: the icon holds more than one colour.
     ASSERT_TRUE(waitUntil(
         [&] {

@@ -80,20 +80,28 @@ void X11SystemTray::wake() {
 
 void X11SystemTray::showStatusItem(StatusItem item) {
     menu_ = std::move(item.menu);
+    const int wanted = wantedWidth(item.title);
     {
         std::lock_guard lock(mutex_);
         shown_ = true;
         title_ = std::move(item.title);
+        wantedWidth_ = wanted;
     }
     wake();
     redraw();
 }
 
+int X11SystemTray::wantedWidth(const std::string& title) const {
+    return std::max(iconHeight, hooks_.width ? hooks_.width(title, iconHeight) : iconHeight);
+}
+
 void X11SystemTray::setStatusTitle(std::string title) {
+    const int wanted = wantedWidth(title);
     {
         std::lock_guard lock(mutex_);
         if (title_ == title) return;
         title_ = std::move(title);
+        wantedWidth_ = wanted;
     }
     redraw();
 }
@@ -197,20 +205,22 @@ void X11SystemTray::handle(xcb_generic_event_t* event) {
         // The menu opens on the release, so the press (which closes an open menu) is over.
         const auto& release = *reinterpret_cast<xcb_button_release_event_t*>(event);
         if (release.detail > 3) return;
-        runtime_.mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
-            auto still = alive.lock();
-            if (!still || !*still || !menu_ || !hooks_.openMenu) return;
-            if (const auto icon = statusButtonAccessibilityFrame()) hooks_.openMenu(menu_, *icon);
-        });
+        runtime_.mainQueue().async(
+            [this, alive = std::weak_ptr<bool>(alive_), time = release.time / 1000.0] {
+                auto still = alive.lock();
+                if (!still || !*still || !menu_ || !hooks_.openMenu) return;
+                if (const auto icon = statusButtonAccessibilityFrame())
+                    hooks_.openMenu(menu_, *icon, time);
+            });
     }
 }
 
 void X11SystemTray::dock() {
-    std::string title;
+    int width;
     {
         std::lock_guard lock(mutex_);
         if (!shown_ || standby_ || icon_ != XCB_NONE) return;
-        title = title_;
+        width = wantedWidth_;
     }
     auto* owned =
         xcb_get_selection_owner_reply(x_, xcb_get_selection_owner(x_, selection_), nullptr);
@@ -236,8 +246,7 @@ void X11SystemTray::dock() {
     }
     std::free(named);
 
-    const int height = 24;
-    const int width = std::max(height, hooks_.width ? hooks_.width(title, height) : height);
+    const int height = iconHeight;
     const xcb_window_t icon = xcb_generate_id(x_);
     const xcb_colormap_t colormap = xcb_generate_id(x_);
     xcb_create_colormap(x_, XCB_COLORMAP_ALLOC_NONE, colormap, root_, visual);

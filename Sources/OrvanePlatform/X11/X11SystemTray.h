@@ -26,6 +26,9 @@ namespace orvane::platform {
 /// runtime must outlive it. Main thread, except `isDocked`.
 class X11SystemTray final : public StatusTray {
   public:
+    /// The icon's size until the tray gives it another.
+    static constexpr int iconHeight = 24;
+
     struct Hooks {
         /// The icon's picture for `title` at `width` × `height` pixels; with `opaque` the
         /// tray's visual has no alpha, so every pixel must be covered.
@@ -33,8 +36,9 @@ class X11SystemTray final : public StatusTray {
             draw;
         /// How wide the icon would like to be for `title` at `height`.
         std::function<int(const std::string& title, int height)> width;
-        /// The icon was clicked: opens `menu` beside `icon` (screen space, y up).
-        std::function<void(std::shared_ptr<Menu> menu, ScreenRect icon)> openMenu;
+        /// The icon was clicked: opens `menu` beside `icon` (screen space, y up). `clickTime`
+        /// is the release's time on the input events' clock (seconds of the server's time).
+        std::function<void(std::shared_ptr<Menu> menu, ScreenRect icon, double clickTime)> openMenu;
         /// A rectangle of root coordinates (y down) in screen space.
         std::function<ScreenRect(int x, int y, int width, int height)> toScreen;
     };
@@ -69,6 +73,8 @@ class X11SystemTray final : public StatusTray {
     /// Draws and puts the icon's picture; the main thread.
     void redraw();
     void wake();
+    /// The width the title asks for; the main thread (the hooks').
+    int wantedWidth(const std::string& title) const;
 
     Runtime& runtime_;
     Hooks hooks_;
@@ -86,6 +92,7 @@ class X11SystemTray final : public StatusTray {
     bool shown_ = false;
     bool standby_ = false;
     bool docked_ = false;
+    int wantedWidth_ = iconHeight;
     /// Our icon window while it exists, with its depth and size.
     xcb_window_t icon_ = XCB_NONE;
     std::uint8_t depth_ = 0;

@@ -2,10 +2,12 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "TestSupport/X11/SelectionOwnerProcess.h"
 
@@ -51,6 +53,22 @@ class SystemTrayProcess final : public SelectionOwnerProcess {
     static std::optional<Icon> dockedIcon(xcb_connection_t* x, const std::string& name) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
         return find(x, root, root, name, false);
+    }
+
+    /// The icon once the tray has stopped laying it out (the same place for 300 ms: the
+    /// tray moves its icons while it grows to fit the first), waiting at most 10 s.
+    static std::optional<Icon> settledIcon(xcb_connection_t* x, const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::optional<Icon> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto now = dockedIcon(x, name);
+            if (now && last && now->x == last->x && now->y == last->y &&
+                now->width == last->width && now->height == last->height)
+                return now;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return std::nullopt;
     }
 
   private:
