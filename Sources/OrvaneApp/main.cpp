@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "Audio/AlsaAudioDevices.h"
 #include "Audio/SndfileAudioFiles.h"
@@ -43,6 +44,7 @@
 #include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"
 #include "Speech/PocketsphinxRecognizer.h"
+#include "StatusIconPicture.h"
 #include "ToolkitSystemUI.h"
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
@@ -50,6 +52,7 @@
 #include "X11/X11Pasteboard.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11SettledWindowList.h"
+#include "X11/X11SystemTray.h"
 #include "X11/X11WindowHost.h"
 
 using namespace orvane;
@@ -251,16 +254,55 @@ int main(int argc, char** argv) {
     // The status item where the session has a status-notifier host (now or later); without
     // a session bus there is none, and the menu stays reachable through the stdin route.
     std::unique_ptr<platform::DBusStatusTray> statusTray;
+    // Else an icon in the X screen's system tray (now or later), whose click opens the same
+    // menu drawn by the toolkit, by the menu host the assembly makes below.
+    std::unique_ptr<platform::X11SystemTray> iconTray;
+    std::unique_ptr<ui::StatusIconPicture> iconPicture;
+    ui::PopupMenuHost* trayMenus = nullptr;
     if (desktop.x11Windows && !options.headless) {
         statusTray = platform::DBusStatusTray::open(runtime, std::nullopt);
         alertText = ui::makePangoTextSystem();
+        iconPicture = std::make_unique<ui::StatusIconPicture>(*alertText, alertTheme);
+        platform::X11SystemTray::Hooks hooks;
+        hooks.draw = [&iconPicture](const std::string& title, int w, int h, bool opaque) {
+            return iconPicture->draw(title, w, h, opaque);
+        };
+        hooks.width = [&iconPicture](const std::string& title, int h) {
+            return iconPicture->width(title, h);
+        };
+        hooks.openMenu = [&trayMenus, &desktop](std::shared_ptr<platform::Menu> menu,
+                                                platform::ScreenRect icon, double clickTime) {
+            platform::DisplayServer& displays = desktop.as<platform::DisplayServer>();
+            const Rect main = displays.bounds(displays.mainDisplay());
+            if (trayMenus)
+                trayMenus->popUpMenu(std::move(menu), icon,
+                                     platform::ScreenRect{main.x, 0, main.width, main.height},
+                                     clickTime);
+        };
+        hooks.toScreen = [windows = desktop.x11Windows.get()](int x, int y, int w, int h) {
+            return windows->screenRectOfRoot(x, y, static_cast<std::uint32_t>(w),
+                                             static_cast<std::uint32_t>(h));
+        };
+        iconTray = platform::X11SystemTray::open(runtime, desktop.x11->connection().displayName(),
+                                                 desktop.x11->connection().screenNumber(),
+                                                 std::move(hooks));
+        // The icon waits for the status-notifier watcher's answer, and leaves the tray
+        // while a watcher shows the item.
+        if (statusTray && iconTray) {
+            iconTray->setStandby(true);
+            statusTray->onRegistration(
+                [tray = iconTray.get()](bool accepted) { tray->setStandby(accepted); });
+        }
         platform::DisplayServer& displays = desktop.as<platform::DisplayServer>();
         dialogs = std::make_unique<ui::Dialogs>(
             *desktop.x11Windows, runtime, *alertText, alertTheme, [&displays] {
                 const Rect main = displays.bounds(displays.mainDisplay());
                 return platform::ScreenRect{main.x, 0, main.width, main.height};
             });
-        drawnUI = std::make_unique<ui::ToolkitSystemUI>(ui, *dialogs, statusTray.get());
+        std::vector<platform::StatusTray*> trays;
+        if (statusTray) trays.push_back(statusTray.get());
+        if (iconTray) trays.push_back(iconTray.get());
+        drawnUI = std::make_unique<ui::ToolkitSystemUI>(ui, *dialogs, std::move(trays));
     }
     platform::SystemUI& systemUI = drawnUI ? static_cast<platform::SystemUI&>(*drawnUI) : ui;
     platform::Platform platform{desktop.as<platform::Accessibility>(),
@@ -299,7 +341,13 @@ int main(int argc, char** argv) {
     }
 
     // The paused process reads and writes nothing of the data directory and has no socket.
+    std::unique_ptr<ui::PopupMenuHost> pausedMenus;
     if (options.paused) {
+        if (iconTray && platform.windows) {
+            pausedMenus = std::make_unique<ui::PopupMenuHost>(
+                *platform.windows, runtime, *alertText, alertTheme, platform.monitors);
+            trayMenus = pausedMenus.get();
+        }
         if (processes.environment(statusMenuInputVariable) == "stdin") {
             // Posted first, so that the items it chooses come after the menu's installation.
             runtime.mainQueue().async([&] { chooseStatusMenuItemsFromInput(runtime, ui); });
@@ -331,6 +379,7 @@ int main(int argc, char** argv) {
     // The window services, overlays and hooks of this backend; they live as long as the
     // process: lanes and queued work may still use them while the controller shuts down.
     DaemonAssembly assembly(platform, {options.headless, nullptr, nullptr, writeError});
+    trayMenus = assembly.menus.get();
     DaemonConfiguration configuration{socketPath, dataDir, options.headless,
                                       options.resumeManagement};
     // Voice's release gates: this port behaves as 26.0, so none of its voice is held back.

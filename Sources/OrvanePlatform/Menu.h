@@ -83,6 +83,13 @@ class Menu {
         if (needsUpdate) needsUpdate(*this);
     }
 
+    /// Set by what shows the menu (the status tray), to hear of items that change while it
+    /// is shown; the model side calls `changed` once it has filled a submenu later.
+    std::function<void()> onChange;
+    void changed() const {
+        if (onChange) onChange();
+    }
+
     bool isEnabled(const MenuItem& item) const;
     /// The first item with that title (separators and headers never match), or null.
     const MenuItem* item(std::string_view title) const;

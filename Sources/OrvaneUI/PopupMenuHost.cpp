@@ -1,6 +1,8 @@
 #include "PopupMenuHost.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace orvane::ui {
 
@@ -30,9 +32,22 @@ PopupMenuHost::~PopupMenuHost() {
 }
 
 void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) {
+    popUp(std::move(menu), x, y, std::nullopt);
+}
+
+void PopupMenuHost::popUpMenu(std::shared_ptr<platform::Menu> menu,
+                              const platform::ScreenRect& anchor,
+                              const platform::ScreenRect& screen, std::optional<double> clickTime) {
+    popUp(std::move(menu), anchor.x, anchor.y, Bounds{anchor.y + anchor.height, screen});
+    openedByClickAt_ = clickTime;
+}
+
+void PopupMenuHost::popUp(std::shared_ptr<platform::Menu> menu, double x, double top,
+                          std::optional<Bounds> bounds) {
     close();
+    openedByClickAt_.reset();
     if (!menu) return;
-    open(std::move(menu), x, y);
+    open(std::move(menu), x, top, bounds);
     ++opening_;
     if (monitors_ && !outsideClicks_) {
         // A press in other applications' windows, or on our other panels (which still get
@@ -48,7 +63,10 @@ void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, doubl
             });
         };
         outsideClicks_ = monitors_->addGlobalMonitor(
-            mask, [closeLater](const platform::InputEvent&) { closeLater(); });
+            mask, [this, alive, closeLater](const platform::InputEvent& event) {
+                if (!alive.lock()) return;
+                if (!openedByClickAt_ || event.timestamp > *openedByClickAt_) closeLater();
+            });
         outsidePanelClicks_ = monitors_->addLocalMonitor(
             mask, [this, alive, closeLater](const platform::InputEvent& event) {
                 bool inMenu = false;
@@ -61,15 +79,23 @@ void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, doubl
     }
 }
 
-void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double top) {
+void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double top,
+                         std::optional<Bounds> bounds) {
     menu->update();
     const std::size_t level = levels_.size();
     auto view = std::make_shared<MenuView>(menu, text_, theme_);
     const ViewRect size = view->frame();
+    if (bounds) {
+        if (top - size.height < bounds->screen.y) top = bounds->bottomAbove + size.height;
+        x = std::max(bounds->screen.x,
+                     std::min(x, bounds->screen.x + bounds->screen.width - size.width));
+    }
     auto content = std::make_shared<ViewWindowContent>(view);
     std::weak_ptr<bool> alive = alive_;
     view->onHover = [this, alive, level](std::optional<std::size_t> row) {
-        if (alive.lock()) hover(level, row);
+        if (!alive.lock()) return;
+        restOn(level, row);
+        hover(level, row);
     };
     view->onChoose = [this, alive, level](std::size_t row) {
         if (alive.lock()) choose(level, row);
@@ -86,6 +112,7 @@ void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double 
 }
 
 void PopupMenuHost::close() {
+    restOn(0, std::nullopt);
     outsideClicks_.reset();
     outsidePanelClicks_.reset();
     closeLevelsAbove(0);
@@ -133,6 +160,54 @@ void PopupMenuHost::hover(std::size_t level, std::optional<std::size_t> row) {
     } else {
         closeLevelsAbove(level);
     }
+}
+
+void PopupMenuHost::restOn(std::size_t level, std::optional<std::size_t> row) {
+    std::optional<std::pair<std::size_t, std::size_t>> at;
+    if (row) at = std::pair{level, *row};
+    if (at == restingOn_) return;
+    restingOn_ = at;
+    hideToolTip();
+    if (tipWait_) tipWait_->cancel();
+    tipWait_.reset();
+    if (!at || level >= levels_.size() || levels_[level].menu->items()[*row].toolTip.empty())
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    tipWait_ = runtime_.mainQueue().asyncAfter(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::duration<double>(toolTipDelay)),
+                                               [this, alive, at] {
+                                                   if (alive.lock() && restingOn_ == at)
+                                                       showToolTip(at->first, at->second);
+                                               });
+}
+
+void PopupMenuHost::showToolTip(std::size_t level, std::size_t row) {
+    if (level >= levels_.size() || row >= levels_[level].menu->items().size()) return;
+    const Level& shown = levels_[level];
+    auto view = std::make_shared<ToolTipView>(shown.menu->items()[row].toolTip, text_, theme_);
+    const platform::ScreenRect frame = shown.window->frame();
+    const ViewRect rowRect = shown.view->rowRect(row);
+    const ViewRect size = view->frame();
+    // Just below the row, a little in from its left edge (y up: the row's bottom edge).
+    const double top = frame.y + frame.height - (rowRect.y + rowRect.height) - 2;
+    auto content = std::make_shared<ViewWindowContent>(view);
+    auto window =
+        windows_.makeWindow({frame.x + rowRect.x + 16, top - size.height, size.width, size.height},
+                            platform::WindowLevel::popUpMenu);
+    window->setIgnoresMouse(true);
+    window->setContent(content);
+    window->orderFront();
+    tip_ = Tip{std::move(view), std::move(content), std::move(window)};
+}
+
+void PopupMenuHost::hideToolTip() {
+    if (!tip_) return;
+    auto window = std::move(tip_->window);
+    auto content = std::move(tip_->content);
+    auto view = std::move(tip_->view);
+    tip_.reset();
+    window->orderOut();
+    runtime_.mainQueue().async([window, content, view] { window->close(); });
 }
 
 void PopupMenuHost::choose(std::size_t level, std::size_t row) {

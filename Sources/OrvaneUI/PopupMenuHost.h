@@ -9,6 +9,7 @@
 #include "MenuHost.h"
 #include "MenuView.h"
 #include "Runtime.h"
+#include "ToolTipView.h"
 #include "ViewWindowContent.h"
 #include "Window.h"
 
@@ -24,6 +25,9 @@ namespace orvane::ui {
 /// runtime, text system, theme and monitors must outlive it. Main thread only.
 class PopupMenuHost final : public MenuHost {
   public:
+    /// How long the pointer rests on a row before its tool tip shows (seconds).
+    static constexpr double toolTipDelay = 1.0;
+
     PopupMenuHost(platform::WindowHost& windows, platform::Runtime& runtime, TextSystem& text,
                   const Theme& theme, platform::EventMonitors* monitors);
     ~PopupMenuHost() override;
@@ -33,11 +37,20 @@ class PopupMenuHost final : public MenuHost {
     /// Opens `menu` with its top-left corner at `x`, `y` (screen space, y up), closing any
     /// menu that was open.
     void popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) override;
+    /// Opens `menu` below `anchor` (screen space, y up), left edges aligned, or above it
+    /// when it would reach below `screen` (a panel at the bottom), moved sideways to stay
+    /// inside `screen` (a tray at its right end). Presses stamped at or before `clickTime`
+    /// (the click that opened it, on the input events' clock, heard late) leave it open.
+    void popUpMenu(std::shared_ptr<platform::Menu> menu, const platform::ScreenRect& anchor,
+                   const platform::ScreenRect& screen,
+                   std::optional<double> clickTime = std::nullopt);
     bool isOpen() const { return !levels_.empty(); }
     /// Closes every level; no action runs.
     void close();
     /// A key while the menu is open, as its panels get it; true when the menu took it.
     bool handleKey(const KeyEvent& event);
+    /// The tool tip shown for the row the pointer rests on; null when none shows.
+    const ToolTipView* toolTip() const { return tip_ ? tip_->view.get() : nullptr; }
     /// The open levels' views and panels, the root first.
     std::vector<MenuView*> views() const;
     std::vector<std::shared_ptr<platform::Window>> windows() const;
@@ -49,12 +62,27 @@ class PopupMenuHost final : public MenuHost {
         std::shared_ptr<ViewWindowContent> content;
         std::shared_ptr<platform::Window> window;
     };
-    void open(std::shared_ptr<platform::Menu> menu, double x, double top);
+    /// Where a level may go: inside `screen`, and when there is no room below its top,
+    /// with its bottom on `bottomAbove`.
+    struct Bounds {
+        double bottomAbove;
+        platform::ScreenRect screen;
+    };
+    void popUp(std::shared_ptr<platform::Menu> menu, double x, double top,
+               std::optional<Bounds> bounds);
+    /// Opens a level with its top-left corner at `x`, `top`, moved to fit `bounds`.
+    void open(std::shared_ptr<platform::Menu> menu, double x, double top,
+              std::optional<Bounds> bounds = std::nullopt);
     void openSubmenu(std::size_t level, std::size_t row);
     void closeLevelsAbove(std::size_t level);
     /// Takes the levels from `from` up off the screen.
     void release(std::size_t from);
     void hover(std::size_t level, std::optional<std::size_t> row);
+    /// Starts the wait for the tool tip of the row the pointer is on (none: no row), or
+    /// keeps it while the pointer stays on the same row.
+    void restOn(std::size_t level, std::optional<std::size_t> row);
+    void showToolTip(std::size_t level, std::size_t row);
+    void hideToolTip();
     void choose(std::size_t level, std::size_t row);
     /// The item whose key equivalent the event types, searched through every open level.
     bool chooseKeyEquivalent(const KeyEvent& event);
@@ -65,10 +93,21 @@ class PopupMenuHost final : public MenuHost {
     const Theme& theme_;
     platform::EventMonitors* monitors_;
     std::vector<Level> levels_;
+    struct Tip {
+        std::shared_ptr<ToolTipView> view;
+        std::shared_ptr<ViewWindowContent> content;
+        std::shared_ptr<platform::Window> window;
+    };
+    std::optional<Tip> tip_;
+    /// The row the pointer rests on, and the wait for its tool tip.
+    std::optional<std::pair<std::size_t, std::size_t>> restingOn_;
+    std::shared_ptr<WorkItem> tipWait_;
     std::optional<platform::Subscription> outsideClicks_;
     std::optional<platform::Subscription> outsidePanelClicks_;
     /// Counts openings, so that a close asked for one opening spares the next.
     std::uint64_t opening_ = 0;
+    /// Presses up to this time (input events' clock) came before the opening.
+    std::optional<double> openedByClickAt_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

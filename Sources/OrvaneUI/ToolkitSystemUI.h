@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "Dialogs.h"
 #include "SystemUI.h"
 
@@ -7,14 +9,14 @@ namespace orvane::ui {
 
 /// The program's own interface on a backend with windows of its own: alerts drawn by the
 /// toolkit (`Dialogs`), the application activated first when an alert asks for it, and the
-/// status item also shown on the desktop's tray when there is one; the rest (log,
-/// signposts, activities, the status item's record) is the wrapped interface's. All three
+/// status item also shown on the desktop's trays (each shows it where its host exists); the rest
+/// (log, signposts, activities, the status item's record) is the wrapped interface's. All three
 /// must outlive it. Main thread, except what the wrapped interface allows elsewhere.
 class ToolkitSystemUI final : public platform::SystemUI {
   public:
     ToolkitSystemUI(platform::SystemUI& rest, Dialogs& dialogs,
-                    platform::StatusTray* tray = nullptr)
-        : rest_(rest), dialogs_(dialogs), tray_(tray) {}
+                    std::vector<platform::StatusTray*> trays = {})
+        : rest_(rest), dialogs_(dialogs), trays_(std::move(trays)) {}
 
     int runModalAlert(const platform::Alert& alert) override {
         return runModalAlertForAnswer(alert).response;
@@ -24,14 +26,16 @@ class ToolkitSystemUI final : public platform::SystemUI {
         return dialogs_.run(alert);
     }
     void setStatusTitle(std::string title) override {
-        if (tray_) tray_->setStatusTitle(title);
+        for (auto* tray : trays_) tray->setStatusTitle(title);
         rest_.setStatusTitle(std::move(title));
     }
     void showStatusItem(platform::StatusItem item) override {
-        if (tray_) tray_->showStatusItem(item);
+        for (auto* tray : trays_) tray->showStatusItem(item);
         rest_.showStatusItem(std::move(item));
     }
     std::optional<platform::ScreenRect> statusButtonAccessibilityFrame() override {
+        for (auto* tray : trays_)
+            if (auto frame = tray->statusButtonAccessibilityFrame()) return frame;
         return rest_.statusButtonAccessibilityFrame();
     }
     void systemLog(std::string_view line) override { rest_.systemLog(line); }
@@ -56,7 +60,7 @@ class ToolkitSystemUI final : public platform::SystemUI {
   private:
     platform::SystemUI& rest_;
     Dialogs& dialogs_;
-    platform::StatusTray* tray_;
+    std::vector<platform::StatusTray*> trays_;
 };
 
 }  // namespace orvane::ui

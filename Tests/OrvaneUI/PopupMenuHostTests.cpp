@@ -181,6 +181,79 @@ TEST_F(PopupMenus, ThePointerHighlightsOpensSubmenusAndChoosesOnRelease) {
     EXPECT_THAT(chosen, ElementsAre("Quit"));
 }
 
+TEST_F(PopupMenus, AToolTipShowsOnceThePointerRestsOnItsRow) {
+    auto shown = std::make_shared<platform::Menu>();
+    MenuItem tidy = entry("Tidy");
+    tidy.toolTip = "Arranges every window";
+    shown->add(tidy);
+    shown->add(entry("Quit"));
+    menus.popUpContextMenu(shown, 100, 500);
+    runtime.drain();
+    const platform::ScreenRect frame = menus.windows()[0]->frame();
+    auto moveTo = [&](std::size_t row) {
+        const ViewRect r = menus.views()[0]->rowRect(row);
+        platform::InputEvent move;
+        move.type = platform::InputEvent::Type::mouseMoved;
+        move.location = {frame.x + 30 + static_cast<double>(row),
+                         frame.y + frame.height - (r.y + r.height / 2)};
+        input.inject(move);
+    };
+    // Moving on the row keeps the wait; the tip shows below its row once it is over.
+    moveTo(0);
+    runtime.advance(PopupMenuHost::toolTipDelay / 2);
+    moveTo(0);
+    EXPECT_EQ(menus.toolTip(), nullptr);
+    runtime.advance(PopupMenuHost::toolTipDelay / 2 + 0.01);
+    ASSERT_NE(menus.toolTip(), nullptr);
+    EXPECT_EQ(menus.toolTip()->text(), "Arranges every window");
+    EXPECT_EQ(host.ownWindows().size(), 2u);
+
+    // A row without a tip hides it and never shows one; neither does a closed menu.
+    moveTo(1);
+    runtime.advance(2 * PopupMenuHost::toolTipDelay);
+    EXPECT_EQ(menus.toolTip(), nullptr);
+    moveTo(0);
+    key(KeyCode::escape);
+    runtime.advance(2 * PopupMenuHost::toolTipDelay);
+    EXPECT_EQ(menus.toolTip(), nullptr);
+    EXPECT_TRUE(host.ownWindows().empty());
+}
+
+TEST_F(PopupMenus, AStatusMenuOpensBelowItsIconOrAboveItInsideTheScreen) {
+    const platform::ScreenRect screen{0, 0, 1000, 800};
+    const double height = 4 * MenuView::rowHeight + MenuView::separatorHeight + 2 * MenuView::inset;
+    struct Case {
+        platform::ScreenRect icon;
+        double top;
+    };
+    for (const Case& c : {
+             Case{{100, 776, 60, 24}, 776},        // a tray along the top
+             Case{{960, 776, 40, 24}, 776},        // at the top's right end
+             Case{{100, 0, 60, 24}, 24 + height},  // a panel along the bottom
+         }) {
+        menus.popUpMenu(menu(), c.icon, screen);
+        const platform::ScreenRect frame = menus.windows()[0]->frame();
+        EXPECT_EQ(frame.x, std::min(c.icon.x, 1000 - frame.width)) << c.icon.x << "," << c.icon.y;
+        EXPECT_EQ(frame.y + frame.height, c.top) << c.icon.x << "," << c.icon.y;
+        menus.close();
+    }
+
+    // The press of the click that opened it, heard after the opening, leaves it open; a
+    // later press outside closes it.
+    menus.popUpMenu(menu(), {100, 776, 60, 24}, screen, 50.0);
+    platform::InputEvent press;
+    press.type = platform::InputEvent::Type::leftMouseDown;
+    press.location = {130, 790};
+    press.timestamp = 49.9;
+    input.inject(press);
+    runtime.drain();
+    EXPECT_TRUE(menus.isOpen());
+    press.timestamp = 50.5;
+    input.inject(press);
+    runtime.drain();
+    EXPECT_FALSE(menus.isOpen());
+}
+
 TEST(MenuView, KeyEquivalentsReadAsTheirModifiersThenTheKey) {
     struct Case {
         std::string key;

@@ -7,16 +7,20 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestSupport/DBus/StatusNotifierHost.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane {
@@ -27,20 +31,26 @@ using testing::SocketDirectory;
 using testing::waitUntil;
 
 // The keys of Xvfb's default keymap.
-constexpr xcb_keycode_t escapeKey = 9, returnKey = 36, xKey = 53;
+constexpr xcb_keycode_t escapeKey = 9, returnKey = 36, xKey = 53, downKey = 116;
 
 class X11StatusMenuProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+        startServer();
+        host = std::make_unique<test::StatusNotifierHost>(bus.address());
+        host->becomeWatcher();
+        startDaemon();
+    }
+    void startServer() {
         std::string error;
         server = test::XvfbServer::start(1920, 1080, &error);
         ASSERT_TRUE(server) << error;
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        host = std::make_unique<test::StatusNotifierHost>(bus.address());
-        host->becomeWatcher();
+    }
+    void startDaemon() {
         // The daemon finds the bus as every session program does.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
         daemon = std::make_unique<test::DaemonProcess>(
@@ -54,6 +64,7 @@ class X11StatusMenuProcessTest : public ::testing::Test {
     void TearDown() override {
         daemon.reset();
         host.reset();
+        tray.reset();
         if (x) xcb_disconnect(x);
     }
 
@@ -81,6 +92,16 @@ class X11StatusMenuProcessTest : public ::testing::Test {
         std::free(image);
         return rgb;
     }
+    /// Presses and releases the left button at a point of the root.
+    void click(int px, int py) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_flush(x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
     void key(xcb_keycode_t code) {
         xcb_test_fake_input(x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root, 0, 0, 0);
         xcb_test_fake_input(x, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root, 0, 0, 0);
@@ -107,6 +128,7 @@ class X11StatusMenuProcessTest : public ::testing::Test {
     xcb_connection_t* x = nullptr;
     xcb_window_t root = 0;
     std::unique_ptr<test::StatusNotifierHost> host;
+    std::unique_ptr<test::SystemTrayProcess> tray;
     std::unique_ptr<test::DaemonProcess> daemon;
 };
 
@@ -152,6 +174,56 @@ TEST_F(X11StatusMenuProcessTest, TheTrayMenuSwitchesWorkspacesAndItsRenamePrompt
                           std::chrono::seconds(10)))
         << workspaceName("2") << "\n"
         << daemon->errors();
+}
+
+/// A session bus without a status-notifier watcher, and a system tray (`trayer`, along the
+/// top edge) on the X server: the item is an icon docked in the tray.
+class X11TrayIconProcessTest : public X11StatusMenuProcessTest {
+  protected:
+    void SetUp() override {
+        if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+        startServer();
+        tray = test::SystemTrayProcess::start(server->display());
+        if (!tray) GTEST_SKIP() << "no trayer";
+        startDaemon();
+    }
+};
+
+TEST_F(X11TrayIconProcessTest, TheIconDocksShowsTheTitleAndAClickDrawsTheMenu) {
+    const auto icon = test::SystemTrayProcess::settledIcon(x, "Tindra");
+    ASSERT_TRUE(icon) << "no icon in the tray; " << daemon->errors();
+    // The title is drawn: the icon holds more than one colour.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::uint32_t first = pixelAt(icon->x + 1, icon->y + icon->height / 2);
+            for (int px = icon->x; px < icon->x + icon->width; ++px)
+                if (pixelAt(px, icon->y + icon->height / 2) != first) return true;
+            return false;
+        },
+        std::chrono::seconds(10)));
+
+    // The menu opens below the icon, inside the screen.
+    const int menuX = std::min(icon->x + 20, 1920 - 60), menuY = icon->y + icon->height + 30;
+    const std::uint32_t bare = pixelAt(menuX, menuY);
+    click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    ASSERT_TRUE(waitUntil([&] { return pixelAt(menuX, menuY) != bare; }, std::chrono::seconds(10)))
+        << "no menu drawn; " << daemon->errors();
+    settle();
+    key(escapeKey);
+    EXPECT_TRUE(waitUntil([&] { return pixelAt(menuX, menuY) == bare; }, std::chrono::seconds(10)));
+    EXPECT_EQ(state().activeWorkspaceID, "1");
+
+    // The first two rows are "1 · Main" and "2 · Dev".
+    click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    ASSERT_TRUE(waitUntil([&] { return pixelAt(menuX, menuY) != bare; }, std::chrono::seconds(10)));
+    settle();
+    key(downKey);
+    key(downKey);
+    key(returnKey);
+    EXPECT_TRUE(
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(10)))
+        << daemon->errors();
+    EXPECT_TRUE(waitUntil([&] { return pixelAt(menuX, menuY) == bare; }, std::chrono::seconds(10)));
 }
 
 }  // namespace

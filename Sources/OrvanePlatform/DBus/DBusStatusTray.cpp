@@ -190,12 +190,23 @@ class DBusStatusTray::Bus : public std::enable_shared_from_this<Bus> {
     DBusMenuLayout layout_ = DBusMenuLayout::build(nullptr);
     std::uint32_t revision_ = 1;
     bool filled_ = false;
-    void relayout() { layout_ = DBusMenuLayout::build(menu_); }
+    /// Lays the menu out afresh; each submenu tells when it changes after an opening.
+    void relayout();
+    /// A shown menu changed: a new revision, and hosts told to read the layout again.
+    void changed(const Menu* menu);
     /// Runs the `needsUpdate` of the menu entry `id` opens (the root for 0).
     bool aboutToShow(std::int32_t id);
 
+    /// Told of every answer to a registration, and of the watcher going (main thread).
+    std::function<void(bool)> onRegistration_;
+
     // Bus thread.
     void registerItem();
+    void tellRegistration(bool accepted) {
+        runtime_.mainQueue().async([self = shared_from_this(), accepted] {
+            if (!self->stopped() && self->onRegistration_) self->onRegistration_(accepted);
+        });
+    }
 
   private:
     void loop();
@@ -442,7 +453,9 @@ const sd_bus_vtable menuTable[] = {
     SD_BUS_VTABLE_END};
 
 int registered(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    busOf(userdata).registered_ = !sd_bus_message_is_method_error(m, nullptr);
+    auto& bus = busOf(userdata);
+    bus.registered_ = !sd_bus_message_is_method_error(m, nullptr);
+    bus.tellRegistration(bus.registered_);
     return 0;
 }
 
@@ -453,11 +466,37 @@ int watcherChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
     if (std::strcmp(name, watcherName) != 0) return 0;
     auto& bus = busOf(userdata);
     bus.registered_ = false;
-    if (after && *after) bus.registerItem();
+    if (after && *after)
+        bus.registerItem();
+    else
+        bus.tellRegistration(false);
     return 0;
 }
 
 }  // namespace
+
+void DBusStatusTray::Bus::relayout() {
+    layout_ = DBusMenuLayout::build(menu_);
+    std::weak_ptr<Bus> weak = weak_from_this();
+    for (const auto& node : layout_.nodes())
+        if (node.submenu)
+            node.submenu->onChange = [weak, menu = node.submenu.get()] {
+                if (auto self = weak.lock()) self->changed(menu);
+            };
+}
+
+void DBusStatusTray::Bus::changed(const Menu* menu) {
+    if (stopped()) return;
+    ++revision_;
+    relayout();
+    std::int32_t parent = 0;
+    for (const auto& node : layout_.nodes())
+        if (node.submenu.get() == menu) parent = node.id;
+    post([this, revision = revision_, parent] {
+        sd_bus_emit_signal(bus_, menuObject, menuInterface, "LayoutUpdated", "ui", revision,
+                           parent);
+    });
+}
 
 bool DBusStatusTray::Bus::aboutToShow(std::int32_t id) {
     const auto* node = layout_.node(id);
@@ -663,6 +702,10 @@ void DBusStatusTray::showStatusItem(StatusItem item) {
 
 void DBusStatusTray::setStatusTitle(std::string title) {
     bus_->setTitle(std::move(title));
+}
+
+void DBusStatusTray::onRegistration(std::function<void(bool accepted)> handler) {
+    bus_->onRegistration_ = std::move(handler);
 }
 
 bool DBusStatusTray::isRegistered() const {

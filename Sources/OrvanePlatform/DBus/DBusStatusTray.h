@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ class DBusStatusTray final : public StatusTray {
     void showStatusItem(StatusItem item) override;
     void setStatusTitle(std::string title) override;
 
+    /// Told on the main queue of each watcher's answer to the item's registration (a
+    /// session without a watcher answers false at once) and of the watcher going away.
+    void onRegistration(std::function<void(bool accepted)> handler);
     /// True once a watcher has accepted the item (any thread).
     bool isRegistered() const;
     /// The bus name the item is served under ("org.kde.StatusNotifierItem-<pid>-1").

@@ -120,6 +120,16 @@ std::optional<std::string> SimDesktop::bundleIdentifierOfBundle(std::string_view
     return std::nullopt;
 }
 
+std::optional<std::string> SimDesktop::applicationName(std::string_view path) {
+    {
+        std::lock_guard lock(model_->mutex);
+        if (auto shown = model_->shownNames.find(std::string(path));
+            shown != model_->shownNames.end())
+            return shown->second;
+    }
+    return Workspace::applicationName(path);
+}
+
 std::vector<std::string> SimDesktop::applicationFolders() {
     std::lock_guard lock(model_->mutex);
     return {"/Applications",

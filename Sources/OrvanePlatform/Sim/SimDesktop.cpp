@@ -596,6 +596,11 @@ void SimDesktop::installBundle(const std::string& folder, const std::string& nam
     model_->folders[folder].push_back(Model::FolderEntry{name + ".app", true, std::move(bundleID)});
 }
 
+void SimDesktop::setShownName(const std::string& path, std::string name) {
+    std::lock_guard lock(model_->mutex);
+    model_->shownNames[path] = std::move(name);
+}
+
 void SimDesktop::addFolderEntry(const std::string& folder, const std::string& name) {
     std::lock_guard lock(model_->mutex);
     model_->folders[folder].push_back(Model::FolderEntry{name, false, std::nullopt});

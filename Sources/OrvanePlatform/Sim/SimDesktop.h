@@ -224,6 +224,7 @@ class SimDesktop final : public Accessibility,
     std::optional<std::string> applicationPath(std::string_view bundleID) override;
     std::optional<std::string> applicationPathToOpen(std::string_view url) override;
     std::optional<std::string> bundleIdentifierOfBundle(std::string_view path) override;
+    std::optional<std::string> applicationName(std::string_view path) override;
     std::vector<std::string> applicationFolders() override;
     std::string bundleExtension() override { return "app"; }
     std::optional<std::vector<std::string>> listDirectory(std::string_view folder) override;
@@ -292,6 +293,9 @@ class SimDesktop final : public Accessibility,
     /// An application bundle at folder/name.app.
     void installBundle(const std::string& folder, const std::string& name,
                        std::optional<std::string> bundleID);
+    /// The name the desktop shows for the bundle at `path` (as a desktop entry's Name
+    /// differs from its file name); by default its file name.
+    void setShownName(const std::string& path, std::string name);
     /// Another entry of a folder (a plain file, a folder).
     void addFolderEntry(const std::string& folder, const std::string& name);
     /// Runs when `openApplication` launches the bundle at `path` (after the launch).

@@ -173,6 +173,7 @@ struct SimDesktop::Model {
     std::map<std::uint64_t, ReconfigurationCallback> reconfigurationHandlers;
     std::uint64_t nextHandler = 1;
     std::map<std::string, std::vector<FolderEntry>> folders;
+    std::map<std::string, std::string> shownNames;  ///< bundle path to the name shown for it
     std::map<std::string, std::function<void(Pid)>> openHooks;
     std::vector<std::pair<std::string, std::string>> urlHandlers;
     std::string home = "/Users/tester";

@@ -267,6 +267,12 @@ ScreenPoint X11WindowHost::fromRoot(std::int32_t x, std::int32_t y) {
     return {x - mx, mh - (y - my)};
 }
 
+ScreenRect X11WindowHost::screenRectOfRoot(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                           std::uint32_t height) {
+    const ScreenPoint bottomLeft = fromRoot(x, y + static_cast<std::int32_t>(height));
+    return {bottomLeft.x, bottomLeft.y, double(width), double(height)};
+}
+
 // ---- Stacking
 
 void X11WindowHost::place(X11Window& window, OrderPlace where,

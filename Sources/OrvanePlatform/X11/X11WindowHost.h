@@ -80,6 +80,9 @@ class X11WindowHost final : public WindowHost,
     /// Whether the server has XInput 2.2 (without it there are no global monitors).
     bool hasRawInput() const { return xinputOpcode_ != 0; }
     X11Desktop& desktop() { return desktop_; }
+    /// A rectangle of root coordinates (y down from the root's top-left) in screen space.
+    ScreenRect screenRectOfRoot(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                std::uint32_t height);
 
     /// Windows the display cycle has redrawn since the start.
     std::uint64_t cycleRedraws() const { return cycleRedraws_; }

@@ -54,6 +54,26 @@ TEST_F(Installed, ThePaletteListNeverWaitsAndOneScanRunsAtATime) {
     EXPECT_EQ(runtime.pendingCount(), 0u);
 }
 
+TEST_F(Installed, ThePaletteListIsRescannedBehindOnceItIs300SecondsOld) {
+    installed.appsNow();
+    runtime.drain();
+    sim.installBundle("/Applications", "Calculator", std::nullopt);
+    runtime.advance(299);
+    EXPECT_EQ(installed.appsNow().size(), 3u);
+    EXPECT_EQ(runtime.pendingCount(), 0u) << "a fresh list starts no scan";
+    runtime.advance(1);
+    // The old list still answers at once; the new one is there once its scan has run.
+    EXPECT_EQ(installed.appsNow().size(), 3u);
+    EXPECT_EQ(installed.appsNow().size(), 3u);
+    EXPECT_EQ(runtime.pendingCount(), 1u);
+    runtime.drain();
+    const auto apps = installed.appsNow();
+    ASSERT_EQ(apps.size(), 4u);
+    EXPECT_EQ(apps[0].name, "Calculator");
+    EXPECT_EQ(rendered.size(), 2u);
+    EXPECT_EQ(runtime.pendingCount(), 0u);
+}
+
 TEST_F(Installed, AnOldListIsScannedAgainOnTheCallersThread) {
     const auto first = installed.apps();
     EXPECT_EQ(first.size(), 3u);

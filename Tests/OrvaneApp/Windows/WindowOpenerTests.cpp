@@ -75,6 +75,26 @@ TEST_F(WindowOpenerTest, FindsApplicationsInItsOrderOfPreference) {
     }
 }
 
+TEST_F(WindowOpenerTest, AnApplicationIsFoundByTheNameTheDesktopShowsAsByItsFileName) {
+    auto& d = sim.desktop;
+    d.installBundle("/Applications", "org.gnome.TextEditor", "org.gnome.TextEditor");
+    d.setShownName("/Applications/org.gnome.TextEditor.app", "Text Editor");
+    d.installBundle("/Applications", "firefox-esr", "firefox-esr");
+    d.setShownName("/Applications/firefox-esr.app", "Firefox ESR");
+    const App editor{"org.gnome.TextEditor", "/Applications/org.gnome.TextEditor.app"};
+    const App firefox{"firefox-esr", "/Applications/firefox-esr.app"};
+    for (const auto& [typed, expected] : std::vector<std::pair<std::string, std::optional<App>>>{
+             {"Text Editor", editor},
+             {"text ed", editor},
+             {"org.gnome.texteditor", editor},
+             {"firefox esr", firefox},
+             {"firefox-esr", firefox},
+             {"esr", firefox},
+             {"gedit", std::nullopt},
+         })
+        EXPECT_EQ(opener.app(typed), expected) << typed;
+}
+
 TEST_F(WindowOpenerTest, ARunningMatchWithoutABundleGoesOnAmongBundlesOnly) {
     runApp("Slack", "com.tinyspeck.slackmacgap", std::nullopt);
     runApp("Slack", "com.other.slack", "/Other/Slack.app");

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +210,48 @@ TEST_F(DBusStatusTrayTest, TheMenuIsFilledAtEachOpeningAndAClickChoosesItsItem) 
             &failure));
     });
     EXPECT_EQ(failure, "com.canonical.dbusmenu.Error");
+}
+
+TEST_F(DBusStatusTrayTest, ASubmenuFilledAfterTheOpeningIsAnnouncedWithItsNewEntries) {
+    auto later = std::make_shared<Menu>();
+    auto menu = std::make_shared<Menu>();
+    menu->needsUpdate = [later](Menu& m) {
+        m.removeAllItems();
+        later->removeAllItems();
+        MenuItem layouts;
+        layouts.title = "Layouts";
+        layouts.submenu = later;
+        m.add(layouts);
+    };
+    tray_->showStatusItem(itemTitled("1 · Main", menu));
+    Host host(bus_.address());
+    const std::string service = tray_->serviceName();
+    std::int32_t layoutsID = -1;
+    asHost([&] {
+        host.watchLayoutUpdates(service);
+        EXPECT_TRUE(host.aboutToShow(service, 0));
+        const HostNode root = host.layout(service);
+        ASSERT_TRUE(root.child("Layouts"));
+        layoutsID = root.child("Layouts")->id;
+        EXPECT_TRUE(root.child("Layouts")->children.empty());
+    });
+    MenuItem saved;
+    saved.title = "Coding";
+    saved.action = [](const MenuItem&) {};
+    later->add(saved);
+    later->changed();
+    std::optional<std::uint32_t> announced;
+    HostNode root;
+    std::uint32_t revision = 0;
+    asHost([&] {
+        announced = host.waitForLayoutUpdate(layoutsID);
+        root = host.layout(service, &revision);
+    });
+    ASSERT_TRUE(announced) << "no LayoutUpdated for the submenu";
+    EXPECT_EQ(*announced, revision);
+    ASSERT_TRUE(root.child("Layouts"));
+    ASSERT_EQ(root.child("Layouts")->children.size(), 1u);
+    EXPECT_EQ(root.child("Layouts")->children[0].properties.at("label"), "Coding");
 }
 
 }  // namespace

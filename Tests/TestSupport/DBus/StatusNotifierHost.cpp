@@ -129,6 +129,7 @@ StatusNotifierHost::StatusNotifierHost(const std::string& address) {
 }
 
 StatusNotifierHost::~StatusNotifierHost() {
+    sd_bus_slot_unref(layoutUpdates_);
     sd_bus_flush_close_unref(bus_);
 }
 
@@ -156,6 +157,36 @@ void StatusNotifierHost::becomeWatcher() {
 void StatusNotifierHost::waitForRegistration() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (registered_.empty() && std::chrono::steady_clock::now() < end) {
+        if (sd_bus_process(bus_, nullptr) > 0) continue;
+        sd_bus_wait(bus_, 100000);
+    }
+}
+
+void StatusNotifierHost::watchLayoutUpdates(const std::string& service) {
+    sd_bus_match_signal(
+        bus_, &layoutUpdates_, service.c_str(), "/MenuBar", "com.canonical.dbusmenu",
+        "LayoutUpdated",
+        [](sd_bus_message* m, void* userdata, sd_bus_error*) {
+            std::uint32_t revision = 0;
+            std::int32_t parent = 0;
+            if (sd_bus_message_read(m, "ui", &revision, &parent) >= 0)
+                static_cast<StatusNotifierHost*>(userdata)->heardUpdates_.emplace_back(revision,
+                                                                                       parent);
+            return 0;
+        },
+        this);
+}
+
+std::optional<std::uint32_t> StatusNotifierHost::waitForLayoutUpdate(std::int32_t parent) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        for (const auto& [revision, entry] : heardUpdates_)
+            if (entry == parent) {
+                heardUpdates_.clear();
+                return revision;
+            }
+        heardUpdates_.clear();
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         if (sd_bus_process(bus_, nullptr) > 0) continue;
         sd_bus_wait(bus_, 100000);
     }

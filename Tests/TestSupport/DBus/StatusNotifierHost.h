@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sd_bus;
 struct sd_bus_message;
+struct sd_bus_slot;
 
 namespace orvane::test {
 
@@ -70,12 +73,20 @@ class StatusNotifierHost {
     bool aboutToShow(const std::string& service, std::int32_t id);
     void click(const std::string& service, std::int32_t id);
 
+    /// Records the menu's LayoutUpdated signals from now on.
+    void watchLayoutUpdates(const std::string& service);
+    /// Serves the connection until a LayoutUpdated signal for the entry `parent` has come
+    /// (or 10 s have passed); the revision it named. Signals heard for other entries go.
+    std::optional<std::uint32_t> waitForLayoutUpdate(std::int32_t parent);
+
     sd_bus* bus() { return bus_; }
 
   private:
     friend struct WatcherCalls;
     sd_bus* bus_ = nullptr;
     std::vector<std::string> registered_;
+    sd_bus_slot* layoutUpdates_ = nullptr;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> heardUpdates_;
 };
 
 }  // namespace orvane::test
