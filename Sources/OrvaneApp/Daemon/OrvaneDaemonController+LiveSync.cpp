@@ -89,7 +89,12 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
             // carried out behind the picture.
             std::optional<OrvaneState> before;
             if (!reduction.effects.empty() && !configuration_.headless) before = state_;
-            installState(std::move(reduction.state));
+            // An unchanged model is not installed again: its version stays, so the next
+            // observation that repeats this one is recognised without the reducer.
+            if (quiet)
+                autosaveInstalledState();
+            else
+                installState(std::move(reduction.state));
             if (!reduction.effects.empty() &&
                 !(before && playsArrival(*before, state_, windows, reduction.effects)))
                 execute(reduction.effects, std::nullopt);
