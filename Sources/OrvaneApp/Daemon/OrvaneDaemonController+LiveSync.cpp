@@ -112,16 +112,20 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
         }
     }
 
-    std::set<uint32_t> keep;
-    for (const auto& [id, record] : state_.windows) keep.insert(id);
-    for (const auto& record : windows) keep.insert(record.id);
-    if (services_.parking) services_.parking->forgetAllExcept(keep);
-    {
-        std::lock_guard seeThrough(BackdropCapture::lock());
-        std::erase_if(BackdropCapture::seeThrough(),
-                      [&](platform::WindowNumber window) { return !keep.count(window); });
+    // A repeated observation of an unchanged model keeps the same windows the one it
+    // repeats kept: what the caches hold of other windows waits for the next change.
+    if (!repeatsQuietObservation) {
+        std::set<uint32_t> keep;
+        for (const auto& [id, record] : state_.windows) keep.insert(id);
+        for (const auto& record : windows) keep.insert(record.id);
+        if (services_.parking) services_.parking->forgetAllExcept(keep);
+        {
+            std::lock_guard seeThrough(BackdropCapture::lock());
+            std::erase_if(BackdropCapture::seeThrough(),
+                          [&](platform::WindowNumber window) { return !keep.count(window); });
+        }
+        services_.windowSystem->forgetAllExcept(keep);
     }
-    services_.windowSystem->forgetAllExcept(keep);
 
     askAgainAboutUnclassifiedWindows(windows);
 }
