@@ -276,11 +276,18 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
     SwitchScene scene;
     if (auto failure = scene.open(100); !failure.empty())
         return state.SkipWithError(failure.c_str());
-    double switchMs = 0;
+    double switchMs = 0, pingSeconds = 0, stateSeconds = 0;
     int switches = 0, asked = 0;
     for (auto _ : state) {
+        const auto asking = Clock::now();
         if (!scene.send(commands::GetState{})) return state.SkipWithError("getState failed");
+        stateSeconds += std::chrono::duration<double>(Clock::now() - asking).count();
         state.PauseTiming();
+        // A ping beside each request: the same connection and socket work with nothing to
+        // read or write, a baseline of the machine's load in the same run.
+        const auto pinging = Clock::now();
+        if (!scene.send(commands::Ping{})) return state.SkipWithError("ping failed");
+        pingSeconds += std::chrono::duration<double>(Clock::now() - pinging).count();
         // Now and then a switch, timed to its answer (its moves run after).
         if (switches < 10 && asked++ % 50 == 0) {
             const auto start = Clock::now();
@@ -292,6 +299,10 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
         state.ResumeTiming();
     }
     if (switches) state.counters["switch_answered_ms"] = switchMs / switches;
+    if (state.iterations() > 0 && pingSeconds > 0) {
+        state.counters["ping_us"] = pingSeconds * 1e6 / static_cast<double>(state.iterations());
+        state.counters["getstate_per_ping"] = stateSeconds / pingSeconds;
+    }
 }
 BENCHMARK(BM_X11DaemonGetStateAndSwitchAnswerWith100Windows)->Unit(benchmark::kMicrosecond);
 

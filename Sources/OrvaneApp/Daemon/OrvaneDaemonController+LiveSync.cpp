@@ -94,7 +94,12 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
             // carried out behind the picture.
             std::optional<OrvaneState> before;
             if (!reduction.effects.empty() && !configuration_.headless) before = state_;
-            installState(std::move(reduction.state));
+            // An unchanged model is not installed again: its version stays, so the next
+            // observation that repeats this one is recognised without the reducer.
+            if (quiet)
+                autosaveInstalledState();
+            else
+                installState(std::move(reduction.state));
             if (!reduction.effects.empty() &&
                 !(before && playsArrival(*before, state_, windows, reduction.effects)))
                 execute(reduction.effects, std::nullopt);
@@ -112,16 +117,20 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
         }
     }
 
-    std::set<uint32_t> keep;
-    for (const auto& [id, record] : state_.windows) keep.insert(id);
-    for (const auto& record : windows) keep.insert(record.id);
-    if (services_.parking) services_.parking->forgetAllExcept(keep);
-    {
-        std::lock_guard seeThrough(BackdropCapture::lock());
-        std::erase_if(BackdropCapture::seeThrough(),
-                      [&](platform::WindowNumber window) { return !keep.count(window); });
+    // A repeated observation of an unchanged model keeps the same windows the one it
+    // repeats kept: what the caches hold of other windows waits for the next change.
+    if (!repeatsQuietObservation) {
+        std::set<uint32_t> keep;
+        for (const auto& [id, record] : state_.windows) keep.insert(id);
+        for (const auto& record : windows) keep.insert(record.id);
+        if (services_.parking) services_.parking->forgetAllExcept(keep);
+        {
+            std::lock_guard seeThrough(BackdropCapture::lock());
+            std::erase_if(BackdropCapture::seeThrough(),
+                          [&](platform::WindowNumber window) { return !keep.count(window); });
+        }
+        services_.windowSystem->forgetAllExcept(keep);
     }
-    services_.windowSystem->forgetAllExcept(keep);
 
     askAgainAboutUnclassifiedWindows(windows);
 }

@@ -320,8 +320,12 @@ std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(
 
 IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
     std::function<void()> endCover;
-    if (auto reason = preparingReason(request.command, lockedState()))
-        endCover = coverWhileReshuffling(*reason);
+    std::optional<PreparingReason> reason;
+    {
+        std::lock_guard guard(lock_);
+        reason = preparingReason(request.command, state_);
+    }
+    if (reason) endCover = coverWhileReshuffling(*reason);
     if (refreshesFirst(request.command)) refreshLiveSnapshot();
 
     IPCResponse response = [&] {
@@ -439,11 +443,30 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
 }
 
 IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) {
+    // A command that passes through changes the model only where the model is not yet in
+    // the reducer's normal form; once a pass left it as it was, it would again until the
+    // model changes, so the reducer is not asked again.
+    const bool passesThrough =
+        std::visit([]<class Command>(const Command&) { return PassedThroughCommand<Command>; },
+                   request.command);
+    if (passesThrough && settledPassVersion_ == stateVersion_) {
+        autosaveInstalledState();
+        execute({}, std::nullopt);
+        IPCResponse response = answer(request, true);
+        response.state = state_;
+        response.version = OrvanePaths::appVersion();
+        return response;
+    }
     auto reduced = StateReducer::reduce(state_, request.command);
     if (!reduced.ok()) return answer(request, false, errorDescription(reduced.error()));
     std::string titleBefore = menuBarTitle(state_);
     Reduction& reduction = reduced.value();
-    installState(std::move(reduction.state));
+    if (passesThrough && reduction.effects.empty() && reduction.state == state_) {
+        settledPassVersion_ = stateVersion_;
+        autosaveInstalledState();
+    } else {
+        installState(std::move(reduction.state));
+    }
     auto landing = automaticLanding(reduction.effects, request.command, state_);
     if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
     auto failure = execute(reduction.effects, landing);

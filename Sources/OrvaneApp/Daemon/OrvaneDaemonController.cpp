@@ -251,8 +251,14 @@ void OrvaneDaemonController::installState(OrvaneState state) {
     state_ = std::move(state);
     ++stateVersion_;
     published_.replace(state_);
+    autosaveInstalledState();
+}
+
+void OrvaneDaemonController::autosaveInstalledState() {
+    if (autosavedVersion_ == stateVersion_) return;
     if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
         autosave_->schedule(state_);
+        autosavedVersion_ = stateVersion_;
     }
 }
 

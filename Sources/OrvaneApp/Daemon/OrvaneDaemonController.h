@@ -602,6 +602,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
   private:
     void startServing();
     void installState(OrvaneState state);
+    /// Hands the installed model to the autosave, once per version and only while it may.
+    void autosaveInstalledState();
     IPCResponse answer(const IPCRequest& request, bool ok,
                        std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
@@ -790,6 +792,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
         std::vector<WindowRecord> windows;
     };
     std::optional<QuietObservation> quietObservation_;
+    /// The model version that a command passing through last left unchanged.
+    std::optional<uint64_t> settledPassVersion_;
+    std::optional<uint64_t> autosavedVersion_;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;

@@ -222,6 +222,32 @@ TEST_F(LiveDesktop, AClosedWindowLeavesTheModelAtTheNextSnapshot) {
     EXPECT_TRUE(daemon.lockedState().windows.contains(first));
 }
 
+TEST_F(LiveDesktop, AStateReadAfterAQuietOneSeesEveryChangeSinceThen) {
+    // Repeated reads of an unchanged desktop are answered without the reducer; each kind of
+    // change in between still shows in the next read.
+    auto& daemon = start(true);
+    auto read = [&] {
+        auto answer = daemon.handle(IPCRequest{"s", commands::GetState{}});
+        EXPECT_TRUE(answer.ok);
+        return answer.state.value_or(OrvaneState{});
+    };
+    const OrvaneState quiet = read();
+    EXPECT_EQ(read(), quiet);
+    EXPECT_EQ(read(), daemon.lockedState());
+
+    desktop.setTitle(first, "Renamed");
+    EXPECT_EQ(read().window(first)->title, "Renamed") << "a change of the desktop";
+    ASSERT_TRUE(daemon.handle(IPCRequest{"c", commands::CreateWorkspace{"Extra"}}).ok);
+    read();
+    const auto workspaces = read().workspaces;
+    EXPECT_TRUE(std::any_of(workspaces.begin(), workspaces.end(), [](const Workspace& w) {
+        return w.name == "Extra";
+    })) << "a command";
+    desktop.closeWindow(second);
+    EXPECT_FALSE(read().windows.contains(second)) << "a window gone";
+    EXPECT_EQ(read(), daemon.lockedState());
+}
+
 TEST_F(LiveDesktop, AnUnclassifiedWindowIsAskedAboutAgainFiveTimesAtMost) {
     auto& daemon = start(true);  // no reconcile pass, whose refresh would count too
     const platform::Pid silent = launch("com.example.silent");
