@@ -54,7 +54,9 @@ struct TwentyWindows {
         sim.runtime.advance(1);
     }
     OverviewController& overview() { return *daemon->overviewController(); }
-    platform::WindowNumber panel() { return overview().panels().begin()->second->window()->number(); }
+    platform::WindowNumber panel() {
+        return overview().panels().begin()->second->window()->number();
+    }
 };
 
 void BM_OverviewShowTwentyWindows(benchmark::State& state) {

@@ -31,6 +31,10 @@ using testing::waitUntil;
 
 constexpr int screenWidth = 1600, screenHeight = 1000;
 
+struct Point {
+    double x = 0, y = 0;
+};
+
 /// With a compositing manager (true) and without one.
 class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
   protected:
@@ -47,8 +51,8 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         }
         client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
         ASSERT_TRUE(client);
-        blue = client->openWindow("Editor color=3366aa");
-        red = client->openWindow("Editor color=aa3322");
+        blue = client->openWindow("First color=3366aa");
+        red = client->openWindow("Second color=aa3322");
         ASSERT_NE(blue, 0u);
         ASSERT_NE(red, 0u);
         daemon = std::make_unique<test::DaemonProcess>(
@@ -87,8 +91,7 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
             std::free(attributes);
             if (!ours) continue;
             auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
-            if (g && g->x == 0 && g->y == 0 && g->width == screenWidth &&
-                g->height == screenHeight)
+            if (g && g->x == 0 && g->y == 0 && g->width == screenWidth && g->height == screenHeight)
                 found.push_back(children[i]);
             std::free(g);
         }
@@ -102,10 +105,26 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
             [&] {
                 if (!overviewWindows().empty() || !request(commands::ToggleOverview{}).ok)
                     return false;
-                return waitUntil([&] { return overviewWindows().size() == 1; },
+                // Keys typed before its panel holds the keyboard go elsewhere.
+                return waitUntil([&] { return overviewWindows().size() == 1 && keyboardIsHeld(); },
                                  std::chrono::milliseconds(700));
             },
             std::chrono::seconds(15));
+    }
+    /// Another client (the Overview's panel) holds the keyboard: our own grab is refused.
+    bool keyboardIsHeld() {
+        auto* reply =
+            xcb_grab_keyboard_reply(x,
+                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+            xcb_flush(x);
+        }
+        std::free(reply);
+        return held;
     }
     bool closed() {
         return waitUntil([&] { return overviewWindows().empty(); }, std::chrono::seconds(5));
@@ -186,8 +205,8 @@ TEST_P(X11OverviewProcessTest, TilesShowTheirWindowsAndAClickFocusesOne) {
     }
     click(*redTile);
     // Closed at once, without the fade.
-    EXPECT_TRUE(waitUntil([&] { return overviewWindows().empty(); },
-                          std::chrono::milliseconds(1500)));
+    EXPECT_TRUE(
+        waitUntil([&] { return overviewWindows().empty(); }, std::chrono::milliseconds(1500)));
     EXPECT_TRUE(waitUntil([&] { return inputFocus() == red; }, std::chrono::seconds(5)))
         << inputFocus();
 }

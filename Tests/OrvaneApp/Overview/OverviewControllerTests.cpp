@@ -89,9 +89,8 @@ struct OverviewOnScreen : ::testing::Test, SimPlatformParts {
     }
     /// Where a view's centre is on screen (y up).
     platform::ScreenPoint centre(const ui::View& view) {
-        const ui::ViewPoint p =
-            panel().content()->root().convert({view.frame().width / 2, view.frame().height / 2},
-                                              &view);
+        const ui::ViewPoint p = panel().content()->root().convert(
+            {view.frame().width / 2, view.frame().height / 2}, &view);
         const auto frame = panel().window()->frame();
         return {frame.x + p.x, frame.y + p.y};
     }
