@@ -327,6 +327,36 @@ TEST_F(OverviewOnScreen, TilesAskForPicturesAtTheirScreensScale) {
     }
 }
 
+TEST_F(OverviewOnScreen, ReloadsRebuildUnlessThePageIsAlreadyShownAndFollowTheDisplays) {
+    start();
+    toggle();
+    runtime.advance(0.5);
+    // A workspace a page already switched to keeps the shown stage.
+    overview().adoptedWorkspaceID = "2";
+    const ui::ViewWindowContent* shown = panel().content();
+    daemon->switchWorkspaceKeepingOverview("2");
+    EXPECT_EQ(daemon->publishedState().activeWorkspaceID, "2");
+    EXPECT_EQ(panel().content(), shown);
+    EXPECT_FALSE(overview().adoptedWorkspaceID);
+    // Otherwise the same workspace is rebuilt.
+    daemon->overview()->reload(daemon->lockedState(), false);
+    EXPECT_NE(panel().content(), shown);
+
+    // A display plugged in gains a panel at the next reload, and loses it once unplugged.
+    const auto other =
+        desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1280, 800}, "Side", "SIDE"});
+    runtime.advance(3);
+    daemon->overview()->reload(daemon->lockedState(), false);
+    ASSERT_EQ(overview().panels().count("SIDE"), 1u);
+    const auto side = overview().panels().at("SIDE")->window();
+    EXPECT_EQ(side->frame(), (platform::ScreenRect{1600, 100, 1280, 800}));
+    desktop.removeDisplay(other);
+    runtime.advance(3);
+    daemon->overview()->reload(daemon->lockedState(), false);
+    EXPECT_EQ(overview().panels().count("SIDE"), 0u);
+    EXPECT_FALSE(side->isVisible());
+}
+
 TEST_F(OverviewOnScreen, AHeadlessDaemonAnswersTheToggleWithoutAnOverview) {
     start(true);
     EXPECT_EQ(daemon->overviewController(), nullptr);
