@@ -125,8 +125,7 @@ void OrvaneDaemonController::startSwipe() {
                                    },
                                    [weak](const std::string& workspaceID) {
                                        if (auto controller = weak.lock())
-                                           controller->switchWorkspaceKeepingOverview(
-                                               workspaceID);
+                                           controller->switchWorkspaceKeepingOverview(workspaceID);
                                    }},
         systemOwnsGesture_);
     std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
