@@ -72,6 +72,19 @@ void BM_OverviewShowTwentyWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewShowTwentyWindows)->Unit(benchmark::kMillisecond);
 
+/// The opening alone, without the panel's picture: where the time of the one above goes.
+void BM_OverviewShowTwentyWindowsViewsOnly(benchmark::State& state) {
+    TwentyWindows scene;
+    for (auto _ : state) {
+        scene.overview().show(scene.daemon->lockedState());
+        state.PauseTiming();
+        scene.overview().dismissImmediately();
+        scene.sim.runtime.advance(0.5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OverviewShowTwentyWindowsViewsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_OverviewArrowKeyToRedrawnSelection(benchmark::State& state) {
     TwentyWindows scene;
     platform::EventInjector input{scene.sim.host};
