@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace orvane::ui {
 namespace {
@@ -63,6 +66,15 @@ double Spring::value(double t) const {
 }
 
 double Spring::settlingDuration() const {
+    // A pure function of the four parameters, costly (some 60,000 evaluations) and asked for
+    // every animation: each spring's answer is kept. The program uses a handful of springs.
+    static std::mutex lock;
+    static std::map<std::tuple<double, double, double, double>, double> known;
+    const auto key = std::tuple{mass, stiffness, damping, initialVelocity};
+    {
+        std::lock_guard guard(lock);
+        if (auto found = known.find(key); found != known.end()) return found->second;
+    }
     // The last time the spring is outside the band: found coarsely over a minute, then to a
     // tenth of a millisecond within the coarse step after it.
     auto outside = [&](double t) { return std::fabs(value(t) - 1) >= 0.001; };
@@ -74,7 +86,10 @@ double Spring::settlingDuration() const {
         const double t = last + i * 1e-4;
         if (outside(t)) settled = t + 1e-4;
     }
-    return std::min(settled, last + 1e-3);
+    const double duration = std::min(settled, last + 1e-3);
+    std::lock_guard guard(lock);
+    if (known.size() < 256) known.emplace(key, duration);
+    return duration;
 }
 
 }  // namespace orvane::ui

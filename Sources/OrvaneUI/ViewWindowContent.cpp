@@ -86,6 +86,7 @@ platform::OpaqueLook ViewWindowContent::opaqueLook() const {
 
 bool ViewWindowContent::handle(const platform::InputEvent& event) {
     using T = platform::InputEvent::Type;
+    if (eventWatcher_) eventWatcher_(event);
     MouseEvent::Kind kind;
     int button = 0;
     switch (event.type) {

@@ -39,6 +39,10 @@ class ViewWindowContent final : public platform::WindowContent {
     View* firstResponder() const { return inTree(firstResponder_); }
     /// Gets the key events no view took; true: handled.
     void setKeyHook(std::function<bool(const KeyEvent&)> hook) { keyHook_ = std::move(hook); }
+    /// Sees every event before the views do; it cannot take one.
+    void setEventWatcher(std::function<void(const platform::InputEvent&)> watcher) {
+        eventWatcher_ = std::move(watcher);
+    }
     /// Hands a key event down the responder chain as `handle` does.
     bool sendKey(const KeyEvent& event);
     /// The window showing this content, as its owner records it: views ask it for their
@@ -56,6 +60,7 @@ class ViewWindowContent final : public platform::WindowContent {
     View* hovered_ = nullptr;
     View* firstResponder_ = nullptr;
     std::function<bool(const KeyEvent&)> keyHook_;
+    std::function<void(const platform::InputEvent&)> eventWatcher_;
     std::weak_ptr<platform::Window> window_;
 };
 

@@ -55,6 +55,8 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
     services.writeOutput = std::move(options.writeOutput);
     services.writeError = std::move(options.writeError);
     services.appServices = appServices;
+    services.backdropSlots = backdropSlots;
+    services.shareableWindows = shareableWindows;
     services.listWindows = [appServices = appServices] {
         return appServices->windowList.windows();
     };

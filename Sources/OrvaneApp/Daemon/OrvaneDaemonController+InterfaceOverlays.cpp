@@ -74,7 +74,6 @@ void OrvaneDaemonController::connectNewTab() {
 void OrvaneDaemonController::connectCloseGroup() {}
 void OrvaneDaemonController::wireTabContextMenu() {}
 void OrvaneDaemonController::startAppPins() {}
-void OrvaneDaemonController::startOverview() {}
 
 void OrvaneDaemonController::startSwipe() {
     if (!overlays_ || configuration_.headless) return;
@@ -131,6 +130,24 @@ void OrvaneDaemonController::startSwipe() {
                                    [weak] {
                                        if (auto controller = weak.lock())
                                            controller->fourFingerTapped();
+                                   },
+                                   [weak] {
+                                       auto controller = weak.lock();
+                                       return controller && controller->overview_ &&
+                                              controller->overview_->isVisible();
+                                   },
+                                   [weak] {
+                                       if (auto controller = weak.lock())
+                                           controller->toggleOverview();
+                                   },
+                                   [weak] {
+                                       auto controller = weak.lock();
+                                       if (controller && controller->overview_)
+                                           controller->overview_->hide();
+                                   },
+                                   [weak](const std::string& workspaceID) {
+                                       if (auto controller = weak.lock())
+                                           controller->switchWorkspaceKeepingOverview(workspaceID);
                                    }},
         systemOwnsGesture_);
     std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;

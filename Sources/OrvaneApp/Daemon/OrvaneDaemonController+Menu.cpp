@@ -114,10 +114,8 @@ void OrvaneDaemonController::fillMenu(platform::Menu& menu) {
 
     MenuItem pins = titled("App Pins\u2026");
     pins.action = later([](OrvaneDaemonController& self) {
-        MenuServices& services = self.menuServices_;
-        if (services.overviewIsVisible && services.overviewIsVisible() && services.hideOverview)
-            services.hideOverview();
-        if (services.showAppPins) services.showAppPins();
+        self.hideOverviewFirst();
+        if (self.menuServices_.showAppPins) self.menuServices_.showAppPins();
     });
     menu.add(std::move(pins));
 
@@ -136,6 +134,7 @@ void OrvaneDaemonController::fillMenu(platform::Menu& menu) {
         MenuItem restore = titled("Restore Accessibility Access\u2026");
         restore.symbolName = "exclamationmark.triangle.fill";
         restore.action = later([](OrvaneDaemonController& self) {
+            self.hideOverviewFirst();
             if (self.menuServices_.showSettings) self.menuServices_.showSettings("general");
         });
         menu.add(std::move(restore));
@@ -143,6 +142,7 @@ void OrvaneDaemonController::fillMenu(platform::Menu& menu) {
     MenuItem settings = titled("Settings\u2026");
     settings.keyEquivalent = ",";
     settings.action = later([](OrvaneDaemonController& self) {
+        self.hideOverviewFirst();
         if (self.menuServices_.showSettings) self.menuServices_.showSettings(std::nullopt);
     });
     menu.add(std::move(settings));
@@ -175,10 +175,14 @@ void OrvaneDaemonController::quitApp() {
     services_.platform.runtime.stopMainLoop();
 }
 
-void OrvaneDaemonController::showVoiceWords() {
+void OrvaneDaemonController::hideOverviewFirst() {
     if (menuServices_.overviewIsVisible && menuServices_.overviewIsVisible() &&
         menuServices_.hideOverview)
         menuServices_.hideOverview();
+}
+
+void OrvaneDaemonController::showVoiceWords() {
+    hideOverviewFirst();
     if (menuServices_.showVoiceWords) menuServices_.showVoiceWords();
 }
 

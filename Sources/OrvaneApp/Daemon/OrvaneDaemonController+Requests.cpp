@@ -132,7 +132,10 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 });
                 return done();
             },
-            [&](const commands::ToggleOverview&) -> Maybe { return done(); },
+            [&](const commands::ToggleOverview&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) { controller.toggleOverview(); });
+                return done();
+            },
             [&](const commands::ShowAppPins&) -> Maybe { return done(); },
             [&](const commands::ShowSettings&) -> Maybe { return done(); },
             [&](const commands::ShowVoiceWords&) -> Maybe {

@@ -98,6 +98,9 @@ struct WorkspaceLanding {
 };
 
 class OrvaneDaemonController;
+class BackdropSlots;
+class ShareableWindows;
+class OverviewController;
 
 /// Where the desktop actions of the controller go. The program entry builds them for the
 /// backend it picked; tests pass stand-ins.
@@ -132,6 +135,9 @@ struct DaemonServices {
     /// The on-device language model voice asks when its grammar knows no answer; never null.
     /// No backend of this port has one.
     platform::LanguageModel* languageModel = &platform::UnavailableLanguageModel::shared();
+    /// The Overview's picture services, one of each for the program; null: no Overview.
+    std::shared_ptr<BackdropSlots> backdropSlots = nullptr;
+    std::shared_ptr<ShareableWindows> shareableWindows = nullptr;
 };
 
 class ScreenshotResultBox;
@@ -365,6 +371,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The Overview, once its start-up step has made one; tests give a stand-in. Main thread.
     void useOverview(std::shared_ptr<OverviewSurface> overview) { overview_ = std::move(overview); }
     OverviewSurface* overview() const { return overview_.get(); }
+    /// The Overview its start-up step made; null when headless or without panels.
+    OverviewController* overviewController() const { return overviewController_.get(); }
+    /// Switches the workspace with the whole handler while the Overview stays open over it
+    /// (reloaded after the switch, when there is one). Main thread.
+    void switchWorkspaceKeepingOverview(const std::string& workspaceID);
     /// The command palette once its start-up step made it; null when headless or without
     /// overlays. Main thread.
     CommandPalette* palette() const { return palette_.get(); }
@@ -582,6 +593,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::optional<std::string> promptForText(const std::string& title, const std::string& message,
                                              const std::string& initial);
     void toggleOverview();
+    /// Hides a shown Overview before one of the program's other windows comes up.
+    void hideOverviewFirst();
     /// Shuts down, then ends the main loop (the process then ends with status 0).
     void quitApp();
     /// Hides a visible Overview and shows the Voice Words window (when one is connected).
@@ -821,6 +834,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Kept for the life of the controller; its handler holds the controller weakly.
     platform::Subscription screenParameters_;
     std::shared_ptr<OverviewSurface> overview_;
+    std::shared_ptr<OverviewController> overviewController_;
 
     // Stage operations and the floating container (+Floating.cpp).
     void send(OrvaneCommand command);

@@ -13,8 +13,16 @@ void FourFingerRouter::handle(const FourFingerEvent& event) {
     if (systemOwnsGesture_) return;
     auto swipe = services_.swipe.lock();
     if (!swipe) return;
-    // Here the shown Overview's column takes the event once the Overview exists.
-    routeWithOverviewHidden(event, *swipe);
+    if (overviewShown())
+        routeWithOverviewShown(event);
+    else
+        routeWithOverviewHidden(event, *swipe);
+}
+
+void FourFingerRouter::routeWithOverviewShown(const FourFingerEvent& event) {
+    // The horizontal events page the Overview once its pager exists.
+    if (std::holds_alternative<four_finger::SwipeDown>(event) && services_.hideOverview)
+        services_.hideOverview();
 }
 
 void FourFingerRouter::routeWithOverviewHidden(const FourFingerEvent& event,
@@ -30,8 +38,10 @@ void FourFingerRouter::routeWithOverviewHidden(const FourFingerEvent& event,
             [&](const four_finger::HorizontalEnded& ended) {
                 swipe.end(ended.travel, ended.velocity);
             },
-            // The Overview's toggle follows once there is an Overview.
-            [&](const four_finger::SwipeUp&) { swipe.cancelPreparation(); },
+            [&](const four_finger::SwipeUp&) {
+                swipe.cancelPreparation();
+                if (services_.toggleOverview) services_.toggleOverview();
+            },
             [&](const four_finger::Tap&) {
                 swipe.cancelPreparation();
                 if (services_.tapped) services_.tapped();
@@ -75,8 +85,10 @@ void FourFingerRouter::handleSwipe(SwipeDirection direction) {
     if (!swipe || !swipe->callbacks.resolveTarget) return;
     auto target = swipe->callbacks.resolveTarget(direction);
     if (!target || !target->toWorkspaceID) return;
-    // While the Overview is shown, the switch keeps it open instead.
-    swipe->animateDiscrete(direction);
+    if (overviewShown() && services_.switchKeepingOverview)
+        services_.switchKeepingOverview(*target->toWorkspaceID);
+    else
+        swipe->animateDiscrete(direction);
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Concurrency/Scheduler.h"
 #include "Diagnostics/InputTrace.h"
@@ -13,8 +14,8 @@ namespace orvane {
 /// Where each recognised four-finger event goes. A gesture is judged once, at its contact:
 /// while this program does not own four-finger swipes (or cannot tell), every event up to
 /// the next contact is dropped. The rest drive the workspace swipe, or end its preparation
-/// and run the tap's action. The Overview's pager takes the horizontal events while the
-/// Overview is shown; until it exists, every event is routed as if it were hidden.
+/// and run the tap's action or open the Overview. While the Overview is shown, a swipe down
+/// closes it and the other events are its pager's (not built yet: they do nothing).
 ///
 /// Also plays the swipes no fingers track: the scripted tracked swipe and the discrete one.
 /// Main thread only; the swipe controller is held weakly and outlives nothing here.
@@ -29,6 +30,13 @@ class FourFingerRouter : public std::enable_shared_from_this<FourFingerRouter> {
         std::weak_ptr<InteractiveSwipeController> swipe;
         /// The single tap's action.
         std::function<void()> tapped;
+        /// The Overview: whether it is shown, its toggle, its closing and the workspace
+        /// switch that keeps it open. Empty: there is no Overview, and every event is
+        /// routed as if it were hidden.
+        std::function<bool()> overviewShown = nullptr;
+        std::function<void()> toggleOverview = nullptr;
+        std::function<void()> hideOverview = nullptr;
+        std::function<void(const std::string& workspaceID)> switchKeepingOverview = nullptr;
     };
 
     static constexpr double scriptStartDelay = 0.030;
@@ -45,13 +53,16 @@ class FourFingerRouter : public std::enable_shared_from_this<FourFingerRouter> {
     /// A scripted four-finger swipe through `handle`: the contact at once, then over about
     /// 222 ms 24 horizontal steps and the end. Nothing cancels it once started.
     void simulateTrackedSwipe(SwipeDirection direction);
-    /// One animated switch to the neighbour in `direction`; nothing without one.
+    /// One animated switch to the neighbour in `direction`; nothing without one. While the
+    /// Overview is shown, the switch keeps it open instead.
     void handleSwipe(SwipeDirection direction);
 
     bool systemOwnsGesture() const { return systemOwnsGesture_; }
 
   private:
     void routeWithOverviewHidden(const FourFingerEvent& event, InteractiveSwipeController& swipe);
+    void routeWithOverviewShown(const FourFingerEvent& event);
+    bool overviewShown() const { return services_.overviewShown && services_.overviewShown(); }
     void playScript(SwipeDirection direction, int step);
 
     Services services_;

@@ -335,13 +335,19 @@ TEST(SwipeGesture, AnUncoveredGestureSwitchesAtItsEndOnlyWhenItCommits) {
     }
 }
 
-/// The router over a gesture desk; ownership as `owns` says at each contact.
+/// The router over a gesture desk; ownership as `owns` says at each contact, the Overview
+/// as `overview` says, its calls recorded.
 struct RoutedDesk : GestureDesk {
     bool owns = true;
     int taps = 0;
+    bool overview = false;
+    std::vector<std::string> overviewCalls;
     std::shared_ptr<FourFingerRouter> router = std::make_shared<FourFingerRouter>(
-        FourFingerRouter::Services{runtime.mainQueue(), trace, [this] { return owns; }, swipe,
-                                   [this] { ++taps; }},
+        FourFingerRouter::Services{
+            runtime.mainQueue(), trace, [this] { return owns; }, swipe, [this] { ++taps; },
+            [this] { return overview; }, [this] { overviewCalls.push_back("toggle"); },
+            [this] { overviewCalls.push_back("hide"); },
+            [this](const std::string& id) { overviewCalls.push_back("switch " + id); }},
         false);
 };
 
@@ -417,6 +423,40 @@ TEST(FourFingerRouting, ATapEndsThePreparationThenRunsItsAction) {
     d.swipe.reset();
     d.router->handle(four_finger::Tap{});
     EXPECT_EQ(d.taps, 1);
+}
+
+TEST(FourFingerRouting, TheShownOverviewTakesTheGestureAndASwipeUpOpensIt) {
+    RoutedDesk d;
+    const struct {
+        bool shown;
+        FourFingerEvent event;
+        std::vector<std::string> calls;
+        int taps;
+    } cases[] = {
+        {false, four_finger::SwipeUp{}, {"toggle"}, 0},
+        {false, four_finger::SwipeDown{}, {}, 0},
+        {true, four_finger::SwipeDown{}, {"hide"}, 0},
+        {true, four_finger::SwipeUp{}, {}, 0},
+        {true, four_finger::Tap{}, {}, 0},
+        {true, four_finger::Cancelled{}, {}, 0},
+        // No swipe starts under the Overview: its pager's events.
+        {true, four_finger::HorizontalBegan{-0.05f}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        d.overview = c.shown;
+        d.overviewCalls.clear();
+        d.taps = 0;
+        d.router->handle(four_finger::Contact{});
+        d.router->handle(c.event);
+        EXPECT_EQ(d.overviewCalls, c.calls) << c.shown << " " << c.event.index();
+        EXPECT_EQ(d.taps, c.taps);
+        EXPECT_TRUE(d.swipe->stages.empty());
+    }
+    // A discrete swipe under the shown Overview switches keeping it open.
+    d.overviewCalls.clear();
+    d.router->handleSwipe(SwipeDirection::left);
+    EXPECT_THAT(d.overviewCalls, ElementsAre("switch 2"));
+    EXPECT_THAT(d.switches, IsEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+// The Overview end to end on a real X server: `Orvane --backend x11` with its interface and two
+// test client windows, once with a compositing manager and once without. A `toggleOverview`
+// request maps one window of ours the size of the monitor; with a compositing manager each
+// tile shows its client's colour where the layout places it. A click on a tile closes it at
+// once and focuses that window, Escape closes it, and toggling again leaves nothing of it
+// mapped. The model is read with `getState`, which refreshes nothing first.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Overview/OverviewLayout.h"
+#include "TestSupport/DaemonProcess.h"
+#include "TestSupport/SocketRequests.h"
+#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/CompositorProcess.h"
+#include "TestSupport/X11/TestClientProcess.h"
+#include "TestSupport/X11/XvfbServer.h"
+
+namespace orvane {
+namespace {
+
+using testing::requestOrFail;
+using testing::SocketDirectory;
+using testing::waitUntil;
+
+constexpr int screenWidth = 1600, screenHeight = 1000;
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+/// With a compositing manager (true) and without one.
+class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        std::string error;
+        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
+        ASSERT_TRUE(server) << error;
+        x = xcb_connect(server->display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(x), 0);
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        if (GetParam()) {
+            compositor = test::CompositorProcess::start(server->display());
+            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+        }
+        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        ASSERT_TRUE(client);
+        blue = client->openWindow("First color=3366aa");
+        red = client->openWindow("Second color=aa3322");
+        ASSERT_NE(blue, 0u);
+        ASSERT_NE(red, 0u);
+        daemon = std::make_unique<test::DaemonProcess>(
+            ORVANE_DAEMON, folder.path(), "daemon",
+            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
+                                     folder.path() + "/data"},
+            server->display());
+        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+        ASSERT_TRUE(
+            waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    }
+    void TearDown() override {
+        daemon.reset();
+        client.reset();
+        compositor.reset();
+        if (x) xcb_disconnect(x);
+    }
+
+    std::string socketPath() const { return folder.path() + "/d.sock"; }
+    IPCResponse request(OrvaneCommand command) {
+        return requestOrFail(std::move(command), socketPath());
+    }
+    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
+
+    /// Our shown override-redirect windows the size of the monitor.
+    std::vector<xcb_window_t> overviewWindows() {
+        std::vector<xcb_window_t> found;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            const bool ours = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                              attributes->override_redirect;
+            std::free(attributes);
+            if (!ours) continue;
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
+            if (g && g->x == 0 && g->y == 0 && g->width == screenWidth && g->height == screenHeight)
+                found.push_back(children[i]);
+            std::free(g);
+        }
+        std::free(tree);
+        return found;
+    }
+    /// Asks for the Overview until it shows: a request before the interface's start-up made
+    /// the Overview is answered and does nothing. The start-up's cover is gone by then.
+    bool showOverview() {
+        return waitUntil(
+            [&] {
+                if (!overviewWindows().empty() || !request(commands::ToggleOverview{}).ok)
+                    return false;
+                // Keys typed before its panel holds the keyboard go elsewhere.
+                return waitUntil([&] { return overviewWindows().size() == 1 && keyboardIsHeld(); },
+                                 std::chrono::milliseconds(700));
+            },
+            std::chrono::seconds(15));
+    }
+    /// Another client (the Overview's panel) holds the keyboard: our own grab is refused.
+    bool keyboardIsHeld() {
+        auto* reply =
+            xcb_grab_keyboard_reply(x,
+                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+            xcb_flush(x);
+        }
+        std::free(reply);
+        return held;
+    }
+    bool closed() {
+        return waitUntil([&] { return overviewWindows().empty(); }, std::chrono::seconds(5));
+    }
+    /// The centre of the window's tile as the model lays it out (root coordinates).
+    std::optional<Point> tileCentre(std::uint32_t window) {
+        for (const auto& display : OverviewLayout::layout(state()))
+            for (const auto& card : display.cards)
+                for (const auto& tile : card.tiles)
+                    if (tile.windowID == window)
+                        return Point{tile.frame.x + tile.frame.width / 2,
+                                     tile.frame.y + tile.frame.height / 2};
+        return std::nullopt;
+    }
+    /// The root's pixel at (x, y) as 0xRRGGBB: what the compositing manager shows there.
+    std::uint32_t pixelAt(Point at) {
+        auto* image = xcb_get_image_reply(
+            x,
+            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(at.x),
+                          static_cast<std::int16_t>(at.y), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t rgb = 0xFFFFFFFF;
+        if (image && xcb_get_image_data_length(image) >= 4) {
+            const auto* d = xcb_get_image_data(image);
+            rgb = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
+        }
+        std::free(image);
+        return rgb;
+    }
+    static bool near(std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
+        return true;
+    }
+    void click(Point at) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
+        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
+    void tap(std::uint8_t key) {
+        xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
+    xcb_window_t inputFocus() {
+        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
+    }
+
+    std::unique_ptr<test::XvfbServer> server;
+    std::unique_ptr<test::CompositorProcess> compositor;
+    std::unique_ptr<test::TestClientProcess> client;
+    std::unique_ptr<test::DaemonProcess> daemon;
+    SocketDirectory folder;
+    xcb_connection_t* x = nullptr;
+    xcb_window_t root = 0;
+    std::uint32_t blue = 0, red = 0;
+};
+
+TEST_P(X11OverviewProcessTest, TilesShowTheirWindowsAndAClickFocusesOne) {
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    const auto blueTile = tileCentre(blue), redTile = tileCentre(red);
+    ASSERT_TRUE(blueTile && redTile);
+    if (GetParam()) {
+        // The stills arrive a moment after the panel.
+        EXPECT_TRUE(waitUntil(
+            [&] { return near(pixelAt(*blueTile), 0x3366aa) && near(pixelAt(*redTile), 0xaa3322); },
+            std::chrono::seconds(5)))
+            << std::hex << pixelAt(*blueTile) << " " << pixelAt(*redTile);
+    } else {
+        // The panel covers the clients: neither colour shows where its tile is.
+        EXPECT_FALSE(near(pixelAt(*blueTile), 0x3366aa));
+        EXPECT_FALSE(near(pixelAt(*redTile), 0xaa3322));
+    }
+    click(*redTile);
+    // Closed at once, without the fade.
+    EXPECT_TRUE(
+        waitUntil([&] { return overviewWindows().empty(); }, std::chrono::milliseconds(1500)));
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == red; }, std::chrono::seconds(5)))
+        << inputFocus();
+}
+
+TEST_P(X11OverviewProcessTest, EscapeOrTheToggleClosesItAndLeavesNothingMapped) {
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    tap(9);
+    EXPECT_TRUE(closed());
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    ASSERT_TRUE(request(commands::ToggleOverview{}).ok);
+    EXPECT_TRUE(closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, X11OverviewProcessTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "WithCompositor"
+                                                           : "WithoutCompositor");
+                         });
+
+}  // namespace
+}  // namespace orvane
