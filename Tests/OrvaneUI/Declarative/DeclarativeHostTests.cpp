@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Declarative/DeclarativeHost.h"
+#include "Sim/EventInjector.h"
 #include "Sim/ManualRuntime.h"
+#include "Sim/SimWindowHost.h"
 
 namespace orvane::ui {
 namespace {
@@ -278,6 +280,58 @@ TEST_F(DeclarativeHostTest, AScrollViewMovesItsContentAndClipsItsHits) {
     EXPECT_EQ(taps, 0);
     EXPECT_TRUE(shown->scroll({10, 10}, -1000));
     EXPECT_EQ(shown->find("row.9")->frame.maxY(), 100);
+}
+
+TEST_F(DeclarativeHostTest, AMountedBodyFillsItsWindowAndTakesItsClicks) {
+    platform::SimDesktop desktop(runtime);
+    desktop.addDisplay({});
+    platform::SimWindowHost windows(desktop, runtime);
+    platform::EventInjector input(windows);
+    int taps = 0;
+    auto shown = host([&](BuildContext&) {
+        return Node::hstack(
+            {Node::rectangle().fill(Paint::fixed({0, 0, 1, 1})),
+             Node::rectangle().fill(Paint::fixed({1, 0, 0, 1})).onTap([&] { ++taps; })},
+            VerticalAlignment::centre, 0);
+    });
+    auto window = windows.makeWindow({100, 100, 60, 20}, platform::WindowLevel::floating);
+    shown->mount(*window);
+    window->orderFront();
+    window->display();
+    const platform::PixelBuffer picture = windows.render(window->number(), 1);
+    ASSERT_EQ(picture.width, 60);
+    EXPECT_EQ(picture.at(10, 10)[0], 255);  // blue at the left
+    EXPECT_EQ(picture.at(50, 10)[2], 255);  // red at the right
+    input.click({150, 105});
+    input.click({110, 105});
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(DeclarativeText, TheLinuxTextStylesHaveFixedSizesAndPangoShrinksToo) {
+    EXPECT_EQ(TextFont::styled(TextStyle::largeTitle).resolve().pointSize, 26);
+    EXPECT_EQ(TextFont::styled(TextStyle::title3).resolve().pointSize, 15);
+    EXPECT_EQ(TextFont::styled(TextStyle::headline).resolve(), (Font{"DejaVu Sans", 13, 600}));
+    EXPECT_EQ(TextFont::styled(TextStyle::body).resolve().weight, 400);
+    EXPECT_EQ(TextFont::styled(TextStyle::callout).resolve().pointSize, 12);
+    EXPECT_EQ(TextFont::styled(TextStyle::caption).resolve().pointSize, 10);
+    EXPECT_EQ(TextFont::styled(TextStyle::caption2).resolve().pointSize, 10);
+    EXPECT_EQ(TextFont::system(11, 500, FontDesign::rounded).resolve().family, "DejaVu Sans");
+
+    platform::ManualRuntime runtime;
+    Theme theme;
+    auto pango = makePangoTextSystem();
+    const double full = pango->measure("Settings and more", {"DejaVu Sans", 13, 400}).width;
+    DeclarativeHost shown({runtime, theme, *pango, nullptr}, [&](BuildContext&) {
+        return Node::text("Settings and more")
+            .lineLimit(1)
+            .minimumScale(0.5)
+            .identifier("t")
+            .frame(full * 0.7, 40);
+    });
+    shown.setSize(200, 40);
+    const auto frame = shown.find("t")->frame;
+    EXPECT_LE(frame.width, full * 0.7 + 1e-9);
+    EXPECT_LT(frame.height, pango->measure("X", {"DejaVu Sans", 13, 400}).height * 0.8);
 }
 
 }  // namespace
