@@ -5,6 +5,7 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
+#include "Settings/Store/LayoutAutosaveSettings.h"
 #include "ScreenCaptureService.h"
 #include "WindowList.h"
 #include "Windows/NativeTilingGuard.h"
@@ -13,21 +14,12 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* preferencesDomain = "com.kelvora.orvane";
-
 void writeTo(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
 
 }  // namespace
-
-bool OrvaneDaemonController::autosaveIsOn(platform::Preferences& preferences) {
-    auto value = preferences.get(preferencesDomain, "layoutAutosave");
-    if (!value) return true;
-    if (auto* flag = std::get_if<bool>(&value->value)) return *flag;
-    return true;
-}
 
 std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
     for (const auto& workspace : state.workspaces) {
@@ -192,7 +184,7 @@ void OrvaneDaemonController::shutdown() {
     stopZoomButtonInterceptor();
     stopHotkeys();
     if (socketServer_) socketServer_->stop();
-    if (autosaveIsOn(services_.platform.preferences)) autosave_->flush();
+    if (LayoutAutosaveSettings::isOn(services_.platform.preferences)) autosave_->flush();
     checkpoints_->flush();
 }
 
@@ -220,7 +212,7 @@ void OrvaneDaemonController::installState(OrvaneState state) {
     state_ = std::move(state);
     ++stateVersion_;
     published_.replace(state_);
-    if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
+    if (!handingOff_ && !state_.checkpointFrozen && LayoutAutosaveSettings::isOn(services_.platform.preferences)) {
         autosave_->schedule(state_);
     }
 }
