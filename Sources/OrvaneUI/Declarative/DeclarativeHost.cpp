@@ -112,9 +112,10 @@ DeclarativeHost::DeclarativeHost(Services services, Body body)
 
 DeclarativeHost::~DeclarativeHost() {
     *alive_ = false;
-    if (services_.animator)
-        for (const auto& [identity, progress] : progress_)
-            services_.animator->cancel(animationPrefix() + identity);
+    if (!services_.animator) return;
+    std::vector<std::string> running;
+    for (const auto& [identity, progress] : progress_) running.push_back(identity);
+    for (const auto& identity : running) services_.animator->cancel(animationPrefix() + identity);
 }
 
 std::string DeclarativeHost::animationPrefix() const {
@@ -221,12 +222,12 @@ void DeclarativeHost::startTransitions(const std::set<std::string>& before,
         animator->animateValue(
             prefix + identity, from, to, transitionDuration, TimingCurve::easeInEaseOut(),
             [this, identity, alive = std::weak_ptr<bool>(alive_)](double value) {
-                if (alive.expired()) return;
+                if (auto live = alive.lock(); !live || !*live) return;
                 progress_[identity] = value;
                 view_->setNeedsDisplay();
             },
             [this, identity, alive = std::weak_ptr<bool>(alive_)](bool) {
-                if (alive.expired()) return;
+                if (auto live = alive.lock(); !live || !*live) return;
                 progress_.erase(identity);
                 leaving_.erase(identity);
                 view_->setNeedsDisplay();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Declarative/Element.h"
@@ -58,6 +59,12 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
     }
     if (alpha <= 0) return;
     cairo_t* cr = canvas.cairo();
+    // Nothing of a node outside the clip shows (a scroll view's rows out of sight).
+    double clipX0, clipY0, clipX1, clipY1;
+    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+    if (frame.x + dx >= clipX1 || frame.maxX() + dx <= clipX0 || frame.y + dy >= clipY1 ||
+        frame.maxY() + dy <= clipY0)
+        return;
     const bool grouped = alpha < 1;
     canvas.save();
     canvas.translate(dx, dy);
@@ -94,9 +101,18 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
             shapePath(canvas, *shape, frame);
             canvas.fillPath(shape->fill ? shape->fill->resolve(theme, scheme) : foreground);
         }
-        if (shape->stroke) {
-            shapePath(canvas, *shape, frame);
-            canvas.strokePathInside(shape->strokeWidth, shape->stroke->resolve(theme, scheme));
+        if (shape->stroke && shape->strokeWidth > 0) {
+            // The shape inset by half the line, stroked: the line lies inside the edge, as a
+            // clipped stroke would, without the clip's mask over the whole shape.
+            const double half = shape->strokeWidth / 2;
+            Node::Shape inset = *shape;
+            inset.cornerRadius = std::max(0.0, shape->cornerRadius - half);
+            shapePath(canvas, inset,
+                      {frame.x + half, frame.y + half, std::max(0.0, frame.width - 2 * half),
+                       std::max(0.0, frame.height - 2 * half)});
+            canvas.setColor(shape->stroke->resolve(theme, scheme));
+            cairo_set_line_width(cr, shape->strokeWidth);
+            cairo_stroke(cr);
         }
     } else if (const auto* text = std::get_if<Node::Text>(&kind)) {
         if (!text->text.empty() && frame.width > 0) {
@@ -126,8 +142,11 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
         if (button->style == ButtonStyle::standard) {
             canvas.continuousRoundedRectPath(frame, radius);
             canvas.fillPath(Paint::named("controlBackgroundColor").resolve(theme, scheme));
-            canvas.continuousRoundedRectPath(frame, radius);
-            canvas.strokePathInside(1, Paint::primary(0.16).resolve(theme, scheme));
+            canvas.continuousRoundedRectPath(
+                {frame.x + 0.5, frame.y + 0.5, frame.width - 1, frame.height - 1}, radius - 0.5);
+            canvas.setColor(Paint::primary(0.16).resolve(theme, scheme));
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
         } else if (button->style == ButtonStyle::prominent) {
             canvas.continuousRoundedRectPath(frame, radius);
             canvas.fillPath(theme.accent().value_or(Color::systemBlue()));

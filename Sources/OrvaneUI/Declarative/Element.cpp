@@ -119,9 +119,13 @@ TextSize Element::measure(const Proposal& proposal, LayoutContext& context) {
     return size;
 }
 
+Font Element::full(const Node::Text& text) const {
+    return text.font.value_or(environment.font).resolve();
+}
+
 TextSize Element::measureText(const Node::Text& text, const Proposal& proposal,
                               LayoutContext& context, Font* chosen) {
-    Font font = text.font.value_or(environment.font).resolve();
+    Font font = full(text);
     const double width = proposal.width ? std::max(0.0, *proposal.width) : unbounded;
     const double lineHeight = context.measureWrapped("X", font, unbounded, 1).height;
     if (width <= 0) {
@@ -130,9 +134,9 @@ TextSize Element::measureText(const Node::Text& text, const Proposal& proposal,
     }
     if (text.minimumScale < 1 && width < unbounded) {
         // The largest size, in steps of 5 %, whose text fits the lines it may take uncut.
-        const Font full = font;
+        const double size = font.pointSize;
         for (double scale = 1; scale >= text.minimumScale - 1e-9; scale -= 0.05) {
-            font.pointSize = full.pointSize * std::max(scale, text.minimumScale);
+            font.pointSize = size * std::max(scale, text.minimumScale);
             const TextSize whole = context.measureWrapped(text.text, font, unbounded, 0);
             const TextSize wrapped = context.measureWrapped(text.text, font, width, 0);
             const double lines =
@@ -145,8 +149,9 @@ TextSize Element::measureText(const Node::Text& text, const Proposal& proposal,
     TextSize size = context.measureWrapped(text.text, font, width, text.lineLimit);
     size.width = std::min(size.width, width);
     const double lines = std::max(1, text.reservedLines);
-    size.height =
-        std::max(size.height, lines * context.measureWrapped("X", font, unbounded, 1).height);
+    const double shownLineHeight =
+        font == full(text) ? lineHeight : context.measureWrapped("X", font, unbounded, 1).height;
+    size.height = std::max(size.height, lines * shownLineHeight);
     if (text.text.empty() && text.reservedLines == 0) size.height = 0;
     return size;
 }

@@ -89,6 +89,8 @@ struct Element {
                                      LayoutContext& context);
     TextSize measureText(const Node::Text& text, const Proposal& proposal, LayoutContext& context,
                          Font* chosen);
+    /// The text's font before any shrinking.
+    Font full(const Node::Text& text) const;
     TextSize measureUncached(const Proposal& proposal, LayoutContext& context);
 
     std::vector<std::pair<Proposal, TextSize>> measured_;

@@ -256,6 +256,14 @@ TEST_F(DeclarativeHostTest, TransitionsAnimateInsertionAndRemovalOnTheAnimator) 
     EXPECT_EQ(shown->render(1).pixel(10, 10).alpha, 255);  // still leaving
     runtime.advance(DeclarativeHost::transitionDuration * 2);
     EXPECT_EQ(shown->render(1).pixel(10, 10).alpha, 0);
+
+    // A host that goes away mid-transition ends its animations.
+    model.count.set(1);
+    runtime.drain();
+    runtime.advance(DeclarativeHost::transitionDuration / 2);
+    shown.reset();
+    EXPECT_EQ(animator.activeCount(), 0u);
+    runtime.advance(DeclarativeHost::transitionDuration);
 }
 
 TEST_F(DeclarativeHostTest, AScrollViewMovesItsContentAndClipsItsHits) {
