@@ -5,8 +5,8 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
-#include "Settings/Store/LayoutAutosaveSettings.h"
 #include "ScreenCaptureService.h"
+#include "Settings/Store/LayoutAutosaveSettings.h"
 #include "WindowList.h"
 #include "Windows/NativeTilingGuard.h"
 
@@ -212,7 +212,8 @@ void OrvaneDaemonController::installState(OrvaneState state) {
     state_ = std::move(state);
     ++stateVersion_;
     published_.replace(state_);
-    if (!handingOff_ && !state_.checkpointFrozen && LayoutAutosaveSettings::isOn(services_.platform.preferences)) {
+    if (!handingOff_ && !state_.checkpointFrozen &&
+        LayoutAutosaveSettings::isOn(services_.platform.preferences)) {
         autosave_->schedule(state_);
     }
 }
