@@ -40,6 +40,7 @@ class PangoTextSystem final : public TextSystem {
     }
     ~PangoTextSystem() override {
         layouts_.clear();
+        wrappedLayouts_.clear();
         g_object_unref(context_);
         g_object_unref(fontMap_);
     }
@@ -100,12 +101,12 @@ class PangoTextSystem final : public TextSystem {
     void drawWrapped(Canvas& canvas, std::string_view text, const Font& font, const Color& color,
                      const ViewRect& rect, const TextWrapping& wrapping) override {
         if (text.empty() || wrapping.width <= 0) return;
-        LayoutPtr layout = makeWrapped(text, font, wrapping);
+        PangoLayout* layout = cachedWrapped(text, font, wrapping);
         cairo_t* cr = canvas.cairo();
         cairo_save(cr);
         canvas.setColor(color);
         cairo_move_to(cr, rect.x, rect.y);
-        pango_cairo_show_layout(cr, layout.get());
+        pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
     }
 
@@ -118,6 +119,23 @@ class PangoTextSystem final : public TextSystem {
         if (it != layouts_.end()) return it->second.get();
         if (layouts_.size() >= 512) layouts_.clear();
         return layouts_.emplace(std::move(key), make(text, font, width)).first->second.get();
+    }
+
+    // The same for wrapped blocks, which pages redraw whole after every change.
+    PangoLayout* cachedWrapped(std::string_view text, const Font& font,
+                               const TextWrapping& wrapping) {
+        WrappedKey key{std::string(text),
+                       font.family,
+                       font.pointSize,
+                       font.weight,
+                       wrapping.width,
+                       wrapping.lineLimit,
+                       wrapping.alignment == TextAlignment::centred};
+        auto it = wrappedLayouts_.find(key);
+        if (it != wrappedLayouts_.end()) return it->second.get();
+        if (wrappedLayouts_.size() >= 512) wrappedLayouts_.clear();
+        return wrappedLayouts_.emplace(std::move(key), makeWrapped(text, font, wrapping))
+            .first->second.get();
     }
 
     LayoutPtr make(std::string_view text, const Font& font, double width) {
@@ -171,6 +189,8 @@ class PangoTextSystem final : public TextSystem {
 
     using Key = std::tuple<std::string, std::string, double, int, double>;
     std::map<Key, LayoutPtr> layouts_;
+    using WrappedKey = std::tuple<std::string, std::string, double, int, double, int, bool>;
+    std::map<WrappedKey, LayoutPtr> wrappedLayouts_;
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
 };

@@ -308,6 +308,67 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             line(cr, 0.56, 0.73, 0.9, 0.73);
             cairo_stroke(cr);
         });
+        // The settings window: its badges, its sidebar and its pages.
+        add("checkmark.circle.fill", 1, [](cairo_t* cr, double stroke) {
+            // The tick is cut out of the disc in a group of its own, so nothing under the
+            // symbol is cut.
+            cairo_push_group(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_set_line_width(cr, stroke * 1.2);
+            cairo_move_to(cr, 0.3, 0.52);
+            cairo_line_to(cr, 0.44, 0.66);
+            cairo_line_to(cr, 0.71, 0.36);
+            cairo_stroke(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        });
+        add("gearshape.fill", 1, [](cairo_t* cr, double) {
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * M_PI / 4;
+                cairo_save(cr);
+                cairo_translate(cr, 0.5, 0.5);
+                cairo_rotate(cr, a);
+                cairo_rectangle(cr, 0.28, -0.08, 0.18, 0.16);
+                cairo_restore(cr);
+            }
+            cairo_fill(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.33, 0, 2 * M_PI);
+            cairo_arc_negative(cr, 0.5, 0.5, 0.12, 2 * M_PI, 0);
+            cairo_fill(cr);
+        });
+        // An open hand with a stroke drawn beside it.
+        add("hand.draw.fill", 1, [](cairo_t* cr, double stroke) {
+            roundRect(cr, 0.34, 0.42, 0.42, 0.46, 0.14);
+            cairo_fill(cr);
+            cairo_set_line_width(cr, stroke * 1.1);
+            for (int i = 0; i < 4; ++i)
+                line(cr, 0.39 + i * 0.11, 0.46, 0.39 + i * 0.11,
+                     0.16 + (i == 0 || i == 3 ? 0.08 : 0));
+            line(cr, 0.36, 0.62, 0.2, 0.48);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.06, 0.9);
+            cairo_curve_to(cr, 0.18, 0.72, 0.26, 0.98, 0.4, 0.92);
+            cairo_stroke(cr);
+        });
+        // Seven bars, tallest in the middle.
+        add("waveform", 1, [](cairo_t* cr, double) {
+            const double heights[] = {0.2, 0.44, 0.66, 0.84, 0.58, 0.36, 0.16};
+            for (int i = 0; i < 7; ++i)
+                line(cr, 0.14 + i * 0.12, 0.5 - heights[i] / 2, 0.14 + i * 0.12,
+                     0.5 + heights[i] / 2);
+            cairo_stroke(cr);
+        });
+        // Two screens, the front one lower right.
+        add("display.2", 1.2, [](cairo_t* cr, double) {
+            roundRect(cr, 0.06, 0.12, 0.7, 0.46, 0.06);
+            cairo_stroke(cr);
+            roundRect(cr, 0.42, 0.34, 0.72, 0.46, 0.06);
+            cairo_fill(cr);
+            line(cr, 0.7, 0.9, 0.86, 0.9);
+            cairo_stroke(cr);
+        });
         return m;
     }();
     return *symbols;

@@ -17,10 +17,22 @@ Theme::Theme() : accent_(Color::systemBlue()) {
     both("systemGreenColor", {0.20, 0.78, 0.35, 1}, {0.19, 0.82, 0.35, 1});
     both("systemYellowColor", {1.0, 0.80, 0.0, 1}, {1.0, 0.84, 0.04, 1});
     both("clearColor", Color::clear(), Color::clear());
+    // The settings sections' tints.
+    both("systemGrayColor", {0.557, 0.557, 0.576, 1}, {0.557, 0.557, 0.576, 1});
+    both("systemIndigoColor", {0.345, 0.337, 0.839, 1}, {0.369, 0.361, 0.902, 1});
+    both("systemTealColor", {0.188, 0.690, 0.780, 1}, {0.251, 0.784, 0.878, 1});
+    both("systemOrangeColor", {1.0, 0.584, 0.0, 1}, {1.0, 0.624, 0.039, 1});
+    both("systemPinkColor", {1.0, 0.176, 0.333, 1}, {1.0, 0.216, 0.373, 1});
+    both("systemBlueColor", {0.0, 0.478, 1.0, 1}, {0.039, 0.518, 1.0, 1});
+    both("systemPurpleColor", {0.686, 0.322, 0.871, 1}, {0.749, 0.353, 0.949, 1});
 }
 
 std::optional<Color> Theme::color(const std::string& name) const {
-    auto it = colors_.find({name, appearance_});
+    return color(name, appearance_);
+}
+
+std::optional<Color> Theme::color(const std::string& name, Appearance appearance) const {
+    auto it = colors_.find({name, appearance});
     if (it == colors_.end()) return std::nullopt;
     return it->second;
 }

@@ -19,6 +19,8 @@ class Theme {
     /// A named colour ("labelColor", "separatorColor", "windowBackgroundColor"...) for the
     /// current appearance; none for an unknown name.
     std::optional<Color> color(const std::string& name) const;
+    /// The named colour in a given appearance (a view tree may draw in another scheme).
+    std::optional<Color> color(const std::string& name, Appearance appearance) const;
     void setColor(const std::string& name, Appearance appearance, Color color);
 
     /// The accent in sRGB, or none when the system's accent "cannot convert" to sRGB (callers

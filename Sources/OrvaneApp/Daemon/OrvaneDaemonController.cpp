@@ -35,6 +35,7 @@
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
 #include "ScreenCaptureService.h"
+#include "Settings/Store/LayoutAutosaveSettings.h"
 #include "Voice/VoiceController.h"
 #include "WindowList.h"
 #include "Windows/NativeTilingGuard.h"
@@ -43,21 +44,12 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* preferencesDomain = "com.kelvora.orvane";
-
 void writeTo(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
 
 }  // namespace
-
-bool OrvaneDaemonController::autosaveIsOn(platform::Preferences& preferences) {
-    auto value = preferences.get(preferencesDomain, "layoutAutosave");
-    if (!value) return true;
-    if (auto* flag = std::get_if<bool>(&value->value)) return *flag;
-    return true;
-}
 
 std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
     for (const auto& workspace : state.workspaces) {
@@ -223,7 +215,7 @@ void OrvaneDaemonController::shutdown() {
     stopZoomButtonInterceptor();
     stopHotkeys();
     if (socketServer_) socketServer_->stop();
-    if (autosaveIsOn(services_.platform.preferences)) autosave_->flush();
+    if (LayoutAutosaveSettings::isOn(services_.platform.preferences)) autosave_->flush();
     checkpoints_->flush();
 }
 
@@ -256,7 +248,8 @@ void OrvaneDaemonController::installState(OrvaneState state) {
 
 void OrvaneDaemonController::autosaveInstalledState() {
     if (autosavedVersion_ == stateVersion_) return;
-    if (!handingOff_ && !state_.checkpointFrozen && autosaveIsOn(services_.platform.preferences)) {
+    if (!handingOff_ && !state_.checkpointFrozen &&
+        LayoutAutosaveSettings::isOn(services_.platform.preferences)) {
         autosave_->schedule(state_);
         autosavedVersion_ = stateVersion_;
     }

@@ -321,9 +321,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// "<active id> · <its name>", the identifier standing in for a missing name.
     static std::string menuBarTitle(const OrvaneState& state);
 
-    /// The user default that switches the layout autosave; on unless it is false.
-    static bool autosaveIsOn(platform::Preferences& preferences);
-
     // Pausing and the Accessibility permission (OrvaneDaemonController+Pause.cpp and
     // +Access.cpp). A pause hands the desktop to another process: this one seals the
     // checkpoint, shuts down, starts its own executable in paused mode and exits.

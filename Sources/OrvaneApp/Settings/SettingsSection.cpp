@@ -1,0 +1,59 @@
+#include "Settings/SettingsSection.h"
+
+#include "Settings/SettingsModel.h"
+
+namespace orvane {
+
+std::string_view rawValue(SettingsSection section) {
+    switch (section) {
+        case SettingsSection::general:
+            return "general";
+        case SettingsSection::centerStage:
+            return "centerStage";
+        case SettingsSection::floatingApps:
+            return "floatingApps";
+        case SettingsSection::gestures:
+            return "gestures";
+        case SettingsSection::voice:
+            return "voice";
+        case SettingsSection::displays:
+            return "displays";
+        case SettingsSection::assistants:
+            break;
+    }
+    return "assistants";
+}
+
+std::optional<SettingsSection> settingsSection(std::string_view raw) {
+    for (SettingsSection section : allSettingsSections)
+        if (rawValue(section) == raw) return section;
+    return std::nullopt;
+}
+
+ui::Paint tint(SettingsSection section) {
+    switch (section) {
+        case SettingsSection::general:
+            return ui::Paint::named("systemGrayColor");
+        case SettingsSection::centerStage:
+            return ui::Paint::named("systemIndigoColor");
+        case SettingsSection::floatingApps:
+            return ui::Paint::named("systemTealColor");
+        case SettingsSection::gestures:
+            return ui::Paint::named("systemOrangeColor");
+        case SettingsSection::voice:
+            return ui::Paint::named("systemPinkColor");
+        case SettingsSection::displays:
+            return ui::Paint::named("systemBlueColor");
+        case SettingsSection::assistants:
+            break;
+    }
+    return ui::Paint::named("systemPurpleColor");
+}
+
+ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext& context) {
+    context.observe(model);
+    // Each page comes with its own change; until then the section shows an empty page.
+    return ui::Node::empty().id(std::string(rawValue(section)));
+}
+
+}  // namespace orvane

@@ -1,0 +1,391 @@
+#include "Declarative/DeclarativeHost.h"
+
+#include <algorithm>
+
+#include "ViewWindowContent.h"
+
+namespace orvane::ui {
+
+/// The host's place in the view tree: flipped, so its points are the host's (y down).
+class DeclarativeHost::HostView final : public View {
+  public:
+    explicit HostView(DeclarativeHost& host) : host_(host) {
+        setFlipped(true);
+        setAcceptsFirstResponder(true);
+        trackingAreas().push_back({{0, 0, 1e6, 1e6}, true, {}});
+    }
+    void draw(Canvas& canvas) override { host_.draw(canvas); }
+    bool mouse(const MouseEvent& event) override {
+        switch (event.kind) {
+            case MouseEvent::Kind::down:
+                pressed_ = event.location;
+                return event.button == 0;
+            case MouseEvent::Kind::up:
+                if (event.button != 0 || !pressed_) return false;
+                pressed_.reset();
+                return host_.click(event.location);
+            case MouseEvent::Kind::moved:
+            case MouseEvent::Kind::entered:
+                host_.hover(event.location);
+                return true;
+            case MouseEvent::Kind::exited:
+                host_.hover(std::nullopt);
+                return true;
+            case MouseEvent::Kind::dragged:
+                break;
+        }
+        return false;
+    }
+    bool scrollWheel(const MouseEvent& event) override {
+        return host_.scroll(event.location, event.deltaY);
+    }
+    bool key(const KeyEvent& event) override { return host_.key(event); }
+
+  private:
+    DeclarativeHost& host_;
+    std::optional<ViewPoint> pressed_;
+};
+
+namespace {
+
+/// The front-most element under `p` that `wanted` accepts; scroll views clip what they hold.
+template <class Wanted>
+Element* hit(Element& element, ViewPoint p, const Wanted& wanted) {
+    const bool inside = element.frame.contains(p.x, p.y);
+    if (std::holds_alternative<Node::Scroll>(element.node.kind()) && !inside) return nullptr;
+    if (element.node.attributes().disabled) return nullptr;
+    auto& children = element.children;
+    if (const auto* decorated = std::get_if<Node::Decorated>(&element.node.kind());
+        decorated && !decorated->overlay && children.size() == 2) {
+        if (Element* found = hit(*children[0], p, wanted)) return found;
+        if (Element* found = hit(*children[1], p, wanted)) return found;
+    } else {
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (Element* found = hit(**it, p, wanted)) return found;
+    }
+    return inside && wanted(element) ? &element : nullptr;
+}
+
+/// Every element under `p` that reports hover, outermost first.
+void hovering(Element& element, ViewPoint p, std::set<std::string>& out,
+              std::map<std::string, Element*>& byIdentity) {
+    const bool inside = element.frame.contains(p.x, p.y);
+    if (std::holds_alternative<Node::Scroll>(element.node.kind()) && !inside) return;
+    if (inside && element.node.attributes().onHover) {
+        out.insert(element.identity);
+        byIdentity[element.identity] = &element;
+    }
+    for (auto& child : element.children) hovering(*child, p, out, byIdentity);
+}
+
+std::string firstText(const Element& element) {
+    if (const auto* text = std::get_if<Node::Text>(&element.node.kind())) return text->text;
+    for (const auto& child : element.children) {
+        std::string found = firstText(*child);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+bool runAction(const Element& element) {
+    if (element.node.attributes().disabled) return false;
+    if (const auto* button = std::get_if<Node::Button>(&element.node.kind())) {
+        if (button->action) button->action();
+        return true;
+    }
+    if (const auto& tap = element.node.attributes().onTap) {
+        tap();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DeclarativeHost::DeclarativeHost(Services services, Body body)
+    : services_(services),
+      body_(std::move(body)),
+      view_(std::make_shared<HostView>(*this)),
+      layoutContext_(services.text, services.theme) {
+    rebuild();
+}
+
+DeclarativeHost::~DeclarativeHost() {
+    *alive_ = false;
+    if (!services_.animator) return;
+    std::vector<std::string> running;
+    for (const auto& [identity, progress] : progress_) running.push_back(identity);
+    for (const auto& identity : running) services_.animator->cancel(animationPrefix() + identity);
+}
+
+std::string DeclarativeHost::animationPrefix() const {
+    return "declarative:" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+}
+
+std::shared_ptr<View> DeclarativeHost::view() const {
+    return view_;
+}
+
+void DeclarativeHost::setSize(double width, double height) {
+    view_->setFrame({view_->frame().x, view_->frame().y, width, height});
+    ensureLayout();
+}
+
+TextSize DeclarativeHost::fittingSize(std::optional<double> width) {
+    return root_->measure({width, std::nullopt}, layoutContext_);
+}
+
+void DeclarativeHost::mount(platform::Window& window) {
+    const auto frame = window.frame();
+    view_->setFrame({0, 0, frame.width, frame.height});
+    view_->setAutoresizingMask(Autoresizing::width | Autoresizing::height);
+    window.setContent(std::make_shared<ViewWindowContent>(view_));
+    ensureLayout();
+}
+
+void DeclarativeHost::setEnvironment(std::function<void(Environment&)> change) {
+    rootEnvironment_ = std::move(change);
+    scheduleRebuild();
+}
+
+void DeclarativeHost::scheduleRebuild() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    services_.runtime.mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
+        auto live = alive.lock();
+        if (live && *live && scheduled_) rebuild();
+    });
+}
+
+std::set<std::string> DeclarativeHost::identities() const {
+    std::set<std::string> out;
+    if (root_) root_->forEach([&](Element& element) { out.insert(element.identity); });
+    return out;
+}
+
+void DeclarativeHost::rebuild() {
+    scheduled_ = false;
+    ++builds_;
+    BuildContext context(
+        states_, [this] { scheduleRebuild(); }, services_.theme);
+    Node node = body_(context);
+
+    // Observe exactly what this build read.
+    for (auto it = subscriptions_.begin(); it != subscriptions_.end();)
+        it = context.observed_.count(it->first) ? std::next(it) : subscriptions_.erase(it);
+    for (ObservableObject* object : context.observed_)
+        if (!subscriptions_.count(object))
+            subscriptions_.emplace(object, object->observe([this] { scheduleRebuild(); }));
+    for (auto it = states_.begin(); it != states_.end();)
+        it = context.used_.count(it->first) ? std::next(it) : states_.erase(it);
+
+    Environment environment;
+    environment.reduceMotion = services_.theme.reduceMotion();
+    environment.colorScheme = services_.theme.appearance();
+    if (rootEnvironment_) rootEnvironment_(environment);
+
+    const std::set<std::string> before = identities();
+    std::unique_ptr<Element> old = std::move(root_);
+    root_ = Element::make(node, environment, "");
+    if (old) {
+        const std::set<std::string> now = identities();
+        // Removed nodes with a transition leave animated, drawn over the new tree.
+        std::vector<std::string> leaving;
+        std::function<void(Element&)> extract = [&](Element& parent) {
+            for (auto& child : parent.children) {
+                if (child->node.attributes().transition && !now.count(child->identity) &&
+                    !child->environment.reduceMotion && services_.animator) {
+                    child->removing = true;
+                    leaving.push_back(child->identity);
+                    leaving_[child->identity] = std::move(child);
+                } else {
+                    extract(*child);
+                }
+            }
+        };
+        extract(*old);
+        startTransitions(before, leaving);
+    }
+    laidOut_ = {0, 0, -1, -1};
+    layout();
+    view_->noteBuilt();
+    view_->setNeedsDisplay();
+}
+
+void DeclarativeHost::startTransitions(const std::set<std::string>& before,
+                                       const std::vector<std::string>& leaving) {
+    Animator* animator = services_.animator;
+    if (!animator) return;
+    const std::string prefix = animationPrefix();
+    auto animate = [&](const std::string& identity, double from, double to) {
+        progress_[identity] = from;
+        animator->animateValue(
+            prefix + identity, from, to, transitionDuration, TimingCurve::easeInEaseOut(),
+            [this, identity, alive = std::weak_ptr<bool>(alive_)](double value) {
+                if (auto live = alive.lock(); !live || !*live) return;
+                progress_[identity] = value;
+                view_->setNeedsDisplay();
+            },
+            [this, identity, alive = std::weak_ptr<bool>(alive_)](bool) {
+                if (auto live = alive.lock(); !live || !*live) return;
+                progress_.erase(identity);
+                leaving_.erase(identity);
+                view_->setNeedsDisplay();
+            });
+    };
+    root_->forEach([&](Element& element) {
+        if (element.node.attributes().transition && !before.count(element.identity) &&
+            !element.environment.reduceMotion)
+            animate(element.identity, 0, 1);
+    });
+    for (const auto& identity : leaving)
+        animate(identity, progress_.count(identity) ? progress_[identity] : 1, 0);
+}
+
+void DeclarativeHost::layout() {
+    const ViewRect bounds{0, 0, view_->frame().width, view_->frame().height};
+    root_->forEach([&](Element& element) {
+        if (std::holds_alternative<Node::Scroll>(element.node.kind())) {
+            auto it = scrollOffsets_.find(element.identity);
+            if (it != scrollOffsets_.end()) element.scrollOffset = it->second;
+        }
+    });
+    // The body at its own size, centred; a body that takes what it is offered fills it.
+    const TextSize size = root_->measure({bounds.width, bounds.height}, layoutContext_);
+    const double width = std::min(size.width, bounds.width),
+                 height = std::min(size.height, bounds.height);
+    root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
+                 layoutContext_);
+    laidOut_ = bounds;
+}
+
+void DeclarativeHost::ensureLayout() {
+    if (scheduled_) rebuild();
+    const ViewRect bounds{0, 0, view_->frame().width, view_->frame().height};
+    if (bounds != laidOut_) {
+        // Measurements depend on the offers, which changed with the size.
+        root_ = Element::make(root_->node, root_->environment, "");
+        layout();
+        view_->setNeedsDisplay();
+    }
+}
+
+void DeclarativeHost::draw(Canvas& canvas) {
+    ensureLayout();
+    auto apply = [&](Element& element) {
+        auto it = progress_.find(element.identity);
+        element.transitionProgress = it == progress_.end() ? 1 : it->second;
+    };
+    // Once more after the last transition ended, to settle its elements.
+    if (!progress_.empty() || transitionsDrawn_) root_->forEach(apply);
+    transitionsDrawn_ = !progress_.empty();
+    root_->draw(canvas, layoutContext_);
+    for (auto& [identity, element] : leaving_) {
+        apply(*element);
+        element->draw(canvas, layoutContext_);
+    }
+}
+
+Element* DeclarativeHost::element(const std::string& identifier) {
+    ensureLayout();
+    Element* found = nullptr;
+    root_->forEach([&](Element& element) {
+        if (!found && element.node.attributes().identifier == identifier) found = &element;
+    });
+    return found;
+}
+
+std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& identifier) {
+    Element* found = element(identifier);
+    if (!found) return std::nullopt;
+    return Found{found->frame, firstText(*found), found->node.attributes().disabled};
+}
+
+bool DeclarativeHost::press(const std::string& identifier) {
+    Element* found = element(identifier);
+    return found && runAction(*found);
+}
+
+bool DeclarativeHost::set(const std::string& identifier, const NodeValue& value) {
+    Element* found = element(identifier);
+    if (!found || !found->node.attributes().setter || found->node.attributes().disabled)
+        return false;
+    found->node.attributes().setter(value);
+    return true;
+}
+
+Bitmap DeclarativeHost::render(double scale) {
+    ensureLayout();
+    return renderView(*view_, scale);
+}
+
+bool DeclarativeHost::click(ViewPoint point) {
+    ensureLayout();
+    Element* target = hit(*root_, point, [](const Element& element) {
+        return std::holds_alternative<Node::Button>(element.node.kind()) ||
+               static_cast<bool>(element.node.attributes().onTap);
+    });
+    return target && runAction(*target);
+}
+
+void DeclarativeHost::hover(std::optional<ViewPoint> point) {
+    ensureLayout();
+    std::set<std::string> now;
+    std::map<std::string, Element*> byIdentity;
+    if (point) hovering(*root_, *point, now, byIdentity);
+    std::vector<std::function<void(bool)>> calls;
+    std::vector<bool> values;
+    // Handlers of the elements left, then of those entered; collected first because a
+    // handler may change a model (the tree stays until the next turn, but be safe).
+    std::map<std::string, Element*> all;
+    root_->forEach([&](Element& element) { all[element.identity] = &element; });
+    for (const auto& identity : hovered_)
+        if (!now.count(identity) && all.count(identity) &&
+            all[identity]->node.attributes().onHover) {
+            calls.push_back(all[identity]->node.attributes().onHover);
+            values.push_back(false);
+        }
+    for (const auto& identity : now)
+        if (!hovered_.count(identity)) {
+            calls.push_back(byIdentity[identity]->node.attributes().onHover);
+            values.push_back(true);
+        }
+    hovered_ = std::move(now);
+    for (std::size_t i = 0; i < calls.size(); ++i) calls[i](values[i]);
+}
+
+bool DeclarativeHost::scroll(ViewPoint point, double deltaY) {
+    ensureLayout();
+    Element* target = hit(*root_, point, [](const Element& element) {
+        return std::holds_alternative<Node::Scroll>(element.node.kind());
+    });
+    if (!target) return false;
+    // A wheel step is 10 points; positive deltas move the content down (scroll up).
+    double& offset = scrollOffsets_[target->identity];
+    const double contentHeight = target->children.empty() ? 0 : target->children[0]->frame.height;
+    offset =
+        std::clamp(offset - deltaY * 10, 0.0, std::max(0.0, contentHeight - target->frame.height));
+    root_ = Element::make(root_->node, root_->environment, "");
+    layout();
+    view_->setNeedsDisplay();
+    return true;
+}
+
+bool DeclarativeHost::key(const KeyEvent& event) {
+    if (!event.down) return false;
+    const bool confirm =
+        event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
+    const bool cancel = event.keyCode == KeyCode::escape;
+    if (!confirm && !cancel) return false;
+    ensureLayout();
+    Element* target = nullptr;
+    root_->forEach([&](Element& element) {
+        const auto* button = std::get_if<Node::Button>(&element.node.kind());
+        if (!target && button && !element.node.attributes().disabled &&
+            ((confirm && button->defaultKey) || (cancel && button->cancelKey)))
+            target = &element;
+    });
+    return target && runAction(*target);
+}
+
+}  // namespace orvane::ui

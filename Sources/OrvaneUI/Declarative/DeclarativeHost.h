@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Animator.h"
+#include "Declarative/Element.h"
+#include "Declarative/Node.h"
+#include "Declarative/ObservableObject.h"
+#include "Runtime.h"
+#include "TextSystem.h"
+#include "Theme.h"
+#include "View.h"
+#include "Window.h"
+
+namespace orvane::ui {
+
+class DeclarativeHost;
+
+/// A piece of view state kept by the host under a key across rebuilds (a page's "adding" or
+/// "confirm" flag). Setting a different value rebuilds the body at the next turn. Valid while
+/// the host lives; main thread only.
+template <class T>
+class ViewState {
+  public:
+    const T& get() const { return slot_->value; }
+    void set(T value) const {
+        if (value == slot_->value) return;
+        slot_->value = std::move(value);
+        if (slot_->changed) slot_->changed();
+    }
+
+  private:
+    friend class BuildContext;
+    struct Slot {
+        T value;
+        std::function<void()> changed;
+    };
+    explicit ViewState(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+    std::shared_ptr<Slot> slot_;
+};
+
+/// What a body gets while it builds: the models it observes (a change of any of them
+/// rebuilds it) and its view state.
+class BuildContext {
+  public:
+    /// Rebuilds the body after each change of `object` (coalesced per main-queue turn). The
+    /// object must outlive the host or the body's last use of it.
+    void observe(ObservableObject& object) { observed_.insert(&object); }
+    /// The state under `key`, made with `initial` the first time. The key names the view that
+    /// owns it (e.g. "settings.floatingApps.adding"); a key a build does not ask for is
+    /// dropped after that build, so a page's state leaves with the page.
+    template <class T>
+    ViewState<T> state(const std::string& key, T initial) {
+        using Slot = typename ViewState<T>::Slot;
+        used_.insert(key);
+        auto& stored = states_[key];
+        auto slot = std::static_pointer_cast<Slot>(stored);
+        if (!slot) {
+            slot = std::make_shared<Slot>(Slot{std::move(initial), changed_});
+            stored = slot;
+        }
+        return ViewState<T>(slot);
+    }
+    const Theme& theme() const { return theme_; }
+
+  private:
+    friend class DeclarativeHost;
+    BuildContext(std::map<std::string, std::shared_ptr<void>>& states,
+                 std::function<void()> changed, const Theme& theme)
+        : states_(states), changed_(std::move(changed)), theme_(theme) {}
+
+    std::map<std::string, std::shared_ptr<void>>& states_;
+    std::function<void()> changed_;
+    const Theme& theme_;
+    std::set<ObservableObject*> observed_;
+    std::set<std::string> used_;
+};
+
+/// Hosts a declarative body in the toolkit's view tree: builds the body into a node tree,
+/// lays it out in its view's bounds, draws it through `View`/`Canvas`, routes clicks, hover
+/// and the default and cancel keys to its nodes, and rebuilds once per main-queue turn
+/// after the models the body observes (or its view state) changed. Insertions and removals
+/// of nodes with a transition animate on the animator (not when reduce motion is on).
+///
+/// The services must outlive the host. Main thread only.
+class DeclarativeHost {
+  public:
+    using Body = std::function<Node(BuildContext&)>;
+    struct Services {
+        platform::Runtime& runtime;
+        const Theme& theme;
+        TextSystem& text;
+        /// Null: transitions jump to their end.
+        Animator* animator = nullptr;
+    };
+    /// The transitions' length in seconds.
+    static constexpr double transitionDuration = 0.25;
+
+    /// Builds the body once at once.
+    DeclarativeHost(Services services, Body body);
+    ~DeclarativeHost();
+    DeclarativeHost(const DeclarativeHost&) = delete;
+    DeclarativeHost& operator=(const DeclarativeHost&) = delete;
+
+    /// The view that shows the body; size it to lay the body out in it.
+    std::shared_ptr<View> view() const;
+    void setSize(double width, double height);
+    /// The body's size when offered `width` (none: its ideal width) and any height.
+    TextSize fittingSize(std::optional<double> width);
+    /// Shows the body as the window's content, sized to the window.
+    void mount(platform::Window& window);
+    /// Changes the environment at the root (e.g. a paused flag for everything below); rebuilds.
+    void setEnvironment(std::function<void(Environment&)> change);
+
+    /// Builds now whatever is scheduled.
+    void rebuild();
+    int buildCount() const { return builds_; }
+
+    // For tests and the exporter
+    struct Found {
+        /// In the view's space: points, origin top-left, y down.
+        ViewRect frame;
+        /// The first text in the node's subtree.
+        std::string text;
+        bool disabled = false;
+    };
+    std::optional<Found> find(const std::string& identifier);
+    /// Runs the button's action or the tap handler of the node; false when there is none or
+    /// it is disabled.
+    bool press(const std::string& identifier);
+    /// Hands `value` to the node's setter; false when it has none.
+    bool set(const std::string& identifier, const NodeValue& value);
+    /// Draws the body at its size into a bitmap of `scale` pixels per point.
+    Bitmap render(double scale);
+
+    // Input from the view (points in the view's space, y down)
+    bool click(ViewPoint point);
+    void hover(std::optional<ViewPoint> point);
+    bool scroll(ViewPoint point, double deltaY);
+    bool key(const KeyEvent& event);
+    void draw(Canvas& canvas);
+
+  private:
+    class HostView;
+    void scheduleRebuild();
+    void layout();
+    void ensureLayout();
+    Element* element(const std::string& identifier);
+    void startTransitions(const std::set<std::string>& before,
+                          const std::vector<std::string>& leaving);
+    std::string animationPrefix() const;
+    std::set<std::string> identities() const;
+
+    Services services_;
+    Body body_;
+    std::shared_ptr<HostView> view_;
+    std::function<void(Environment&)> rootEnvironment_;
+    LayoutContext layoutContext_;
+    std::unique_ptr<Element> root_;
+    /// Removed elements still fading or sliding out, drawn over the tree.
+    std::map<std::string, std::unique_ptr<Element>> leaving_;
+    std::map<std::string, double> progress_;
+    std::map<std::string, double> scrollOffsets_;
+    std::map<std::string, std::shared_ptr<void>> states_;
+    std::map<ObservableObject*, platform::Subscription> subscriptions_;
+    std::set<std::string> hovered_;
+    ViewRect laidOut_{0, 0, -1, -1};
+    bool scheduled_ = false;
+    bool transitionsDrawn_ = false;
+    int builds_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvane::ui

@@ -1,0 +1,260 @@
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Canvas.h"
+#include "Declarative/Environment.h"
+#include "Declarative/Paint.h"
+#include "Declarative/TextStyle.h"
+#include "Image.h"
+
+namespace orvane::ui {
+
+enum class HorizontalAlignment { leading, centre, trailing };
+enum class VerticalAlignment { top, centre, bottom };
+struct Alignment {
+    HorizontalAlignment horizontal = HorizontalAlignment::centre;
+    VerticalAlignment vertical = VerticalAlignment::centre;
+    static constexpr Alignment centre() { return {}; }
+    static constexpr Alignment leading() { return {HorizontalAlignment::leading}; }
+    static constexpr Alignment topLeading() {
+        return {HorizontalAlignment::leading, VerticalAlignment::top};
+    }
+};
+
+enum class Edge { top, leading, bottom, trailing };
+
+struct EdgeInsets {
+    double top = 0, leading = 0, bottom = 0, trailing = 0;
+    static EdgeInsets all(double v) { return {v, v, v, v}; }
+    static EdgeInsets symmetric(double horizontal, double vertical) {
+        return {vertical, horizontal, vertical, horizontal};
+    }
+};
+
+enum class ButtonStyle { plain, borderless, standard, prominent };
+enum class ControlSize { regular, large };
+
+/// How a node comes and goes when it appears in or leaves the tree between two builds.
+struct Transition {
+    enum class Kind { opacity, move };
+    Kind kind = Kind::opacity;
+    /// For `move`: the edge of its own frame it slides in from and out to.
+    Edge edge = Edge::bottom;
+    static Transition opacity() { return {}; }
+    static Transition move(Edge edge) { return {Kind::move, edge}; }
+};
+
+/// A value handed to a node's setter by `DeclarativeHost::set` (and by the controls that
+/// edit one).
+using NodeValue = std::variant<bool, double, std::string>;
+
+/// Draws a custom node: `bounds` is the node's rectangle in the canvas's units (points, y
+/// down, origin at the node's top-left), `environment` what the node inherits (typed keys
+/// such as a paused flag or a pinned time included). It must draw the same picture for the
+/// same bounds and environment, and may not keep the canvas.
+using DrawFunction =
+    std::function<void(Canvas& canvas, const ViewRect& bounds, const Environment& environment)>;
+
+/// One node of a declarative body: an immutable description, cheap to copy, built afresh
+/// by every rebuild. A body returns the root; the host lays it out, draws it and handles its
+/// input. Modifiers return a new node; `padding`, `frame`, `background` and `overlay` wrap
+/// the node in another, the rest set attributes of the node itself.
+class Node {
+  public:
+    struct Empty {};
+    struct Stack {
+        enum class Axis { horizontal, vertical, layered };
+        Axis axis = Axis::vertical;
+        Alignment alignment;
+        double spacing = 8;
+    };
+    struct Text {
+        std::string text;
+        std::optional<TextFont> font;
+        /// 0: as many lines as it needs.
+        int lineLimit = 0;
+        /// The height of this many lines is kept whatever the text needs.
+        int reservedLines = 0;
+        /// Shrinks down to this fraction of its size before its tail is cut.
+        double minimumScale = 1;
+        TextAlignment alignment = TextAlignment::leading;
+    };
+    struct Symbol {
+        std::string name;
+        double pointSize = 13;
+        int weight = 400;
+    };
+    struct Picture {
+        SharedImage image;
+        double width = 0, height = 0;
+    };
+    struct Shape {
+        enum class Kind { rectangle, roundedRectangle, capsule, circle };
+        Kind kind = Kind::rectangle;
+        double cornerRadius = 0;
+        std::optional<Paint> fill;
+        std::optional<LinearGradient> gradient;
+        std::optional<Paint> stroke;
+        double strokeWidth = 1;
+    };
+    struct Spacer {
+        double minLength = 8;
+    };
+    struct Divider {};
+    struct Button {
+        std::function<void()> action;
+        ButtonStyle style = ButtonStyle::standard;
+        ControlSize size = ControlSize::regular;
+        bool defaultKey = false, cancelKey = false;
+    };
+    struct Scroll {};
+    struct Custom {
+        DrawFunction draw;
+    };
+    struct Padding {
+        EdgeInsets insets;
+    };
+    struct Frame {
+        std::optional<double> width, height;
+        std::optional<double> minWidth, maxWidth, minHeight, maxHeight;
+        Alignment alignment;
+    };
+    /// The second child is drawn behind (background) or in front of (overlay) the first, in
+    /// its rectangle.
+    struct Decorated {
+        bool overlay = false;
+    };
+    using Kind = std::variant<Empty, Stack, Text, Symbol, Picture, Shape, Spacer, Divider, Button,
+                              Scroll, Custom, Padding, Frame, Decorated>;
+
+    /// What every node may carry.
+    struct Attributes {
+        std::string identifier;
+        /// Replaces the node's place in the tree as its identity (view state, transitions).
+        std::string id;
+        std::function<void()> onTap;
+        std::function<void(bool inside)> onHover;
+        std::function<void(const NodeValue&)> setter;
+        double opacity = 1;
+        std::optional<Transition> transition;
+        std::vector<std::function<void(Environment&)>> environment;
+        bool disabled = false;
+    };
+
+    Node() : Node(Empty{}) {}
+    explicit Node(Kind kind, std::vector<Node> children = {});
+
+    // Content
+    static Node empty() { return Node(); }
+    static Node hstack(std::vector<Node> children,
+                       VerticalAlignment alignment = VerticalAlignment::centre, double spacing = 8);
+    static Node vstack(std::vector<Node> children,
+                       HorizontalAlignment alignment = HorizontalAlignment::centre,
+                       double spacing = 8);
+    static Node zstack(std::vector<Node> children, Alignment alignment = Alignment::centre());
+    static Node text(std::string text, std::optional<TextFont> font = std::nullopt);
+    static Node symbol(std::string name, double pointSize, int weight = 400);
+    /// An image at its own size in points unless a frame says otherwise.
+    static Node image(SharedImage image);
+    static Node rectangle() { return shape(Shape::Kind::rectangle); }
+    /// Continuous corners.
+    static Node roundedRectangle(double radius) {
+        return shape(Shape::Kind::roundedRectangle, radius);
+    }
+    static Node capsule() { return shape(Shape::Kind::capsule); }
+    static Node circle() { return shape(Shape::Kind::circle); }
+    static Node spacer(double minLength = 8) { return Node(Spacer{minLength}); }
+    static Node divider() { return Node(Divider{}); }
+    static Node button(Node label, std::function<void()> action,
+                       ButtonStyle style = ButtonStyle::standard,
+                       ControlSize size = ControlSize::regular);
+    static Node button(std::string title, std::function<void()> action,
+                       ButtonStyle style = ButtonStyle::standard,
+                       ControlSize size = ControlSize::regular);
+    /// Scrolls its content vertically; the content gets the scroll view's width and the
+    /// height it needs.
+    static Node scroll(Node content);
+    /// Takes the size it is offered and draws with `draw`.
+    static Node custom(DrawFunction draw);
+
+    // Shape styling (on shapes only)
+    Node fill(Paint paint) const;
+    Node fill(LinearGradient gradient) const;
+    /// Strokes inside the shape's edge, so the shape keeps its size.
+    Node strokeInside(Paint paint, double width = 1) const;
+
+    // Text styling (on text only)
+    Node lineLimit(int lines) const;
+    Node reservesLines(int lines) const;
+    Node minimumScale(double scale) const;
+    Node multilineAlignment(TextAlignment alignment) const;
+
+    // Buttons
+    Node keyboardShortcutDefault() const;
+    Node keyboardShortcutCancel() const;
+
+    // Wrapping modifiers
+    Node padding(EdgeInsets insets) const;
+    Node padding(double all) const { return padding(EdgeInsets::all(all)); }
+    Node padding(double horizontal, double vertical) const {
+        return padding(EdgeInsets::symmetric(horizontal, vertical));
+    }
+    Node frame(std::optional<double> width, std::optional<double> height,
+               Alignment alignment = Alignment::centre()) const;
+    Node frame(Frame frame) const;
+    /// Takes all the width it is offered (a maximum width of infinity).
+    Node fillWidth(HorizontalAlignment alignment = HorizontalAlignment::centre) const;
+    Node background(Node behind) const;
+    Node overlay(Node front) const;
+
+    // Attributes
+    Node identifier(std::string identifier) const;
+    Node id(std::string id) const;
+    /// The whole rectangle of the node takes taps and reports the pointer inside.
+    Node onTap(std::function<void()> tap) const;
+    Node onHover(std::function<void(bool inside)> hover) const;
+    Node onSet(std::function<void(const NodeValue&)> setter) const;
+    Node opacity(double opacity) const;
+    Node transition(Transition transition) const;
+    Node foreground(Paint paint) const;
+    Node font(TextFont font) const;
+    Node disabled(bool disabled = true) const;
+    template <class T>
+    Node environment(const EnvironmentKey<T>& key, T value) const {
+        return withEnvironment(
+            [&key, value](Environment& environment) { environment.set(key, value); });
+    }
+    Node withEnvironment(std::function<void(Environment&)> change) const;
+
+    const Kind& kind() const { return data_->kind; }
+    const std::vector<Node>& children() const { return data_->children; }
+    const Attributes& attributes() const { return data_->attributes; }
+
+  private:
+    struct Data {
+        Kind kind;
+        std::vector<Node> children;
+        Attributes attributes;
+    };
+    static Node shape(Shape::Kind kind, double radius = 0) {
+        Shape shape;
+        shape.kind = kind;
+        shape.cornerRadius = radius;
+        return Node(std::move(shape));
+    }
+    Node changed(const std::function<void(Data&)>& change) const;
+    Node wrapped(Kind kind, std::optional<Node> second = std::nullopt) const;
+
+    std::shared_ptr<const Data> data_;
+};
+
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+
+}  // namespace orvane::ui
