@@ -323,6 +323,39 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     }
 
     /// The height of the topmost shown window under `at`; 0 when there is none.
+    /// Waits until no cover of ours (a window as large as a monitor) has been shown for
+    /// 0.6 s: a reshuffle's cover may be mapped a little after the windows it covers have
+    /// landed, and it takes presses while it is up.
+    bool coversGone() {
+        auto quietSince = std::chrono::steady_clock::now();
+        return waitUntil(
+            [&] {
+                if (coverShown()) quietSince = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - quietSince >=
+                       std::chrono::milliseconds(600);
+            },
+            std::chrono::seconds(15));
+    }
+    bool coverShown() {
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        bool shown = false;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+            if (isClientWindow(kids[i])) continue;
+            auto* attributes =
+                xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kids[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable) continue;
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, kids[i]), nullptr);
+            shown = g && g->width >= 960 && g->height >= 1080;
+            std::free(g);
+        }
+        std::free(tree);
+        return shown;
+    }
+
     int heightOfTopmostAt(Point at) {
         auto top = topmostAt(at);
         return top ? static_cast<int>(top->second.height) : 0;
@@ -582,6 +615,7 @@ TEST_P(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndACl
     // The cover of the reshuffles above swallows clicks while it is up: the click waits
     // until the bar's own panel is the topmost window under the tab.
     const Point second = tabCentre(*bar, now.windows, 1);
+    ASSERT_TRUE(coversGone()) << "a cover stayed up";
     int topmost = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -725,6 +759,7 @@ TEST_P(X11InterfaceProcessTest, AWindowDraggedOntoAPanesLeftEdgeSplitsThatPane) 
     // window by then, and a press read late still has most of the movement after it.
     const Point grab{static_cast<int>(from.x + from.width / 2), static_cast<int>(from.y + 60)};
     // The cover of the tiling's reshuffle takes presses while it is up.
+    ASSERT_TRUE(coversGone()) << "a cover stayed up";
     ASSERT_TRUE(waitUntil(
         [&] {
             auto top = topmostAt(grab);
@@ -935,6 +970,7 @@ TEST_P(X11InterfaceProcessTest, TheBarShowsItsSelectedTabATitleChangeAndTheHover
     pointerTo(away);
     const OrvaneState now = state();
     // The cover of the reshuffles above is gone once the bar is the topmost window there.
+    ASSERT_TRUE(coversGone()) << "a cover stayed up";
     ASSERT_TRUE(waitUntil([&] { return heightOfTopmostAt(tabCentre(*bar, now.windows, 0)) < 100; },
                           std::chrono::seconds(10)));
     auto region = [&](std::size_t i) {
@@ -1046,6 +1082,7 @@ TEST_P(X11InterfaceProcessTest, TheCompassOverAnotherPanesCentreShowsFiveTilesWi
 
     // The cover of the tiling takes presses while it is up.
     const Point grab = tabCentre(*bar, now.windows, 1);
+    ASSERT_TRUE(coversGone()) << "a cover stayed up";
     ASSERT_TRUE(waitUntil(
         [&] {
             auto top = topmostAt(grab);

@@ -116,6 +116,7 @@ void PreparingCover::present(PreparingReason reason) {
             // A fade-out still running would take the alpha back down: it ends here.
             context_.animator.cancel("alpha:" + std::to_string(panel.window->number()));
             panel.window->setAlpha(1);
+            panel.window->setIgnoresMouse(false);
             panel.window->orderFront();
             std::weak_ptr<PreparingCoverView> view = panel.view;
             std::weak_ptr<bool> alive = alive_;
@@ -167,7 +168,12 @@ void PreparingCover::dismiss() {
         trace_(line);
     }
     std::vector<std::shared_ptr<platform::Window>> fading;
-    for (auto& [display, panel] : panels_) fading.push_back(panel.window);
+    // A cover on its way out no longer holds the desktop: a click during the fade, when it
+    // can hardly be seen, goes to what lies below it.
+    for (auto& [display, panel] : panels_) {
+        panel.window->setIgnoresMouse(true);
+        fading.push_back(panel.window);
+    }
     context_.animator.beginTransaction();
     for (const auto& window : fading)
         context_.animator.animateAlpha(window, 0, fadeOut, ui::TimingCurve::defaultCurve());

@@ -91,9 +91,11 @@ TEST(PreparingCover, StaysAtLeastItsMinimumThenFadesOut) {
     s.advance(0.24);  // 0.34 s after it appeared
     ASSERT_TRUE(cover.isUp());
     EXPECT_EQ(cover.panel(s.mainDisplay)->alpha(), 1);
-    s.advance(0.11);  // fading
+    EXPECT_FALSE(cover.panel(s.mainDisplay)->ignoresMouse());
+    s.advance(0.11);  // fading: a click goes through to what lies below
     ASSERT_TRUE(cover.isUp());
     EXPECT_LT(cover.panel(s.mainDisplay)->alpha(), 1);
+    EXPECT_TRUE(cover.panel(s.mainDisplay)->ignoresMouse());
     s.advance(0.2);
     EXPECT_FALSE(cover.isUp());
     EXPECT_TRUE(s.host.ownWindows().empty());
@@ -135,8 +137,11 @@ TEST(PreparingCover, ABeginDuringTheFadeBringsThePanelsBack) {
     ASSERT_TRUE(panel);
     ASSERT_LT(panel->alpha(), 1);
 
+    ASSERT_TRUE(panel->ignoresMouse());
+
     auto token = cover.begin(PreparingReason::startingUp);
     EXPECT_EQ(panel->alpha(), 1);
+    EXPECT_FALSE(panel->ignoresMouse());
     s.advance(1);
     EXPECT_EQ(cover.panel(s.mainDisplay), panel);  // the same panel, still up
     EXPECT_EQ(panel->alpha(), 1);

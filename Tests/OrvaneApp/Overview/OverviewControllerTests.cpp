@@ -8,6 +8,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Daemon/OverviewSurface.h"
 #include "Overlays/TextLabel.h"
 #include "Overview/OverviewController.h"
 #include "Sim/EventInjector.h"

@@ -7,6 +7,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeSpeechModelLibrary.h"
 #include "Sim/ScriptedSpeechRecognizer.h"
