@@ -336,13 +336,19 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
             },
             std::chrono::seconds(15));
     }
+    /// Whether a window of ours as large as a monitor is shown above a client window (the
+    /// children come bottom first; our desktop-level windows lie below every client).
     bool coverShown() {
         auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
         if (!tree) return false;
         const xcb_window_t* kids = xcb_query_tree_children(tree);
-        bool shown = false;
+        bool shown = false, aboveAClient = false;
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
-            if (isClientWindow(kids[i])) continue;
+            if (isClientWindow(kids[i])) {
+                aboveAClient = true;
+                continue;
+            }
+            if (!aboveAClient) continue;
             auto* attributes =
                 xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kids[i]), nullptr);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -1413,6 +1419,10 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
                           std::chrono::seconds(3)))
         << stacking();
 
+    // The switch's cover, which dims the screen, is not what the swipe takes.
+    ASSERT_TRUE(coversGone()) << "a cover stayed up";
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(onOne.x, onOne.y), windows[0].color); },
+                          std::chrono::seconds(3)));
     // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
     ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
