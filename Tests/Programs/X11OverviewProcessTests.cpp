@@ -105,9 +105,10 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
             [&] {
                 if (!overviewWindows().empty() || !request(commands::ToggleOverview{}).ok)
                     return false;
-                // Keys typed before its panel holds the keyboard go elsewhere.
+                // Keys typed before its panel holds the keyboard go elsewhere. A toggle sent
+                // again while a slow opening is still on its way would close it.
                 return waitUntil([&] { return overviewWindows().size() == 1 && keyboardIsHeld(); },
-                                 std::chrono::milliseconds(700));
+                                 std::chrono::seconds(4));
             },
             std::chrono::seconds(15));
     }

@@ -96,14 +96,14 @@ OmniboxView::OmniboxView(const OmniboxStyle& style, const OmniboxContext& contex
     layoutParts();
 
     if (context.icons)
-        iconListener_ = context.icons->addListener([weak] {
+        removeIconListener_ = context.icons->listenerRemoval(context.icons->addListener([weak] {
             if (auto self = weak.lock()) (*self)->list_->refreshImages();
-        });
+        }));
 }
 
 OmniboxView::~OmniboxView() {
     self_.reset();
-    if (iconListener_ && context_.icons) context_.icons->removeListener(*iconListener_);
+    if (removeIconListener_) removeIconListener_();
     if (scrollObserver_) scroll_->contentView().removeBoundsObserver(*scrollObserver_);
 }
 

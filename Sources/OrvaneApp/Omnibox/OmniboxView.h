@@ -92,7 +92,7 @@ class OmniboxView : public ui::View {
     std::vector<PaletteResult> results_;
     int64_t selected_ = 0;
     std::map<std::string, ui::SharedImage> symbols_;
-    std::optional<std::string> iconListener_;
+    std::function<void()> removeIconListener_;
     std::optional<std::uint64_t> scrollObserver_;
     double contentHeight_ = 0;
     /// What the callbacks handed out hold: empty once the view is gone.

@@ -132,4 +132,13 @@ void PaletteIconCache::removeListener(const std::string& id) {
     state_->listeners.erase(id);
 }
 
+std::function<void()> PaletteIconCache::listenerRemoval(const std::string& id) const {
+    return [weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard guard(state->lock);
+            state->listeners.erase(id);
+        }
+    };
+}
+
 }  // namespace orvane

@@ -43,6 +43,10 @@ class PaletteIconCache {
     void render(const std::vector<std::string>& paths);
     std::string addListener(Listener listener);
     void removeListener(const std::string& id);
+    /// The removal of a listener that may run after the cache is gone (a view released on a
+    /// later main-queue turn can outlive the palette that owns the cache): it then does
+    /// nothing.
+    std::function<void()> listenerRemoval(const std::string& id) const;
     std::size_t listenerCount() const {
         std::lock_guard lock(state_->lock);
         return state_->listeners.size();
