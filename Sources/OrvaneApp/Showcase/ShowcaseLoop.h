@@ -1,11 +1,9 @@
 #pragma once
 
-// Until the declarative host lands, a showcase is a plain object: this loop holds its clock
-// and the two values a host sets on it (`showcasePaused`, `showcaseTime`) as plain fields,
-// and each scene draws a frame as a pure function of the time the loop hands out. When the
-// host lands, the scenes become its custom drawing nodes and these two values its
-// environment keys (paused: false by default; time: absent by default), read by every loop
-// beneath the view that sets them.
+// The clock behind every showcase node of the declarative host (`showcaseNode`): the node
+// keeps one loop per identity and hands it, at each drawing, the environment values a host
+// sets above it (`showcasePaused`, `showcaseTime`, reduce motion); the scene draws a frame
+// as a pure function of the time the loop hands out. Usable on its own where no host is.
 
 #include <functional>
 #include <optional>

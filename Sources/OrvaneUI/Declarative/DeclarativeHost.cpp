@@ -167,7 +167,10 @@ void DeclarativeHost::rebuild() {
     scheduled_ = false;
     ++builds_;
     BuildContext context(
-        states_, [this] { scheduleRebuild(); }, services_.theme);
+        states_, [this] { scheduleRebuild(); }, services_.theme,
+        [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (auto live = alive.lock(); live && *live) view_->setNeedsDisplay();
+        });
     Node node = body_(context);
 
     // Observe exactly what this build read.

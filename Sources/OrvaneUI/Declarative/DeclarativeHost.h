@@ -68,16 +68,23 @@ class BuildContext {
         return ViewState<T>(slot);
     }
     const Theme& theme() const { return theme_; }
+    /// Marks the host's view for drawing again without a rebuild (a custom node whose picture
+    /// moves on a clock); does nothing once the host is gone. Main thread only.
+    const std::function<void()>& redraw() const { return redraw_; }
 
   private:
     friend class DeclarativeHost;
     BuildContext(std::map<std::string, std::shared_ptr<void>>& states,
-                 std::function<void()> changed, const Theme& theme)
-        : states_(states), changed_(std::move(changed)), theme_(theme) {}
+                 std::function<void()> changed, const Theme& theme, std::function<void()> redraw)
+        : states_(states),
+          changed_(std::move(changed)),
+          theme_(theme),
+          redraw_(std::move(redraw)) {}
 
     std::map<std::string, std::shared_ptr<void>>& states_;
     std::function<void()> changed_;
     const Theme& theme_;
+    std::function<void()> redraw_;
     std::set<ObservableObject*> observed_;
     std::set<std::string> used_;
 };
