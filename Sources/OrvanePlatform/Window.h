@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Geometry.h"
@@ -25,6 +26,7 @@ inline constexpr std::int32_t screenSaver = 1000;
 /// Collection behaviour bits the overlays set.
 namespace WindowCollection {
 inline constexpr std::uint32_t canJoinAllSpaces = 1 << 0;
+inline constexpr std::uint32_t moveToActiveSpace = 1 << 1;
 inline constexpr std::uint32_t transient = 1 << 3;
 inline constexpr std::uint32_t stationary = 1 << 4;
 inline constexpr std::uint32_t ignoresCycle = 1 << 6;
@@ -63,6 +65,19 @@ class WindowContent {
 };
 
 enum class OrderPlace { above, below };
+
+/// What a managed window tells the window manager. Unlike a panel, which no window manager
+/// sees, a managed window is a top-level window the user can focus, move and close through
+/// it; without a window manager the host stands in (focus, moves).
+struct ManagedWindowStyle {
+    std::string title;
+    /// False: borderless (no title bar or frame drawn around it).
+    bool titled = false;
+    bool closable = true;
+    bool resizable = false;
+    /// The smallest content size the window manager may give it.
+    double minWidth = 0, minHeight = 0;
+};
 
 /// One of our own windows (a borderless, non-activating panel). Frames are y up, in the
 /// screens' space. Main thread only.
@@ -108,6 +123,10 @@ class Window {
     virtual void whenPresented(std::function<void()> presented) { presented(); }
     /// Removes the window for good; later calls do nothing.
     virtual void close() = 0;
+    /// Called on the main thread when the window manager asks a managed window to close (its
+    /// close button, a key of the window manager's); the window stays as it is otherwise.
+    /// Panels are never asked.
+    virtual void setCloseHandler(std::function<void()> close) { (void)close; }
 };
 
 /// What hit tests on other threads need of one of our windows.
@@ -127,6 +146,14 @@ class WindowHost {
     virtual ~WindowHost() = default;
     /// A new hidden window at `frame` and `level`.
     virtual std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) = 0;
+    /// A new hidden managed window: a top-level window in the window manager's world (focus
+    /// through it, the style's title and decorations), at `level` among our windows. A host
+    /// without a window manager's world makes a panel.
+    virtual std::shared_ptr<Window> makeManagedWindow(const ScreenRect& frame, std::int32_t level,
+                                                      const ManagedWindowStyle& style) {
+        (void)style;
+        return makeWindow(frame, level);
+    }
     /// A new hidden window that only takes the mouse and shows nothing (divider handles,
     /// edge guards): its content handles events and sets cursors but is never drawn.
     virtual std::shared_ptr<Window> makeHandle(const ScreenRect& frame, std::int32_t level) {

@@ -22,6 +22,7 @@ MenuItem titled(std::string title) {
 
 void OrvaneDaemonController::setupMenuBar() {
     if (configuration_.headless) return;
+    connectSettings();
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     statusMenu_ = std::make_shared<platform::Menu>();
     // The tray asks for the menu at every opening; it is built from the model then.

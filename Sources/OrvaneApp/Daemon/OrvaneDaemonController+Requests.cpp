@@ -137,7 +137,12 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done();
             },
             [&](const commands::ShowAppPins&) -> Maybe { return done(); },
-            [&](const commands::ShowSettings&) -> Maybe { return done(); },
+            [&](const commands::ShowSettings&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) {
+                    controller.showSettings(std::nullopt);
+                });
+                return done();
+            },
             [&](const commands::ShowVoiceWords&) -> Maybe {
                 onMain([](OrvaneDaemonController& controller) { controller.showVoiceWords(); });
                 return done("Voice Words window opened");

@@ -1,5 +1,7 @@
 #include "Daemon/OrvaneDaemonController.h"
+
 #include "AppServices.h"
+#include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"

@@ -36,6 +36,8 @@
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/AwayPlaceholder.h"
 #include "Reducer/DisplayTransitionGuard.h"
+#include "Settings/SettingsActions.h"
+#include "Settings/SettingsSection.h"
 #include "Stage/CentredPane.h"
 #include "Stage/StageOrder.h"
 #include "Stage/StageRepair.h"
@@ -98,6 +100,8 @@ struct WorkspaceLanding {
 };
 
 class OrvaneDaemonController;
+class AIIntegrations;
+class SettingsPanel;
 class BackdropSlots;
 class ShareableWindows;
 class OverviewController;
@@ -160,7 +164,8 @@ struct DaemonConfiguration {
 ///
 /// Lock order: the model lock may be held while the published copy's lock is taken, never
 /// the other way round.
-class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController> {
+class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
+                               public SettingsActions {
   public:
     /// Builds the controller, takes the first live snapshot, starts the socket server and
     /// writes "ORVANE_READY …"; when the socket cannot start, writes "ORVANE_ERROR …" and
@@ -595,7 +600,28 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Shuts down, then ends the main loop (the process then ends with status 0).
     void quitApp();
     /// Hides a visible Overview and shows the Voice Words window (when one is connected).
-    void showVoiceWords();
+    void showVoiceWords() override;
+
+    // The settings window's bridge (+Settings.cpp). Main thread.
+
+    /// Hides a visible Overview, makes the settings model and window on first use and shows
+    /// the window (on `section`'s page when given). Nothing without overlays.
+    void showSettings(std::optional<SettingsSection> section);
+    /// The settings window once shown; null before.
+    SettingsPanel* settingsPanel() const { return settings_.get(); }
+    /// Everything live the settings pages show, from the published copy (never the model
+    /// lock); keeps the shortcut tap in step with the Accessibility trust.
+    SettingsSnapshot settingsSnapshot() override;
+    void settingsSetDisplayTiled(const std::string& displayUUID, bool tiled) override;
+    void settingsSetDisplayPinned(const std::string& displayUUID, bool pinned) override;
+    void settingsShowAppPins() override;
+    void settingsRetryShortcuts() override;
+    void settingsTestMicrophone() override;
+    void settingsUseRecognizer(VoiceRecognizer recognizer) override;
+    void settingsSetFloating(const std::string& bundleID, const std::string& name,
+                             bool floating) override;
+    /// Connects the status menu's settings items and the debug hook that opens a section.
+    void connectSettings();
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
@@ -869,6 +895,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<WindowHighlight> highlight_;
     std::shared_ptr<PaletteDaemonLink> paletteLink_;
     std::shared_ptr<CommandPalette> palette_;
+
+    // The settings window (main thread), made on its first showing; the assistants'
+    // integrations it reads.
+    std::unique_ptr<AIIntegrations> settingsIntegrations_;
+    std::shared_ptr<SettingsPanel> settings_;
+    platform::Subscription settingsSectionNote_;
 };
 
 }  // namespace orvane

@@ -45,7 +45,16 @@ class SimWindow final : public Window, public KeyStatusNotice {
     void whenPresented(std::function<void()> presented) override;
     void close() override;
 
+    void setCloseHandler(std::function<void()> close) override { closeHandler_ = std::move(close); }
+
     bool isClosed() const { return closed_; }
+    /// Whether the window was made managed, with its style then.
+    bool isManaged() const { return managed_.has_value(); }
+    const std::optional<ManagedWindowStyle>& managedStyle() const { return managed_; }
+    /// The window manager's close request (its close button): calls the close handler.
+    void requestClose() {
+        if (auto close = closeHandler_) close();
+    }
     /// The picture of the last `display` (empty before the first).
     const PixelBuffer& presented() const { return presented_; }
     void resignKey() { key_ = false; }
@@ -71,6 +80,8 @@ class SimWindow final : public Window, public KeyStatusNotice {
     bool shadow_ = false;
     bool closed_ = false;
     std::uint32_t collection_ = 0;
+    std::optional<ManagedWindowStyle> managed_;
+    std::function<void()> closeHandler_;
     std::shared_ptr<WindowContent> content_;
     PixelBuffer presented_;
     /// The presented picture no longer fits (resized, new content): redrawn even if the

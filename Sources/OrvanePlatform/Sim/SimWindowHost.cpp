@@ -41,6 +41,24 @@ std::shared_ptr<Window> SimWindowHost::makeWindow(const ScreenRect& frame, std::
     return window;
 }
 
+std::shared_ptr<Window> SimWindowHost::makeManagedWindow(const ScreenRect& frame,
+                                                         std::int32_t level,
+                                                         const ManagedWindowStyle& style) {
+    SimWindowSpec spec;
+    spec.pid = desktop_.ownPid();
+    spec.frame = toDesktop(frame, mainHeight());
+    spec.layer = level;
+    spec.title = style.title;
+    spec.closeButton = style.closable;
+    const WindowNumber number = desktop_.openWindow(spec);
+    desktop_.setOrderedOut(number);
+    ++counters_.makes;
+    auto window = std::make_shared<SimWindow>(*this, number, frame, level, alive_);
+    window->managed_ = style;
+    windows_[number] = window.get();
+    return window;
+}
+
 std::vector<WindowNumber> SimWindowHost::ownWindows() {
     std::vector<WindowNumber> out;
     for (WindowNumber n : desktop_.zOrder()) {

@@ -49,6 +49,10 @@ class SimWindowHost final : public WindowHost,
 
     // WindowHost
     std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
+    /// A window of ours that stays on its own space unless its collection behaviour says
+    /// otherwise, with the style's title; it records the style and its close handler.
+    std::shared_ptr<Window> makeManagedWindow(const ScreenRect& frame, std::int32_t level,
+                                              const ManagedWindowStyle& style) override;
     std::vector<WindowNumber> ownWindows() override;
     Window* ownWindow(WindowNumber number) override;
     std::vector<OwnWindowState> ownWindowStates() override;

@@ -97,18 +97,51 @@ void X11Window::updateMapping() {
     mapped_ = want;
     xcb_connection_t* c = host_->x_.raw();
     if (want) {
+        joinCurrentDesktop();
         xcb_map_window(c, id_);
-        if (key_)
-            // Every key goes to the key window, not to another of ours under the pointer.
-            xcb_grab_keyboard(c, 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC);
+        if (key_) takeKeyboard();
         // Drawn after the map, which clears it.
         present();
     } else {
         xcb_unmap_window(c, id_);
-        if (key_) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        if (key_) releaseKeyboard();
     }
     host_->x_.flush();
+}
+
+void X11Window::takeKeyboard() {
+    xcb_connection_t* c = host_->x_.raw();
+    if (!managed_) {
+        // Every key goes to the key window, not to another of ours under the pointer.
+        xcb_grab_keyboard(c, 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        return;
+    }
+    if (host_->desktop_.hasWindowManager())
+        xcb_ewmh_request_change_active_window(&host_->x_.ewmh(), host_->x_.screenNumber(), id_,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, XCB_CURRENT_TIME,
+                                              XCB_NONE);
+    else
+        // Mapped just before, so viewable by the time the server reads this.
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, id_, XCB_CURRENT_TIME);
+}
+
+void X11Window::releaseKeyboard() {
+    if (!managed_) xcb_ungrab_keyboard(host_->x_.raw(), XCB_CURRENT_TIME);
+    // A managed window's focus goes where the window manager (or the pointer) puts it.
+}
+
+void X11Window::joinCurrentDesktop() {
+    if (!managed_ || !(collection_ & WindowCollection::moveToActiveSpace)) return;
+    auto& ewmh = host_->x_.ewmh();
+    const auto current =
+        host_->x_.cardinals(host_->x_.root(), ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
+    if (!current || current->empty()) return;
+    if (host_->desktop_.hasWindowManager() && mapped_)
+        xcb_ewmh_request_change_wm_desktop(&ewmh, host_->x_.screenNumber(), id_, current->front(),
+                                           XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    else
+        xcb_change_property(host_->x_.raw(), XCB_PROP_MODE_REPLACE, id_, ewmh._NET_WM_DESKTOP,
+                            XCB_ATOM_CARDINAL, 32, 1, &current->front());
 }
 
 void X11Window::restack(OrderPlace place, std::optional<xcb_window_t> relativeTo) {
@@ -222,8 +255,7 @@ void X11Window::makeKey() {
         host_->ids_[id_] = true;
     }
     if (mapped_) {
-        xcb_grab_keyboard(host_->x_.raw(), 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC);
+        takeKeyboard();
         host_->x_.flush();
     }
 }
@@ -241,7 +273,7 @@ void X11Window::resignKey() {
         std::lock_guard lock(host_->mutex_);
         host_->ids_[id_] = false;
     }
-    if (mapped_) xcb_ungrab_keyboard(host_->x_.raw(), XCB_CURRENT_TIME);
+    if (mapped_) releaseKeyboard();
     host_->x_.flush();
 }
 

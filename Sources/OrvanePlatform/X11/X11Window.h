@@ -53,6 +53,7 @@ class X11Window final : public Window, public KeyStatusNotice {
     void display() override;
     void whenPresented(std::function<void()> presented) override;
     void close() override;
+    void setCloseHandler(std::function<void()> close) override { closeHandler_ = std::move(close); }
 
     bool isInputOnly() const { return inputOnly_; }
     /// Draws and presents the content now, whether or not it needs display.
@@ -64,12 +65,24 @@ class X11Window final : public Window, public KeyStatusNotice {
     }
     /// `resignKey`, telling the resign handler when the window was key.
     void loseKey();
+    /// A managed window: the window manager frames and focuses it.
+    bool isManaged() const { return managed_.has_value(); }
+    /// The window manager asked it to close (`WM_DELETE_WINDOW`).
+    void requestClose() {
+        if (auto close = closeHandler_) close();
+    }
 
   private:
     friend class X11WindowHost;
     /// Maps or unmaps the X window as being shown and the alpha ask (without a compositing
     /// manager, a window at alpha 0 is unmapped rather than drawn as a black box).
     void updateMapping();
+    /// Takes the keyboard while shown: a managed window by the focus (asked of the window
+    /// manager when there is one), a panel by a grab.
+    void takeKeyboard();
+    void releaseKeyboard();
+    /// A managed window that follows the active space: the current desktop as its own.
+    void joinCurrentDesktop();
     /// Restacks the X window to where our order puts it (`relativeTo`: a client's window).
     void restack(OrderPlace place, std::optional<xcb_window_t> relativeTo);
     void applyShape(const PixelBuffer& picture, const OpaqueLook& look);
@@ -99,6 +112,8 @@ class X11Window final : public Window, public KeyStatusNotice {
     std::vector<xcb_rectangle_t> shape_;
     bool mapped_ = false;
     std::uint32_t collection_ = 0;
+    std::optional<ManagedWindowStyle> managed_;
+    std::function<void()> closeHandler_;
     std::shared_ptr<WindowContent> content_;
     cairo_surface_t* surface_ = nullptr;
     PixelBuffer picture_;

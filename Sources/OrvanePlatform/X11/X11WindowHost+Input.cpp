@@ -124,6 +124,35 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             if (type == XCB_KEY_PRESS) out.characters = keyboard_.text(e.detail, e.state);
             return post(std::move(out), e.event);
         }
+        case XCB_CLIENT_MESSAGE: {
+            // The window manager's close request to a managed window of ours.
+            const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (!ours(e.window) || e.type != x_.atoms().wmProtocols || e.format != 32 ||
+                e.data.data32[0] != x_.atoms().wmDeleteWindow)
+                return false;
+            runtime_.mainQueue().async([weak = weak_from_this(), id = e.window] {
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto it = self->windows_.find(id); it != self->windows_.end())
+                    it->second->requestClose();
+            });
+            return true;
+        }
+        case XCB_FOCUS_OUT: {
+            // A managed window's focus went elsewhere: it is no longer key.
+            const auto& e = reinterpret_cast<const xcb_focus_out_event_t&>(event);
+            if (!ours(e.event) || e.mode != XCB_NOTIFY_MODE_NORMAL ||
+                e.detail == XCB_NOTIFY_DETAIL_INFERIOR || e.detail == XCB_NOTIFY_DETAIL_POINTER)
+                return false;
+            runtime_.mainQueue().async([weak = weak_from_this(), id = e.event] {
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto it = self->windows_.find(id);
+                    it != self->windows_.end() && it->second->isManaged())
+                    it->second->loseKey();
+            });
+            return true;
+        }
         case XCB_MAPPING_NOTIFY:
             // The layout or the modifiers changed: the next key reads the keymap again.
             keyboard_.reset();

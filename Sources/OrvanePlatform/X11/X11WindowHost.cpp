@@ -3,6 +3,7 @@
 #include <cairo/cairo.h>
 #include <unistd.h>
 #include <xcb/xcb_cursor.h>
+#include <xcb/xcb_icccm.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
@@ -157,8 +158,14 @@ std::shared_ptr<Window> X11WindowHost::makeHandle(const ScreenRect& frame, std::
     return make(frame, level, true);
 }
 
+std::shared_ptr<Window> X11WindowHost::makeManagedWindow(const ScreenRect& frame,
+                                                         std::int32_t level,
+                                                         const ManagedWindowStyle& style) {
+    return make(frame, level, false, &style);
+}
+
 std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_t level,
-                                            bool inputOnly) {
+                                            bool inputOnly, const ManagedWindowStyle* managed) {
     xcb_connection_t* c = x_.raw();
     const xcb_window_t id = xcb_generate_id(c);
     const auto box = toRoot(frame);
@@ -174,7 +181,10 @@ std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_
                           XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                           values);
     } else {
-        const std::uint32_t values[] = {0, 0, 1, events | XCB_EVENT_MASK_EXPOSURE, colormap_};
+        const std::uint32_t managedEvents =
+            managed ? XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+        const std::uint32_t values[] = {
+            0, 0, managed ? 0u : 1u, events | managedEvents | XCB_EVENT_MASK_EXPOSURE, colormap_};
         std::uint32_t mask =
             XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
         if (colormap_ != XCB_NONE) mask |= XCB_CW_COLORMAP;
@@ -190,16 +200,63 @@ std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_
     static constexpr char wmClass[] = "orvane\0Orvane";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof wmClass, wmClass);
+    if (managed) describeManaged(id, frame, level, *managed);
     applyCursor(id);
     x_.flush();
     desktop_.setOwnWindow(id, level);
     auto window = std::make_shared<X11Window>(shared_from_this(), id, frame, level, inputOnly);
+    if (managed) window->managed_ = *managed;
     windows_[id] = window.get();
     {
         std::lock_guard lock(mutex_);
         ids_[id] = false;
     }
     return window;
+}
+
+void X11WindowHost::describeManaged(xcb_window_t id, const ScreenRect& frame, std::int32_t level,
+                                    const ManagedWindowStyle& style) {
+    xcb_connection_t* c = x_.raw();
+    auto& ewmh = x_.ewmh();
+    const auto& title = style.title;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, ewmh._NET_WM_NAME, x_.atoms().utf8String, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    const xcb_atom_t protocols[] = {x_.atoms().wmDeleteWindow};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x_.atoms().wmProtocols, XCB_ATOM_ATOM, 32, 1,
+                        protocols);
+    const xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 32,
+                        1, &type);
+    if (!style.titled) {
+        // flags: decorations given; decorations: none.
+        const std::uint32_t motif[5] = {2, 0, 0, 0, 0};
+        const xcb_atom_t hints = x_.intern("_MOTIF_WM_HINTS");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hints, hints, 32, 5, motif);
+    }
+    if (level > WindowLevel::normal) {
+        const xcb_atom_t above = ewmh._NET_WM_STATE_ABOVE;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32, 1,
+                            &above);
+    }
+    // Where it is put (the window manager keeps a program-given position) and how small it
+    // may get; a window that is not resizable keeps its size.
+    xcb_size_hints_t hints{};
+    const auto box = toRoot(frame);
+    xcb_icccm_size_hints_set_position(&hints, 1, box.x, box.y);
+    xcb_icccm_size_hints_set_size(&hints, 1, static_cast<std::int32_t>(box.width),
+                                  static_cast<std::int32_t>(box.height));
+    if (style.resizable)
+        xcb_icccm_size_hints_set_min_size(&hints, static_cast<std::int32_t>(style.minWidth),
+                                          static_cast<std::int32_t>(style.minHeight));
+    else {
+        xcb_icccm_size_hints_set_min_size(&hints, static_cast<std::int32_t>(box.width),
+                                          static_cast<std::int32_t>(box.height));
+        xcb_icccm_size_hints_set_max_size(&hints, static_cast<std::int32_t>(box.width),
+                                          static_cast<std::int32_t>(box.height));
+    }
+    xcb_icccm_set_wm_normal_hints(c, id, &hints);
 }
 
 void X11WindowHost::markForDisplay(xcb_window_t id) {
@@ -281,7 +338,7 @@ void X11WindowHost::place(X11Window& window, OrderPlace where,
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [&](const Stacked& s) { return s.id == window.id_; }),
                  order_.end());
-    const Stacked entry{window.id_, window.level_};
+    const Stacked entry{window.id_, window.level_, window.isManaged()};
     if (relativeTo) {
         auto at = std::find_if(order_.begin(), order_.end(),
                                [&](const Stacked& s) { return s.id == *relativeTo; });
@@ -308,6 +365,7 @@ void X11WindowHost::remove(xcb_window_t id) {
 }
 
 void X11WindowHost::keepOnTop(xcb_window_t from) {
+    const bool managedByWM = desktop_.hasWindowManager();
     std::vector<xcb_window_t> top;
     {
         std::lock_guard lock(mutex_);
@@ -315,8 +373,12 @@ void X11WindowHost::keepOnTop(xcb_window_t from) {
                                   [&](const Stacked& s) { return s.id == from; });
         if (begin == order_.end()) begin = order_.begin();
         for (auto it = begin; it != order_.end(); ++it)
-            if (it->level > WindowLevel::normal) top.push_back(it->id);
+            // A window manager stacks our managed windows (above others by their state):
+            // its frame, not our window, is the root's child.
+            if (it->level > WindowLevel::normal && !(it->managed && managedByWM))
+                top.push_back(it->id);
     }
+
     if (top.empty()) return;
     // Raising each in turn, bottom first, leaves them on top in our order.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;

@@ -57,6 +57,13 @@ class X11WindowHost final : public WindowHost,
     // WindowHost
     std::shared_ptr<Window> makeWindow(const ScreenRect& frame, std::int32_t level) override;
     std::shared_ptr<Window> makeHandle(const ScreenRect& frame, std::int32_t level) override;
+    /// A top-level client window (not override-redirect) that the window manager frames and
+    /// focuses: its title, class, `WM_DELETE_WINDOW`, type and, for a borderless style, Motif
+    /// hints without decorations; above normal windows through `_NET_WM_STATE_ABOVE` when
+    /// its level is above normal. Without a window manager it stands where it is put and
+    /// takes the focus itself.
+    std::shared_ptr<Window> makeManagedWindow(const ScreenRect& frame, std::int32_t level,
+                                              const ManagedWindowStyle& style) override;
     std::vector<WindowNumber> ownWindows() override;
     Window* ownWindow(WindowNumber number) override;
 
@@ -99,7 +106,11 @@ class X11WindowHost final : public WindowHost,
     friend class X11Window;
     X11WindowHost(X11Desktop& desktop, Runtime& runtime);
     void start();
-    std::shared_ptr<Window> make(const ScreenRect& frame, std::int32_t level, bool inputOnly);
+    std::shared_ptr<Window> make(const ScreenRect& frame, std::int32_t level, bool inputOnly,
+                                 const ManagedWindowStyle* managed = nullptr);
+    /// The window manager's hints of a managed window (before it is first mapped).
+    void describeManaged(xcb_window_t id, const ScreenRect& frame, std::int32_t level,
+                         const ManagedWindowStyle& style);
 
     // Geometry: root coordinates of screen rectangles and points (y up from the main
     // display's bottom-left), the main display read afresh each time.
@@ -114,6 +125,7 @@ class X11WindowHost final : public WindowHost,
     struct Stacked {
         xcb_window_t id;
         std::int32_t level;
+        bool managed = false;
     };
     /// Puts `window` in our order (bottom to top) in front of or behind its level, or next
     /// to `relativeTo` when that is ours and of the same level.

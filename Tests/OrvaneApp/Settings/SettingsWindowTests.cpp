@@ -1,0 +1,351 @@
+// The settings window and the controller's side of it in the program as its entry assembles
+// it, over the simulated desktop on virtual time: opened as the socket, the status menu and
+// the palette open it, driven by keys and clicks, read from its model and its nodes.
+
+#include <gmock/gmock.h>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonAssembly.h"
+#include "Daemon/ParakeetDescription.h"
+#include "Diagnostics/InputTrace.h"
+#include "Protocol/OrvanePaths.h"
+#include "Settings/KeyPanel.h"
+#include "Settings/SettingsModel.h"
+#include "Settings/SettingsPanel.h"
+#include "Settings/SettingsView.h"
+#include "Shortcuts/HotkeyManager.h"
+#include "Sim/FakeProcesses.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/RecordingUI.h"
+#include "Sim/SimAudioDevices.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindow.h"
+#include "Sim/SimWindowHost.h"
+#include "TestSupport/SimPlatformParts.h"
+#include "TestSupport/SocketTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+using platform::ModifierFlag::capsLock;
+using platform::ModifierFlag::command;
+using platform::ModifierFlag::control;
+using platform::ModifierFlag::option;
+using platform::ModifierFlag::shift;
+using ::testing::ElementsAre;
+
+TEST(KeyPanel, OnlyExactlyCommandWCloses) {
+    struct Case {
+        std::uint32_t modifiers;
+        const char* characters;
+        bool closes;
+    };
+    const Case cases[] = {
+        {command, "w", true},
+        {command | 0x0008u, "w", true},  // a device bit (which Super key) does not count
+        {command | shift, "w", false},
+        {command | option, "w", false},
+        {control, "w", false},
+        {command | capsLock, "w", false},
+        {command, "q", false},
+        {0, "w", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyPanel::isCloseKey(c.modifiers, c.characters), c.closes)
+            << std::hex << c.modifiers << " " << c.characters;
+}
+
+TEST(ParakeetDescription, ReadsEveryStatusAndHoldsTheFraction) {
+    using Status = ParakeetEngine::Status;
+    auto onDisk = [] { return true; };
+    auto absent = [] { return false; };
+    EXPECT_EQ(parakeetDescription(Status::downloading(0.456), absent), "Downloading, 45 %.");
+    EXPECT_EQ(parakeetDescription(Status::downloading(1.0), absent), "Downloading, 100 %.");
+    EXPECT_EQ(parakeetDescription(Status::downloading(std::nan("")), absent), "Downloading, 0 %.");
+    EXPECT_EQ(parakeetDescription(Status::downloading(-1), absent), "Downloading, 0 %.");
+    EXPECT_EQ(parakeetDescription(Status::downloading(1e300), absent), "Downloading, 100 %.");
+    EXPECT_EQ(parakeetDescription(Status::failed("disk full"), absent),
+              "Failed to load; choose it again to retry.");
+    EXPECT_EQ(parakeetDescription(Status::notInstalled(), onDisk),
+              "On this Mac, loads when first used.");
+    EXPECT_EQ(parakeetDescription(Status::notInstalled(), absent),
+              "A 700 MB download the first time.");
+    EXPECT_EQ(parakeetDescription(Status::loading(), absent), "Loading.");
+    EXPECT_EQ(parakeetDescription(Status::ready(), absent), "Ready, on this Mac.");
+    EXPECT_EQ(SettingsView::footer(""), "Version dev");
+    EXPECT_EQ(SettingsView::footer("0.1.0"), "Version 0.1.0");
+}
+
+/// Two displays side by side, and the program with its interface.
+struct SettingsWindow : ::testing::Test, SimPlatformParts {
+    platform::DisplayID left =
+        desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Left", "LEFT"});
+    platform::DisplayID right =
+        desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1920, 1080}, "Right", "RIGHT"});
+    platform::SimAudioDevices microphones{runtime};
+    SocketDirectory directory;
+    std::unique_ptr<DaemonAssembly> assembly;
+    std::shared_ptr<OrvaneDaemonController> controller;
+
+    ~SettingsWindow() override {
+        if (controller) controller->shutdown();
+        runtime.advance(1);
+        controller.reset();
+    }
+
+    OrvaneDaemonController& start() {
+        platform.audioDevices = &microphones;
+        assembly = std::make_unique<DaemonAssembly>(
+            platform,
+            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
+                                    [](std::string_view) {}, [](std::string_view) {}});
+        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
+        EXPECT_TRUE(store->read().ok());
+        controller = assembly->start(
+            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
+            CheckpointRecovery::defaultState());
+        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        return *controller;
+    }
+    void request(OrvaneCommand command) {
+        controller->handle(IPCRequest{"r", std::move(command)});
+        runtime.drain();
+    }
+    SettingsPanel& panel() { return *controller->settingsPanel(); }
+    SettingsModel& model() { return panel().model(); }
+    platform::SimWindow& window() { return *host.window(panel().panel()->window().number()); }
+    ui::DeclarativeHost& view() { return *panel().host(); }
+    bool key(std::uint16_t keyCode, std::string characters, std::uint32_t modifiers = 0) {
+        platform::InputEvent event;
+        event.type = platform::InputEvent::Type::keyDown;
+        event.keyCode = keyCode;
+        event.characters = std::move(characters);
+        event.modifiers = modifiers;
+        return window().content()->handle(event);
+    }
+    platform::ScreenRect visibleFrame(std::size_t index) {
+        return desktop.screens().at(index).visibleFrame;
+    }
+};
+
+TEST_F(SettingsWindow, TheSocketsRequestOpensAManagedWindowCentredUnderThePointer) {
+    start();
+    desktop.setMouseLocation({2000, 500});
+    request(commands::ShowSettings{});
+    ASSERT_NE(controller->settingsPanel(), nullptr);
+    platform::SimWindow& w = window();
+    ASSERT_TRUE(w.isManaged());
+    EXPECT_EQ(w.managedStyle()->title, "Tindra Settings");
+    EXPECT_FALSE(w.managedStyle()->titled);
+    EXPECT_EQ(w.level(), 27);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isKey());
+    EXPECT_TRUE(model().isOnScreen.get());
+    const auto screen = visibleFrame(1);
+    const auto frame = w.frame();
+    EXPECT_EQ(frame.width, 960);
+    EXPECT_EQ(frame.height, 720);
+    EXPECT_EQ(frame.x, std::round(screen.x + screen.width / 2 - 480));
+    EXPECT_EQ(frame.y, std::round(screen.y + screen.height / 2 - 360));
+    // The rise and fade.
+    EXPECT_LT(w.alpha(), 1);
+    runtime.advance(0.3);
+    EXPECT_EQ(w.alpha(), 1);
+
+    // The sidebar, the header and the footer.
+    for (SettingsSection section : allSettingsSections) {
+        auto row = view().find("settings.section." + std::string(rawValue(section)));
+        ASSERT_TRUE(row) << rawValue(section);
+        EXPECT_EQ(row->text, SettingsView::title(section));
+    }
+    EXPECT_EQ(view().find("settings.header.title")->text, "General");
+    EXPECT_EQ(view().find("settings.version")->text,
+              SettingsView::footer(OrvanePaths::appVersion()));
+    EXPECT_TRUE(view().find("settings.close"));
+
+    // Shown again, from the other display: the same page, moved, no second fade.
+    model().selection.set(SettingsSection::voice);
+    desktop.setMouseLocation({100, 100});
+    controller->showSettings(std::nullopt);
+    EXPECT_EQ(model().selection.get(), SettingsSection::voice);
+    EXPECT_EQ(w.alpha(), 1);
+    const auto leftScreen = visibleFrame(0);
+    EXPECT_EQ(w.frame().x, std::round(leftScreen.x + leftScreen.width / 2 - 480));
+    // And on a page given from outside.
+    controller->showSettings(SettingsSection::displays);
+    runtime.drain();
+    EXPECT_EQ(view().find("settings.header.title")->text, "Displays");
+}
+
+TEST_F(SettingsWindow, EscapeSuperWTheWindowManagerAndTheCloseButtonCloseIt) {
+    start();
+    auto opened = [&] {
+        controller->showSettings(std::nullopt);
+        runtime.advance(0.3);
+        return window().isVisible();
+    };
+    auto closed = [&] {
+        runtime.advance(0.2);
+        return !window().isVisible() && !model().isOnScreen.get() && !panel().isRefreshing();
+    };
+    ASSERT_TRUE(opened());
+    EXPECT_TRUE(key(ui::KeyCode::escape, "\x1b"));
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(window().alpha(), 1);  // back to 1 once ordered out
+
+    ASSERT_TRUE(opened());
+    for (std::uint32_t other : {command | shift, control, command | capsLock, command | option})
+        EXPECT_FALSE(key(13, "w", other)) << other;
+    runtime.advance(0.3);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(key(13, "w", command));
+    EXPECT_TRUE(closed());
+
+    ASSERT_TRUE(opened());
+    window().requestClose();
+    EXPECT_TRUE(closed());
+
+    ASSERT_TRUE(opened());
+    EXPECT_TRUE(view().press("settings.close"));
+    EXPECT_TRUE(closed());
+
+    // Closing a hidden window only stops the refresh.
+    panel().close();
+    EXPECT_FALSE(window().isVisible());
+    // Shown again during the fade-out, it stays.
+    ASSERT_TRUE(opened());
+    panel().close();
+    runtime.advance(0.05);
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().alpha(), 1);
+    EXPECT_TRUE(model().isOnScreen.get());
+}
+
+TEST_F(SettingsWindow, TheSnapshotIsRefreshedEverySecondOnlyWhileShown) {
+    start();
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    const int builds = view().buildCount();
+    runtime.advance(3);
+    EXPECT_EQ(view().buildCount(), builds);  // nothing changed: nothing published
+
+    request(commands::SetAppFloating{"com.example.charlie", "charlie", true});
+    request(commands::SetAppFloating{"com.example.alpha", "Alpha", true});
+    request(commands::SetAppFloating{"com.example.beta", "beta", true});
+    runtime.advance(1.1);
+    std::vector<std::string> names;
+    for (const auto& row : model().snapshot->floatingApps) names.push_back(row.name);
+    EXPECT_THAT(names, ElementsAre("Alpha", "beta", "charlie"));
+
+    panel().close();
+    runtime.advance(0.3);
+    request(commands::SetAppFloating{"com.example.delta", "delta", true});
+    runtime.advance(3);
+    EXPECT_EQ(model().snapshot->floatingApps.size(), 3u);
+    controller->showSettings(std::nullopt);
+    EXPECT_EQ(model().snapshot->floatingApps.size(), 4u);
+}
+
+TEST_F(SettingsWindow, TheSidebarSelectsAWholeRowAndTheSelectionSurvivesAClose) {
+    start();
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    auto row = view().find("settings.section.voice");
+    ASSERT_TRUE(row);
+    // Right of the title, in the row's empty part.
+    EXPECT_TRUE(
+        view().click({row->frame.x + row->frame.width - 6, row->frame.y + row->frame.height / 2}));
+    EXPECT_EQ(model().selection.get(), SettingsSection::voice);
+    runtime.advance(0.5);
+    EXPECT_EQ(view().find("settings.header.title")->text, "Voice");
+    panel().close();
+    runtime.advance(0.3);
+    controller->showSettings(std::nullopt);
+    EXPECT_EQ(model().selection.get(), SettingsSection::voice);
+}
+
+TEST_F(SettingsWindow, TheBridgeReadsDisplaysMicrophonesAndTrustAndSendsCommands) {
+    start();
+    controller->showSettings(std::nullopt);
+    SettingsSnapshot snapshot = controller->settingsSnapshot();
+    ASSERT_EQ(snapshot.displays.size(), 2u);
+    EXPECT_EQ(snapshot.displays[1].name, "Right");
+    EXPECT_TRUE(snapshot.accessibility);
+    EXPECT_TRUE(snapshot.screenRecording);
+    // No microphones: the two fixed rows.
+    EXPECT_THAT(snapshot.microphones,
+                ElementsAre(SettingsSnapshot::MicrophoneRow{"", "Automatic: Fastest"},
+                            SettingsSnapshot::MicrophoneRow{"system-default", "System Default"}));
+    EXPECT_EQ(snapshot.microphoneInUse, "System Default");
+
+    microphones.devices = {{1, "mic", "Built-in Mic", MicrophoneTransport::builtIn},
+                           {2, "pods", "Pods", MicrophoneTransport::wireless},
+                           {3, "loop", "Loopback", MicrophoneTransport::other}};
+    snapshot = controller->settingsSnapshot();
+    ASSERT_EQ(snapshot.microphones.size(), 4u);
+    EXPECT_EQ(snapshot.microphones[2], (SettingsSnapshot::MicrophoneRow{"mic", "Built-in Mic"}));
+    EXPECT_EQ(snapshot.microphones[3],
+              (SettingsSnapshot::MicrophoneRow{"pods", "Pods (slower to start)"}));
+
+    // A display's mode and freeze, through the model's setters.
+    const std::string uuid = snapshot.displays[1].id;
+    const bool tiled = snapshot.displays[1].tiled;
+    model().setDisplayTiled(uuid, !tiled);
+    runtime.drain();
+    EXPECT_EQ(model().snapshot->displays[1].tiled, !tiled);
+    model().setDisplayPinned(uuid, true);
+    runtime.drain();
+    EXPECT_TRUE(model().snapshot->displays[1].pinned);
+    // A floating rule without a window to move.
+    model().setFloating("com.example.notes", "Notes", true);
+    runtime.drain();
+    ASSERT_EQ(controller->publishedState().floatingApps().size(), 1u);
+    EXPECT_EQ(model().snapshot->floatingApps.at(0).name, "Notes");
+
+    // The shortcut tap follows the trust at the next snapshot.
+    if (HotkeyManager* hotkeys = controller->hotkeys()) {
+        desktop.setTrusted(false);
+        snapshot = controller->settingsSnapshot();
+        EXPECT_FALSE(snapshot.accessibility);
+        EXPECT_FALSE(snapshot.shortcutsReady);
+        EXPECT_FALSE(hotkeys->isRunning());
+        desktop.setTrusted(true);
+        EXPECT_TRUE(controller->settingsSnapshot().shortcutsReady);
+    }
+}
+
+TEST_F(SettingsWindow, OpeningHidesTheOverviewAndReusesTheModel) {
+    start();
+    bool overviewShown = true;
+    controller->menuServices().overviewIsVisible = [&] { return overviewShown; };
+    controller->menuServices().hideOverview = [&] { overviewShown = false; };
+    ASSERT_TRUE(controller->menuServices().showSettings);
+    controller->menuServices().showSettings(std::string("assistants"));
+    EXPECT_FALSE(overviewShown);
+    SettingsModel* first = &model();
+    EXPECT_EQ(first->selection.get(), SettingsSection::assistants);
+    controller->menuServices().showSettings(std::nullopt);
+    EXPECT_EQ(&model(), first);
+    EXPECT_EQ(first->selection.get(), SettingsSection::assistants);
+}
+
+TEST_F(SettingsWindow, TheDebugNoteOpensItsSectionOnlyWhileTracingInput) {
+    start();
+    desktop.postDistributed("com.kelvora.orvane.debug.settings-section", "gestures");
+    runtime.drain();
+    if (!InputTrace::shared().isOn()) {
+        EXPECT_EQ(controller->settingsPanel(), nullptr);
+        return;
+    }
+    ASSERT_NE(controller->settingsPanel(), nullptr);
+    EXPECT_EQ(model().selection.get(), SettingsSection::gestures);
+    // An unknown name opens the window where it was.
+    desktop.postDistributed("com.kelvora.orvane.debug.settings-section", "Gestures");
+    runtime.drain();
+    EXPECT_EQ(model().selection.get(), SettingsSection::gestures);
+}
+
+}  // namespace
+}  // namespace orvane::testing
