@@ -330,6 +330,7 @@ int main(int argc, char** argv) {
     if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
     platform.windowList = desktop.x11WindowList.get();
+    platform.desktopGeneration = desktop.x11WindowList.get();
     Hearing hearing(runtime, desktop.sim != nullptr);
     hearing.connect(platform);
     systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);

@@ -5,6 +5,7 @@
 #include "AudioFiles.h"
 #include "CaptureService.h"
 #include "Cursors.h"
+#include "DesktopGeneration.h"
 #include "DisplayServer.h"
 #include "EventMonitors.h"
 #include "EventTaps.h"
@@ -60,6 +61,9 @@ struct Platform {
     /// A window list as fresh as the window-list helper's, kept by the backend itself, which
     /// the window-list service asks in place of the helper; null: the helper answers.
     WindowServer* windowList = nullptr;
+    /// The count of the backend's mirror of the desktop; null: the backend keeps none, and
+    /// every read of the desktop is a fresh one.
+    DesktopGeneration* desktopGeneration = nullptr;
     /// The microphones, sound files and on-device recogniser of spoken commands; null where
     /// the program entry gave none (no voice sessions then).
     AudioDevices* audioDevices = nullptr;

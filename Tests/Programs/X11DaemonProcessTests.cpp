@@ -301,9 +301,12 @@ int grandchildrenNamed(const std::string& name) {
 
 // The model's window list comes from the daemon's own mirror of the desktop, as fresh as
 // the server: a window just mapped and a title just changed by a client are in the very
-// next state, and no window-list helper runs beside the daemon.
+// next state, also after reads of an unchanged desktop (answered without reading the
+// mirror again), and no window-list helper runs beside the daemon.
 TEST_F(X11DaemonProcessTest, TheNextStateShowsAClientsLastChangesWithoutAWindowListHelper) {
     ASSERT_TRUE(modelHolds(windows));
+    state();
+    state();
     open(*viewer, "v3", "x=600 y=300 w=300 h=200 class=Viewer title=Chart");
     ASSERT_EQ(viewer->command("title v1 Sunset"), "ok");
     const OrvaneState now = state();
@@ -311,6 +314,12 @@ TEST_F(X11DaemonProcessTest, TheNextStateShowsAClientsLastChangesWithoutAWindowL
     const WindowRecord* retitled = now.window(windows[3].id);
     ASSERT_NE(retitled, nullptr);
     EXPECT_EQ(retitled->title, "Sunset");
+    state();
+    ASSERT_EQ(viewer->command("title v1 Dusk"), "ok");
+    const OrvaneState later = state();
+    retitled = later.window(windows[3].id);
+    ASSERT_NE(retitled, nullptr);
+    EXPECT_EQ(retitled->title, "Dusk") << "a change after quiet reads";
     EXPECT_EQ(grandchildrenNamed("orvane-windowli"), 0);
 }
 

@@ -46,6 +46,18 @@ bool AXWindowSystem::isAccessibilityTrusted() {
 std::vector<WindowRecord> AXWindowSystem::enumerateWindows(
     const std::vector<DisplayInfo>& displays) {
     namespace keys = WindowList;
+    // Asked before anything is read, so that a change while reading shows in the next one.
+    std::optional<std::uint64_t> generation;
+    if (platform_.desktopGeneration) generation = platform_.desktopGeneration->settledGeneration();
+    const std::set<std::uint32_t> tracked =
+        parkedWindowIDsProvider ? parkedWindowIDsProvider() : std::set<std::uint32_t>{};
+    if (generation) {
+        std::lock_guard guard(classificationLock_);
+        if (lastEnumeration_ && lastEnumeration_->generation == *generation &&
+            lastEnumeration_->displays == displays && lastEnumeration_->tracked == tracked)
+            return lastEnumeration_->records;
+    }
+
     const PlistArray onScreenRows = services_.windowList.windowInfo(
         keys::optionOnScreenOnly | keys::optionExcludeDesktopElements, 0);
     if (onScreenRows.empty()) return {};
@@ -60,8 +72,6 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(
     }
     const bool fullScreenHint = services_.windowSpaces.anyOnFullScreenSpace(normalOnScreen);
 
-    const std::set<std::uint32_t> tracked =
-        parkedWindowIDsProvider ? parkedWindowIDsProvider() : std::set<std::uint32_t>{};
     std::set<WindowNumber> fullScreen;
     std::set<WindowNumber> minimized;
     std::map<WindowNumber, WindowNumber> predecessors;
@@ -167,6 +177,12 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(
     auto result = WindowClassification::collapseNativeTabGroups(records);
     {
         std::lock_guard guard(classificationLock_);
+        // A window leaving full screen is reported by the time it has been doing so: that
+        // answer is not kept.
+        if (generation && leaving.empty())
+            lastEnumeration_ = Enumeration{*generation, displays, tracked, result};
+        else
+            lastEnumeration_.reset();
         leavingFullScreenSince_ = std::move(leaving);
     }
     return result;
@@ -190,8 +206,12 @@ std::optional<WindowClassifier::Verdict> AXWindowSystem::classify(WindowNumber w
 void AXWindowSystem::forgetAllExcept(const std::set<std::uint32_t>& keep) {
     {
         std::lock_guard guard(classificationLock_);
+        const std::size_t before = classificationCache_.size();
         for (auto it = classificationCache_.begin(); it != classificationCache_.end();)
             it = keep.count(it->first) ? std::next(it) : classificationCache_.erase(it);
+        // What was classified again would read as it did, but a forgotten verdict is read
+        // afresh by the next enumeration.
+        if (classificationCache_.size() != before) lastEnumeration_.reset();
     }
     services_.windowCaches.forgetAllExcept(keep);
 }

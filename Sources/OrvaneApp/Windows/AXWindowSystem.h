@@ -130,13 +130,24 @@ class AXWindowSystem final : public WindowSystem {
     WindowPresence presence_;
     WindowClassifier classifier_;
 
-    /// Guards the three fields below, each for a single read or replacement.
+    /// An enumeration's answer with what it was made from. The next enumeration gives it
+    /// again while the desktop's generation, the displays and the tracked windows are the
+    /// same: on a backend with a mirror, an unchanged desktop is not read again.
+    struct Enumeration {
+        std::uint64_t generation = 0;
+        std::vector<DisplayInfo> displays;
+        std::set<std::uint32_t> tracked;
+        std::vector<WindowRecord> records;
+    };
+
+    /// Guards the four fields below, each for a single read or replacement.
     std::mutex classificationLock_;
     std::map<platform::WindowNumber, WindowClassifier::Verdict> classificationCache_;
     /// The windows the last enumeration reported in native full screen.
     std::set<platform::WindowNumber> fullScreenSeen_;
     /// When an enumeration first met each window leaving native full screen (uptime).
     std::map<platform::WindowNumber, std::chrono::steady_clock::time_point> leavingFullScreenSince_;
+    std::optional<Enumeration> lastEnumeration_;
 };
 
 }  // namespace orvane

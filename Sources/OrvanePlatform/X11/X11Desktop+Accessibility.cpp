@@ -223,6 +223,7 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
             std::lock_guard lock(state_->mutex);
             state_->mainWindows[element.pid] = f->window;
         }
+        mirror_.touch();
         if (f->viewable) focusWindow(f->window);
         return AXError::success;
     }

@@ -203,6 +203,11 @@ void X11Desktop::settle() {
     mirror_.awaitHandled(sendFence(), 5.0);
 }
 
+std::uint64_t X11Desktop::settledGeneration() {
+    settle();
+    return mirror_.generation();
+}
+
 Rect X11Desktop::frameOf(const X11WindowFacts& f,
                          std::pair<std::int32_t, std::int32_t> origin) const {
     const auto& e = f.frameExtents;  // left, right, top, bottom: zero without a manager

@@ -59,8 +59,12 @@ X11Desktop::ProcessFacts X11Desktop::processFacts(Pid pid, const std::string& wi
 }
 
 void X11Desktop::forgetProcess(Pid pid) {
-    std::lock_guard lock(processFactsLock_);
-    processFacts_.erase(pid);
+    {
+        std::lock_guard lock(processFactsLock_);
+        processFacts_.erase(pid);
+    }
+    // A process that ended is no running application, whatever its windows still say.
+    mirror_.touch();
 }
 
 std::string X11Desktop::commandName(Pid pid) {

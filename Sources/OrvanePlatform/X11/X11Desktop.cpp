@@ -366,6 +366,7 @@ void X11Desktop::setOwnWindow(xcb_window_t window, std::optional<std::int32_t> l
         state_->ownWindows[window] = *level;
     else
         state_->ownWindows.erase(window);
+    mirror_.touch();
 }
 
 void X11Desktop::eventLoop() {

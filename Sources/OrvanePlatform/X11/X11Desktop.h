@@ -140,6 +140,8 @@ class X11Desktop final : public Accessibility,
     /// other clients' (one round trip): for a reader that must see a change another client
     /// has just made.
     void settle();
+    /// `settle`, then the mirror's generation (see `DesktopGeneration`).
+    std::uint64_t settledGeneration();
     X11Connection& connection() { return *x_; }
 
     /// Sees every event of the desktop's connection on its event thread, before the desktop

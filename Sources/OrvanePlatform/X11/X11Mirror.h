@@ -61,11 +61,19 @@ class X11Mirror {
         return body(static_cast<const Desktop&>(desktop_));
     }
     /// Runs `body` with the desktop held for writing (the event thread and connect only).
+    /// Each write counts as a change of the generation.
     template <class Body>
     auto write(Body&& body) {
         std::unique_lock lock(lock_);
+        generation_.fetch_add(1, std::memory_order_acq_rel);
         return body(desktop_);
     }
+    /// Counts a change of something the desktop's reads show that is kept outside the
+    /// mirror (our own windows' levels, a process's main window).
+    void touch() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+    /// Changes with every write and touch. A reader that reads it before reading the mirror
+    /// and finds it unchanged later read nothing since that has changed.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
     /// Records that request `sequence` changes `window` (XCB_NONE: something else); a
     /// `stateWrite` changes what the running applications show (mapping, focus).
@@ -90,6 +98,7 @@ class X11Mirror {
   private:
     mutable std::shared_mutex lock_;
     Desktop desktop_;
+    std::atomic<std::uint64_t> generation_{0};
 
     mutable std::mutex writesLock_;
     mutable std::condition_variable handledChanged_;

@@ -1,6 +1,7 @@
 // The desktop answers from its mirror of the server: after every kind of change another
 // client can make, each read equals what a desktop connecting afresh (reading everything
-// from the server) answers; and a write is read back as it landed.
+// from the server) answers, and the mirror's generation has moved; and a write is read
+// back as it landed.
 
 #include <functional>
 #include <sstream>
@@ -110,9 +111,16 @@ TEST_F(X11MirrorTest, EveryReadEqualsAFreshReadAfterEachKindOfChange) {
         {"RandR monitors", [&] { ASSERT_TRUE(server->splitIntoTwoMonitors()); }},
         {"a client's exit", [&] { EXPECT_EQ(viewer.exit(0), 0); }},
     };
+    // The generation moves with every change, so that a reader that keeps what it made of
+    // the last read (the live snapshot) never misses one; a quiet desktop keeps it.
+    std::uint64_t generation = desktop->settledGeneration();
     for (const auto& step : steps) {
         step.make();
-        desktop->settle();
+        const std::uint64_t now = desktop->settledGeneration();
+        EXPECT_NE(now, generation) << "after: " << step.change;
+        generation = now;
+        if (step.change == std::string("create"))
+            EXPECT_EQ(desktop->settledGeneration(), generation) << "nothing changed";
         const auto mirrored = everything(*desktop, pids);
         auto fresh = X11Desktop::connect(runtime, server->display());
         ASSERT_TRUE(fresh.ok());
