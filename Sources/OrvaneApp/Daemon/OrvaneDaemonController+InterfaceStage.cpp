@@ -1,4 +1,5 @@
 #include "Animation/CoverAnimator.h"
+#include "Daemon/CheckpointRecovery.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Diagnostics/HideLevelRequest.h"
@@ -15,6 +16,7 @@
 #include "Voice/VoiceController.h"
 #include "Voice/VoiceExecutor.h"
 #include "Voice/VoiceTextRequest.h"
+#include "Voice/VoiceWordsWindowController.h"
 
 namespace orvane {
 
@@ -37,6 +39,7 @@ void OrvaneDaemonController::startVoice() {
     if (!overlays_) return;
     highlight_ = std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays));
     voiceExecutor_->useHighlight(highlight_);
+    connectVoiceWords();
     // The status menu's undo item: the same undo as the socket's, off the main thread (it may
     // wait for closed windows).
     std::weak_ptr<VoiceExecutor> executor = voiceExecutor_;
@@ -66,6 +69,32 @@ void OrvaneDaemonController::startVoice() {
                                platform.displays, *overlays_, *voiceHearing_, voiceExecutor_,
                                appServices_->installedApps, parakeet_, platform.speechModels});
     voiceController_->start();
+}
+
+// The Voice Words window, made on its first opening: it reads the published state (a fresh
+// default one once the controller is gone) and sends its commands down the request path on
+// the calling thread, dropping the answers.
+void OrvaneDaemonController::connectVoiceWords() {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    menuServices_.showVoiceWords = [weak] {
+        auto controller = weak.lock();
+        if (!controller || !controller->overlays_) return;
+        if (!controller->voiceWordsWindow_) {
+            auto apps = controller->appServices_;
+            controller->voiceWordsWindow_ = VoiceWordsWindowController::make(
+                *controller->overlays_, controller->services_.platform.displays,
+                [apps](const OrvaneState& state) { return apps->installedApps.vocabulary(state); },
+                [weak] {
+                    auto live = weak.lock();
+                    return live ? live->publishedState() : CheckpointRecovery::defaultState();
+                },
+                [weak](const OrvaneCommand& command) {
+                    if (auto live = weak.lock())
+                        (void)live->handle(IPCRequest{makeUUID(), command});
+                });
+        }
+        controller->voiceWordsWindow_->show();
+    };
 }
 
 // A double tap of the talk key while nothing listens opens the palette, or closes it.

@@ -14,6 +14,7 @@
 #include "Swipe/InteractiveSwipeController.h"
 #include "Swipe/SwipeTarget.h"
 #include "TabBars/TabBarOverlayManager.h"
+#include "Voice/VoiceController.h"
 #include "Voice/VoiceTextRequest.h"
 
 namespace orvane {
@@ -77,8 +78,17 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
         return response;
     };
     // Operations this build has no front end or facility for yet.
-    auto unavailable = [&](std::string_view what) -> Maybe {
-        return answer(request, false, std::string(what) + " is not available in this build");
+    // Work of the main thread whose answer the request needs; false when the main queue no
+    // longer runs.
+    auto onMainNow = [this](const std::function<bool(OrvaneDaemonController&)>& work) {
+        bool result = false;
+        auto run = [&] { result = work(*this); };
+        platform::Runtime& runtime = services_.platform.runtime;
+        if (runtime.onMainThread()) {
+            run();
+            return result;
+        }
+        return runtime.mainQueue().sync(run) && result;
     };
     return std::visit(
         Overloaded{
@@ -144,7 +154,16 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done();
             },
             [&](const commands::ShowVoiceWords&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) { controller.showVoiceWords(); });
+                // Only a run with our windows has one to show: the answer waits for the
+                // main thread to say so.
+                bool shown = false;
+                if (!configuration_.headless)
+                    shown = onMainNow([](OrvaneDaemonController& controller) {
+                        if (!controller.menuServices_.showVoiceWords) return false;
+                        controller.showVoiceWords();
+                        return true;
+                    });
+                if (!shown) return answer(request, false, "A headless Tindra cannot show windows");
                 return done("Voice Words window opened");
             },
             [&](const commands::SimulateFourFingerTap&) -> Maybe {
@@ -152,6 +171,17 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done();
             },
             [&](const commands::VoiceRecord&) -> Maybe {
+                // Prompts need the voice controller, which only a run with our windows,
+                // input monitors and microphones has.
+                bool started = false;
+                if (!configuration_.headless)
+                    started = onMainNow([](OrvaneDaemonController& controller) {
+                        if (!controller.voiceController_) return false;
+                        controller.voiceController_->startRecordingSession();
+                        return true;
+                    });
+                if (!started)
+                    return answer(request, false, "A headless Tindra cannot record voice samples");
                 return done("Recording: follow the prompts at the top of the screen");
             },
             [&](const commands::ShowAddTab& command) -> Maybe {
@@ -218,7 +248,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                                                            services_.platform.runtime, request.id,
                                                            command.text, command.dryRun);
             },
-            [&](const commands::VoiceBench&) -> Maybe { return unavailable("voiceBench"); },
+            [&](const commands::VoiceBench& bench) -> Maybe {
+                return voiceBenchResponse(request.id, bench.directory, bench.names);
+            },
             [&](const commands::VoiceUndo&) -> Maybe {
                 return VoiceTextRequest::voiceUndoResponse(*voiceExecutor_, request.id);
             },

@@ -147,6 +147,7 @@ struct DaemonServices {
 class ScreenshotResultBox;
 class ParakeetEngine;
 class VoiceController;
+class VoiceWordsWindowController;
 struct VoiceHearing;
 
 struct DaemonConfiguration {
@@ -314,6 +315,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// without screen-capture access or for a length that is not a finite number.
     IPCResponse recordScreenResponse(const std::string& id, const std::string& directory,
                                      int64_t display, double seconds);
+    /// The voice bench over a folder of recordings (none: the voice-samples folder, "~"
+    /// expanded), with `names` replacing the vocabulary when given; the report as pretty
+    /// JSON. Blocks the calling thread until it is done; never on the main thread.
+    IPCResponse voiceBenchResponse(const std::string& id,
+                                   const std::optional<std::string>& directory,
+                                   const std::optional<std::vector<std::string>>& names);
     /// "Recording display <display> for <seconds> s", the seconds in their shortest decimal
     /// form, a whole number with ".0". Pure.
     static std::string recordingMessage(int64_t display, double seconds);
@@ -397,6 +404,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The spoken sessions' controller; null when headless or without input monitors or
     /// microphones. Main thread.
     VoiceController* voiceController() const { return voiceController_.get(); }
+    /// The Voice Words window's controller; null until its first opening.
+    VoiceWordsWindowController* voiceWordsWindow() const { return voiceWordsWindow_.get(); }
     /// Under the model lock: the snapshot applied onto the model and its effects executed;
     /// refused like every model command while handing off. Never with the model lock held
     /// by another thread's caller of this one.
@@ -667,6 +676,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// handles, the palette and the talk key's toggle of it.
     void startStageServices();
     void startVoice();
+    /// The status menu's and the socket's way to the Voice Words window.
+    void connectVoiceWords();
     void startCenterStage();
     void startCenterAnimator();
     void startCenterResizeHandles();
@@ -887,6 +898,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<VoiceHearing> voiceHearing_;
     std::shared_ptr<ParakeetEngine> parakeet_;
     std::shared_ptr<VoiceController> voiceController_;
+    /// The Voice Words window, made by its first opening and kept for the run.
+    std::shared_ptr<VoiceWordsWindowController> voiceWordsWindow_;
     VoiceDesk voiceDesk();
 
     // The palette's surfaces (main thread): the link goes after the palette that uses it.

@@ -30,7 +30,7 @@ std::shared_ptr<VoiceController> VoiceController::make(Services services) {
                           });
     controller->hotkey_->keepWatching = [weak] {
         auto self = weak.lock();
-        return self && self->listening_;
+        return self && (self->listening_ || self->recordingIndex_);
     };
     return controller;
 }
@@ -112,6 +112,10 @@ void VoiceController::handle(VoiceHotkey::Event event) {
                 cancelListening();
                 hud_.hide(0);
             }
+            if (recordingIndex_ && !listening_) {
+                recordingIndex_.reset();
+                hud_.hide(0);
+            }
             return;
     }
 }
@@ -125,7 +129,7 @@ void VoiceController::listenHandsFree() {
 }
 
 void VoiceController::testMicrophone() {
-    if (listening_) {
+    if (listening_ || recordingIndex_) {
         hud_.show(VoiceHUD::Phase::failed("Finish the current session first."));
         return;
     }
@@ -138,8 +142,9 @@ void VoiceController::testMicrophone() {
 
 void VoiceController::beginListening() {
     listening_ = true;
-    hud_.show(VoiceHUD::Phase::listening(
-        testing_ ? "Say a command \u00B7 6 seconds \u00B7 Esc cancels" : ""));
+    if (!recordingIndex_)
+        hud_.show(VoiceHUD::Phase::listening(
+            testing_ ? "Say a command \u00B7 6 seconds \u00B7 Esc cancels" : ""));
     // There is no on-device language model to prewarm on this system.
     const VoiceRecognizer recognizer = currentRecognizer();
     auto session = VoiceTranscriber::make(services_.hearing, recognizer);
@@ -170,7 +175,7 @@ void VoiceController::beginListening() {
                 [weak, isCurrent, &runtime](const std::string& text) {
                     runtime.mainQueue().async([weak, isCurrent, text] {
                         auto self = weak.lock();
-                        if (self && isCurrent(*self))
+                        if (self && isCurrent(*self) && !self->recordingIndex_)
                             self->hud_.show(VoiceHUD::Phase::listening(text));
                     });
                 },
@@ -199,15 +204,20 @@ void VoiceController::finishListening() {
     VoiceVocabulary vocabulary =
         services_.installedApps.vocabulary(services_.executor->stateCopy());
     const bool wasTesting = testing_;
+    const std::optional<std::size_t> take = wasTesting ? std::nullopt : recordingIndex_;
     testing_ = false;
     const VoiceRecognizer recognizer = transcriberRecognizer_;
-    session->finish([weak = weak_from_this(), session, recognizer, wasTesting,
+    session->finish([weak = weak_from_this(), session, recognizer, wasTesting, take,
                      vocabulary = std::move(vocabulary),
                      &runtime = services_.runtime](std::string live) mutable {
-        runtime.mainQueue().async([weak, session, recognizer, wasTesting,
+        runtime.mainQueue().async([weak, session, recognizer, wasTesting, take,
                                    vocabulary = std::move(vocabulary),
                                    live = std::move(live)]() mutable {
-            if (auto self = weak.lock())
+            auto self = weak.lock();
+            if (!self) return;
+            if (take)
+                self->saveRecording(session->recorded(), *take);
+            else
                 self->ended(session, recognizer, std::move(vocabulary), wasTesting,
                             std::move(live));
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ class VoiceController : public PaletteVoice, public std::enable_shared_from_this
 
     static constexpr double handsFreeSeconds = 60;
     static constexpr double testSeconds = 6;
+    /// How long a failed save of a recording take shows before its prompt returns.
+    static constexpr double failureSeconds = 2;
 
     static std::shared_ptr<VoiceController> make(Services services);
     ~VoiceController() override;
@@ -74,6 +77,19 @@ class VoiceController : public PaletteVoice, public std::enable_shared_from_this
     void showFailure(const std::string& text);
     void finishListening();
     void cancelListening();
+
+    /// A sample-recording session: one prompt per bench phrase in the panel, each take held
+    /// on the talk key and stored in the voice-samples folder instead of being interpreted;
+    /// Esc ends it. Ignored while a session listens or the microphone test runs; restarts at
+    /// the first phrase when one already waits.
+    void startRecordingSession();
+    /// The prompt of the current phrase, or the closing message after the last one.
+    void promptRecording();
+    /// Stores a take as the phrase at `index`, then asks for the next one (or, when a file
+    /// could not be written, for the same one again).
+    void saveRecording(const std::vector<float>& samples, std::size_t index);
+    /// The phrase a recording session asks for; none when no session runs.
+    std::optional<std::size_t> recordingIndex() const { return recordingIndex_; }
 
     // PaletteVoice
     void run(const std::string& text) override;
@@ -119,6 +135,8 @@ class VoiceController : public PaletteVoice, public std::enable_shared_from_this
     ParakeetEngine::Status parakeetStatus_;
     bool showsDownload_ = false;
     std::shared_ptr<WorkItem> sessionTimer_;
+    std::optional<std::size_t> recordingIndex_;
+    std::filesystem::path recordingFolder_;
 };
 
 }  // namespace orvane
