@@ -119,8 +119,9 @@ TEST_F(X11MirrorTest, EveryReadEqualsAFreshReadAfterEachKindOfChange) {
         const std::uint64_t now = desktop->settledGeneration();
         EXPECT_NE(now, generation) << "after: " << step.change;
         generation = now;
-        if (step.change == std::string("create"))
+        if (step.change == std::string("create")) {
             EXPECT_EQ(desktop->settledGeneration(), generation) << "nothing changed";
+        }
         const auto mirrored = everything(*desktop, pids);
         auto fresh = X11Desktop::connect(runtime, server->display());
         ASSERT_TRUE(fresh.ok());
