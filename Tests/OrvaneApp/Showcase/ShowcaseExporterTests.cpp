@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,24 @@ TEST_F(ShowcaseExporterTest, TheScenesAreTheFourShowcasesThenOneVoiceSceneEach) 
                                                                  {"voice", 6.5},
                                                                  {"voice-centre", 6.5},
                                                                  {"voice-overview", 6.5}}));
+}
+
+TEST_F(ShowcaseExporterTest, TheVoiceScenesDrawTheStoredTalkKeyReadAfreshEachRun) {
+    variables["ORVANE_SHOWCASE_SIZE"] = "64x40";
+    // At 1.5 s the key is held and labelled: "off" draws it up and "Key off".
+    auto held = [&](const char* stored, const char* name) {
+        if (stored)
+            desktop.set(platform::Preferences::ownDomain, "voiceTrigger",
+                        platform::PlistValue(stored));
+        else
+            desktop.set(platform::Preferences::ownDomain, "voiceTrigger", std::nullopt);
+        EXPECT_EQ(run(dir / name), 1905);
+        std::ifstream file(dir / name / "voice-work" / "frame-0045.png", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string absent = held(nullptr, "absent");
+    EXPECT_EQ(held("RightOption", "unknown"), absent);  // not a raw value
+    EXPECT_NE(held("off", "off"), absent);
 }
 
 TEST_F(ShowcaseExporterTest, EveryFrameIsWrittenAtItsInstantAndTheSchemeChangesThePicture) {
