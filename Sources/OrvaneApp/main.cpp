@@ -35,6 +35,7 @@
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
+#include "Showcase/ShowcaseExporter.h"
 #include "Sim/MemoryPasteboard.h"
 #include "Sim/ScriptedSpeechRecognizer.h"
 #include "Sim/SimAudioDevices.h"
@@ -336,9 +337,13 @@ int main(int argc, char** argv) {
     systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);
 
     if (options.exportShowcase) {
-        // There is no showcase renderer in this build: nothing is written.
-        std::printf("showcase: 0 frames\n");
-        return 1;
+        // Off screen, before any checkpoint, gate or controller: no display is needed.
+        const int frames = showcase::ShowcaseExporter::exportTo(
+            std::filesystem::absolute(*options.exportShowcase), 2,
+            [&processes](const std::string& name) { return processes.environment(name); },
+            platform.preferences, runtime);
+        std::printf("showcase: %d frames\n", frames);
+        return frames >= 1 ? 0 : 1;
     }
 
     // The paused process reads and writes nothing of the data directory and has no socket.

@@ -24,7 +24,8 @@ std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>, std::string> PNG::encode(const Bitmap& bitmap) {
+Result<std::vector<std::uint8_t>, std::string> PNG::encode(const Bitmap& bitmap,
+                                                           int compressionLevel) {
     if (bitmap.empty()) return Failure{std::string("cannot encode an empty bitmap")};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return Failure{std::string("libpng could not start")};
@@ -36,6 +37,7 @@ Result<std::vector<std::uint8_t>, std::string> PNG::encode(const Bitmap& bitmap)
         return Failure{std::string("libpng failed to encode")};
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
+    if (compressionLevel >= 0) png_set_compression_level(png, compressionLevel);
     png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width()),
                  static_cast<png_uint_32>(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -60,8 +62,9 @@ Result<std::vector<std::uint8_t>, std::string> PNG::encode(const Bitmap& bitmap)
     return out;
 }
 
-Result<void, std::string> PNG::write(const Bitmap& bitmap, const std::string& path) {
-    auto bytes = encode(bitmap);
+Result<void, std::string> PNG::write(const Bitmap& bitmap, const std::string& path,
+                                     int compressionLevel) {
+    auto bytes = encode(bitmap, compressionLevel);
     if (!bytes) return Failure{bytes.error()};
     const std::string temporary = path + ".partial";
     {

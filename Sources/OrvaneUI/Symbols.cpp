@@ -308,6 +308,98 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             line(cr, 0.56, 0.73, 0.9, 0.73);
             cairo_stroke(cr);
         });
+        // The voice demos' apps and the voice gallery's rows.
+        add("number", 1, [](cairo_t* cr, double) {
+            line(cr, 0.4, 0.12, 0.3, 0.88);
+            line(cr, 0.7, 0.12, 0.6, 0.88);
+            line(cr, 0.14, 0.36, 0.9, 0.36);
+            line(cr, 0.1, 0.64, 0.86, 0.64);
+            cairo_stroke(cr);
+        });
+        add("doc.text.fill", 0.8, [](cairo_t* cr, double stroke) {
+            roundRect(cr, 0.08, 0.06, 0.64, 0.88, 0.1);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_set_line_width(cr, stroke * 0.8);
+            for (int i = 0; i < 3; ++i) line(cr, 0.22, 0.4 + i * 0.16, 0.58, 0.4 + i * 0.16);
+            cairo_stroke(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        });
+        add("note.text", 1, [](cairo_t* cr, double stroke) {
+            roundRect(cr, 0.1, 0.12, 0.8, 0.76, 0.12);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, stroke * 0.8);
+            for (int i = 0; i < 3; ++i)
+                line(cr, 0.26, 0.36 + i * 0.15, 0.74 - i * 0.1, 0.36 + i * 0.15);
+            cairo_stroke(cr);
+        });
+        add("envelope.fill", 1.3, [](cairo_t* cr, double stroke) {
+            roundRect(cr, 0.06, 0.18, 1.18, 0.64, 0.1);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_set_line_width(cr, stroke * 0.8);
+            cairo_move_to(cr, 0.12, 0.24);
+            cairo_line_to(cr, 0.65, 0.56);
+            cairo_line_to(cr, 1.18, 0.24);
+            cairo_stroke(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        });
+        // A compass: a disc with a needle cut out of it.
+        add("safari.fill", 1, [](cairo_t* cr, double) {
+            cairo_new_path(cr);
+            cairo_push_group(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_move_to(cr, 0.72, 0.28);
+            cairo_line_to(cr, 0.56, 0.56);
+            cairo_line_to(cr, 0.28, 0.72);
+            cairo_line_to(cr, 0.44, 0.44);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        });
+        add("briefcase.fill", 1.1, [](cairo_t* cr, double) {
+            roundRect(cr, 0.34, 0.12, 0.42, 0.26, 0.08);
+            cairo_stroke(cr);
+            roundRect(cr, 0.06, 0.3, 0.98, 0.58, 0.1);
+            cairo_fill(cr);
+        });
+        add("bubble.left.and.bubble.right.fill", 1.2, [](cairo_t* cr, double) {
+            roundRect(cr, 0.04, 0.1, 0.7, 0.5, 0.2);
+            cairo_move_to(cr, 0.16, 0.56);
+            cairo_line_to(cr, 0.12, 0.74);
+            cairo_line_to(cr, 0.34, 0.58);
+            cairo_fill(cr);
+            roundRect(cr, 0.46, 0.42, 0.7, 0.44, 0.18);
+            cairo_move_to(cr, 1.04, 0.82);
+            cairo_line_to(cr, 1.08, 0.96);
+            cairo_line_to(cr, 0.88, 0.84);
+            cairo_fill(cr);
+        });
+        add("rectangle.split.2x1.fill", 1.2, [](cairo_t* cr, double) {
+            roundRect(cr, 0.04, 0.14, 0.52, 0.72, 0.1);
+            roundRect(cr, 0.64, 0.14, 0.52, 0.72, 0.1);
+            cairo_fill(cr);
+        });
+        add("play.fill", 1, [](cairo_t* cr, double) {
+            cairo_move_to(cr, 0.2, 0.08);
+            cairo_line_to(cr, 0.88, 0.5);
+            cairo_line_to(cr, 0.2, 0.92);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        });
+        add("arrow.clockwise", 1, [](cairo_t* cr, double) {
+            cairo_new_path(cr);
+            cairo_arc(cr, 0.5, 0.54, 0.36, -M_PI / 2 + 0.5, -M_PI / 2 + 2 * M_PI - 0.2);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0.42, 0.02);
+            cairo_line_to(cr, 0.62, 0.18);
+            cairo_line_to(cr, 0.42, 0.34);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        });
         // The settings window: its badges, its sidebar and its pages.
         add("checkmark.circle.fill", 1, [](cairo_t* cr, double stroke) {
             // The tick is cut out of the disc in a group of its own, so nothing under the

@@ -22,6 +22,8 @@ const NamedTint& named(SystemTint tint) {
         {"systemTealColor", {0.35, 0.68, 0.76, 1}, {0.42, 0.74, 0.82, 1}},
         {"systemRedColor", {1.0, 0.23, 0.19, 1}, {1.0, 0.27, 0.23, 1}},
         {"systemYellowColor", {1.0, 0.80, 0.0, 1}, {1.0, 0.84, 0.04, 1}},
+        {"systemIndigoColor", {0.35, 0.34, 0.84, 1}, {0.37, 0.36, 0.90, 1}},
+        {"systemMintColor", {0.0, 0.78, 0.75, 1}, {0.39, 0.90, 0.86, 1}},
     };
     return tints[static_cast<int>(tint)];
 }
