@@ -34,6 +34,7 @@
 #include "Posix/FilePreferences.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
+#include "Posix/PsiMemoryPressure.h"
 #include "Protocol/OrvanePaths.h"
 #include "Showcase/ShowcaseExporter.h"
 #include "Sim/MemoryPasteboard.h"
@@ -43,6 +44,7 @@
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimGestureDomains.h"
+#include "Sim/SimMemoryPressure.h"
 #include "Sim/SimWindowHost.h"
 #include "Speech/PocketsphinxRecognizer.h"
 #include "StatusIconPicture.h"
@@ -332,6 +334,13 @@ int main(int argc, char** argv) {
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
     platform.windowList = desktop.x11WindowList.get();
     platform.desktopGeneration = desktop.x11WindowList.get();
+    // The sim's memory pressure comes only when a test sets it off; elsewhere the kernel's.
+    std::unique_ptr<platform::MemoryPressureSource> memoryPressure;
+    if (desktop.sim)
+        memoryPressure = std::make_unique<platform::SimMemoryPressure>(runtime.mainQueue());
+    else
+        memoryPressure = platform::PsiMemoryPressure::open(runtime.mainQueue());
+    platform.memoryPressure = memoryPressure.get();
     Hearing hearing(runtime, desktop.sim != nullptr);
     hearing.connect(platform);
     systemUI.setActivationPolicy(platform::ActivationPolicy::accessory);

@@ -5,6 +5,12 @@
 
 namespace orvane::platform {
 
+/// Pixels of a picture, counted from its top-left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 /// A window's picture: BGRA bytes, premultiplied alpha, rows `stride` bytes apart, at
 /// `scale` pixels per point. What a window's content draws into and the sim reads back.
 struct PixelBuffer {

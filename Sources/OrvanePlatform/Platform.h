@@ -10,6 +10,7 @@
 #include "EventMonitors.h"
 #include "EventTaps.h"
 #include "GestureDomains.h"
+#include "MemoryPressure.h"
 #include "Pasteboard.h"
 #include "Pointer.h"
 #include "Preferences.h"
@@ -71,6 +72,8 @@ struct Platform {
     SpeechRecognizer* speechRecognizer = nullptr;
     /// The second recogniser's model library; null: none (its engine is never asked).
     SpeechModelLibrary* speechModels = nullptr;
+    /// Tells when the system runs short of memory; null where nothing can tell.
+    MemoryPressureSource* memoryPressure = nullptr;
 };
 
 }  // namespace orvane::platform

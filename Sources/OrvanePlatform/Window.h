@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,14 @@ class WindowContent {
     virtual ~WindowContent() = default;
     /// Draws the whole window into `buffer` (cleared; its size is the frame times its scale).
     virtual void render(PixelBuffer& buffer) = 0;
+    /// Brings `buffer`, which holds the picture of the last `render` or `renderChanges` at
+    /// its size and scale, up to date and answers the rectangles it changed (empty:
+    /// nothing), so the window presents only those. Content that cannot tell draws whole.
+    virtual std::vector<PixelRect> renderChanges(PixelBuffer& buffer) {
+        std::fill(buffer.bytes.begin(), buffer.bytes.end(), std::uint8_t{0});
+        render(buffer);
+        return {{0, 0, buffer.width, buffer.height}};
+    }
     /// True when something changed since the last `render`.
     virtual bool needsDisplay() const = 0;
     /// An event for this window, located in the window's space (y up from its bottom-left).

@@ -14,10 +14,22 @@ View::~View() {
 void View::setFrame(const ViewRect& frame) {
     if (frame == frame_) return;
     const double oldWidth = frame_.width, oldHeight = frame_.height;
+    const ViewRect oldPlace = superview_ ? superview_->frameInDrawingSpace(*this) : ViewRect{};
     frame_ = frame;
     if (oldWidth != frame.width || oldHeight != frame.height) resizeSubviews(oldWidth, oldHeight);
+    // A holder of subviews that keeps its top-left shows nothing new itself: the subviews
+    // that moved marked their own places (its extent is gathered again all the same).
+    const ViewRect place = superview_ ? superview_->frameInDrawingSpace(*this) : ViewRect{};
+    const bool layerShowsNothing = !layer_.backgroundColor && layer_.borderWidth <= 0 &&
+                                   !layer_.contents && !layer_.masksToBounds && !layer_.mask &&
+                                   layer_.transform.isIdentity();
+    if (drawsNothingItself_ && flipped_ && superview_ && layerShowsNothing &&
+        place.x == oldPlace.x && place.y == oldPlace.y) {
+        markSubtreeDirty();
+        return;
+    }
+    // The old and the new place are redrawn; the superview's own picture did not change.
     setNeedsDisplay();
-    if (superview_) superview_->setNeedsDisplay();
 }
 
 void View::setBoundsOrigin(ViewPoint origin) {
@@ -56,7 +68,7 @@ void View::addSubview(std::shared_ptr<View> view) {
     view->removeFromSuperview();
     view->superview_ = this;
     subviews_.push_back(std::move(keep));
-    markSubtreeDirty();
+    view->setNeedsDisplay();
 }
 
 void View::removeFromSuperview() {
@@ -71,7 +83,10 @@ void View::removeFromSuperview() {
         self = std::move(*it);  // keep this view alive until the list no longer names it
         list.erase(it);
     }
-    parent->setNeedsDisplay();
+    // What it covered is redrawn without it; its extent means nothing in another tree.
+    parent->root().damage_.add(drawnExtent_);
+    drawnExtent_ = {};
+    parent->markSubtreeDirty();
 }
 
 View& View::root() {
@@ -146,7 +161,109 @@ void View::draw(Canvas&) {}
 
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
+    dirtyRects_.clear();
     markSubtreeDirty();
+}
+
+void View::setNeedsDisplay(const ViewRect& rect) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    if (!needsDisplay_) {
+        const double x = rect.x - boundsOrigin_.x, dy = rect.y - boundsOrigin_.y;
+        dirtyRects_.push_back(
+            {x, flipped_ ? dy : frame_.height - dy - rect.height, rect.width, rect.height});
+        // Many small marks between two redraws: the whole view is as cheap.
+        if (dirtyRects_.size() > DamageRegion::maxRects) {
+            needsDisplay_ = true;
+            dirtyRects_.clear();
+        }
+    }
+    markSubtreeDirty();
+}
+
+ViewRect View::Placement::map(const ViewRect& r) const {
+    const double x0 = scaleX * r.x + offsetX, x1 = scaleX * r.maxX() + offsetX;
+    const double y0 = scaleY * r.y + offsetY, y1 = scaleY * r.maxY() + offsetY;
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+View::Placement View::placementOf(const View& child, const Placement& mine) const {
+    // As `renderTree` draws it: moved to its frame, then its layer transform about its centre.
+    const ViewRect at = frameInDrawingSpace(child);
+    const LayerTransform& t = child.layer_.transform;
+    const double cx = at.width / 2, cy = at.height / 2;
+    return {mine.scaleX * t.scaleX, mine.scaleY * t.scaleY,
+            mine.offsetX + mine.scaleX * (at.x + cx + t.translateX - t.scaleX * cx),
+            mine.offsetY + mine.scaleY * (at.y + cy + t.translateY - t.scaleY * cy)};
+}
+
+bool View::shows() const {
+    return !hidden_ && alpha_ * layer_.opacity > 0;
+}
+
+ViewRect View::ownPaint() const {
+    // Antialiased edges and text reach a little past the bounds.
+    constexpr double margin = 2;
+    ViewRect paint{-margin, -margin, frame_.width + 2 * margin, frame_.height + 2 * margin};
+    const Shadow& s = layer_.shadow;
+    if (s.opacity > 0)
+        paint = unionRect(paint, {s.offsetX - s.radius - margin, -s.offsetY - s.radius - margin,
+                                  frame_.width + 2 * (s.radius + margin),
+                                  frame_.height + 2 * (s.radius + margin)});
+    return paint;
+}
+
+ViewRect View::measure(const Placement& placement) {
+    needsDisplay_ = false;
+    subtreeDirty_ = false;
+    dirtyRects_.clear();
+    if (!shows()) return drawnExtent_ = {};
+    ViewRect extent = placement.map(ownPaint());
+    for (auto& child : subviews_)
+        extent = unionRect(extent, child->measure(placementOf(*child, placement)));
+    return drawnExtent_ = extent;
+}
+
+void View::collect(const Placement& placement, DamageRegion& region) {
+    if (!damage_.empty()) {
+        region.add(damage_);
+        damage_.clear();
+    }
+    if (needsDisplay_) {
+        region.add(drawnExtent_);
+        region.add(measure(placement));
+        return;
+    }
+    if (!subtreeDirty_) return;
+    subtreeDirty_ = false;
+    if (!shows()) {
+        dirtyRects_.clear();
+        return;
+    }
+    for (const ViewRect& r : dirtyRects_) region.add(placement.map(r));
+    dirtyRects_.clear();
+    ViewRect extent = placement.map(ownPaint());
+    for (auto& child : subviews_) {
+        child->collect(placementOf(*child, placement), region);
+        extent = unionRect(extent, child->drawnExtent_);
+    }
+    drawnExtent_ = extent;
+}
+
+void View::collectDamage() {
+    DamageRegion region;
+    const LayerTransform& t = layer_.transform;
+    const double cx = frame_.width / 2, cy = frame_.height / 2;
+    collect(
+        {t.scaleX, t.scaleY, cx + t.translateX - t.scaleX * cx, cy + t.translateY - t.scaleY * cy},
+        region);
+    damage_.add(region);
+}
+
+DamageRegion View::takeDamage() {
+    collectDamage();
+    DamageRegion taken = std::move(damage_);
+    damage_.clear();
+    return taken;
 }
 
 void View::markSubtreeDirty() {
@@ -253,9 +370,7 @@ ViewRect gravityRect(const Layer& layer, double width, double height) {
 
 }  // namespace
 
-void View::renderTree(Canvas& canvas) {
-    needsDisplay_ = false;
-    subtreeDirty_ = false;
+void View::renderTree(Canvas& canvas, const DamageRegion* only) {
     if (hidden_) return;
     const double opacity = alpha_ * layer_.opacity;
     if (opacity <= 0) return;
@@ -342,10 +457,11 @@ void View::renderTree(Canvas& canvas) {
         return a->layer_.zPosition < b->layer_.zPosition;
     });
     for (View* child : order) {
+        if (only && !only->intersects(child->drawnExtent_)) continue;
         const ViewRect at = frameInDrawingSpace(*child);
         cairo_save(cr);
         cairo_translate(cr, at.x, at.y);
-        child->renderTree(canvas);
+        child->renderTree(canvas, only);
         cairo_restore(cr);
     }
     cairo_restore(cr);  // the bounds clip
@@ -380,6 +496,7 @@ void View::renderTree(Canvas& canvas) {
 Bitmap renderView(View& root, double scale) {
     Bitmap bitmap(static_cast<int>(std::lround(root.frame().width * scale)),
                   static_cast<int>(std::lround(root.frame().height * scale)));
+    root.collectDamage();
     if (bitmap.empty()) return bitmap;
     {
         Canvas canvas(bitmap);

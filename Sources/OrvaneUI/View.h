@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "DamageRegion.h"
 #include "KeyEvent.h"
 #include "Layer.h"
 
@@ -149,7 +150,15 @@ class View {
 
     // Drawing
     virtual void draw(Canvas& canvas);
+    /// Says that `draw` paints nothing and the view only holds subviews: a size change that
+    /// keeps its top-left, in a flipped view whose layer shows nothing, then redraws only
+    /// the subviews that move instead of the whole view.
+    void setDrawsNothingItself(bool nothing) { drawsNothingItself_ = nothing; }
+    /// Marks the whole view, with everything below it, for redraw.
     void setNeedsDisplay();
+    /// Marks only `rect` (in the bounds' space) for redraw: the window redraws what lies
+    /// there, clipped to it, and leaves the rest of its picture as it was.
+    void setNeedsDisplay(const ViewRect& rect);
     bool needsDisplay() const { return needsDisplay_; }
     /// True when this view or one below it waits to be drawn.
     bool subtreeNeedsDisplay() const { return subtreeDirty_; }
@@ -164,13 +173,34 @@ class View {
     int redrawCount() const { return redraws_; }
 
     /// Draws the subtree with its layers into `canvas`, whose current units must be this
-    /// view's drawing space (top-left origin, y down). Clears the redraw marks.
-    void renderTree(Canvas& canvas);
+    /// view's drawing space (top-left origin, y down). With `only`, the views whose pictures
+    /// lie outside it are skipped (the caller clips to it). Leaves the redraw marks.
+    void renderTree(Canvas& canvas, const DamageRegion* only = nullptr);
+    /// On a tree's root: gathers what changed since the last gathering into the damage it
+    /// keeps (a view's old and new places, the marked rectangles, what removed subviews
+    /// covered) and clears the redraw marks. The first gathering covers the whole tree.
+    void collectDamage();
+    /// On a tree's root: `collectDamage`, then hands over and forgets the damage kept.
+    DamageRegion takeDamage();
 
   private:
+    /// Where a view's drawing space lies in the root's: scale, then offset, per axis.
+    struct Placement {
+        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+        ViewRect map(const ViewRect& r) const;
+    };
+
     void resizeSubviews(double oldWidth, double oldHeight);
     void markSubtreeDirty();
     ViewRect frameInDrawingSpace(const View& child) const;
+    Placement placementOf(const View& child, const Placement& mine) const;
+    bool shows() const;
+    /// What this view draws itself (layer, shadow and a margin for antialiasing), in its
+    /// drawing space.
+    ViewRect ownPaint() const;
+    void collect(const Placement& placement, DamageRegion& region);
+    /// Records the whole subtree's current pictures' extent and clears its marks.
+    ViewRect measure(const Placement& placement);
 
     ViewRect frame_;
     ViewPoint boundsOrigin_;
@@ -191,6 +221,13 @@ class View {
     std::map<std::string, std::string> accessibility_;
     bool needsDisplay_ = true;
     bool subtreeDirty_ = true;
+    bool drawsNothingItself_ = false;
+    /// Rectangles marked in the drawing space while the view itself is not marked whole.
+    std::vector<ViewRect> dirtyRects_;
+    /// Where the subtree's picture lay at the last gathering, in the root's drawing space.
+    ViewRect drawnExtent_;
+    /// On a root: damage gathered and not yet taken, and what removed subviews covered.
+    DamageRegion damage_;
     std::function<void()> displayRequest_;
     ViewWindowContent* windowContent_ = nullptr;
     int builds_ = 0;

@@ -32,16 +32,67 @@ bool ViewWindowContent::sendKey(const KeyEvent& event) {
     return keyHook_ && keyHook_(event);
 }
 
+std::vector<platform::PixelRect> ViewWindowContent::redraw(int width, int height, double scale) {
+    DamageRegion damage = root_->takeDamage();
+    std::vector<platform::PixelRect> rects;
+    if (width <= 0 || height <= 0) return rects;
+    if (picture_.width() != width || picture_.height() != height || pictureScale_ != scale) {
+        picture_ = Bitmap(width, height);
+        pictureScale_ = scale;
+        rects.push_back({0, 0, width, height});
+    } else {
+        // Whole pixels around each damaged rectangle: an edge between two pixels is drawn
+        // into both.
+        for (const ViewRect& r : damage.rects()) {
+            const int x0 = std::max(0, static_cast<int>(std::floor(r.x * scale)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(r.y * scale)) - 1);
+            const int x1 = std::min(width, static_cast<int>(std::ceil(r.maxX() * scale)) + 1);
+            const int y1 = std::min(height, static_cast<int>(std::ceil(r.maxY() * scale)) + 1);
+            if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+        if (rects.empty()) return rects;
+    }
+    DamageRegion clip;
+    Canvas canvas(picture_);
+    cairo_t* cr = canvas.cairo();
+    for (const auto& r : rects) {
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        clip.add({r.x / scale, r.y / scale, r.width / scale, r.height / scale});
+    }
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    canvas.scale(scale, scale);
+    root_->renderTree(canvas, &clip);
+    return rects;
+}
+
 void ViewWindowContent::render(platform::PixelBuffer& buffer) {
-    Bitmap bitmap = renderView(*root_, buffer.scale);
-    const int rows = std::min(buffer.height, bitmap.height());
-    const int bytes = std::min(buffer.width, bitmap.width()) * 4;
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(
-            buffer.bytes.data() +
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
-            bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.stride()),
-            static_cast<std::size_t>(bytes));
+    redraw(buffer.width, buffer.height, buffer.scale);
+    if (picture_.empty()) return;
+    for (int y = 0; y < buffer.height; ++y)
+        std::memcpy(buffer.bytes.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
+                    picture_.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.stride()),
+                    static_cast<std::size_t>(buffer.width) * 4);
+}
+
+std::vector<platform::PixelRect> ViewWindowContent::renderChanges(platform::PixelBuffer& buffer) {
+    auto rects = redraw(buffer.width, buffer.height, buffer.scale);
+    for (const auto& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            std::memcpy(
+                buffer.bytes.data() +
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride) +
+                    static_cast<std::size_t>(r.x) * 4,
+                picture_.data() +
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.stride()) +
+                    static_cast<std::size_t>(r.x) * 4,
+                static_cast<std::size_t>(r.width) * 4);
+    return rects;
 }
 
 platform::OpaqueLook ViewWindowContent::opaqueLook() const {

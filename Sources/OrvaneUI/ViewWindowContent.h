@@ -21,6 +21,9 @@ class ViewWindowContent final : public platform::WindowContent {
 
     View& root() { return *root_; }
     void render(platform::PixelBuffer& buffer) override;
+    /// Redraws only the views over the damage gathered since the last picture, clipped to
+    /// it, and copies only that part.
+    std::vector<platform::PixelRect> renderChanges(platform::PixelBuffer& buffer) override;
     bool needsDisplay() const override { return root_->subtreeNeedsDisplay(); }
     bool handle(const platform::InputEvent& event) override;
     /// Every change of the tree asks for display through `request`.
@@ -51,6 +54,9 @@ class ViewWindowContent final : public platform::WindowContent {
     void setWindow(std::weak_ptr<platform::Window> window) { window_ = std::move(window); }
 
   private:
+    /// Brings `picture_` up to date for a `width` × `height` picture at `scale`; answers the
+    /// pixels it redrew.
+    std::vector<platform::PixelRect> redraw(int width, int height, double scale);
     /// `view` if it is still in the tree, else null.
     View* inTree(View* view) const;
     void hover(View* view, ViewPoint p, const platform::InputEvent& event);
@@ -62,6 +68,9 @@ class ViewWindowContent final : public platform::WindowContent {
     std::function<bool(const KeyEvent&)> keyHook_;
     std::function<void(const platform::InputEvent&)> eventWatcher_;
     std::weak_ptr<platform::Window> window_;
+    /// The last picture drawn, kept so that a change redraws only its part.
+    Bitmap picture_;
+    double pictureScale_ = 0;
 };
 
 }  // namespace orvane::ui

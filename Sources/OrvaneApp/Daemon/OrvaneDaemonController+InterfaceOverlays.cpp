@@ -553,7 +553,8 @@ void OrvaneDaemonController::startOverview() {
             *overlays_,
             platform.displays,
             {*captureService_, platform.runtime, shareable, *services_.backdropSlots, self, trace},
-            {{*captureService_, platform.runtime, shareable, self}, platform.preferences, trace}},
+            {{*captureService_, platform.runtime, shareable, self}, platform.preferences, trace},
+            platform.memoryPressure},
         std::move(callbacks));
     overviewController_->onToggleFreeze = [weak](const std::string& displayUUID, bool frozen) {
         auto controller = weak.lock();

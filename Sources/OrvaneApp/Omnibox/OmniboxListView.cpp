@@ -16,6 +16,7 @@ bool intersects(const ui::ViewRect& a, const ui::ViewRect& b) {
 OmniboxListView::OmniboxListView(const OmniboxStyle& style, const OmniboxContext& context)
     : style_(style), context_(context) {
     setFlipped(true);
+    setDrawsNothingItself(true);
 }
 
 double OmniboxListView::show(const std::vector<PaletteSection>& sections, double width,
@@ -40,22 +41,11 @@ double OmniboxListView::show(const std::vector<PaletteSection>& sections, double
     }
     const double height = style_.listInset + y;
     setFrame({frame().x, frame().y, width, height});
-    recycleAll();
+    // The views in use stay where they are wanted again, so a row showing what it showed
+    // before is not redrawn.
+    refresh_ = true;
     tile();
     return height;
-}
-
-void OmniboxListView::recycleAll() {
-    for (auto& [row, view] : rowsInUse_) {
-        view->setHidden(true);
-        freeRows_.push_back(view);
-    }
-    for (auto& [at, view] : headersInUse_) {
-        view->setHidden(true);
-        freeHeaders_.push_back(view);
-    }
-    rowsInUse_.clear();
-    headersInUse_.clear();
 }
 
 void OmniboxListView::tile() {
@@ -94,8 +84,13 @@ void OmniboxListView::tile() {
         freeHeaders_.push_back(it->second);
         it = headersInUse_.erase(it);
     }
+    const bool refresh = refresh_;
+    refresh_ = false;
     for (std::size_t at : wantedHeaders) {
-        if (headersInUse_.count(at)) continue;
+        if (auto kept = headersInUse_.find(at); kept != headersInUse_.end()) {
+            if (refresh) kept->second->show(entries_[at].title, entries_[at].frame);
+            continue;
+        }
         std::shared_ptr<OmniboxHeaderView> view;
         if (!freeHeaders_.empty()) {
             view = std::move(freeHeaders_.back());
@@ -110,7 +105,12 @@ void OmniboxListView::tile() {
         headersInUse_.emplace(at, std::move(view));
     }
     for (int64_t row : wantedRows) {
-        if (rowsInUse_.count(row)) continue;
+        if (auto kept = rowsInUse_.find(row); kept != rowsInUse_.end()) {
+            if (!refresh) continue;
+            kept->second->setFrame(rowFrames_[static_cast<std::size_t>(row)]);
+            configure(row, *kept->second);
+            continue;
+        }
         std::shared_ptr<OmniboxRowView> view;
         if (!freeRows_.empty()) {
             view = std::move(freeRows_.back());

@@ -67,7 +67,6 @@ class OmniboxListView : public ui::View {
         ui::ViewRect frame;
     };
 
-    void recycleAll();
     void configure(int64_t row, OmniboxRowView& view);
 
     OmniboxStyle style_;
@@ -82,6 +81,8 @@ class OmniboxListView : public ui::View {
     std::map<int64_t, std::shared_ptr<OmniboxRowView>> rowsInUse_;
     std::map<std::size_t, std::shared_ptr<OmniboxHeaderView>> headersInUse_;
     int viewsMade_ = 0;
+    /// New results since the last tiling: the rows and headers kept in use show them.
+    bool refresh_ = false;
 };
 
 }  // namespace orvane

@@ -56,6 +56,9 @@ OmniboxRowView::OmniboxRowView(const OmniboxStyle& style, const OmniboxContext& 
 
 void OmniboxRowView::configure(const PaletteResult& result, ui::SharedImage image, bool isSymbol,
                                bool selected) {
+    Shown shown{result, image, isSymbol, selected, frame().width, frame().height};
+    if (shown_ == shown) return;
+    shown_ = std::move(shown);
     noteBuilt();
     const PaletteItem& item = result.item;
     const ui::Color accent = OmniboxStyle::accent(context_.theme);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "AttributedLabel.h"
 #include "Image.h"
@@ -21,7 +22,8 @@ class OmniboxRowView : public ui::View {
   public:
     OmniboxRowView(const OmniboxStyle& style, const OmniboxContext& context);
 
-    /// Shows `result`; each call counts as one build of the row.
+    /// Shows `result`; each call that changes what the row shows counts as one build of it
+    /// (the same result, picture and selection again change nothing).
     void configure(const PaletteResult& result, ui::SharedImage image, bool isSymbol,
                    bool selected);
     /// Lays the parts out for the row's current size.
@@ -45,6 +47,15 @@ class OmniboxRowView : public ui::View {
     std::shared_ptr<ui::AttributedLabel> subtitle_;
     std::shared_ptr<ui::AttributedLabel> hint_;
     bool isSymbol_ = false;
+    /// What the last `configure` showed, at which size.
+    struct Shown {
+        PaletteResult result;
+        ui::SharedImage image;
+        bool isSymbol = false, selected = false;
+        double width = 0, height = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 }  // namespace orvane

@@ -13,10 +13,18 @@ EmbeddedPalette::EmbeddedPalette(Content, PaletteDaemon& daemon,
                                  const std::string& placeholder, const OmniboxStyle& style)
     : View({0, 0, width, style.fieldHeight}),
       daemon_(daemon),
-      environment_(environment),
+      theme_(environment.omnibox.theme),
+      context_{environment.omnibox.text,      theme_,
+               environment.omnibox.symbols,   environment.omnibox.icons,
+               environment.omnibox.workspace, environment.omnibox.scrollTrace,
+               environment.omnibox.pasteboard},
+      environment_{environment.runtime,   environment.windows,  environment.displays,
+                   environment.workspace, environment.animator, context_,
+                   environment.usage},
       background_(std::make_shared<ui::View>()),
-      omnibox_(std::make_shared<OmniboxView>(style, environment.omnibox)),
+      omnibox_(std::make_shared<OmniboxView>(style, context_)),
       self_(std::make_shared<EmbeddedPalette*>(this)) {
+    theme_.setAppearance(ui::Appearance::dark);
     boosts_ = PaletteCatalog::appBoosts(environment_.usage.boosts(), "here:");
     index_ = PaletteIndex(PaletteCatalog::openHereItems(
         daemon_.installedApps(), PaletteCard::runningNames(environment_.workspace)));

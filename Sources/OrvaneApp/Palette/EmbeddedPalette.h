@@ -18,7 +18,8 @@ namespace orvane {
 /// The Overview places it (`topY`, the horizontal position), sizes it from the omnibox's
 /// wanted height and hears the choice before the action runs. y grows upward. Main
 /// thread; the daemon and the environment outlive it, and an action a choice queued
-/// still runs after it is gone.
+/// still runs after it is gone. It resolves named colours in the dark appearance, as the
+/// Overview around it does, whatever the theme's own.
 class EmbeddedPalette : public ui::View {
   public:
     static constexpr double width = 560;
@@ -49,6 +50,9 @@ class EmbeddedPalette : public ui::View {
     void choose(const PaletteItem& item);
 
     PaletteDaemon& daemon_;
+    /// The environment's theme in the dark appearance, and the context drawing with it.
+    ui::Theme theme_;
+    OmniboxContext context_;
     PaletteEnvironment environment_;
     std::shared_ptr<ui::View> background_;
     std::shared_ptr<OmniboxView> omnibox_;

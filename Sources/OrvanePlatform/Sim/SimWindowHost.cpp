@@ -309,10 +309,20 @@ void SimWindow::whenPresented(std::function<void()> presented) {
 }
 
 void SimWindow::redraw() {
+    const bool stale = stale_;
     stale_ = false;
-    presented_ = PixelBuffer(static_cast<int>(std::lround(frame_.width)),
-                             static_cast<int>(std::lround(frame_.height)), 1);
-    content_->render(presented_);
+    const int w = static_cast<int>(std::lround(frame_.width));
+    const int h = static_cast<int>(std::lround(frame_.height));
+    // As a window on screen keeps its picture: only what changed is drawn into it again.
+    if (!stale && presented_.width == w && presented_.height == h && !presented_.bytes.empty()) {
+        content_->renderChanges(presented_);
+    } else {
+        if (presented_.width == w && presented_.height == h)
+            std::fill(presented_.bytes.begin(), presented_.bytes.end(), std::uint8_t{0});
+        else
+            presented_ = PixelBuffer(w, h, 1);
+        content_->render(presented_);
+    }
     auto waiting = std::move(whenPresented_);
     whenPresented_.clear();
     for (auto& presented : waiting) presented();

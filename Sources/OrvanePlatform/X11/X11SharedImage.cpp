@@ -28,43 +28,22 @@ void copyOpaque(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
     }
 }
 
-X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
-    xcb_connection_t* c = x_.raw();
+bool x11HasSharedMemory(xcb_connection_t* c) {
     const auto* extension = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!extension || !extension->present) return;
+    if (!extension || !extension->present) return false;
     XcbReply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-    shmAvailable_ = version != nullptr;
+    return version != nullptr;
 }
 
-X11SharedImage::~X11SharedImage() {
-    release();
-}
-
-void X11SharedImage::release() {
-    if (segment_ != 0) {
-        xcb_shm_detach(x_.raw(), segment_);
-        x_.flush();
-        segment_ = 0;
-    }
-    if (memory_) ::shmdt(memory_);
-    memory_ = nullptr;
-    capacity_ = 0;
-}
-
-bool X11SharedImage::ensureCapacity(std::size_t bytes) {
-    if (bytes <= capacity_) return true;
-    release();
-    // Room for a little growth, so a window that widens by a few pixels costs no new segment.
-    const std::size_t size = bytes + bytes / 8;
-    const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) return false;
+X11SharedSegment attachSharedSegment(xcb_connection_t* c, std::size_t bytes) {
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return {};
     void* memory = ::shmat(id, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
         ::shmctl(id, IPC_RMID, nullptr);
-        return false;
+        return {};
     }
-    xcb_connection_t* c = x_.raw();
     const std::uint32_t segment = xcb_generate_id(c);
     xcb_generic_error_t* error =
         xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0));
@@ -74,11 +53,45 @@ bool X11SharedImage::ensureCapacity(std::size_t bytes) {
     if (error) {
         std::free(error);
         ::shmdt(memory);
-        return false;
+        return {};
     }
-    segment_ = segment;
-    memory_ = static_cast<std::uint8_t*>(memory);
-    capacity_ = size;
+    return {segment, static_cast<std::uint8_t*>(memory), bytes};
+}
+
+void detachSharedSegment(X11Connection& connection, X11SharedSegment& segment) {
+    if (segment.segment != 0) {
+        xcb_shm_detach(connection.raw(), segment.segment);
+        connection.flush();
+    }
+    if (segment.memory) ::shmdt(segment.memory);
+    segment = {};
+}
+
+X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
+    shmAvailable_ = x11HasSharedMemory(x_.raw());
+}
+
+X11SharedImage::~X11SharedImage() {
+    release();
+}
+
+void X11SharedImage::release() {
+    X11SharedSegment held{segment_, memory_, capacity_};
+    detachSharedSegment(x_, held);
+    segment_ = 0;
+    memory_ = nullptr;
+    capacity_ = 0;
+}
+
+bool X11SharedImage::ensureCapacity(std::size_t bytes) {
+    if (bytes <= capacity_) return true;
+    release();
+    // Room for a little growth, so a window that widens by a few pixels costs no new segment.
+    const X11SharedSegment made = attachSharedSegment(x_.raw(), bytes + bytes / 8);
+    if (!made.memory) return false;
+    segment_ = made.segment;
+    memory_ = made.memory;
+    capacity_ = made.size;
     return true;
 }
 

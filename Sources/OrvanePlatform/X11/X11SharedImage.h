@@ -58,6 +58,20 @@ class X11SharedImage {
     std::size_t capacity_ = 0;
 };
 
+/// A shared-memory segment attached by the server as well as by us.
+struct X11SharedSegment {
+    std::uint32_t segment = 0;  // the server's name for it; 0: none
+    std::uint8_t* memory = nullptr;
+    std::size_t size = 0;
+};
+
+/// Whether the server offers MIT-SHM (one round trip the first time per connection).
+bool x11HasSharedMemory(xcb_connection_t* c);
+/// A new segment of at least `bytes` attached on both sides; none when either side refused.
+X11SharedSegment attachSharedSegment(xcb_connection_t* c, std::size_t bytes);
+/// Detaches `segment` on both sides and empties it.
+void detachSharedSegment(X11Connection& connection, X11SharedSegment& segment);
+
 /// Sets the fourth byte of every pixel to 255: the pixels of a depth-24 read carry no alpha.
 void makeOpaque(std::uint8_t* pixels, std::size_t count);
 /// Copies `count` pixels, making them opaque on the way (one pass instead of two).

@@ -1,6 +1,5 @@
 #include "X11/X11Window.h"
 
-#include <cairo/cairo-xcb.h>
 #include <cairo/cairo.h>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
@@ -29,12 +28,9 @@ X11Window::X11Window(std::shared_ptr<X11WindowHost> host, xcb_window_t id, const
                      std::int32_t level, bool inputOnly)
     : host_(std::move(host)), id_(id), frame_(frame), level_(level), inputOnly_(inputOnly) {
     if (!inputOnly_) {
-        surface_ =
-            cairo_xcb_surface_create(host_->x_.raw(), id_, host_->argbVisual_,
-                                     static_cast<int>(std::max(1.0, std::round(frame.width))),
-                                     static_cast<int>(std::max(1.0, std::round(frame.height))));
-        if (!host_->device_)
-            host_->device_ = cairo_device_reference(cairo_surface_get_device(surface_));
+        gc_ = xcb_generate_id(host_->x_.raw());
+        xcb_create_gc(host_->x_.raw(), gc_, id_, 0, nullptr);
+        shown_ = std::make_unique<X11SharedPicture>(host_->x_);
     }
 }
 
@@ -60,9 +56,6 @@ void X11Window::setFrame(const ScreenRect& frame) {
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
-    if (surface_ && resized)
-        cairo_xcb_surface_set_size(surface_, static_cast<int>(box.width),
-                                   static_cast<int>(box.height));
     if (resized) markStale();
     host_->x_.flush();
 }
@@ -100,7 +93,8 @@ void X11Window::updateMapping() {
         joinCurrentDesktop();
         xcb_map_window(c, id_);
         if (key_) takeKeyboard();
-        // Drawn after the map, which clears it.
+        // Drawn whole after the map, which clears it.
+        stale_ = true;
         present();
     } else {
         xcb_unmap_window(c, id_);
@@ -294,7 +288,7 @@ void X11Window::display() {
 }
 
 void X11Window::present() {
-    if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    if (closed_ || inputOnly_ || !mapped_) return;
     draw();
     host_->x_.flush();
     if (!whenPresented_.empty()) {
@@ -325,24 +319,43 @@ void X11Window::notifyPresented() {
 }
 
 void X11Window::draw() {
-    if (closed_ || inputOnly_ || !surface_ || !mapped_) return;
+    if (closed_ || inputOnly_ || !mapped_) return;
+    const bool stale = stale_;
     stale_ = false;
     const int w = static_cast<int>(std::max(1.0, std::round(frame_.width)));
     const int h = static_cast<int>(std::max(1.0, std::round(frame_.height)));
-    if (picture_.width != w || picture_.height != h)
+    const std::vector<PixelRect> whole{{0, 0, w, h}};
+    std::vector<PixelRect> changed;
+    if (picture_.width != w || picture_.height != h) {
         picture_ = PixelBuffer(w, h, 1);
-    else
+        if (content_) content_->render(picture_);
+        changed = whole;
+    } else if (stale || !content_) {
         std::fill(picture_.bytes.begin(), picture_.bytes.end(), std::uint8_t{0});
-    if (content_) content_->render(picture_);
-
+        if (content_) content_->render(picture_);
+        changed = whole;
+    } else {
+        changed = content_->renderChanges(picture_);
+    }
     const bool composited = host_->isCompositing();
+    if (composited != drawnComposited_) changed = whole;
+    if (changed.empty()) return;
+    bool kept = false;
+    std::uint8_t* out = shown_->pixels(w, h, kept);
+    if (!out) return;
+    if (!kept) changed = whole;
+
     // Nothing blends our pixels with what is below: the picture goes over the content's own
     // backdrop, opaque, cut to its rounded frame or to what is not fully clear.
     const OpaqueLook look = content_ ? content_->opaqueLook() : OpaqueLook{};
     if (!composited) applyShape(picture_, look);
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(out, CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         picture_.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, picture_.stride);
-    cairo_t* cr = cairo_create(surface_);
+    cairo_t* cr = cairo_create(target);
+    for (const PixelRect& r : changed) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (!composited) {
         const std::uint32_t backdrop = look.backdrop;
@@ -355,7 +368,9 @@ void X11Window::draw() {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(source);
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    shown_->put(id_, gc_, host_->argbDepth_, changed);
     if (composited && !drawnComposited_) applyShape(picture_, look);
     drawnComposited_ = composited;
 }
@@ -445,11 +460,9 @@ void X11Window::close() {
     resignKey();
     closed_ = true;
     if (content_) content_->setDisplayRequest({});
-    if (surface_) {
-        cairo_surface_finish(surface_);
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
-    }
+    shown_.reset();
+    if (gc_ != XCB_NONE) xcb_free_gc(host_->x_.raw(), gc_);
+    gc_ = XCB_NONE;
     xcb_destroy_window(host_->x_.raw(), id_);
     host_->x_.flush();
     host_->windows_.erase(id_);

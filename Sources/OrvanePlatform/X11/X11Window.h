@@ -9,15 +9,15 @@
 #include "KeyStatusNotice.h"
 #include "PixelBuffer.h"
 #include "Window.h"
-
-typedef struct _cairo_surface cairo_surface_t;
+#include "X11/X11SharedPicture.h"
 
 namespace orvane::platform {
 
 class X11WindowHost;
 
 /// One window of `X11WindowHost`: an override-redirect child of the root, either ARGB and
-/// drawn through cairo-xcb, or input-only (a handle that is never drawn). Its number is
+/// drawn by putting the changed parts of its picture (through shared memory where the server
+/// offers it), or input-only (a handle that is never drawn). Its number is
 /// its XID. Main thread only.
 class X11Window final : public Window, public KeyStatusNotice {
   public:
@@ -115,8 +115,11 @@ class X11Window final : public Window, public KeyStatusNotice {
     std::optional<ManagedWindowStyle> managed_;
     std::function<void()> closeHandler_;
     std::shared_ptr<WindowContent> content_;
-    cairo_surface_t* surface_ = nullptr;
+    /// What the content drew last, before any backdrop.
     PixelBuffer picture_;
+    /// What the server was given: the picture, over the backdrop when nothing composites.
+    std::unique_ptr<X11SharedPicture> shown_;
+    xcb_gcontext_t gc_ = XCB_NONE;
     /// Whether the last presented picture was drawn for a compositing manager.
     bool drawnComposited_ = false;
     /// What the window shows no longer fits it (resized, exposed, new content, another

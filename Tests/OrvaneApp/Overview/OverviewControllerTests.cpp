@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Capture/BackdropCapture.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
 #include "Daemon/OverviewSurface.h"
@@ -13,6 +14,7 @@
 #include "Overview/OverviewController.h"
 #include "Sim/EventInjector.h"
 #include "Sim/SimCaptureService.h"
+#include "Sim/SimMemoryPressure.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
@@ -27,6 +29,7 @@ using ::testing::IsEmpty;
 /// interface and pictures from the sim's capture service.
 struct OverviewOnScreen : ::testing::Test, SimPlatformParts {
     platform::SimCaptureService captures{desktop, runtime};
+    platform::SimMemoryPressure pressure{runtime.mainQueue()};
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch();
@@ -37,7 +40,10 @@ struct OverviewOnScreen : ::testing::Test, SimPlatformParts {
     std::unique_ptr<DaemonAssembly> assembly;
     std::shared_ptr<OrvaneDaemonController> daemon;
 
-    OverviewOnScreen() { platform.capture = &captures; }
+    OverviewOnScreen() {
+        platform.capture = &captures;
+        platform.memoryPressure = &pressure;
+    }
     ~OverviewOnScreen() override {
         if (daemon) daemon->shutdown();
         runtime.advance(1);
@@ -252,6 +258,14 @@ TEST_F(OverviewOnScreen, AnEmptyWorkspaceOffersItsPaletteWhereTheArrowsSelectNot
     EXPECT_DOUBLE_EQ(page.palette->frame().x, 520);
     EXPECT_DOUBLE_EQ(page.palette->frame().y + page.palette->frame().height, 576);
     EXPECT_EQ(page.palette->omnibox().field().placeholder(), "Open an app on Dev\u2026");
+    // Its card takes the dark appearance's colours while the theme is light.
+    ui::Theme theme;
+    ASSERT_EQ(theme.appearance(), ui::Appearance::light);
+    const auto dark = theme.color("windowBackgroundColor", ui::Appearance::dark);
+    const auto light = theme.color("windowBackgroundColor", ui::Appearance::light);
+    ASSERT_TRUE(dark && light && *dark != *light);
+    ASSERT_FALSE(page.palette->subviews().empty());
+    EXPECT_EQ(page.palette->subviews().front()->layer().backgroundColor, dark->withAlpha(0.94));
     key(ui::KeyCode::right);
     EXPECT_EQ(panel().focusedTile(), nullptr);
     EXPECT_TRUE(overview().isVisible());
@@ -279,9 +293,12 @@ TEST_F(OverviewOnScreen, CachedPicturesGoAfterFiveMinutesClosedOrUnderPressure) 
     runtime.advance(1);
     ASSERT_EQ(overview().thumbnails().frames().size(), 2u);
     // Under pressure while shown only the windows on screen keep theirs (all of them here).
-    overview().memoryPressure(platform::MemoryPressureLevel::warning);
+    // The sim's source reaches the controller as the program assembles it.
+    pressure.fire(platform::MemoryPressureLevel::warning);
+    runtime.drain();
     EXPECT_EQ(overview().thumbnails().frames().size(), 2u);
-    overview().memoryPressure(platform::MemoryPressureLevel::normal);
+    pressure.fire(platform::MemoryPressureLevel::normal);
+    runtime.drain();
     toggle();
     runtime.advance(200);
     EXPECT_EQ(overview().thumbnails().frames().size(), 2u);
@@ -299,8 +316,93 @@ TEST_F(OverviewOnScreen, CachedPicturesGoAfterFiveMinutesClosedOrUnderPressure) 
     toggle();
     runtime.advance(1);
     ASSERT_EQ(overview().thumbnails().frames().size(), 2u);
-    overview().memoryPressure(platform::MemoryPressureLevel::critical);
+    pressure.fire(platform::MemoryPressureLevel::critical);
+    runtime.drain();
     EXPECT_THAT(overview().thumbnails().frames(), IsEmpty());
+}
+
+/// Marks a window see-through for the capture passes, as a picture with a clear share does.
+struct SeeThrough {
+    explicit SeeThrough(platform::WindowNumber window) : window(window) {
+        std::lock_guard guard(BackdropCapture::lock());
+        BackdropCapture::seeThrough().insert(window);
+    }
+    ~SeeThrough() {
+        std::lock_guard guard(BackdropCapture::lock());
+        BackdropCapture::seeThrough().erase(window);
+    }
+    platform::WindowNumber window;
+};
+
+TEST_F(OverviewOnScreen, ASeeThroughTargetIsRetakenTwiceAndClosingStopsTheRetakes) {
+    start();
+    auto captured = [&] { return captures.requests().size(); };
+    // Without a see-through target one pass is all.
+    toggle();
+    runtime.advance(0.1);
+    const std::size_t onePass = captured();
+    ASSERT_GT(onePass, 0u);
+    runtime.advance(3);
+    EXPECT_EQ(captured(), onePass);
+    toggle();
+    runtime.advance(1);
+
+    SeeThrough clear(first);
+    std::size_t before = captured();
+    toggle();
+    runtime.advance(0.1);
+    const std::size_t pass = captured() - before;
+    ASSERT_GT(pass, 0u);
+    runtime.advance(0.1);
+    EXPECT_EQ(captured() - before, pass);  // the first retake waits 0.3 s
+    runtime.advance(0.3);
+    const std::size_t afterFirst = captured();
+    EXPECT_GT(afterFirst, before + pass);
+    runtime.advance(1);  // the second, 0.9 s after the first
+    const std::size_t afterSecond = captured();
+    EXPECT_GT(afterSecond, afterFirst);
+    runtime.advance(5);  // and no third
+    EXPECT_EQ(captured(), afterSecond);
+    toggle();
+    runtime.advance(1);
+
+    // Closed while a retake waits: nothing more is captured.
+    before = captured();
+    toggle();
+    runtime.advance(0.1);
+    toggle();
+    runtime.advance(5);
+    EXPECT_EQ(captured() - before, pass);
+}
+
+TEST_F(OverviewOnScreen, ASecondRequestLeavesNothingOfTheFirstToDeliver) {
+    start();
+    // Pictures take 0.5 s: the first request's are still on their way when the second starts.
+    captures.setCompletion(platform::SimCaptureService::Completion::deferred, 0.5);
+    toggle();
+    runtime.advance(0.2);
+    overview().startThumbnailCapture({second}, false);
+    runtime.advance(0.35);  // the first request's pictures come back now
+    EXPECT_THAT(overview().thumbnails().frames(), IsEmpty());
+    runtime.advance(0.3);
+    EXPECT_EQ(overview().thumbnails().frames().size(), 1u);
+    EXPECT_EQ(overview().thumbnails().frames().count(second), 1u);
+}
+
+TEST_F(OverviewOnScreen, HoverFollowsThePointerFromTileToTileAndNothingWhileClosed) {
+    start();
+    toggle();
+    runtime.advance(1);
+    moveMouse(centre(tile(first)));
+    EXPECT_EQ(overview().live().hovered(), std::optional<platform::WindowNumber>(first));
+    moveMouse(centre(tile(second)));
+    EXPECT_EQ(overview().live().hovered(), std::optional<platform::WindowNumber>(second));
+    overview().hoverChanged(std::nullopt);
+    EXPECT_EQ(overview().live().hovered(), std::nullopt);
+    toggle();
+    runtime.advance(1);
+    overview().hoverChanged(first);
+    EXPECT_EQ(overview().live().hovered(), std::nullopt);
 }
 
 TEST_F(OverviewOnScreen, TilesAskForPicturesAtTheirScreensScale) {
