@@ -167,7 +167,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done("Voice Words window opened");
             },
             [&](const commands::SimulateFourFingerTap&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) { controller.fourFingerTapped(); });
+                // One single tap's action each: two requests never make a double tap.
+                onMain([](OrvaneDaemonController& controller) { controller.newTabUnderPointer(); });
                 return done();
             },
             [&](const commands::VoiceRecord&) -> Maybe {

@@ -552,8 +552,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     const std::shared_ptr<InteractiveSwipeController>& swipeController() const {
         return swipeController_;
     }
-    /// The single four-finger tap's action (the new-tab palette beside the window under the
-    /// pointer); nothing until a palette connects it. Main thread.
+    /// Sees every run of the single four-finger tap's action (the new-tab palette beside
+    /// the window under the pointer, or the plain palette), before it runs. Main thread.
     void onNewTabUnderPointer(std::function<void()> action) {
         newTabUnderPointer_ = std::move(action);
     }
@@ -809,6 +809,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::function<void()> newTabUnderPointer_;
     std::function<void(const OrvaneCommand&)> centreCommandObserver_;
     void sendCentreCommand(OrvaneCommand command);
+    /// The single four-finger tap: the palette's new-tab list beside the window under the
+    /// pointer, or the plain palette over no window.
     void newTabUnderPointer();
     /// Its event tap runs on a thread of its own from start-up to the end of the process.
     std::unique_ptr<CentredDragLock> centredDragLock_;
