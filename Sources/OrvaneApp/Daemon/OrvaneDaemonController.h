@@ -72,6 +72,7 @@ class InputTrace;
 class InteractiveSwipeController;
 class LayoutAutosave;
 class LayoutHistory;
+class LayoutsMenu;
 class MultitouchGestureMonitor;
 class OpeningIndicator;
 class OrderWatch;
@@ -635,6 +636,14 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
+    /// The saved layouts and the layout history, for the menus that list them; both may be
+    /// read from any thread.
+    SavedWorkspaceStore& savedWorkspaces() { return *savedStore_; }
+    LayoutHistory& layoutHistory() { return *layoutHistory_; }
+    /// The model lock, for a caller that must check, archive and install the model in one
+    /// hold (restoring a history entry); recursive, so the controller's own calls inside it
+    /// take it again.
+    std::recursive_mutex& modelLock() const { return lock_; }
     const DaemonConfiguration& configuration() const { return configuration_; }
 
   private:
@@ -887,6 +896,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     // The status menu (main thread).
     std::shared_ptr<platform::Menu> statusMenu_;
+    std::shared_ptr<LayoutsMenu> layoutsMenu_;
     MenuServices menuServices_;
     void menuSwitchWorkspace(const platform::MenuItem& sender);
     void menuRenameWorkspace();
