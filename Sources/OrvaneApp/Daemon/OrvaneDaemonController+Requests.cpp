@@ -433,7 +433,7 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
     execute(applied.effects, std::nullopt);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
-    ok.state = state_;
+    answerWithModel(ok);
     ok.version = OrvanePaths::appVersion();
     return ok;
 }
@@ -478,7 +478,7 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
     scheduleReconcile(0.35);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
-    ok.state = state_;
+    answerWithModel(ok);
     ok.version = OrvanePaths::appVersion();
     return ok;
 }
@@ -494,7 +494,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
         autosaveInstalledState();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
-        response.state = state_;
+        answerWithModel(response);
         response.version = OrvanePaths::appVersion();
         return response;
     }
@@ -516,9 +516,18 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the
     // client gets the state either way, so that it does not believe nothing changed.
-    response.state = state_;
+    answerWithModel(response);
     response.version = OrvanePaths::appVersion();
     return response;
+}
+
+void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
+    response.state = state_;
+    if (!rendered_ || renderedVersion_ != stateVersion_) {
+        rendered_ = std::make_shared<RenderedState>();
+        renderedVersion_ = stateVersion_;
+    }
+    response.renderedState = rendered_;
 }
 
 }  // namespace orvane

@@ -661,6 +661,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     IPCResponse answer(const IPCRequest& request, bool ok,
                        std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
+    /// Puts the model in the answer, with the text it renders to, which every answer of
+    /// the same model version shares. Under the model lock.
+    void answerWithModel(IPCResponse& response);
     IPCResponse loadWorkspace(const IPCRequest& request, const std::string& name);
     IPCResponse restoreHistory(const IPCRequest& request, const std::string& entry);
     std::optional<WorkspaceLanding> automaticLanding(const std::vector<SideEffect>& effects,
@@ -853,6 +856,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The model version that a command passing through last left unchanged.
     std::optional<uint64_t> settledPassVersion_;
     std::optional<uint64_t> autosavedVersion_;
+    /// The text of model version `renderedVersion_`, for every answer of that version.
+    std::shared_ptr<RenderedState> rendered_;
+    uint64_t renderedVersion_ = 0;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;
