@@ -62,9 +62,8 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
     });
 }
 
-// Steps whose services come with later issues: the tab context menu's actions and the
-// closing of a group, the App Pins window, the
-// Overview (whose drop goes to `runOverviewDrop`) and the status-bar menu.
+// The tab context menu's actions, the closing of a group and the App Pins window are in
+// +TabActions.cpp.
 void OrvaneDaemonController::connectNewTab() {
     if (!tabBars_) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
@@ -73,9 +72,6 @@ void OrvaneDaemonController::connectNewTab() {
         if (controller && controller->palette_) controller->palette_->showNewTab(windowID);
     };
 }
-void OrvaneDaemonController::connectCloseGroup() {}
-void OrvaneDaemonController::wireTabContextMenu() {}
-void OrvaneDaemonController::startAppPins() {}
 
 void OrvaneDaemonController::startSwipe() {
     if (!overlays_ || configuration_.headless) return;

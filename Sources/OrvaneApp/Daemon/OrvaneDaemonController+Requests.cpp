@@ -146,7 +146,13 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 onMain([](OrvaneDaemonController& controller) { controller.toggleOverview(); });
                 return done();
             },
-            [&](const commands::ShowAppPins&) -> Maybe { return done(); },
+            [&](const commands::ShowAppPins&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) {
+                    if (controller.menuServices_.showAppPins)
+                        controller.menuServices_.showAppPins();
+                });
+                return done();
+            },
             [&](const commands::ShowSettings&) -> Maybe {
                 onMain([](OrvaneDaemonController& controller) {
                     controller.showSettings(std::nullopt);

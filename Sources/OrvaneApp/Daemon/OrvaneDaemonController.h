@@ -103,6 +103,7 @@ struct WorkspaceLanding {
 class OrvaneDaemonController;
 class AIIntegrations;
 class SettingsPanel;
+class AppPinsWindowController;
 class BackdropSlots;
 class ShareableWindows;
 class OverviewController;
@@ -633,6 +634,24 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Connects the status menu's settings items and the debug hook that opens a section.
     void connectSettings();
 
+    // The tab menu's actions and the closing of a group (+TabActions.cpp). Main thread.
+
+    /// Closes the pane's tabs, asking first when it holds more than one and the user has
+    /// not said "Don't ask again"; "Cancel" focuses the pane's shown tab again.
+    void confirmCloseGroup(const std::string& paneID);
+    /// Asks every window of the pane to close, in tab order, without checks between.
+    void closeGroup(const std::string& paneID);
+    /// Pins the application (moving its open windows) or removes its pins, then refreshes
+    /// the App Pins window on a later main-queue turn.
+    void pinApp(const std::string& bundleID, const std::string& name,
+                const std::string& workspaceID);
+    void unpinApp(const std::string& bundleID);
+    /// Puts back the centred tiled pane that holds the window; without one, the first
+    /// display's centred tiled pane.
+    void putBackCentred(uint32_t windowID);
+    /// The App Pins window's controller; null when headless.
+    AppPinsWindowController* appPins() const { return appPins_.get(); }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
@@ -931,6 +950,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     // integrations it reads.
     std::unique_ptr<AIIntegrations> settingsIntegrations_;
     std::shared_ptr<SettingsPanel> settings_;
+    // The App Pins window's controller (main thread), made by its start-up step.
+    std::shared_ptr<AppPinsWindowController> appPins_;
     platform::Subscription settingsSectionNote_;
 };
 
