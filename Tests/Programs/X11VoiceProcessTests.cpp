@@ -203,12 +203,13 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
 TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndShowsThePanel) {
     ASSERT_EQ(activeName(), "Main");
     // The talk key's monitors come with the interface, a moment after the socket answers: a
-    // press before them is lost, so press again until the panel listens.
+    // press before them is lost, so press again until the panel listens. Each press is given
+    // long enough that a loaded machine's late panel is not taken for a lost press: releasing
+    // it would make a take of its own and leave the fixture's words to it.
     bool listening = false;
-    for (int attempt = 0; attempt < 20 && !listening; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !listening; ++attempt) {
         key(XCB_KEY_PRESS);
-        listening =
-            waitUntil([&] { return !panelWindows().empty(); }, std::chrono::milliseconds(1000));
+        listening = waitUntil([&] { return !panelWindows().empty(); }, std::chrono::seconds(5));
         if (!listening) {
             key(XCB_KEY_RELEASE);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
