@@ -2,7 +2,10 @@
 // simulated desktop: one 1920 × 1080 display, 20 windows on workspace 1 and 20 on
 // workspace 2, the Overview open on workspace 1. A paging step is one finger event moving
 // the shown and the incoming page, up to the panel drawn again; a drag move is one pointer
-// move of a dragged tile (ghost, plate, lit pill), up to the panel drawn again.
+// move of a dragged tile (ghost, plate, lit pill), up to the panel drawn again. The plain
+// pair ends with a fresh copy of the whole picture read back from the host, as a test reads
+// it; the "Presented" pair where the window host's display cycle has drawn what changed
+// (what reaches the screen).
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +69,14 @@ struct TwoFullWorkspaces {
     platform::WindowNumber panel() {
         return overview().panels().begin()->second->window()->number();
     }
+    /// What the display cycle does for the panel on its next turn: draws what changed.
+    void presentPanel() { overview().panels().begin()->second->window()->display(); }
+    void finishFrame(bool readBack) {
+        if (readBack)
+            benchmark::DoNotOptimize(sim.host.render(panel()).bytes.data());
+        else
+            presentPanel();
+    }
     void mouse(platform::InputEvent::Type type, platform::ScreenPoint at) {
         platform::InputEvent e;
         e.type = type;
@@ -81,21 +92,30 @@ struct TwoFullWorkspaces {
     }
 };
 
-void BM_OverviewPagingStep(benchmark::State& state) {
+void pagingSteps(benchmark::State& state, bool readBack) {
     TwoFullWorkspaces scene;
     scene.daemon->handleFourFingerEvent(four_finger::Contact{});
     scene.daemon->handleFourFingerEvent(four_finger::HorizontalBegan{-0.012f});
-    benchmark::DoNotOptimize(scene.sim.host.render(scene.panel()).bytes.data());
+    scene.finishFrame(readBack);
     int step = 1;
     for (auto _ : state) {
         // Back and forth over the first half of the way, as fingers do.
         step = step % 12 + 1;
         scene.daemon->handleFourFingerEvent(four_finger::HorizontalChanged{-0.012f * float(step)});
-        benchmark::DoNotOptimize(scene.sim.host.render(scene.panel()).bytes.data());
+        scene.finishFrame(readBack);
     }
     if (!scene.overview().paging()) state.SkipWithError("no paging");
 }
+
+void BM_OverviewPagingStep(benchmark::State& state) {
+    pagingSteps(state, true);
+}
 BENCHMARK(BM_OverviewPagingStep)->Unit(benchmark::kMillisecond);
+
+void BM_OverviewPagingStepPresented(benchmark::State& state) {
+    pagingSteps(state, false);
+}
+BENCHMARK(BM_OverviewPagingStepPresented)->Unit(benchmark::kMillisecond);
 
 /// The step without the panel's picture: the pager's own share of the one above.
 void BM_OverviewPagingStepViewsOnly(benchmark::State& state) {
@@ -111,7 +131,7 @@ void BM_OverviewPagingStepViewsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewPagingStepViewsOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_OverviewDragMove(benchmark::State& state) {
+void dragMoves(benchmark::State& state, bool readBack) {
     TwoFullWorkspaces scene;
     const auto& tile = *scene.overview().stages().begin()->second.cards.front()->tiles().front();
     const platform::ScreenPoint at = scene.centre(tile);
@@ -124,11 +144,20 @@ void BM_OverviewDragMove(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         scene.mouse(platform::InputEvent::Type::leftMouseDragged, points[next++ % 2]);
-        benchmark::DoNotOptimize(scene.sim.host.render(scene.panel()).bytes.data());
+        scene.finishFrame(readBack);
     }
     if (!scene.overview().drag()) state.SkipWithError("no drag");
 }
+
+void BM_OverviewDragMove(benchmark::State& state) {
+    dragMoves(state, true);
+}
 BENCHMARK(BM_OverviewDragMove)->Unit(benchmark::kMillisecond);
+
+void BM_OverviewDragMovePresented(benchmark::State& state) {
+    dragMoves(state, false);
+}
+BENCHMARK(BM_OverviewDragMovePresented)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane

@@ -36,7 +36,10 @@ std::vector<platform::PixelRect> ViewWindowContent::redraw(int width, int height
     DamageRegion damage = root_->takeDamage();
     std::vector<platform::PixelRect> rects;
     if (width <= 0 || height <= 0) return rects;
-    if (picture_.width() != width || picture_.height() != height || pictureScale_ != scale) {
+    if (pictureReused_ && picture_.width() == width && picture_.height() == height) {
+        pictureScale_ = scale;
+        rects.push_back({0, 0, width, height});
+    } else if (picture_.width() != width || picture_.height() != height || pictureScale_ != scale) {
         picture_ = Bitmap(width, height);
         pictureScale_ = scale;
         rects.push_back({0, 0, width, height});
@@ -52,6 +55,7 @@ std::vector<platform::PixelRect> ViewWindowContent::redraw(int width, int height
         }
         if (rects.empty()) return rects;
     }
+    pictureReused_ = false;
     DamageRegion clip;
     Canvas canvas(picture_);
     cairo_t* cr = canvas.cairo();
@@ -67,6 +71,19 @@ std::vector<platform::PixelRect> ViewWindowContent::redraw(int width, int height
     canvas.scale(scale, scale);
     root_->renderTree(canvas, &clip);
     return rects;
+}
+
+Bitmap ViewWindowContent::takePicture() {
+    Bitmap picture = std::move(picture_);
+    picture_ = Bitmap();
+    pictureScale_ = 0;
+    return picture;
+}
+
+void ViewWindowContent::reusePicture(Bitmap picture) {
+    picture_ = std::move(picture);
+    pictureScale_ = 0;
+    pictureReused_ = !picture_.empty();
 }
 
 void ViewWindowContent::render(platform::PixelBuffer& buffer) {

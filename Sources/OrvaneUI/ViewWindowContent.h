@@ -48,6 +48,12 @@ class ViewWindowContent final : public platform::WindowContent {
     }
     /// Hands a key event down the responder chain as `handle` does.
     bool sendKey(const KeyEvent& event);
+    /// Hands over the last picture drawn (none: an empty one) so that the content which
+    /// follows on the same window can draw into memory already in use.
+    Bitmap takePicture();
+    /// Draws the next picture whole into `picture`, whatever it holds, instead of into a
+    /// fresh one, when its size is the window's.
+    void reusePicture(Bitmap picture);
     /// The window showing this content, as its owner records it: views ask it for their
     /// place on screen and whether they still show. None when not recorded or gone.
     std::shared_ptr<platform::Window> window() const { return window_.lock(); }
@@ -71,6 +77,8 @@ class ViewWindowContent final : public platform::WindowContent {
     /// The last picture drawn, kept so that a change redraws only its part.
     Bitmap picture_;
     double pictureScale_ = 0;
+    /// `picture_` holds another content's pixels: the next picture is drawn whole.
+    bool pictureReused_ = false;
 };
 
 }  // namespace orvane::ui

@@ -150,6 +150,38 @@ TEST(Damage, AMarkedRectangleRedrawsOnlyThatPartOfTheView) {
     EXPECT_EQ(outside[2], 255);
 }
 
+TEST(Damage, AContentDrawingIntoAnotherContentsPictureDrawsItWhole) {
+    Scene scene;
+    // A smaller tree that covers none of the old one's corners: nothing of the old
+    // picture may show through, and what it draws is a fresh picture.
+    auto root = std::make_shared<View>(ViewRect{0, 0, 200, 100});
+    auto swatch = std::make_shared<Swatch>(ViewRect{80, 30, 40, 40});
+    root->addSubview(swatch);
+    ViewWindowContent next{root};
+    next.reusePicture(scene.content.takePicture());
+    const auto rects = next.renderChanges(scene.shown);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].width, 200);
+    EXPECT_EQ(rects[0].height, 100);
+    const Bitmap expected = renderView(*root, 1);
+    for (int y = 0; y < 100; y += 5)
+        for (int x = 0; x < 200; x += 5)
+            ASSERT_EQ(std::memcmp(scene.shown.at(x, y),
+                                  expected.data() +
+                                      static_cast<std::size_t>(y) *
+                                          static_cast<std::size_t>(expected.stride()) +
+                                      static_cast<std::size_t>(x) * 4,
+                                  4),
+                      0)
+                << x << "," << y;
+    // Later changes are partial again.
+    swatch->color = Color{0, 1, 0, 1};
+    swatch->setNeedsDisplay();
+    const auto later = next.renderChanges(scene.shown);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_LT(later[0].width, 60);
+}
+
 TEST(Damage, RegionsMergeWhatTouchesAndCollapsePastTheirLimit) {
     DamageRegion region;
     region.add({0, 0, 10, 10});

@@ -151,7 +151,9 @@ void OverviewController::startIdleExpiry() {
 void OverviewController::memoryPressure(platform::MemoryPressureLevel level) {
     const bool normal = level == platform::MemoryPressureLevel::normal;
     thumbnails_.setUnderPressure(!normal);
-    if (!normal) thumbnails_.trim(0);
+    if (normal) return;
+    thumbnails_.trim(0);
+    for (const auto& [uuid, panel] : panels_) panel->releasePicture();
 }
 
 OverviewPanel& OverviewController::panel(const std::string& displayUUID) {

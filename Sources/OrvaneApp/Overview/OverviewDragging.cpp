@@ -1,7 +1,7 @@
-#include "Animation/LayerPictures.h"
 #include "Capture/BackdropCapture.h"
 #include "Overview/OverviewController.h"
 #include "Overview/OverviewDropSurface.h"
+#include "Overview/TilePicture.h"
 #include "ViewWindowContent.h"
 
 namespace orvane {
@@ -39,7 +39,7 @@ void OverviewController::handleDrag(uint32_t windowID, OverviewDragPhase phase,
             still = found->second;
         ui::SharedImage picture;
         if (still) {
-            picture = LayerPictures::image(still, still->width(), still->height());
+            picture = TilePicture::image(still, still->width(), still->height());
         } else {
             for (const auto& card : cardViews())
                 if (auto pid = card->pid(windowID)) {

@@ -24,6 +24,9 @@ OverviewPanel::~OverviewPanel() {
 }
 
 void OverviewPanel::setRoot(std::shared_ptr<ui::View> root) {
+    // The next content draws into the last one's picture: a fresh display-sized picture
+    // at every opening costs more than drawing it.
+    if (content_) picture_ = content_->takePicture();
     // A click or a key of the old tree may be what replaces it.
     if (content_) main_.async([old = std::move(content_)] {});
     if (!root) {
@@ -31,6 +34,8 @@ void OverviewPanel::setRoot(std::shared_ptr<ui::View> root) {
         return;
     }
     auto content = std::make_shared<ui::ViewWindowContent>(std::move(root));
+    content->reusePicture(std::move(picture_));
+    picture_ = ui::Bitmap();
     content->setWindow(window_);
     content->setKeyHook([this](const ui::KeyEvent& event) { return key(event); });
     content->setEventWatcher([this](const platform::InputEvent& event) { watch(event); });
@@ -47,6 +52,10 @@ void OverviewPanel::dropKeyboardSelection() {
     if (!tile || !tile->keyboardFocused) return;
     tile->keyboardFocused = false;
     tile->updateBorder();
+}
+
+void OverviewPanel::releasePicture() {
+    picture_ = ui::Bitmap();
 }
 
 bool OverviewPanel::makeFirstResponder(ui::View* view) {

@@ -43,8 +43,11 @@ class OverviewPanel {
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     /// The installed content; null once released.
     ui::ViewWindowContent* content() const { return content_.get(); }
-    /// Installs `root` as the content (none: no content) and records the window on it.
+    /// Installs `root` as the content (none: no content) and records the window on it. The
+    /// last content's picture is kept for the next one to draw into.
     void setRoot(std::shared_ptr<ui::View> root);
+    /// Lets go of the picture kept while there is no content (memory pressure).
+    void releasePicture();
 
     /// The first responder when it is a tile.
     OverviewTileView* focusedTile() const;
@@ -61,6 +64,7 @@ class OverviewPanel {
     Scheduler& main_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<ui::ViewWindowContent> content_;
+    ui::Bitmap picture_;
 };
 
 }  // namespace orvane

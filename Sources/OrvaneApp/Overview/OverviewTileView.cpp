@@ -5,6 +5,7 @@
 
 #include "Animation/LayerPictures.h"
 #include "Capture/BackdropCapture.h"
+#include "Overview/TilePicture.h"
 #include "Support/UnicodeText.h"
 #include "ViewWindowContent.h"
 #include "VisualEffectView.h"
@@ -120,7 +121,7 @@ void OverviewTileView::refresh() {
     displayedStill_ = frame;
     showingLive_ = false;
     thumbnailLayer_->updateLayer([&](ui::Layer& layer) {
-        layer.contents = LayerPictures::image(frame, frame->width(), frame->height());
+        layer.contents = TilePicture::image(frame, frame->width(), frame->height());
     });
     show(frame->cut());
 }

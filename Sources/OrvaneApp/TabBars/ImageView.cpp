@@ -1,6 +1,7 @@
 #include "TabBars/ImageView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -33,12 +34,19 @@ void ImageView::draw(ui::Canvas& canvas) {
         return;
     }
     cairo_t* cr = canvas.cairo();
+    // The group is as large as the clip: without this one, a window-sized surface.
+    cairo_save(cr);
+    cairo_rectangle(cr, std::floor(rect.x), std::floor(rect.y),
+                    std::ceil(rect.maxX()) - std::floor(rect.x),
+                    std::ceil(rect.maxY()) - std::floor(rect.y));
+    cairo_clip(cr);
     cairo_push_group(cr);
     image_->draw(canvas, rect);
     cairo_pattern_t* shape = cairo_pop_group(cr);
     canvas.setColor(*tint_);
     cairo_mask(cr, shape);
     cairo_pattern_destroy(shape);
+    cairo_restore(cr);
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "X11/X11Connection.h"
@@ -13,6 +14,7 @@ X11SharedPicture::X11SharedPicture(X11Connection& connection, bool tryShared)
     : x_(connection), shmState_(tryShared ? -1 : 0) {}
 
 X11SharedPicture::~X11SharedPicture() {
+    if (pending_) xcb_discard_reply(x_.raw(), fence_);
     detachSharedSegment(x_, segment_);
 }
 
@@ -23,8 +25,12 @@ std::uint8_t* X11SharedPicture::pixels(int width, int height, bool& kept) {
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (shmState_ < 0) shmState_ = x11HasSharedMemory(x_.raw()) ? 1 : 0;
     if (pending_) {
-        // The server reads the segment when it handles the put: not before it is done.
-        x_.sync();
+        // The server reads the segment when it handles the put: not before it is done. The
+        // fence sent after the put has usually been answered by the time the next picture
+        // is drawn, so this rarely waits a round trip.
+        x_.countReplies(1);
+        std::free(
+            xcb_get_input_focus_reply(x_.raw(), xcb_get_input_focus_cookie_t{fence_}, nullptr));
         pending_ = false;
     }
     const bool same = width == width_ && height == height_;
@@ -48,6 +54,8 @@ std::uint8_t* X11SharedPicture::pixels(int width, int height, bool& kept) {
 void X11SharedPicture::put(xcb_drawable_t drawable, xcb_gcontext_t gc, std::uint8_t depth,
                            const std::vector<PixelRect>& rects) {
     xcb_connection_t* c = x_.raw();
+    // Puts without a new picture in between: the earlier fence is not needed.
+    const bool fenced = pending_;
     for (const PixelRect& r : rects) {
         const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
         const int x1 = std::min(width_, r.x + r.width), y1 = std::min(height_, r.y + r.height);
@@ -65,6 +73,9 @@ void X11SharedPicture::put(xcb_drawable_t drawable, xcb_gcontext_t gc, std::uint
                           segment_.segment, 0);
         pending_ = true;
     }
+    if (!pending_) return;
+    if (fenced) xcb_discard_reply(c, fence_);
+    fence_ = xcb_get_input_focus(c).sequence;
 }
 
 void X11SharedPicture::putPlain(xcb_drawable_t drawable, xcb_gcontext_t gc, std::uint8_t depth,

@@ -44,8 +44,10 @@ class X11SharedPicture {
     X11SharedSegment segment_;
     std::vector<std::uint8_t> plain_;
     int width_ = 0, height_ = 0;
-    /// A shared-memory put the server may not have read yet.
+    /// A shared-memory put the server may not have read yet, and the request sent after it
+    /// whose reply says it has.
     bool pending_ = false;
+    unsigned int fence_ = 0;
 };
 
 }  // namespace orvane::platform
