@@ -24,6 +24,7 @@
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
 
@@ -237,6 +238,7 @@ TEST_F(PausedProcessTest, HeadlessWinsOverPaused) {
 using StatusMenuProcessTest = PausedProcessTest;
 
 TEST_F(StatusMenuProcessTest, TheManagingDaemonsMenuCreatesSwitchesDeletesAndQuits) {
+    test::DaemonProcess::markOnboarded(dataDir());
     PipedProgram daemon(folder.path(),
                         {"--backend", "sim", "--socket", socketPath(), "--data-dir", dataDir()});
     ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY socket=" + socketPath())) << daemon.errors();

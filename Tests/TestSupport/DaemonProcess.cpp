@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -27,12 +29,22 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
+void DaemonProcess::markOnboarded(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir + "/onboarding-complete.v1", std::ios::binary) << "started";
+}
+
 DaemonProcess::DaemonProcess(const std::string& program, const std::string& folder,
                              const std::string& name, std::vector<std::string> arguments,
-                             std::optional<std::string> display)
+                             std::optional<std::string> display, bool firstRun)
     : out_(folder + "/" + name + ".out"),
       err_(folder + "/" + name + ".err"),
       configHome_(folder + "/" + name + ".config") {
+    const bool headless =
+        std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end();
+    auto dataDir = std::find(arguments.begin(), arguments.end(), "--data-dir");
+    if (!firstRun && !headless && dataDir != arguments.end() && dataDir + 1 != arguments.end())
+        markOnboarded(*(dataDir + 1));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);

@@ -15,9 +15,14 @@ namespace orvane::test {
 /// go). A process that is still running when this object goes is killed.
 class DaemonProcess {
   public:
+    ///
+    /// A run with its interface (no "--headless") on a "--data-dir" starts as a later run
+    /// does: the folder is given the onboarding marker first, unless `firstRun` is set.
     DaemonProcess(const std::string& program, const std::string& folder, const std::string& name,
                   std::vector<std::string> arguments,
-                  std::optional<std::string> display = std::nullopt);
+                  std::optional<std::string> display = std::nullopt, bool firstRun = false);
+    /// Writes the marker of a completed first run into `dataDir` (made when missing).
+    static void markOnboarded(const std::string& dataDir);
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;

@@ -18,7 +18,9 @@ std::filesystem::path normal(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) absolute = path;
-    return absolute.lexically_normal();
+    absolute = absolute.lexically_normal();
+    // "a/b/" and "a/b" are the same folder.
+    return absolute.has_filename() ? absolute : absolute.parent_path();
 }
 
 std::optional<platform::ScreenRect> mainVisibleFrame(platform::DisplayServer& displays) {
