@@ -12,6 +12,7 @@
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "Voice/VoiceVocabulary.h"
+#include "Voice/VoiceWordsModel.h"
 
 namespace orvane {
 namespace {
@@ -55,19 +56,43 @@ OrvaneState desktop() {
 
 // The vocabulary at the start of a listening session: the installed list cached, the word
 // list ("/usr/share/dict/words") read once beforehand.
-void BM_InstalledAppsVocabulary(benchmark::State& state) {
+/// The 300 installed names on a simulated desktop, listed and with the word list read.
+struct CachedInstalledApps {
     platform::ManualRuntime runtime;
-    platform::SimDesktop sim(runtime);
-    for (const auto& name : installedNames())
-        sim.installBundle("/Applications", name, std::nullopt);
-    InstalledApps installed(sim, runtime);
-    installed.dictionary();
-    installed.names();
+    platform::SimDesktop sim{runtime};
+    InstalledApps installed{sim, runtime};
+    CachedInstalledApps() {
+        for (const auto& name : installedNames())
+            sim.installBundle("/Applications", name, std::nullopt);
+        installed.dictionary();
+        installed.names();
+    }
+};
+
+void BM_InstalledAppsVocabulary(benchmark::State& state) {
+    CachedInstalledApps apps;
+    InstalledApps& installed = apps.installed;
     const OrvaneState model = desktop();
     for (auto _ : state) benchmark::DoNotOptimize(installed.vocabulary(model));
     state.counters["dictionaryWords"] = static_cast<double>(installed.dictionary().size());
 }
 BENCHMARK(BM_InstalledAppsVocabulary)->Unit(benchmark::kMillisecond);
+
+// One refresh of the Voice Words window's model on the main thread, each with a changed word
+// list (20 taught words; 300 installed names cached), so both lists are published.
+void BM_VoiceWordsModelRefresh(benchmark::State& state) {
+    CachedInstalledApps apps;
+    InstalledApps& installed = apps.installed;
+    OrvaneState models[2] = {desktop(), desktop()};
+    auto changed = models[1].voiceWords();
+    changed.back().heardAs = {"other"};
+    models[1].setVoiceWords(changed);
+    VoiceWordsModel model([&](const OrvaneState& state) { return installed.vocabulary(state); });
+    std::size_t turn = 0;
+    for (auto _ : state) model.update(models[turn++ % 2]);
+    state.counters["names"] = static_cast<double>(model.fromThisMac->size());
+}
+BENCHMARK(BM_VoiceWordsModelRefresh)->Unit(benchmark::kMillisecond);
 
 // A 20-word transcript through 60 corrections.
 void BM_VoiceCanonicalizing(benchmark::State& state) {

@@ -276,12 +276,19 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
     SwitchScene scene;
     if (auto failure = scene.open(100); !failure.empty())
         return state.SkipWithError(failure.c_str());
-    double switchMs = 0, pingSeconds = 0, stateSeconds = 0;
+    double switchMs = 0, pingSeconds = 0, stateSeconds = 0, textSeconds = 0;
     int switches = 0, asked = 0;
     for (auto _ : state) {
+        // Timed to the decoded answer, as a client reads it; apart, to its last byte.
         const auto asking = Clock::now();
-        if (!scene.send(commands::GetState{})) return state.SkipWithError("getState failed");
+        auto text =
+            UnixSocketClient::exchange(IPCRequest{"b", commands::GetState{}}, scene.socket());
+        const auto received = Clock::now();
+        if (!text.ok()) return state.SkipWithError("getState failed");
+        auto answer = UnixSocketClient::decodeResponse(text.value());
+        if (!answer.ok() || !answer->ok) return state.SkipWithError("getState failed");
         stateSeconds += std::chrono::duration<double>(Clock::now() - asking).count();
+        textSeconds += std::chrono::duration<double>(received - asking).count();
         state.PauseTiming();
         // A ping beside each request: the same connection and socket work with nothing to
         // read or write, a baseline of the machine's load in the same run.
@@ -302,6 +309,8 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
     if (state.iterations() > 0 && pingSeconds > 0) {
         state.counters["ping_us"] = pingSeconds * 1e6 / static_cast<double>(state.iterations());
         state.counters["getstate_per_ping"] = stateSeconds / pingSeconds;
+        state.counters["answer_text_us"] =
+            textSeconds * 1e6 / static_cast<double>(state.iterations());
     }
 }
 BENCHMARK(BM_X11DaemonGetStateAndSwitchAnswerWith100Windows)->Unit(benchmark::kMicrosecond);

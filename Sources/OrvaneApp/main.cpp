@@ -190,6 +190,14 @@ void chooseStatusMenuItemsFromInput(platform::Runtime& runtime, platform::NullUI
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps caches it never frees once Pango's font map has gone (the showcase export
+// drops its text system before exiting): not ours to mend, and not a leak that grows.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     platform::PosixProcesses processes(arguments);

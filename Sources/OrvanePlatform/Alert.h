@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,14 @@
 namespace orvane::platform {
 
 enum class AlertStyle { informational, warning, critical };
+
+/// A view of the caller's shown between the alert's texts and its buttons, at this size in
+/// points. Only the toolkit that draws the alert knows how to show one (its own subclass
+/// carries the view); elsewhere it is recorded and left out.
+struct AlertAccessory {
+    virtual ~AlertAccessory() = default;
+    double width = 0, height = 0;
+};
 
 /// A modal alert. The answer of `SystemUI::runModalAlert` is 1000 + the index of the
 /// button chosen ("OK" alone when `buttons` is empty, answering 1000).
@@ -25,6 +34,8 @@ struct Alert {
     /// A check box under the buttons with this title (suppressing the alert next time is
     /// the caller's business); none: no check box.
     std::optional<std::string> suppressionTitle;
+    /// Shown below the informative text (and the text field); null: none.
+    std::shared_ptr<AlertAccessory> accessory;
 
     bool operator==(const Alert&) const = default;
 };

@@ -19,7 +19,13 @@ class AlertView final : public View {
           suppressed_(suppressed) {
         setFlipped(true);
         if (alert_.buttons.empty()) alert_.buttons = {"OK"};
-        const double inner = Dialogs::width - 2 * Dialogs::margin;
+        accessoryView_ =
+            alert_.accessory ? dynamic_cast<ViewAccessory*>(alert_.accessory.get()) : nullptr;
+        if (accessoryView_ && !accessoryView_->view) accessoryView_ = nullptr;
+        const double width =
+            accessoryView_ ? std::max(Dialogs::width, alert_.accessory->width + 2 * Dialogs::margin)
+                           : Dialogs::width;
+        const double inner = width - 2 * Dialogs::margin;
         double y = Dialogs::margin;
         message_ = {Dialogs::margin, y, inner,
                     text_.measureWrapped(alert_.messageText, bold(), {inner}).height};
@@ -34,17 +40,27 @@ class AlertView final : public View {
             fieldTop_ = y;
             y += Dialogs::fieldHeight + 12;
         }
+        if (accessoryView_) {
+            accessoryView_->view->setFrame(
+                {Dialogs::margin, y, alert_.accessory->width, alert_.accessory->height});
+            y += alert_.accessory->height + 12;
+        }
         if (alert_.suppressionTitle) {
             checkBox_ = {Dialogs::margin, y, inner, 18};
             y = checkBox_.maxY() + 12;
         }
-        double right = Dialogs::width - Dialogs::margin;
+        double right = width - Dialogs::margin;
         for (const auto& title : alert_.buttons) {
             const double w = std::max(80.0, std::ceil(text_.measure(title, regular()).width) + 28);
             buttons_.push_back({right - w, y, w, Dialogs::buttonHeight});
             right -= w + Dialogs::buttonGap;
         }
-        setFrame({0, 0, Dialogs::width, y + Dialogs::buttonHeight + Dialogs::margin});
+        setFrame({0, 0, width, y + Dialogs::buttonHeight + Dialogs::margin});
+    }
+
+    /// The accessory's view, placed; null without one this toolkit can show.
+    std::shared_ptr<View> accessory() const {
+        return accessoryView_ ? accessoryView_->view : nullptr;
     }
 
     std::optional<double> fieldTop() const { return fieldTop_; }
@@ -105,6 +121,7 @@ class AlertView final : public View {
     const Theme& theme_;
     std::function<void(int)> answer_;
     bool& suppressed_;
+    ViewAccessory* accessoryView_ = nullptr;
     ViewRect message_, informative_, checkBox_;
     std::optional<double> fieldTop_;
     std::vector<ViewRect> buttons_;
@@ -156,6 +173,7 @@ platform::AlertAnswer Dialogs::run(const platform::Alert& alert) {
         });
         view->addSubview(field_);
     }
+    if (auto accessory = view->accessory()) view->addSubview(accessory);
     content->setKeyHook([this, cancel](const KeyEvent& event) {
         if (!event.down) return true;
         if (event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter)

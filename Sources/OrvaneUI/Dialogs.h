@@ -14,6 +14,11 @@
 
 namespace orvane::ui {
 
+/// An alert's accessory that this toolkit shows: the view, at the accessory's size.
+struct ViewAccessory final : platform::AlertAccessory {
+    std::shared_ptr<View> view;
+};
+
 /// Modal alerts drawn by the toolkit in a panel of our own: the message in bold, the
 /// informative text wrapped below it, an optional text field (280 × 24, taking the keyboard)
 /// and suppression check box, and the buttons in a row at the bottom right, the first (the
@@ -21,6 +26,7 @@ namespace orvane::ui {
 /// the alert's level (27 unless it names one), centred on the main display, and holds the
 /// keyboard while it is open; `run` runs the main queue until the alert is answered, so the
 /// caller must hold no lock that the main queue's work takes. Main thread only.
+/// A `ViewAccessory` stands below the texts and the field; the panel widens to hold it.
 class Dialogs {
   public:
     static constexpr double width = 420, margin = 20, buttonHeight = 28, buttonGap = 10,

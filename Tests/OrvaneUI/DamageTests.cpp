@@ -119,8 +119,9 @@ TEST(Damage, AChangeRedrawsOnlyTheViewsOverItsOldAndNewPlacesAndMatchesAFreshPic
         ASSERT_FALSE(rects.empty());
         EXPECT_FALSE(covers(rects, c.outsideX, c.outsideY));
         EXPECT_EQ(std::memcmp(marker, magenta, 4), 0);
-        if (c.name == "colour" || c.name == "move" || c.name == "scaled")
+        if (c.name == "colour" || c.name == "move" || c.name == "scaled") {
             EXPECT_EQ(scene.box->redrawCount(), boxRedraws);  // far from the change
+        }
 
         const platform::PixelBuffer expected = scene.fresh();
         std::memcpy(marker, expected.at(c.outsideX, c.outsideY), 4);

@@ -279,5 +279,31 @@ TEST_F(StatusMenuProcessTest, TheManagingDaemonsMenuCreatesSwitchesDeletesAndQui
     EXPECT_EQ(daemon.waitForExit(), 0) << daemon.errors();
 }
 
+TEST_F(StatusMenuProcessTest, TheLayoutsMenuSavesTheDesktopAndListsItOnceRead) {
+    PipedProgram daemon(folder.path(),
+                        {"--backend", "sim", "--socket", socketPath(), "--data-dir", dataDir()});
+    ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY socket=" + socketPath())) << daemon.errors();
+    ASSERT_TRUE(daemon.waitForErrors("status item: 1 \u00B7 Main")) << daemon.errors();
+    auto saved = [&] {
+        auto answer =
+            UnixSocketClient::send(IPCRequest{"l", commands::ListSavedWorkspaces{}}, socketPath());
+        std::vector<std::string> names;
+        if (answer.ok() && answer.value().savedWorkspaces)
+            for (const auto& name : *answer.value().savedWorkspaces)
+                if (name.rfind("Layout ", 0) == 0) names.push_back(name);
+        return names;
+    };
+    // Without a user the prompt keeps its proposal, "Layout " and the moment.
+    daemon.writeLine("Layouts > Save Layout As\u2026");
+    ASSERT_TRUE(waitUntil([&] { return saved().size() == 1; }, std::chrono::seconds(20)))
+        << daemon.errors();
+    // The saved layouts are read after the menu opens: the item is chosen once they are there
+    // (its confirmation, answered by its first button, "Cancel", restores nothing).
+    daemon.writeLine("Layouts > Restore Layout > " + saved()[0]);
+    EXPECT_TRUE(daemon.waitForErrors("Restore " + saved()[0] + "?")) << daemon.errors();
+    daemon.writeLine("Quit Tindra");
+    EXPECT_EQ(daemon.waitForExit(), 0) << daemon.errors();
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1367,8 +1367,9 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     };
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
-    ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
-                          std::chrono::milliseconds(1500)))
+    // Its speed is the benchmark's; a loaded machine (CI) needs more than a second here.
+    ASSERT_TRUE(
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(5)))
         << stacking();
     RecordProperty("switchedMs", std::to_string(std::chrono::duration<double, std::milli>(
                                                     std::chrono::steady_clock::now() - asked)
@@ -1425,8 +1426,9 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
                           std::chrono::seconds(3)));
     // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
-    ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == "2"; },
-                          std::chrono::milliseconds(1500)))
+    // Its speed is the benchmark's; a loaded machine (CI) needs more than a second here.
+    ASSERT_TRUE(
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(5)))
         << stacking();
 
     const std::string dump = folder.path() + "/previews";

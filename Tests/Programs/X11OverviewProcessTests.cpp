@@ -3,7 +3,9 @@
 // request maps one window of ours the size of the monitor; with a compositing manager each
 // tile shows its client's colour where the layout places it. A click on a tile closes it at
 // once and focuses that window, Escape closes it, and toggling again leaves nothing of it
-// mapped. The model is read with `getState`, which refreshes nothing first.
+// mapped. With the Overview shown, the socket's tracked swipe pages it to the next workspace
+// and a tile dragged onto a pill with XTest moves its window there; two single-tap requests
+// in a row open the palette. The model is read with `getState`, which refreshes nothing first.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Overview/OverviewLayout.h"
@@ -172,6 +175,69 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(x);
     }
+    void moveTo(Point at) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
+        xcb_flush(x);
+    }
+    void button(bool down) {
+        xcb_test_fake_input(x, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
+    /// The middle row of the workspace strip, where the pills are (root coordinates).
+    double stripRow() {
+        const OrvaneState s = state();
+        const double band = s.displays.empty() ? 30 : s.displays.front().visibleFrame.y;
+        return band + 22 + 15;
+    }
+    /// The left and right edges of the lit pill (the shown workspace's) on the strip's row,
+    /// read from the screen's pixels.
+    std::optional<std::pair<int, int>> litPill() {
+        const double y = stripRow();
+        std::optional<std::pair<int, int>> found;
+        for (int px = 0; px < screenWidth; px += 2) {
+            const std::uint32_t c = pixelAt({double(px), y});
+            const int r = c >> 16 & 0xFF, b = c & 0xFF;
+            if (c == 0xFFFFFFFF || b < r + 80) continue;
+            if (!found) found = std::pair{px, px};
+            found->second = px;
+        }
+        return found;
+    }
+    /// Holds the button on `from` and moves in steps to `to`, as a hand does.
+    void dragFromTo(Point from, Point to) {
+        moveTo(from);
+        button(true);
+        for (int i = 1; i <= 10; ++i) {
+            moveTo({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+    std::optional<std::string> workspaceOf(std::uint32_t window) {
+        const OrvaneState s = state();
+        const WindowRecord* record = s.windows.record(window);
+        return record ? std::optional(record->workspaceID) : std::nullopt;
+    }
+    /// The shown top-level windows of the palette's size.
+    int paletteWindows() {
+        int count = 0;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!shown) continue;
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
+            if (g && g->width == 740 && g->height == 741) ++count;
+            std::free(g);
+        }
+        std::free(tree);
+        return count;
+    }
     xcb_window_t inputFocus() {
         auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
         const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
@@ -219,6 +285,52 @@ TEST_P(X11OverviewProcessTest, EscapeOrTheToggleClosesItAndLeavesNothingMapped) 
     ASSERT_TRUE(showOverview()) << daemon->errors();
     ASSERT_TRUE(request(commands::ToggleOverview{}).ok);
     EXPECT_TRUE(closed());
+}
+
+TEST_P(X11OverviewProcessTest, TheTrackedSwipePagesTheOverviewAndSwitchesTheDesktop) {
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    ASSERT_EQ(state().activeWorkspaceID, "1");
+    ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+    EXPECT_TRUE(
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(1)))
+        << state().activeWorkspaceID;
+    EXPECT_EQ(overviewWindows().size(), 1u);
+}
+
+TEST_P(X11OverviewProcessTest, ATileDraggedOntoAPillMovesItsWindowThere) {
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    const auto blueTile = tileCentre(blue);
+    ASSERT_TRUE(blueTile);
+    // The first pill is lit; the second starts 10 points after it.
+    std::optional<std::pair<int, int>> lit;
+    ASSERT_TRUE(waitUntil([&] { return (lit = litPill()).has_value(); }, std::chrono::seconds(5)));
+    const Point second{double(lit->second) + 10 + 15, stripRow()};
+    dragFromTo(*blueTile, second);
+    button(false);
+    EXPECT_TRUE(waitUntil([&] { return workspaceOf(blue) == "2"; }, std::chrono::seconds(5)))
+        << workspaceOf(blue).value_or("none");
+    EXPECT_EQ(workspaceOf(red), "1");
+    EXPECT_EQ(state().activeWorkspaceID, "1");
+}
+
+TEST_P(X11OverviewProcessTest, TwoSingleTapRequestsOpenThePaletteAndCentreNothing) {
+    // Over a client window: the palette's new-tab list beside it.
+    const OrvaneState s = state();
+    const WindowRecord* record = s.windows.record(red);
+    ASSERT_TRUE(record);
+    moveTo({record->frame.x + record->frame.width / 2, record->frame.y + record->frame.height / 2});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (paletteWindows() > 0) return true;
+            return request(commands::SimulateFourFingerTap{}).ok &&
+                   request(commands::SimulateFourFingerTap{}).ok &&
+                   waitUntil([&] { return paletteWindows() > 0; }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(15)))
+        << daemon->errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const auto& [uuid, layout] : state().activeLayouts())
+        EXPECT_FALSE(layout.centeredPaneID) << uuid;
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, X11OverviewProcessTest, ::testing::Bool(),

@@ -58,12 +58,6 @@ void OrvaneDaemonController::sendCentreCommand(OrvaneCommand command) {
     handle(IPCRequest{makeUUID(), std::move(command)});
 }
 
-void OrvaneDaemonController::newTabUnderPointer() {
-    // The command palette connects its new-tab mode here; until then a single tap does
-    // nothing.
-    if (newTabUnderPointer_) newTabUnderPointer_();
-}
-
 void OrvaneDaemonController::fourFingerTapped() {
     if (pendingFourFingerTap_) {
         pendingFourFingerTap_->cancel();

@@ -62,9 +62,8 @@ void OrvaneDaemonController::startOverlayServices(bool resuming) {
     });
 }
 
-// Steps whose services come with later issues: the tab context menu's actions and the
-// closing of a group, the App Pins window, the
-// Overview (whose drop goes to `runOverviewDrop`) and the status-bar menu.
+// The tab context menu's actions, the closing of a group and the App Pins window are in
+// +TabActions.cpp.
 void OrvaneDaemonController::connectNewTab() {
     if (!tabBars_) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
@@ -73,9 +72,6 @@ void OrvaneDaemonController::connectNewTab() {
         if (controller && controller->palette_) controller->palette_->showNewTab(windowID);
     };
 }
-void OrvaneDaemonController::connectCloseGroup() {}
-void OrvaneDaemonController::wireTabContextMenu() {}
-void OrvaneDaemonController::startAppPins() {}
 
 void OrvaneDaemonController::startSwipe() {
     if (!overlays_ || configuration_.headless) return;
@@ -120,38 +116,55 @@ void OrvaneDaemonController::startSwipe() {
         return WorkspacePreviewPlan::specs(controller ? controller->lockedState() : OrvaneState{});
     };
     swipeController_->warmUp();
-    fourFingerRouter_ = std::make_shared<FourFingerRouter>(
-        FourFingerRouter::Services{main, InputTrace::shared(),
-                                   [weak] {
-                                       auto controller = weak.lock();
-                                       if (!controller) return false;
-                                       auto owns = controller->systemGestures_->ownsSwipes();
-                                       return owns && *owns;
-                                   },
-                                   swipeController_,
-                                   [weak] {
-                                       if (auto controller = weak.lock())
-                                           controller->fourFingerTapped();
-                                   },
-                                   [weak] {
-                                       auto controller = weak.lock();
-                                       return controller && controller->overview_ &&
-                                              controller->overview_->isVisible();
-                                   },
-                                   [weak] {
-                                       if (auto controller = weak.lock())
-                                           controller->toggleOverview();
-                                   },
-                                   [weak] {
-                                       auto controller = weak.lock();
-                                       if (controller && controller->overview_)
-                                           controller->overview_->hide();
-                                   },
-                                   [weak](const std::string& workspaceID) {
-                                       if (auto controller = weak.lock())
-                                           controller->switchWorkspaceKeepingOverview(workspaceID);
-                                   }},
-        systemOwnsGesture_);
+    FourFingerRouter::Services routes{
+        main,
+        InputTrace::shared(),
+        [weak] {
+            auto controller = weak.lock();
+            if (!controller) return false;
+            auto owns = controller->systemGestures_->ownsSwipes();
+            return owns && *owns;
+        },
+        swipeController_,
+        [weak] {
+            if (auto controller = weak.lock()) controller->fourFingerTapped();
+        },
+        [weak] {
+            auto controller = weak.lock();
+            return controller && controller->overview_ && controller->overview_->isVisible();
+        },
+        [weak] {
+            if (auto controller = weak.lock()) controller->toggleOverview();
+        },
+        [weak] {
+            auto controller = weak.lock();
+            if (controller && controller->overview_) controller->overview_->hide();
+        },
+        [weak](const std::string& workspaceID) {
+            if (auto controller = weak.lock())
+                controller->switchWorkspaceKeepingOverview(workspaceID);
+        }};
+    routes.beginPaging = [weak](bool towardsLeft) {
+        auto controller = weak.lock();
+        if (controller && controller->overviewController_)
+            controller->overviewController_->beginPaging(towardsLeft, controller->publishedState());
+    };
+    routes.followPaging = [weak](float travel) {
+        auto controller = weak.lock();
+        if (controller && controller->overviewController_)
+            controller->overviewController_->followPaging(travel);
+    };
+    routes.endPaging = [weak](float travel, float velocity) {
+        auto controller = weak.lock();
+        if (controller && controller->overviewController_)
+            controller->overviewController_->endPaging(travel, velocity);
+    };
+    routes.prefetchWindows = [weak] {
+        auto controller = weak.lock();
+        if (controller && controller->services_.shareableWindows)
+            controller->services_.shareableWindows->prefetch();
+    };
+    fourFingerRouter_ = std::make_shared<FourFingerRouter>(std::move(routes), systemOwnsGesture_);
     std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
     // Live syncs and reconcile passes read it on other threads. A front end connected in
     // its place before the main loop turned stays.

@@ -1,9 +1,13 @@
 #include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Dialogs.h"
 #include "Input/KeyboardBindings.h"
+#include "LayoutPreview/LayoutHistoryPreviewView.h"
 #include "Menus/StatusMenuText.h"
 #include "Shortcuts/ShortcutPreferences.h"
+#include "StatusMenu/LayoutsMenu.h"
 #include "Support/UUIDSource.h"
+#include "TabBars/OverlayServices.h"
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
@@ -18,6 +22,36 @@ MenuItem titled(std::string title) {
     return item;
 }
 
+/// What the layout history's submenu shows its confirmation with: the main screen and, with
+/// our own panels, the diagrams.
+LayoutHistoryMenu::Services historyMenuServices(platform::Platform& platform,
+                                                const std::shared_ptr<OverlayServices>& overlays) {
+    platform::DisplayServer& displays = platform.displays;
+    LayoutHistoryMenu::Services services{platform.runtime, platform.ui, {}, {}};
+    services.visibleScreen = [&displays]() -> std::optional<LayoutMenuText::Size> {
+        const auto screens = displays.screens();
+        if (screens.empty()) return std::nullopt;
+        return LayoutMenuText::Size{screens[0].visibleFrame.width, screens[0].visibleFrame.height};
+    };
+    if (overlays) {
+        // The services live as long as the process; the view is the alert's while it shows.
+        OverlayServices* toolkit = overlays.get();
+        services.accessory = [toolkit](const std::vector<LayoutHistoryPreview::Row>& rows,
+                                       LayoutMenuText::Size size) {
+            auto accessory = std::make_shared<ui::ViewAccessory>();
+            accessory->width = size.width;
+            accessory->height = size.height;
+            accessory->view = std::make_shared<ui::LayoutHistoryPreviewView>(
+                rows,
+                ui::DeclarativeHost::Services{toolkit->runtime, toolkit->theme, *toolkit->text,
+                                              nullptr},
+                ui::ViewRect{0, 0, size.width, size.height});
+            return std::shared_ptr<platform::AlertAccessory>(std::move(accessory));
+        };
+    }
+    return services;
+}
+
 }  // namespace
 
 void OrvaneDaemonController::setupMenuBar() {
@@ -25,6 +59,10 @@ void OrvaneDaemonController::setupMenuBar() {
     connectSettings();
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     statusMenu_ = std::make_shared<platform::Menu>();
+    layoutsMenu_ = std::make_shared<LayoutsMenu>(
+        weak, services_.platform.runtime, services_.platform.ui,
+        std::make_shared<LayoutHistoryMenu>(weak,
+                                            historyMenuServices(services_.platform, overlays_)));
     // The tray asks for the menu at every opening; it is built from the model then.
     statusMenu_->needsUpdate = [weak](platform::Menu& menu) {
         if (auto controller = weak.lock()) controller->fillMenu(menu);
@@ -85,7 +123,7 @@ void OrvaneDaemonController::fillMenu(platform::Menu& menu) {
         menu.add(std::move(item));
     }
     addWorkspaceManagementItems(menu, state.workspaces.size());
-    // The "Layouts" submenu comes here once saved layouts are reachable from the menu.
+    if (layoutsMenu_) layoutsMenu_->addLayoutsItem(menu);
     menu.add(MenuItem::separator());
 
     MenuItem tidy = titled("Tidy & Arrange All Windows");

@@ -146,7 +146,13 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 onMain([](OrvaneDaemonController& controller) { controller.toggleOverview(); });
                 return done();
             },
-            [&](const commands::ShowAppPins&) -> Maybe { return done(); },
+            [&](const commands::ShowAppPins&) -> Maybe {
+                onMain([](OrvaneDaemonController& controller) {
+                    if (controller.menuServices_.showAppPins)
+                        controller.menuServices_.showAppPins();
+                });
+                return done();
+            },
             [&](const commands::ShowSettings&) -> Maybe {
                 onMain([](OrvaneDaemonController& controller) {
                     controller.showSettings(std::nullopt);
@@ -167,7 +173,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done("Voice Words window opened");
             },
             [&](const commands::SimulateFourFingerTap&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) { controller.fourFingerTapped(); });
+                // One single tap's action each: two requests never make a double tap.
+                onMain([](OrvaneDaemonController& controller) { controller.newTabUnderPointer(); });
                 return done();
             },
             [&](const commands::VoiceRecord&) -> Maybe {
@@ -432,7 +439,7 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
     execute(applied.effects, std::nullopt);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
-    ok.state = state_;
+    answerWithModel(ok);
     ok.version = OrvanePaths::appVersion();
     return ok;
 }
@@ -477,7 +484,7 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
     scheduleReconcile(0.35);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
-    ok.state = state_;
+    answerWithModel(ok);
     ok.version = OrvanePaths::appVersion();
     return ok;
 }
@@ -493,7 +500,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
         autosaveInstalledState();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
-        response.state = state_;
+        answerWithModel(response);
         response.version = OrvanePaths::appVersion();
         return response;
     }
@@ -515,9 +522,18 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the
     // client gets the state either way, so that it does not believe nothing changed.
-    response.state = state_;
+    answerWithModel(response);
     response.version = OrvanePaths::appVersion();
     return response;
+}
+
+void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
+    response.state = state_;
+    if (!rendered_ || renderedVersion_ != stateVersion_) {
+        rendered_ = std::make_shared<RenderedState>();
+        renderedVersion_ = stateVersion_;
+    }
+    response.renderedState = rendered_;
 }
 
 }  // namespace orvane

@@ -72,6 +72,7 @@ class InputTrace;
 class InteractiveSwipeController;
 class LayoutAutosave;
 class LayoutHistory;
+class LayoutsMenu;
 class MultitouchGestureMonitor;
 class OpeningIndicator;
 class OrderWatch;
@@ -102,6 +103,7 @@ struct WorkspaceLanding {
 class OrvaneDaemonController;
 class AIIntegrations;
 class SettingsPanel;
+class AppPinsWindowController;
 class BackdropSlots;
 class ShareableWindows;
 class OverviewController;
@@ -552,8 +554,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     const std::shared_ptr<InteractiveSwipeController>& swipeController() const {
         return swipeController_;
     }
-    /// The single four-finger tap's action (the new-tab palette beside the window under the
-    /// pointer); nothing until a palette connects it. Main thread.
+    /// Sees every run of the single four-finger tap's action (the new-tab palette beside
+    /// the window under the pointer, or the plain palette), before it runs. Main thread.
     void onNewTabUnderPointer(std::function<void()> action) {
         newTabUnderPointer_ = std::move(action);
     }
@@ -632,9 +634,35 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Connects the status menu's settings items and the debug hook that opens a section.
     void connectSettings();
 
+    // The tab menu's actions and the closing of a group (+TabActions.cpp). Main thread.
+
+    /// Closes the pane's tabs, asking first when it holds more than one and the user has
+    /// not said "Don't ask again"; "Cancel" focuses the pane's shown tab again.
+    void confirmCloseGroup(const std::string& paneID);
+    /// Asks every window of the pane to close, in tab order, without checks between.
+    void closeGroup(const std::string& paneID);
+    /// Pins the application (moving its open windows) or removes its pins, then refreshes
+    /// the App Pins window on a later main-queue turn.
+    void pinApp(const std::string& bundleID, const std::string& name,
+                const std::string& workspaceID);
+    void unpinApp(const std::string& bundleID);
+    /// Puts back the centred tiled pane that holds the window; without one, the first
+    /// display's centred tiled pane.
+    void putBackCentred(uint32_t windowID);
+    /// The App Pins window's controller; null when headless.
+    AppPinsWindowController* appPins() const { return appPins_.get(); }
+
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
     LayoutAutosave& autosave() { return *autosave_; }
+    /// The saved layouts and the layout history, for the menus that list them; both may be
+    /// read from any thread.
+    SavedWorkspaceStore& savedWorkspaces() { return *savedStore_; }
+    LayoutHistory& layoutHistory() { return *layoutHistory_; }
+    /// The model lock, for a caller that must check, archive and install the model in one
+    /// hold (restoring a history entry); recursive, so the controller's own calls inside it
+    /// take it again.
+    std::recursive_mutex& modelLock() const { return lock_; }
     const DaemonConfiguration& configuration() const { return configuration_; }
 
   private:
@@ -652,6 +680,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     IPCResponse answer(const IPCRequest& request, bool ok,
                        std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
+    /// Puts the model in the answer, with the text it renders to, which every answer of
+    /// the same model version shares. Under the model lock.
+    void answerWithModel(IPCResponse& response);
     IPCResponse loadWorkspace(const IPCRequest& request, const std::string& name);
     IPCResponse restoreHistory(const IPCRequest& request, const std::string& entry);
     std::optional<WorkspaceLanding> automaticLanding(const std::vector<SideEffect>& effects,
@@ -809,6 +840,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::function<void()> newTabUnderPointer_;
     std::function<void(const OrvaneCommand&)> centreCommandObserver_;
     void sendCentreCommand(OrvaneCommand command);
+    /// The single four-finger tap: the palette's new-tab list beside the window under the
+    /// pointer, or the plain palette over no window.
     void newTabUnderPointer();
     /// Its event tap runs on a thread of its own from start-up to the end of the process.
     std::unique_ptr<CentredDragLock> centredDragLock_;
@@ -842,6 +875,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The model version that a command passing through last left unchanged.
     std::optional<uint64_t> settledPassVersion_;
     std::optional<uint64_t> autosavedVersion_;
+    /// The text of model version `renderedVersion_`, for every answer of that version.
+    std::shared_ptr<RenderedState> rendered_;
+    uint64_t renderedVersion_ = 0;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;
@@ -885,6 +921,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     // The status menu (main thread).
     std::shared_ptr<platform::Menu> statusMenu_;
+    std::shared_ptr<LayoutsMenu> layoutsMenu_;
     MenuServices menuServices_;
     void menuSwitchWorkspace(const platform::MenuItem& sender);
     void menuRenameWorkspace();
@@ -913,6 +950,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     // integrations it reads.
     std::unique_ptr<AIIntegrations> settingsIntegrations_;
     std::shared_ptr<SettingsPanel> settings_;
+    // The App Pins window's controller (main thread), made by its start-up step.
+    std::shared_ptr<AppPinsWindowController> appPins_;
     platform::Subscription settingsSectionNote_;
 };
 

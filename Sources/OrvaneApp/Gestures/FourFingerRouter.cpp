@@ -20,16 +20,32 @@ void FourFingerRouter::handle(const FourFingerEvent& event) {
 }
 
 void FourFingerRouter::routeWithOverviewShown(const FourFingerEvent& event) {
-    // The horizontal events page the Overview once its pager exists.
-    if (std::holds_alternative<four_finger::SwipeDown>(event) && services_.hideOverview)
-        services_.hideOverview();
+    const Services& s = services_;
+    std::visit(Overloaded{[&](const four_finger::HorizontalBegan& began) {
+                              if (s.beginPaging) s.beginPaging(began.travel < 0);
+                              if (s.followPaging) s.followPaging(began.travel);
+                          },
+                          [&](const four_finger::HorizontalChanged& changed) {
+                              if (s.followPaging) s.followPaging(changed.travel);
+                          },
+                          [&](const four_finger::HorizontalEnded& ended) {
+                              if (s.endPaging) s.endPaging(ended.travel, ended.velocity);
+                          },
+                          [&](const four_finger::SwipeDown&) {
+                              if (s.hideOverview) s.hideOverview();
+                          },
+                          [](const auto&) {}},
+               event);
 }
 
 void FourFingerRouter::routeWithOverviewHidden(const FourFingerEvent& event,
                                                InteractiveSwipeController& swipe) {
     std::visit(
         Overloaded{
-            [&](const four_finger::Contact&) { swipe.prepare(); },
+            [&](const four_finger::Contact&) {
+                swipe.prepare();
+                if (services_.prefetchWindows) services_.prefetchWindows();
+            },
             [&](const four_finger::HorizontalBegan& began) {
                 swipe.begin(began.travel >= 0 ? SwipeDirection::right : SwipeDirection::left);
                 swipe.update(began.travel);

@@ -14,8 +14,8 @@ namespace orvane {
 /// Where each recognised four-finger event goes. A gesture is judged once, at its contact:
 /// while this program does not own four-finger swipes (or cannot tell), every event up to
 /// the next contact is dropped. The rest drive the workspace swipe, or end its preparation
-/// and run the tap's action or open the Overview. While the Overview is shown, a swipe down
-/// closes it and the other events are its pager's (not built yet: they do nothing).
+/// and run the tap's action or open the Overview. While the Overview is shown, the
+/// horizontal events slide its pages, a swipe down closes it and the rest do nothing.
 ///
 /// Also plays the swipes no fingers track: the scripted tracked swipe and the discrete one.
 /// Main thread only; the swipe controller is held weakly and outlives nothing here.
@@ -37,6 +37,13 @@ class FourFingerRouter : public std::enable_shared_from_this<FourFingerRouter> {
         std::function<void()> toggleOverview = nullptr;
         std::function<void()> hideOverview = nullptr;
         std::function<void(const std::string& workspaceID)> switchKeepingOverview = nullptr;
+        /// The Overview's pager: a slide towards the left or right begins over the
+        /// published model, follows the travel (unless finishing) and ends.
+        std::function<void(bool towardsLeft)> beginPaging = nullptr;
+        std::function<void(float travel)> followPaging = nullptr;
+        std::function<void(float travel, float velocity)> endPaging = nullptr;
+        /// Starts fetching the shareable windows at a contact while the Overview is hidden.
+        std::function<void()> prefetchWindows = nullptr;
     };
 
     static constexpr double scriptStartDelay = 0.030;

@@ -2,6 +2,7 @@
 
 #include "Overview/FreezeSwitchView.h"
 #include "Overview/OverviewCardView.h"
+#include "Overview/OverviewPageView.h"
 #include "Overview/WorkspaceStripView.h"
 #include "VisualEffectView.h"
 
@@ -29,6 +30,8 @@ ui::View* OverviewBackdropView::hitTest(ui::ViewPoint p) {
     if (!v) return nullptr;
     if (dynamic_cast<ui::VisualEffectView*>(v)) return this;
     if (!v->superview()) return v;
+    // A sliding page takes the presses on it: they end nowhere rather than close.
+    if (auto* page = dynamic_cast<OverviewPageView*>(v); page && page->isFrozen()) return v;
     if (v->superview() != this || dynamic_cast<OverviewCardView*>(v) ||
         dynamic_cast<WorkspaceStripView*>(v) || dynamic_cast<FreezeSwitchView*>(v))
         return v;

@@ -2,6 +2,7 @@
 
 #include "Overlays/TextLabel.h"
 #include "Overview/OverviewController.h"
+#include "Overview/OverviewPageView.h"
 
 namespace orvane {
 
@@ -31,7 +32,7 @@ OverviewStage OverviewController::makeStage(const OverviewDisplay& display,
                                             const OrvaneState& state, ui::TextSize size) {
     OverviewStage stage;
     stage.workspaceID = state.shownWorkspaceID(display.displayUUID);
-    stage.view = std::make_shared<ui::View>(ui::ViewRect{0, 0, size.width, size.height});
+    stage.view = std::make_shared<OverviewPageView>(ui::ViewRect{0, 0, size.width, size.height});
     const Rect& screen = display.screen;
     auto page = [&](const Rect& r) {
         return ui::ViewRect{r.x - screen.x, screen.height - (r.y - screen.y) - r.height, r.width,
@@ -81,7 +82,7 @@ OverviewStage OverviewController::makeStage(const OverviewDisplay& display,
             tile->onPress = [weak, weakCard, page, uuid, window] {
                 auto self = weak.lock();
                 auto card = weakCard.lock();
-                if (!self || !card || !self->isVisible_) return false;
+                if (!self || !card || !self->isVisible_ || self->paging_) return false;
                 auto shown = self->stages_.find(uuid);
                 if (shown == self->stages_.end() || shown->second.view != page.lock()) return false;
                 card->onActivate(window, std::nullopt);
@@ -104,6 +105,10 @@ OverviewStage OverviewController::makeStage(const OverviewDisplay& display,
         view->onTogglePin = [weak](uint32_t window) {
             auto self = weak.lock();
             return self && self->live().togglePin(window, self->tilePixelSizes_);
+        };
+        view->onDrag = [weak, uuid](uint32_t window, OverviewDragPhase phase,
+                                    platform::ScreenPoint at) {
+            if (auto self = weak.lock()) self->handleDrag(window, phase, at, uuid);
         };
         stage.view->addSubview(view);
         stage.cards.push_back(std::move(view));

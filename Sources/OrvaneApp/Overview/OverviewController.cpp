@@ -94,6 +94,8 @@ void OverviewController::stopPictures() {
 void OverviewController::hide() {
     if (!isVisible_) return;
     isVisible_ = false;
+    finishDrag();
+    cancelPaging();
     stopPictures();
     for (const auto& [uuid, panel] : panels_) panel->dropKeyboardSelection();
     const std::uint64_t closing = presentation_;
@@ -114,6 +116,8 @@ void OverviewController::hide() {
 
 void OverviewController::dismissImmediately() {
     isVisible_ = false;
+    finishDrag();
+    cancelPaging();
     stopPictures();
     releaseHiddenViews();
 }
@@ -162,6 +166,8 @@ OverviewPanel& OverviewController::panel(const std::string& displayUUID) {
 }
 
 std::vector<OverviewDisplay> OverviewController::populate(const OrvaneState& state) {
+    finishDrag();
+    cancelPaging();
     std::set<uint32_t> existing;
     for (const auto& [id, window] : state.windows) existing.insert(id);
     thumbnails_.keepOnly(existing);
@@ -198,13 +204,7 @@ std::vector<OverviewDisplay> OverviewController::populate(const OrvaneState& sta
         auto root = buildRoot(display, state, size);
         OverviewStage stage = makeStage(display, state, size);
         root->addSubview(stage.view);
-        // The pills and the switch stay in front of the page.
-        std::vector<std::shared_ptr<ui::View>> front;
-        for (const auto& view : root->subviews())
-            if (dynamic_cast<WorkspaceStripView*>(view.get()) ||
-                dynamic_cast<FreezeSwitchView*>(view.get()))
-                front.push_back(view);
-        for (auto& view : front) root->addSubview(view);
+        keepChromeInFront(*root);
 
         std::optional<uint32_t> selected;
         if (shown.window()->isKey())
@@ -233,6 +233,15 @@ std::vector<OverviewDisplay> OverviewController::populate(const OrvaneState& sta
     makePanelUnderPointerKey();
     live().layoutChanged(existing, tilePixelSizes_);
     return displays;
+}
+
+void OverviewController::keepChromeInFront(ui::View& root) {
+    std::vector<std::shared_ptr<ui::View>> front;
+    for (const auto& view : root.subviews())
+        if (dynamic_cast<WorkspaceStripView*>(view.get()) ||
+            dynamic_cast<FreezeSwitchView*>(view.get()))
+            front.push_back(view);
+    for (auto& view : front) root.addSubview(view);
 }
 
 std::shared_ptr<ui::View> OverviewController::buildRoot(const OverviewDisplay& display,
@@ -300,12 +309,18 @@ void OverviewController::reload(const OrvaneState& state, bool afterSwitch) {
     if (!isVisible_) return;
     shownState_ = state;
     std::vector<uint32_t> ids;
-    if (adoptedWorkspaceID && *adoptedWorkspaceID == state.activeWorkspaceID) {
-        adoptedWorkspaceID.reset();
+    const bool adopted = adoptedWorkspaceID && *adoptedWorkspaceID == state.activeWorkspaceID;
+    adoptedWorkspaceID.reset();
+    if (adopted) {
+        ids = paging_ ? paging_->windowIDs() : shownWindowIDs();
+    } else if (!paging_ && shownWorkspaceID_ && *shownWorkspaceID_ != state.activeWorkspaceID &&
+               page(state)) {
         ids = shownWindowIDs();
+        if (paging_) {
+            const auto incoming = paging_->windowIDs();
+            ids.insert(ids.end(), incoming.begin(), incoming.end());
+        }
     } else {
-        // The pager is not built yet: every other reload rebuilds.
-        adoptedWorkspaceID.reset();
         const auto displays = populate(state);
         fadeInPanels();
         for (const auto& card : cardViews()) card->animateIn({});

@@ -16,9 +16,12 @@
 #include "Model/OrvaneState.h"
 #include "Overview/OverviewCache.h"
 #include "Overview/OverviewDisplay.h"
+#include "Overview/OverviewDrag.h"
+#include "Overview/OverviewDragPhase.h"
 #include "Overview/OverviewDrop.h"
 #include "Overview/OverviewLiveStreams.h"
 #include "Overview/OverviewNavigation.h"
+#include "Overview/OverviewPaging.h"
 #include "Overview/OverviewPanel.h"
 #include "Overview/OverviewStage.h"
 #include "Overview/OverviewThumbnailer.h"
@@ -35,10 +38,10 @@ namespace orvane {
 /// previews; cached pictures go after 300 s closed or at once under memory pressure.
 ///
 /// The daemon makes one (not headless), sets `makeEmptyWorkspacePalette` and
-/// `onToggleFreeze`, and changes the desktop only through the callbacks it gives. Four-finger
-/// paging and window dragging are not built yet: a reload to another workspace rebuilds,
-/// and a dragged card does nothing. Make it with `make`; every callback of its views holds
-/// it weakly. The services outlive it. Main thread only.
+/// `onToggleFreeze`, and changes the desktop only through the callbacks it gives. While open,
+/// four-finger swipes slide its pages to a neighbour workspace (the pager) and a dragged tile
+/// can be dropped on a pill, a card or another page (the drag). Make it with `make`; every
+/// callback of its views holds it weakly. The services outlive it. Main thread only.
 class OverviewController : public std::enable_shared_from_this<OverviewController> {
   public:
     struct Services {
@@ -116,6 +119,34 @@ class OverviewController : public std::enable_shared_from_this<OverviewControlle
     OverviewStage makeStage(const OverviewDisplay& display, const OrvaneState& state,
                             ui::TextSize size);
 
+    // Paging (OverviewPager.cpp): the fingers' slide between workspaces.
+    /// Starts a slide towards the neighbour of `state`'s active workspace; nothing while
+    /// hidden or dragging. A slide still finishing jumps to its end first.
+    void beginPaging(bool towardsLeft, const OrvaneState& state);
+    /// The fingers moved: the slide in progress, unless finishing, follows `travel`.
+    void followPaging(float travel);
+    /// Positions the shown and incoming pages from `paging.progress`.
+    void place(const OverviewPaging& paging);
+    /// The fingers lifted: commits or springs back.
+    void endPaging(float travel, float velocity);
+    /// Slides to `state`'s active workspace after a switch made elsewhere; false when it
+    /// cannot (the caller rebuilds).
+    bool page(const OrvaneState& state);
+    /// Drops a slide at once, pages back in place.
+    void cancelPaging();
+    /// The slide in progress; null when none.
+    const std::shared_ptr<OverviewPaging>& paging() const { return paging_; }
+
+    // Dragging (OverviewDragging.cpp).
+    /// One drag event of a card on the stage of display `source`.
+    void handleDrag(uint32_t windowID, OverviewDragPhase phase, platform::ScreenPoint screenPoint,
+                    const std::string& source);
+    /// Highlights and the drop for the drag's pointer; none: nothing would be dropped.
+    std::optional<OverviewDrag::Destination> updateTarget(OverviewDrag& drag);
+    /// The drag in progress; null when none.
+    const std::shared_ptr<OverviewDrag>& drag() const { return drag_; }
+    const std::optional<std::string>& shownWorkspaceID() const { return shownWorkspaceID_; }
+
     // What the tests and the daemon read.
     const std::map<std::string, std::unique_ptr<OverviewPanel>>& panels() const { return panels_; }
     const std::map<std::string, OverviewStage>& stages() const { return stages_; }
@@ -138,6 +169,18 @@ class OverviewController : public std::enable_shared_from_this<OverviewControlle
     std::shared_ptr<ui::View> buildRoot(const OverviewDisplay& display, const OrvaneState& state,
                                         ui::TextSize size);
     void addEmptyWorkspace(const std::string& name, OverviewStage& stage, ui::TextSize size);
+    /// Puts the strip and the freeze switch back in front of the pages.
+    static void keepChromeInFront(ui::View& root);
+    std::shared_ptr<OverviewPaging> makePaging(bool towardsLeft,
+                                               std::optional<std::string> targetID,
+                                               bool alreadySwitched, const OrvaneState& state);
+    // By value: each may end the controller's hold on the record.
+    void finish(std::shared_ptr<OverviewPaging> paging, bool commit, double speed);
+    void settle(std::shared_ptr<OverviewPaging> paging, bool commit);
+    void complete(std::shared_ptr<OverviewPaging> paging);
+    void finishDrag();
+    /// Pixels per point of the screen the display's panel covers.
+    double panelScale(const std::string& displayUUID) const;
     void releaseHiddenViews();
     void startIdleExpiry();
     void stopPictures();
@@ -162,6 +205,11 @@ class OverviewController : public std::enable_shared_from_this<OverviewControlle
     std::optional<OrvaneState> shownState_;
     OverviewThumbnailer thumbnailer_;
     double lastFadeOut_ = 0;
+    std::shared_ptr<OverviewPaging> paging_;
+    std::shared_ptr<OverviewDrag> drag_;
+    /// Pages a slide replaced while a drag went on: kept hidden in their panels, because
+    /// the card that took the press must stay in its window for the drag's events.
+    std::vector<std::shared_ptr<ui::View>> retiredPages_;
 };
 
 }  // namespace orvane

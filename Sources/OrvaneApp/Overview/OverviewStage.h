@@ -19,6 +19,9 @@ struct OverviewStage {
     std::shared_ptr<ui::View> view;
     std::vector<std::shared_ptr<OverviewCardView>> cards;
     std::shared_ptr<EmbeddedPalette> palette;
+
+    /// The page's x-shift on screen now (the layer holds what is shown, mid-animation too).
+    double offset() const { return view ? view->layer().transform.translateX : 0; }
 };
 
 }  // namespace orvane

@@ -44,8 +44,13 @@ Result<void, std::string> writeTake(platform::AudioFiles& files, const std::vect
     if (fd < 0) return fail(systemError(temporary, errno));
     const bool flushed = ::fsync(fd) == 0;
     const int flushError = errno;
+    struct stat info {};
+    const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
     ::close(fd);
     if (!flushed) return fail(systemError(temporary, flushError));
+    // A sound file always has a header: a writer that put nothing on disk (the sim's keeps
+    // its files in memory) must not leave an empty recording for the bench to fail on.
+    if (empty) return fail(temporary.string() + ": the sound file was not written to disk");
     if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(systemError(target, errno));
     if (const int folderFD = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         folderFD >= 0) {
@@ -69,6 +74,8 @@ void VoiceController::startRecordingSession() {
 }
 
 void VoiceController::promptRecording() {
+    if (repromptTimer_) repromptTimer_->cancel();
+    repromptTimer_.reset();
     if (!recordingIndex_) return;
     const std::vector<std::string>& phrases = VoiceBenchPhrases::all;
     const std::size_t index = *recordingIndex_;
@@ -103,7 +110,8 @@ void VoiceController::saveRecording(const std::vector<float>& samples, std::size
     // The failure stays readable for a moment before the same phrase is asked again, unless
     // the user already holds the key for it.
     hud_.show(VoiceHUD::Phase::failed("Could not save the recording: " + *failure));
-    services_.runtime.mainQueue().asyncAfter(
+    if (repromptTimer_) repromptTimer_->cancel();
+    repromptTimer_ = services_.runtime.mainQueue().asyncAfter(
         delayFromSeconds(failureSeconds), [weak = weak_from_this(), index] {
             auto self = weak.lock();
             if (self && self->recordingIndex_ == index && !self->listening_)

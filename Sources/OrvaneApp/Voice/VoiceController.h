@@ -137,6 +137,8 @@ class VoiceController : public PaletteVoice, public std::enable_shared_from_this
     std::shared_ptr<WorkItem> sessionTimer_;
     std::optional<std::size_t> recordingIndex_;
     std::filesystem::path recordingFolder_;
+    /// The prompt that follows a failed save, once its message was read.
+    std::shared_ptr<WorkItem> repromptTimer_;
 };
 
 }  // namespace orvane

@@ -83,11 +83,20 @@ void VoiceWordsWindowController::makeWindow() {
     const double mainHeight = overlays_.mainHeight ? overlays_.mainHeight() : screen.height;
     const double x = screen.x + (screen.width - width) / 2;
     const double top = screen.y + (screen.height - height) / 2;
-    window_ = overlays_.windowHost.makeWindow(
-        platform::ScreenRect{x, mainHeight - (top + height), width, height}, level);
+    // A top-level window of its own, so it takes the focus the ordinary way (no keyboard
+    // grab) and the window manager's close reaches it; its title bar is drawn below.
+    platform::ManagedWindowStyle style;
+    style.title = title;
+    style.minWidth = width;
+    style.minHeight = height;
+    window_ = overlays_.windowHost.makeManagedWindow(
+        platform::ScreenRect{x, mainHeight - (top + height), width, height}, level, style);
     window_->setHasShadow(true);
 
     std::weak_ptr<VoiceWordsWindowController> weak = weak_from_this();
+    window_->setCloseHandler([weak] {
+        if (auto self = weak.lock()) self->close();
+    });
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{overlays_.runtime, overlays_.theme, *overlays_.text,
                                       &overlays_.animator},

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "Codec/DecodeError.h"
 #include "Codec/JSONField.h"
+#include "Codec/JSONWriter.h"
 #include "Model/OrvaneState.h"
+#include "Protocol/RenderedState.h"
 #include "Reconcile/ReconcileViolation.h"
+#include "Support/Result.h"
 
 namespace orvane {
 
@@ -22,6 +27,10 @@ struct IPCResponse {
     std::optional<std::string> version;
     std::optional<std::vector<ReconcileViolation>> violations;
     std::optional<std::string> message;  ///< free-form; some answers carry a JSON document here
+    /// Not part of the answer's content: where the daemon hands out one model version to
+    /// many answers, the JSON text of that version, which `encoded` writes in place of
+    /// encoding `state` again. Set only beside the very state it was made for.
+    std::shared_ptr<RenderedState> renderedState = nullptr;
 
     /// The answer to bytes that are not one readable request.
     static IPCResponse malformedRequest() {
@@ -31,7 +40,12 @@ struct IPCResponse {
         return response;
     }
 
-    bool operator==(const IPCResponse&) const = default;
+    /// The content's equality (`renderedState` is no part of it).
+    bool operator==(const IPCResponse& other) const;
+
+    /// The answer as JSON text, the same as `encodeJSON` gives, with the state's shared
+    /// text where there is one.
+    Result<std::string, EncodeError> encoded(const JSONStyle& style) const;
 
     static constexpr auto jsonFields() {
         using R = IPCResponse;

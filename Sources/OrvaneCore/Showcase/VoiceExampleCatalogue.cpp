@@ -14,8 +14,8 @@ VoiceExampleCatalogue::Rules VoiceExampleCatalogue::voiceRules() {
 
 OrvaneState VoiceExampleCatalogue::exampleDesktop() {
     OrvaneState state;
-    state.activeWorkspaceID = "1";
     state.workspaces = {Workspace{"1", "Home", {}}, Workspace{"2", "Work", {}}};
+    state.activeWorkspaceID = state.workspaces.front().id;
     return state;
 }
 

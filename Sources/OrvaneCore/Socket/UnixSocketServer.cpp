@@ -431,7 +431,7 @@ void UnixSocketServer::handleClient(int fd) {
 
         JSONStyle style;
         style.replaceInvalidUTF8 = true;
-        if (auto text = encodeJSON(response, style)) {
+        if (auto text = response.encoded(style)) {
             text->push_back('\n');
             sendWithin(fd, *text, std::chrono::steady_clock::now() + receiveTimeout_);
         }

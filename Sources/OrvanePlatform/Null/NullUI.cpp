@@ -1,5 +1,8 @@
 #include "Null/NullUI.h"
 
+#include <memory>
+#include <vector>
+
 namespace orvane::platform {
 
 int NullUI::runModalAlert(const Alert& alert) {
@@ -42,7 +45,24 @@ bool NullUI::chooseStatusMenuItem(std::string_view path) {
     }
     if (!menu) return false;
     menu->update();
-    return menu->choose(menuPath(path));
+    const std::vector<std::string> titles = menuPath(path);
+    if (menu->choose(titles)) return true;
+    // The deepest submenu on the path that exists now may still be filling.
+    std::shared_ptr<Menu> waiting;
+    for (std::size_t depth = 1; depth < titles.size(); ++depth) {
+        const MenuItem* item =
+            menu->item(std::vector<std::string>(titles.begin(), titles.begin() + depth));
+        if (!item || !item->submenu) break;
+        waiting = item->submenu;
+    }
+    if (!waiting) return false;
+    std::weak_ptr<Menu> root = menu;
+    waiting->onChange = [root, titles, done = std::make_shared<bool>(false)] {
+        if (*done) return;
+        *done = true;
+        if (auto shown = root.lock()) shown->choose(titles);
+    };
+    return false;
 }
 
 }  // namespace orvane::platform

@@ -28,7 +28,9 @@ class NullUI final : public SystemUI, private SignpostLog {
     /// Opens the shown status item's menu (its `needsUpdate` runs) and runs the action of the
     /// item at that path (titles joined by " > "), as a click would; false when there is no
     /// such enabled item. Main thread. With no tray to click in, this is how a stand-in for
-    /// the user reaches the menu.
+    /// the user reaches the menu. When the path leads into a submenu that is filled after
+    /// opening (it says so through `Menu::changed`), the item is chosen once that submenu
+    /// has changed, if it is there then.
     bool chooseStatusMenuItem(std::string_view path);
 
   private:

@@ -99,11 +99,12 @@ std::optional<ShareableContent> SimDesktop::shareableContent() {
     for (auto number : model_->zOrder) {
         const auto& w = model_->windows.at(number);
         if (!model_->isOnScreen(w)) continue;
-        ShareableContent::Window listed{w.number,      w.spec.pid,     w.frame.x, w.frame.y,
-                                        w.frame.width, w.frame.height, true};
-        listed.title = w.title;
+        std::string owner;
         if (auto app = model_->apps.find(w.spec.pid); app != model_->apps.end())
-            listed.ownerBundleID = app->second.spec.bundleID.value_or("");
+            owner = app->second.spec.bundleID.value_or("");
+        ShareableContent::Window listed{w.number,         w.spec.pid,     w.frame.x, w.frame.y,
+                                        w.frame.width,    w.frame.height, true,      w.title,
+                                        std::move(owner), false};
         content.windows.push_back(std::move(listed));
         if (std::find(content.applications.begin(), content.applications.end(), w.spec.pid) ==
             content.applications.end())
@@ -113,10 +114,8 @@ std::optional<ShareableContent> SimDesktop::shareableContent() {
         for (const auto& d : model_->displays) {
             const Rect& b = d.spec.bounds;
             ShareableContent::Window wallpaper{
-                wallpaperWindow(d.id), 0, b.x, b.y, b.width, b.height, true};
-            wallpaper.title = "Wallpaper";
-            wallpaper.ownerBundleID = "com.apple.WindowManager";
-            wallpaper.isDesktop = true;
+                wallpaperWindow(d.id),     0,   b.x, b.y, b.width, b.height, true, "Wallpaper",
+                "com.apple.WindowManager", true};
             content.windows.push_back(std::move(wallpaper));
         }
     return content;

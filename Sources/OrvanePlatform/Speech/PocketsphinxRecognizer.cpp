@@ -1,6 +1,8 @@
 #include "Speech/PocketsphinxRecognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
@@ -114,11 +116,32 @@ class PocketsphinxRecognizer::Decoder {
     ps_decoder_t* ps() { return ps_; }
     std::mutex use;
 
+    /// The cepstral mean the decoder has adapted to the microphone so far; empty without one.
+    std::vector<mfcc_t> channelMean() {
+        feat_t* feat = ps_get_feat(ps_);
+        if (!feat || !feat->cmn_struct) return {};
+        std::vector<mfcc_t> mean(static_cast<std::size_t>(feat->cmn_struct->veclen));
+        cmn_live_get(feat->cmn_struct, mean.data());
+        return mean;
+    }
+    void useChannelMean(const std::vector<mfcc_t>& mean) {
+        feat_t* feat = ps_get_feat(ps_);
+        if (feat && feat->cmn_struct &&
+            mean.size() == static_cast<std::size_t>(feat->cmn_struct->veclen))
+            cmn_live_set(feat->cmn_struct, mean.data());
+    }
+
   private:
     ps_decoder_t* ps_ = nullptr;
     cmd_ln_t* config_ = nullptr;
     std::set<std::string> known_;
     std::function<void(const std::string&)> log_;
+};
+
+/// The cepstral mean of the last live take that ended, for the next stream's decoder.
+struct PocketsphinxRecognizer::Channel {
+    std::mutex lock;
+    std::vector<mfcc_t> mean;
 };
 
 namespace {
@@ -151,7 +174,8 @@ std::string finalHypothesis(ps_decoder_t* ps, const VoiceCommandLanguage::Langua
 /// the callbacks. Kept apart from the stream, so that the thread outlives a stream dropped
 /// from inside a result.
 struct StreamState {
-    std::shared_ptr<PocketsphinxRecognizer::Decoder> decoder;
+    PocketsphinxRecognizer::Options options;
+    std::shared_ptr<PocketsphinxRecognizer::Channel> channel;
     std::vector<std::string> context;
     bool volatileResults = false;
 
@@ -176,6 +200,18 @@ struct StreamState {
     }
 
     void run(std::function<void(std::optional<std::string>)> started) {
+        auto made = PocketsphinxRecognizer::Decoder::make(options);
+        if (!made) {
+            if (options.log) options.log("voice " + made.error());
+            started(made.error());
+            close();
+            return;
+        }
+        auto decoder = std::move(*made);
+        {
+            std::lock_guard guard(channel->lock);
+            if (!channel->mean.empty()) decoder->useChannelMean(channel->mean);
+        }
         std::unique_lock use(decoder->use);
         auto language = decoder->listenFor(context);
         if (!language) {
@@ -208,6 +244,10 @@ struct StreamState {
         }
         ps_end_utt(ps);
         auto text = finalHypothesis(ps, *language);
+        {
+            std::lock_guard guard(channel->lock);
+            channel->mean = decoder->channelMean();
+        }
         use.unlock();
         if (!text.empty() || !last.empty()) deliver({text, true});
         close();
@@ -287,7 +327,7 @@ bool isEnglishUS(std::string identifier) {
 }  // namespace
 
 PocketsphinxRecognizer::PocketsphinxRecognizer(Options options, AudioFiles& files)
-    : options_(std::move(options)), files_(files) {
+    : options_(std::move(options)), files_(files), channel_(std::make_shared<Channel>()) {
     if (options_.modelFolder.empty()) options_.modelFolder = installedModelFolder();
 }
 
@@ -336,41 +376,15 @@ std::shared_ptr<PocketsphinxRecognizer::Decoder> PocketsphinxRecognizer::decoder
 }
 
 std::shared_ptr<PocketsphinxRecognizer::Decoder> PocketsphinxRecognizer::liveDecoder() {
-    return decoder(live_);
+    auto made = Decoder::make(options_);
+    return made ? *made : nullptr;
 }
-
-namespace {
-
-/// A stream that fails to start: what a recogniser without its decoder gives.
-class FailedStream final : public SpeechStream {
-  public:
-    void start(ResultHandler, std::function<void(std::optional<std::string>)> started) override {
-        worker_ =
-            std::thread([started = std::move(started)] { started("pocketsphinx: no decoder"); });
-    }
-    ~FailedStream() override {
-        if (worker_.joinable()) worker_.join();
-    }
-    void push(const AudioBuffer&) override {}
-    void endInput() override {}
-    void finalize(std::function<void()> done) override {
-        if (worker_.joinable()) worker_.join();
-        done();
-    }
-    void cancel() override {}
-
-  private:
-    std::thread worker_;
-};
-
-}  // namespace
 
 std::shared_ptr<SpeechStream> PocketsphinxRecognizer::makeStream(
     const std::string&, const std::vector<std::string>& context, bool volatileResults) {
-    auto live = decoder(live_);
-    if (!live) return std::make_shared<FailedStream>();
     auto state = std::make_shared<StreamState>();
-    state->decoder = std::move(live);
+    state->options = options_;
+    state->channel = channel_;
     state->context = context;
     state->volatileResults = volatileResults;
     return std::make_shared<PocketsphinxStream>(std::move(state));

@@ -15,10 +15,12 @@ namespace orvane::platform {
 /// command language (`VoiceCommandLanguage`) with the context strings as its names rather
 /// than for free English, which this model gets wrong. Other speech comes out empty.
 ///
-/// pocketsphinx is not thread-safe: there is one decoder for live streams and one for file
-/// transcription, each made bare (acoustic model and dictionary only) on first use and kept
-/// for the object's life, and a stream or a file holds its decoder while it runs. Each
-/// stream decodes on a thread of its own; `push` only queues.
+/// pocketsphinx is not thread-safe: each live stream makes a decoder of its own, bare
+/// (acoustic model and dictionary only), on its own decoding thread; `push` only queues.
+/// A decoder kept from one take to the next would carry its noise tracking over and hear
+/// the same speech differently the second time, so only the cepstral mean (what the
+/// decoder learned of the microphone) passes from a stream to the next. File transcription
+/// keeps one decoder for the object's life and holds it while a file runs.
 class PocketsphinxRecognizer final : public SpeechRecognizer {
   public:
     struct Options {
@@ -51,8 +53,10 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
                         const std::vector<std::string>& context,
                         std::function<void(Result<std::string, std::string>)> done) override;
 
-    /// The live decoder, made now if it was not (for measuring its start).
+    /// A decoder as each live stream makes one (for measuring its start).
     std::shared_ptr<Decoder> liveDecoder();
+    /// What passes from one live stream's decoder to the next.
+    struct Channel;
 
   private:
     std::shared_ptr<Decoder> decoder(std::shared_ptr<Decoder>& slot);
@@ -60,7 +64,7 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
     Options options_;
     AudioFiles& files_;
     std::mutex lock_;
-    std::shared_ptr<Decoder> live_;
+    std::shared_ptr<Channel> channel_;
     std::shared_ptr<Decoder> file_;
 };
 

@@ -18,9 +18,9 @@ namespace {
 using Type = InputEvent::Type;
 
 using x11::modifiersOf;
-using x11::virtualKeyCode;
 using x11::motionType;
 using x11::pressType;
+using x11::virtualKeyCode;
 
 std::uint32_t buttonsOf(std::uint16_t state) {
     std::uint32_t buttons = 0;
@@ -40,7 +40,6 @@ void setWheel(InputEvent& e, std::uint32_t button) {
     e.deltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
     e.deltaX = button == 6 ? 1 : button == 7 ? -1 : 0;
 }
-
 
 }  // namespace
 

@@ -85,7 +85,7 @@ struct Content : Backdrop {
                               ShareableContent::Display{2, "", 1000, 0, 1000, 800, 1000}},
                              {},
                              {100, 200, 300}};
-    ShareableContent::Window window{42, 200, 200, 100, 260, 400, true};
+    ShareableContent::Window window{42, 200, 200, 100, 260, 400, true, {}, {}, false};
 
     void noteSeeThrough(WindowNumber id) {
         std::lock_guard guard(BackdropCapture::lock());

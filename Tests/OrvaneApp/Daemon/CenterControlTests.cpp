@@ -119,9 +119,7 @@ TEST_F(CenterControl, TwoTapsWithinTheWindowToggleAndOnlyALateSecondTapRunsTheSi
     daemon.onNewTabUnderPointer([&] { ++singleTaps; });
     pointAt(1400, 500);
 
-    // The first tap arrives as a request, answered on the main queue.
-    EXPECT_TRUE(daemon.handle(IPCRequest{"t", commands::SimulateFourFingerTap{}}).ok);
-    runtime.drain();
+    daemon.fourFingerTapped();
     runtime.advance(0.29);
     daemon.fourFingerTapped();
     runtime.advance(1.0);

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "Codec/JSONCodec.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "TestSupport/StateBuilder.h"
@@ -223,12 +224,18 @@ TEST_F(LiveDesktop, AClosedWindowLeavesTheModelAtTheNextSnapshot) {
 }
 
 TEST_F(LiveDesktop, AStateReadAfterAQuietOneSeesEveryChangeSinceThen) {
-    // Repeated reads of an unchanged desktop are answered without the reducer; each kind of
-    // change in between still shows in the next read.
+    // Repeated reads of an unchanged desktop are answered without the reducer and share
+    // the text of their model; each kind of change in between still shows in the next
+    // read, as the socket writes it.
     auto& daemon = start(true);
     auto read = [&] {
         auto answer = daemon.handle(IPCRequest{"s", commands::GetState{}});
         EXPECT_TRUE(answer.ok);
+        JSONStyle socket;
+        socket.replaceInvalidUTF8 = true;
+        auto written = decodeJSON<IPCResponse>(*answer.encoded(socket));
+        EXPECT_TRUE(written.ok());
+        EXPECT_EQ(written.value().state, answer.state);
         return answer.state.value_or(OrvaneState{});
     };
     const OrvaneState quiet = read();

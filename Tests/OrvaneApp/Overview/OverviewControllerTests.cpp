@@ -434,13 +434,17 @@ TEST_F(OverviewOnScreen, ReloadsRebuildUnlessThePageIsAlreadyShownAndFollowTheDi
     start();
     toggle();
     runtime.advance(0.5);
-    // A workspace a page already switched to keeps the shown stage.
-    overview().adoptedWorkspaceID = "2";
+    // A workspace a page already switched to keeps the shown stage: the pager's commit
+    // asks for the switch, whose reload adopts the sliding page.
     const ui::ViewWindowContent* shown = panel().content();
-    daemon->switchWorkspaceKeepingOverview("2");
+    overview().beginPaging(true, daemon->publishedState());
+    overview().endPaging(-0.3f, -2);
     EXPECT_EQ(daemon->publishedState().activeWorkspaceID, "2");
     EXPECT_EQ(panel().content(), shown);
     EXPECT_FALSE(overview().adoptedWorkspaceID);
+    runtime.advance(1);
+    EXPECT_EQ(stage().workspaceID, "2");
+    EXPECT_EQ(panel().content(), shown);
     // Otherwise the same workspace is rebuilt.
     daemon->overview()->reload(daemon->lockedState(), false);
     EXPECT_NE(panel().content(), shown);

@@ -152,7 +152,7 @@ inline platform::ShareableContent contentWith(
 inline platform::ShareableContent::Window window(platform::WindowNumber id, double x = 100,
                                                  double y = 100, double width = 400,
                                                  double height = 300) {
-    return platform::ShareableContent::Window{id, 100, x, y, width, height, true};
+    return platform::ShareableContent::Window{id, 100, x, y, width, height, true, {}, {}, false};
 }
 
 /// Empties the see-through set around each test.

@@ -266,6 +266,38 @@ TEST_F(SettingsWindow, TheSidebarSelectsAWholeRowAndTheSelectionSurvivesAClose) 
     EXPECT_EQ(model().selection.get(), SettingsSection::voice);
 }
 
+TEST_F(SettingsWindow, HoverLightsOnlyTheRowUnderThePointerAndSelectionWinsOverIt) {
+    start();
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    auto row = [&](const char* raw) { return view().find(std::string("settings.section.") + raw); };
+    // A pixel of the row's empty part, right of its title.
+    auto fill = [&](const char* raw) {
+        const auto frame = row(raw)->frame;
+        return view().render(1).pixel(static_cast<int>(frame.x + frame.width - 6),
+                                      static_cast<int>(frame.y + frame.height / 2));
+    };
+    const ui::Pixel plain = fill("voice"), selected = fill("general");
+    EXPECT_NE(plain, selected);
+    auto over = [&](const char* raw) {
+        const auto frame = row(raw)->frame;
+        view().hover(ui::ViewPoint{frame.x + frame.width - 6, frame.y + frame.height / 2});
+        runtime.drain();
+    };
+    over("general");
+    EXPECT_EQ(fill("general"), selected);
+    EXPECT_EQ(fill("voice"), plain);
+    over("voice");
+    const ui::Pixel hovered = fill("voice");
+    EXPECT_NE(hovered, plain);
+    EXPECT_NE(hovered, selected);
+    EXPECT_EQ(fill("general"), selected);
+    EXPECT_EQ(fill("displays"), plain);
+    view().hover(std::nullopt);
+    runtime.drain();
+    EXPECT_EQ(fill("voice"), plain);
+}
+
 TEST_F(SettingsWindow, TheBridgeReadsDisplaysMicrophonesAndTrustAndSendsCommands) {
     start();
     controller->showSettings(std::nullopt);

@@ -14,18 +14,15 @@
 #include "Showcase/ShowcaseExporter.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimDesktop.h"
+#include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane::showcase {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ShowcaseExporterTest : public testing::Test {
+class ShowcaseExporterTest : public ::testing::Test {
   protected:
-    ShowcaseExporterTest() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
     int run(const fs::path& out) {
         return ShowcaseExporter::exportTo(
             out, 1,
@@ -40,7 +37,9 @@ class ShowcaseExporterTest : public testing::Test {
     platform::ManualRuntime runtime;
     platform::SimDesktop desktop{runtime};
     std::map<std::string, std::string> variables;
-    fs::path dir = fs::path(::testing::TempDir()) / "showcase-exporter";
+    // Its own folder: ctest runs these tests side by side.
+    orvane::testing::TemporaryDirectory temporary;
+    fs::path dir = temporary.path();
 };
 
 TEST_F(ShowcaseExporterTest, TheScenesAreTheFourShowcasesThenOneVoiceSceneEach) {

@@ -342,13 +342,33 @@ struct RoutedDesk : GestureDesk {
     int taps = 0;
     bool overview = false;
     std::vector<std::string> overviewCalls;
-    std::shared_ptr<FourFingerRouter> router = std::make_shared<FourFingerRouter>(
-        FourFingerRouter::Services{
-            runtime.mainQueue(), trace, [this] { return owns; }, swipe, [this] { ++taps; },
-            [this] { return overview; }, [this] { overviewCalls.push_back("toggle"); },
+    std::shared_ptr<FourFingerRouter> router =
+        std::make_shared<FourFingerRouter>(services(), false);
+
+    FourFingerRouter::Services services() {
+        FourFingerRouter::Services s{
+            runtime.mainQueue(),
+            trace,
+            [this] { return owns; },
+            swipe,
+            [this] { ++taps; },
+            [this] { return overview; },
+            [this] { overviewCalls.push_back("toggle"); },
             [this] { overviewCalls.push_back("hide"); },
-            [this](const std::string& id) { overviewCalls.push_back("switch " + id); }},
-        false);
+            [this](const std::string& id) { overviewCalls.push_back("switch " + id); }};
+        auto number = [](float v) { return std::to_string(v).substr(0, 5); };
+        s.beginPaging = [this](bool left) {
+            overviewCalls.push_back(left ? "begin left" : "begin right");
+        };
+        s.followPaging = [this, number](float t) {
+            overviewCalls.push_back("follow " + number(t));
+        };
+        s.endPaging = [this, number](float t, float v) {
+            overviewCalls.push_back("end " + number(t) + " " + number(v));
+        };
+        s.prefetchWindows = [this] { overviewCalls.push_back("prefetch"); };
+        return s;
+    }
 };
 
 TEST(FourFingerRouting, TheScriptedSwipeIsOneTrackedGestureOfTwentyFourSteps) {
@@ -433,14 +453,18 @@ TEST(FourFingerRouting, TheShownOverviewTakesTheGestureAndASwipeUpOpensIt) {
         std::vector<std::string> calls;
         int taps;
     } cases[] = {
-        {false, four_finger::SwipeUp{}, {"toggle"}, 0},
-        {false, four_finger::SwipeDown{}, {}, 0},
+        {false, four_finger::SwipeUp{}, {"prefetch", "toggle"}, 0},
+        {false, four_finger::SwipeDown{}, {"prefetch"}, 0},
         {true, four_finger::SwipeDown{}, {"hide"}, 0},
         {true, four_finger::SwipeUp{}, {}, 0},
         {true, four_finger::Tap{}, {}, 0},
         {true, four_finger::Cancelled{}, {}, 0},
-        // No swipe starts under the Overview: its pager's events.
-        {true, four_finger::HorizontalBegan{-0.05f}, {}, 0},
+        // No swipe starts under the Overview: its pager takes the horizontal events (a zero
+        // travel pages towards the right).
+        {true, four_finger::HorizontalBegan{-0.05f}, {"begin left", "follow -0.05"}, 0},
+        {true, four_finger::HorizontalBegan{0}, {"begin right", "follow 0.000"}, 0},
+        {true, four_finger::HorizontalChanged{0.1f}, {"follow 0.100"}, 0},
+        {true, four_finger::HorizontalEnded{0.2f, 1.5f}, {"end 0.200 1.500"}, 0},
     };
     for (const auto& c : cases) {
         d.overview = c.shown;

@@ -33,12 +33,15 @@ namespace D = platform::DeviceModifier;
 struct FailableFiles final : platform::AudioFiles {
     platform::SndfileAudioFiles files;
     bool failHalfWay = false;
+    /// Succeeds without writing anything to disk, as the sim's in-memory files do.
+    bool writesNowhere = false;
     Result<Info, std::string> info(const std::string& path) override { return files.info(path); }
     Result<platform::AudioBuffer, std::string> read(const std::string& path) override {
         return files.read(path);
     }
     Result<void, std::string> writeWAV(const platform::AudioBuffer& buffer,
                                        const std::string& path) override {
+        if (writesNowhere) return {};
         if (!failHalfWay) return files.writeWAV(buffer, path);
         platform::AudioBuffer half{
             buffer.format,
@@ -261,6 +264,17 @@ TEST_F(VoiceRecording, AFailedWriteLeavesTheEarlierTakeWhole) {
     const auto after = files.read((samples() / "01.wav").string());
     ASSERT_TRUE(after) << after.error();
     EXPECT_EQ(after->samples, before->samples);
+    EXPECT_EQ(names(), (std::vector<std::string>{"01.txt", "01.wav"}));
+
+    // A writer that kept the take off the disk leaves no empty recording either.
+    files.failHalfWay = false;
+    files.writesNowhere = true;
+    voice().startRecordingSession();
+    take(1.2);
+    ASSERT_TRUE(phase());
+    EXPECT_NE(phase()->text.find("the sound file was not written to disk"), std::string::npos)
+        << phase()->text;
+    EXPECT_EQ(files.read((samples() / "01.wav").string()).value().samples, before->samples);
     EXPECT_EQ(names(), (std::vector<std::string>{"01.txt", "01.wav"}));
 }
 

@@ -46,6 +46,36 @@ TEST(IPCResponseJSON, FullResponseReadsBackEqual) {
     EXPECT_EQ(*decoded, full);
 }
 
+TEST(IPCResponseJSON, AnAnswerWithTheSharedTextOfItsStateEncodesAsOneWithout) {
+    // Every answer of one model version shares the text the first one rendered; each is
+    // written exactly as if it had been encoded alone, in every style.
+    IPCResponse first;
+    first.id = "a";
+    first.ok = true;
+    first.state = testing::singleWindowState();
+    first.version = "0.1.0";
+    first.renderedState = std::make_shared<RenderedState>();
+    IPCResponse second = first;
+    second.id = "b";
+    second.message = "moved";
+    IPCResponse plain = second;
+    plain.renderedState = nullptr;
+    EXPECT_EQ(second, plain) << "the shared text is no part of the content";
+    JSONStyle socket;
+    socket.replaceInvalidUTF8 = true;
+    for (const JSONStyle& style : {socket, JSONStyle::compact(), JSONStyle::prettySorted()}) {
+        for (const IPCResponse* answer : {&first, &second}) {
+            IPCResponse alone = *answer;
+            alone.renderedState = nullptr;
+            EXPECT_EQ(*answer->encoded(style), *encodeJSON(alone, style));
+        }
+    }
+    const std::string* text = first.renderedState->text(*first.state);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, *encodeJSON(*first.state, socket));
+    EXPECT_EQ(second.renderedState->text(*second.state), text) << "rendered once";
+}
+
 TEST(IPCRequestJSON, RequiresAStringIDAndACommand) {
     auto request =
         decodeJSON<IPCRequest>(R"({"id":"x","command":{"closeTab":{"windowID":3}},"more":1})");

@@ -127,6 +127,17 @@ TEST_F(Recognition, StreamsPartialTextsAndTheFinalOne) {
     EXPECT_FALSE(file->ok());
 }
 
+// A take heard again is heard the same: one decoder kept for every take carried its noise
+// tracking over and heard the second and later takes of the same command as nothing.
+TEST_F(Recognition, TheSameTakeHeardAgainGivesTheSameText) {
+    const auto path = folder.path() / "again.wav";
+    ASSERT_TRUE(testing::speakFixture("switch to two", testing::fixtureVoices()[0], path));
+    std::vector<std::string> partials;
+    for (int take = 0; take < 4; ++take)
+        EXPECT_EQ(hear(path, testing::spokenDesktopNames(), &partials), "switch to two")
+            << "take " << take;
+}
+
 // The accuracy measured on fixtures spoken by three voices: commands carry out what was
 // said, other requests are heard as nothing.
 TEST_F(Recognition, CommandsAreHeardWholeAndOtherSpeechAsNothing) {

@@ -43,7 +43,9 @@ TEST_F(X11SharedPictureTest, SharedAndPlainPutsShowTheSamePixelsAndOnlyTheRectan
         std::uint8_t* pixels = picture.pixels(w, h, kept);
         ASSERT_NE(pixels, nullptr);
         EXPECT_FALSE(kept);
-        if (shared) EXPECT_TRUE(picture.usesSharedMemory());
+        if (shared) {
+            EXPECT_TRUE(picture.usesSharedMemory());
+        }
         // A gradient, so a row or column out of place shows.
         for (int y = 0; y < h; ++y)
             for (int px = 0; px < w; ++px) {

@@ -1,0 +1,99 @@
+// The tab menu built from its wired callbacks in the program as its entry assembles it on the
+// simulated desktop (20 workspaces, a pinned app), and the App Pins model's refresh over 20
+// workspaces and 50 pins, changed and unchanged (an unchanged one must not rebuild the window).
+
+#include <benchmark/benchmark.h>
+
+#include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonAssembly.h"
+#include "Settings/AppPins/AppPinsWindowController.h"
+#include "Sim/ManualRuntime.h"
+#include "Sim/RecordingUI.h"
+#include "Sim/SimDesktop.h"
+#include "Sim/SimWindowHost.h"
+#include "TabBars/TabBarOverlayManager.h"
+#include "TestSupport/SimPlatformParts.h"
+#include "TestSupport/SocketTestSupport.h"
+
+namespace orvane {
+namespace {
+
+OrvaneState twentyWorkspaces(int pins) {
+    OrvaneState initial = CheckpointRecovery::defaultState();
+    for (int i = 4; i <= 20; ++i)
+        initial.workspaces.push_back(
+            Workspace{std::to_string(i), "Space " + std::to_string(i), {}});
+    std::vector<AppWorkspacePin> table;
+    for (int i = 0; i < pins; ++i)
+        table.push_back({"com.example.app" + std::to_string(i), "App " + std::to_string(49 - i),
+                         std::to_string(1 + i % 20)});
+    initial.setAppWorkspacePins(std::move(table));
+    return initial;
+}
+
+struct Program {
+    testing::SimPlatformParts sim;
+    testing::SocketDirectory directory;
+    std::unique_ptr<DaemonAssembly> assembly;
+    std::shared_ptr<OrvaneDaemonController> controller;
+    platform::WindowNumber window = 0;
+
+    explicit Program(OrvaneState initial) {
+        sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
+        platform::SimAppSpec app;
+        app.name = "Editor";
+        app.bundleID = "com.example.app0";
+        platform::SimWindowSpec spec;
+        spec.pid = sim.desktop.launchApp(app);
+        spec.frame = {100, 100, 600, 400};
+        window = sim.desktop.openWindow(spec);
+        assembly = std::make_unique<DaemonAssembly>(
+            sim.platform,
+            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
+                                    [](std::string_view) {}, [](std::string_view) {}});
+        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
+        (void)store->read();
+        controller = assembly->start(
+            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
+            std::move(initial));
+        sim.runtime.advance(1);
+    }
+    ~Program() {
+        controller->shutdown();
+        sim.runtime.advance(1);
+    }
+};
+
+void BM_TabMenuFromItsCallbacks(benchmark::State& state) {
+    Program program(twentyWorkspaces(50));
+    TabContextMenu& menu = program.controller->tabBars()->contextMenu();
+    for (auto _ : state) benchmark::DoNotOptimize(menu.menu(program.window)->items().size());
+}
+BENCHMARK(BM_TabMenuFromItsCallbacks)->Unit(benchmark::kMicrosecond);
+
+void BM_AppPinsUpdate(benchmark::State& state) {
+    Program program(twentyWorkspaces(50));
+    AppPinsWindowController& pins = *program.controller->appPins();
+    pins.show();
+    const OrvaneState a = twentyWorkspaces(50);
+    OrvaneState b = a;
+    auto table = b.appWorkspacePins();
+    table.pop_back();
+    b.setAppWorkspacePins(table);
+    const bool changing = state.range(0) != 0;
+    bool flip = false;
+    for (auto _ : state) {
+        pins.model().update(changing && (flip = !flip) ? b : a);
+        benchmark::ClobberMemory();
+    }
+    const int before = pins.host()->buildCount();
+    for (int i = 0; i < 10; ++i) {
+        pins.model().update(a);
+        program.sim.runtime.drain();
+    }
+    state.counters["rebuilds_unchanged"] = pins.host()->buildCount() - before;
+}
+BENCHMARK(BM_AppPinsUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,40 @@
+#include <cmath>
+
+#include "Coordinates.h"
+#include "Daemon/OrvaneDaemonController.h"
+#include "Diagnostics/InputTrace.h"
+#include "Palette/CommandPalette.h"
+#include "Reconcile/LayoutReconciler.h"
+
+namespace orvane {
+
+// Where frames overlap (a floating window over a tiled one), the lowest window number wins:
+// the desired layout's order, no stacking order.
+void OrvaneDaemonController::newTabUnderPointer() {
+    if (newTabUnderPointer_) newTabUnderPointer_();
+    platform::Point point{0, 0};
+    if (platform::Pointer* pointer = services_.platform.pointer) {
+        platform::DisplayServer& displays = services_.platform.displays;
+        point = ui::toModel(pointer->location(), displays.bounds(displays.mainDisplay()).height);
+    }
+    std::optional<uint32_t> window;
+    for (const auto& [id, frame] : LayoutReconciler::desiredVisibleFrames(publishedState()))
+        if (frame.x <= point.x && point.x < frame.x + frame.width && frame.y <= point.y &&
+            point.y < frame.y + frame.height) {
+            window = id;
+            break;
+        }
+    InputTrace& trace = services_.trace ? *services_.trace : InputTrace::shared();
+    trace.log([&] {
+        auto whole = [](double v) { return std::to_string(static_cast<long long>(std::trunc(v))); };
+        return "four-finger tap at " + whole(point.x) + "," + whole(point.y) + " \u2192 " +
+               (window ? std::to_string(*window) : std::string("no window"));
+    });
+    if (!palette_) return;
+    if (window)
+        palette_->showNewTab(*window);
+    else
+        palette_->show("");
+}
+
+}  // namespace orvane

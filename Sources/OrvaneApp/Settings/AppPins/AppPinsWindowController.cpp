@@ -1,0 +1,87 @@
+#include "Settings/AppPins/AppPinsWindowController.h"
+
+#include <cmath>
+
+#include "Settings/AppPins/AppPinsView.h"
+#include "ViewWindowContent.h"
+
+namespace orvane {
+
+std::shared_ptr<AppPinsWindowController> AppPinsWindowController::make(
+    Services services, std::function<OrvaneState()> readState, AppPinsModel::Pin pin,
+    AppPinsModel::Unpin unpin) {
+    auto controller =
+        std::make_shared<AppPinsWindowController>(Token{}, services, std::move(readState));
+    std::weak_ptr<AppPinsWindowController> weak = controller;
+    controller->model_ = std::make_unique<AppPinsModel>(
+        services.workspace,
+        [weak, pin = std::move(pin)](const std::string& bundleID, const std::string& name,
+                                     const std::string& workspaceID) {
+            pin(bundleID, name, workspaceID);
+            if (auto self = weak.lock()) self->refresh();
+        },
+        [weak, unpin = std::move(unpin)](const std::string& bundleID) {
+            unpin(bundleID);
+            if (auto self = weak.lock()) self->refresh();
+        });
+    return controller;
+}
+
+AppPinsWindowController::AppPinsWindowController(Token, Services services,
+                                                 std::function<OrvaneState()> readState)
+    : services_(services), readState_(std::move(readState)) {}
+
+AppPinsWindowController::~AppPinsWindowController() {
+    if (window_) {
+        window_->setCloseHandler({});
+        window_->close();
+    }
+}
+
+void AppPinsWindowController::refresh() {
+    model_->update(readState_());
+}
+
+void AppPinsWindowController::makeWindow() {
+    platform::ManagedWindowStyle style;
+    style.title = title;
+    style.titled = true;
+    style.closable = true;
+    style.resizable = true;
+    style.minWidth = AppPinsView::minWidth;
+    style.minHeight = AppPinsView::minHeight;
+    platform::ScreenRect frame{0, 0, width, height};
+    const auto screens = services_.displays.screens();
+    const auto main = services_.displays.mainDisplay();
+    for (const auto& screen : screens)
+        if (screen.screenNumber == main || &screen == &screens.back()) {
+            const auto& visible = screen.visibleFrame;
+            frame.x = std::round(visible.x + (visible.width - width) / 2);
+            frame.y = std::round(visible.y + (visible.height - height) / 2);
+            break;
+        }
+    window_ = services_.windows.makeManagedWindow(frame, level, style);
+    std::weak_ptr<platform::Window> weakWindow = window_;
+    window_->setCloseHandler([weakWindow] {
+        if (auto window = weakWindow.lock()) window->orderOut();
+    });
+    AppPinsView view{*model_, services_.workspace};
+    host_ = std::make_unique<ui::DeclarativeHost>(
+        ui::DeclarativeHost::Services{services_.runtime, services_.theme, services_.text,
+                                      &services_.animator},
+        [view](ui::BuildContext& context) { return view.body(context); });
+    host_->mount(*window_);
+    if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window_->content()))
+        content->setWindow(window_);
+}
+
+void AppPinsWindowController::show() {
+    refresh();
+    if (!window_) makeWindow();
+    window_->setLevel(level);
+    (void)services_.workspace.activate(services_.workspace.ownPid());
+    window_->makeKey();
+    window_->orderFront();
+}
+
+}  // namespace orvane

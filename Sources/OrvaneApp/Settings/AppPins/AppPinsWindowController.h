@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Animator.h"
+#include "Declarative/DeclarativeHost.h"
+#include "DisplayServer.h"
+#include "Runtime.h"
+#include "Settings/AppPins/AppPinsModel.h"
+#include "Window.h"
+
+namespace orvane {
+
+/// Owns the App Pins window: a titled managed window made on the first `show` and kept for
+/// the rest of the run (closing only hides it), refreshed from `readState` whenever it is
+/// shown or becomes key and after every pin made in it. The services must outlive it. Main
+/// thread only; hold it in a `shared_ptr` (the model's closures hold it weakly).
+class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindowController> {
+  public:
+    struct Services {
+        platform::Runtime& runtime;
+        platform::WindowHost& windows;
+        platform::DisplayServer& displays;
+        platform::Workspace& workspace;
+        ui::Animator& animator;
+        const ui::Theme& theme;
+        ui::TextSystem& text;
+    };
+    static constexpr std::int32_t level = 27;
+    static constexpr double width = 540, height = 520;
+    static constexpr const char* title = "App Pins";
+
+    static std::shared_ptr<AppPinsWindowController> make(Services services,
+                                                         std::function<OrvaneState()> readState,
+                                                         AppPinsModel::Pin pin,
+                                                         AppPinsModel::Unpin unpin);
+    ~AppPinsWindowController();
+    AppPinsWindowController(const AppPinsWindowController&) = delete;
+    AppPinsWindowController& operator=(const AppPinsWindowController&) = delete;
+
+    /// Refreshes the model and brings the window to the front at its level, making it
+    /// centred on the screen the first time.
+    void show();
+    void refresh();
+    void windowDidBecomeKey() { refresh(); }
+
+    AppPinsModel& model() { return *model_; }
+    /// None until first shown.
+    platform::Window* window() const { return window_.get(); }
+    ui::DeclarativeHost* host() const { return host_.get(); }
+
+  private:
+    struct Token {};
+
+  public:
+    AppPinsWindowController(Token, Services services, std::function<OrvaneState()> readState);
+
+  private:
+    void makeWindow();
+
+    Services services_;
+    std::function<OrvaneState()> readState_;
+    std::unique_ptr<AppPinsModel> model_;
+    std::shared_ptr<platform::Window> window_;
+    std::unique_ptr<ui::DeclarativeHost> host_;
+};
+
+}  // namespace orvane

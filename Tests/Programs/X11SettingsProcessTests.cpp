@@ -1,0 +1,209 @@
+// The settings window end to end on a real X server (1920 × 1080, no window manager):
+// `Orvane --backend x11` with its interface, once with a compositing manager and once
+// without. A `showSettings` request maps one top-level window of ours titled "Tindra
+// Settings", 960 × 720, centred on the monitor and focused; its sidebar and detail columns
+// show their fills, a click on a sidebar row changes the page's header, Escape unmaps it.
+// The daemon's model, read with `getState` (which refreshes nothing first), never holds it.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestSupport/DaemonProcess.h"
+#include "TestSupport/SocketRequests.h"
+#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/CompositorProcess.h"
+#include "TestSupport/X11/XvfbServer.h"
+
+namespace orvane {
+namespace {
+
+using testing::requestOrFail;
+using testing::SocketDirectory;
+using testing::waitUntil;
+
+constexpr int screenWidth = 1920, screenHeight = 1080;
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        std::string error;
+        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
+        ASSERT_TRUE(server) << error;
+        x = xcb_connect(server->display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(x), 0);
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        if (GetParam()) {
+            compositor = test::CompositorProcess::start(server->display());
+            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+        }
+        daemon = std::make_unique<test::DaemonProcess>(
+            ORVANE_DAEMON, folder.path(), "daemon",
+            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
+                                     folder.path() + "/data"},
+            server->display());
+        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+    }
+    void TearDown() override {
+        daemon.reset();
+        compositor.reset();
+        if (x) xcb_disconnect(x);
+    }
+
+    std::string socketPath() const { return folder.path() + "/d.sock"; }
+    IPCResponse request(OrvaneCommand command) {
+        return requestOrFail(std::move(command), socketPath());
+    }
+    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
+
+    std::string title(xcb_window_t window) {
+        auto* reply = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+        std::string text;
+        if (reply)
+            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        xcb_get_property_value_length(reply));
+        std::free(reply);
+        return text;
+    }
+    /// Our shown settings window: a viewable child of the root, not override-redirect.
+    std::optional<xcb_window_t> settingsWindow() {
+        std::optional<xcb_window_t> found;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            const bool candidate = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                                   !attributes->override_redirect;
+            std::free(attributes);
+            if (candidate && title(children[i]) == "Tindra Settings") found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+    Geometry geometry(xcb_window_t window) {
+        auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+        Geometry out;
+        if (g) out = {g->x, g->y, g->width, g->height};
+        std::free(g);
+        return out;
+    }
+    /// Asks until the window shows: a request before the interface's start-up is answered
+    /// and does nothing.
+    std::optional<xcb_window_t> show() {
+        std::optional<xcb_window_t> shown;
+        waitUntil(
+            [&] {
+                if ((shown = settingsWindow())) return true;
+                EXPECT_TRUE(request(commands::ShowSettings{}).ok);
+                return waitUntil([&] { return (shown = settingsWindow()).has_value(); },
+                                 std::chrono::seconds(3));
+            },
+            std::chrono::seconds(20));
+        return shown;
+    }
+    xcb_window_t inputFocus() {
+        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
+    }
+    /// The root's pixels of a rectangle as 0xRRGGBB, row by row.
+    std::vector<std::uint32_t> pixels(int px, int py, int width, int height) {
+        std::vector<std::uint32_t> out;
+        auto* image = xcb_get_image_reply(
+            x,
+            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(px),
+                          static_cast<std::int16_t>(py), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), ~0u),
+            nullptr);
+        if (image && xcb_get_image_data_length(image) >= width * height * 4) {
+            const auto* d = xcb_get_image_data(image);
+            for (int i = 0; i < width * height; ++i)
+                out.push_back(std::uint32_t{d[i * 4 + 2]} << 16 | std::uint32_t{d[i * 4 + 1]} << 8 |
+                              d[i * 4]);
+        }
+        std::free(image);
+        return out;
+    }
+    std::uint32_t pixelAt(int px, int py) {
+        auto one = pixels(px, py, 1, 1);
+        return one.empty() ? 0xFFFFFFFF : one.front();
+    }
+    static bool near(std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
+        return true;
+    }
+    void click(int px, int py) {
+        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
+    void tap(std::uint8_t key) {
+        xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
+
+    std::unique_ptr<test::XvfbServer> server;
+    std::unique_ptr<test::CompositorProcess> compositor;
+    std::unique_ptr<test::DaemonProcess> daemon;
+    SocketDirectory folder;
+    xcb_connection_t* x = nullptr;
+    xcb_window_t root = 0;
+};
+
+TEST_P(X11SettingsProcessTest, ShowsCentredAndFocusedChangesItsPageAndClosesOnEscape) {
+    const auto window = show();
+    ASSERT_TRUE(window) << daemon->errors();
+    const Geometry g = geometry(*window);
+    EXPECT_EQ(g.width, 960);
+    EXPECT_EQ(g.height, 720);
+    EXPECT_EQ(g.x, (screenWidth - 960) / 2);
+    EXPECT_EQ(g.y, (screenHeight - 720) / 2);
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)))
+        << inputFocus();
+    // The sidebar's and the detail column's flat fills (after the fade, where there is one).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return near(pixelAt(g.x + 100, g.y + 500), 0xededed) &&
+                   near(pixelAt(g.x + 600, g.y + 500), 0xffffff);
+        },
+        std::chrono::seconds(3)))
+        << std::hex << pixelAt(g.x + 100, g.y + 500) << " " << pixelAt(g.x + 600, g.y + 500);
+    // The daemon's model never holds its own window.
+    EXPECT_TRUE(state().windows.empty());
+
+    // The header's title, before and after a click on the fifth row (Voice).
+    const auto header = [&] { return pixels(g.x + 225, g.y + 20, 300, 26); };
+    const auto general = header();
+    click(g.x + 150, g.y + 48 + 4 * 34 + 17);
+    EXPECT_TRUE(waitUntil([&] { return header() != general; }, std::chrono::seconds(3)));
+
+    tap(9);  // Escape
+    EXPECT_TRUE(waitUntil([&] { return !settingsWindow(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(state().windows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, X11SettingsProcessTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "WithCompositor"
+                                                           : "WithoutCompositor");
+                         });
+
+}  // namespace
+}  // namespace orvane
