@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Onboarding/FirstLayoutPicker.h"
+#include "Settings/SegmentedPicker.h"
 #include "Showcase/CentreStageScene.h"
 #include "Showcase/CentreStageShowcase.h"
 #include "Showcase/DisplaysScene.h"
@@ -162,28 +163,11 @@ void WelcomeView::settingsOpened(bool opened, std::optional<std::int32_t> level)
 }
 
 Node WelcomeView::previewPage(ui::BuildContext& context) {
-    std::vector<Node> segments;
-    for (Demo d : demos) {
-        const bool selected = d == demo.get();
-        segments.push_back(
-            Node::text(label(d), TextFont::styled(TextStyle::body, selected ? 600 : 400))
-                .padding(8, 4)
-                .fillWidth()
-                .background(Node::roundedRectangle(6).fill(
-                    selected ? Paint::named("windowBackgroundColor") : Paint::primary(0)))
-                .onTap([this, d] { show(d); })
-                .identifier("onboarding.preview." + label(d)));
-    }
-    Node picker = Node::hstack(std::move(segments), ui::VerticalAlignment::centre, 2)
-                      .padding(2)
-                      .background(Node::roundedRectangle(8).fill(Paint::primary(0.06)))
-                      .frame(390, std::nullopt)
-                      .onSet([this](const ui::NodeValue& value) {
-                          if (const auto* text = std::get_if<std::string>(&value))
-                              for (Demo d : demos)
-                                  if (label(d) == *text) show(d);
-                      })
-                      .identifier("onboarding.preview");
+    std::vector<std::string> labels;
+    for (Demo d : demos) labels.push_back(label(d));
+    Node picker = SegmentedPicker{std::move(labels), static_cast<std::size_t>(demo.get()),
+                                  [this](std::size_t index) { show(demos[index]); }, 390,
+                                  "onboarding.preview"};
 
     const showcase::ShowcaseServices showcaseServices{services_.runtime, services_.animator,
                                                       services_.text};
