@@ -49,6 +49,7 @@ class PipedProgram {
   public:
     PipedProgram(const std::string& folder, std::vector<std::string> arguments)
         : out_(folder + "/out"), err_(folder + "/err") {
+        test::DaemonProcess::startAsALaterRun(arguments);
         std::vector<std::string> environment{"ORVANE_STATUS_MENU_INPUT=stdin"};
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text(*entry);
@@ -238,7 +239,6 @@ TEST_F(PausedProcessTest, HeadlessWinsOverPaused) {
 using StatusMenuProcessTest = PausedProcessTest;
 
 TEST_F(StatusMenuProcessTest, TheManagingDaemonsMenuCreatesSwitchesDeletesAndQuits) {
-    test::DaemonProcess::markOnboarded(dataDir());
     PipedProgram daemon(folder.path(),
                         {"--backend", "sim", "--socket", socketPath(), "--data-dir", dataDir()});
     ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY socket=" + socketPath())) << daemon.errors();

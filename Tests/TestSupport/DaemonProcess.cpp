@@ -34,17 +34,26 @@ void DaemonProcess::markOnboarded(const std::string& dataDir) {
     std::ofstream(dataDir + "/onboarding-complete.v1", std::ios::binary) << "started";
 }
 
+void DaemonProcess::startAsALaterRun(const std::vector<std::string>& arguments) {
+    const auto after = [&arguments](const char* option) -> std::optional<std::string> {
+        auto it = std::find(arguments.begin(), arguments.end(), option);
+        if (it == arguments.end() || it + 1 == arguments.end()) return std::nullopt;
+        return *(it + 1);
+    };
+    const bool headless =
+        std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end();
+    // The null backend has no windows, so it never asks.
+    if (headless || after("--backend") == "null") return;
+    if (auto dataDir = after("--data-dir")) markOnboarded(*dataDir);
+}
+
 DaemonProcess::DaemonProcess(const std::string& program, const std::string& folder,
                              const std::string& name, std::vector<std::string> arguments,
                              std::optional<std::string> display, bool firstRun)
     : out_(folder + "/" + name + ".out"),
       err_(folder + "/" + name + ".err"),
       configHome_(folder + "/" + name + ".config") {
-    const bool headless =
-        std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end();
-    auto dataDir = std::find(arguments.begin(), arguments.end(), "--data-dir");
-    if (!firstRun && !headless && dataDir != arguments.end() && dataDir + 1 != arguments.end())
-        markOnboarded(*(dataDir + 1));
+    if (!firstRun) startAsALaterRun(arguments);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);

@@ -83,8 +83,12 @@ bool FirstLaunch::present(LaunchGate::Screen screen, const std::function<void(Di
             {services.runtime, services.theme, services.text, &services.animator},
             [&view](ui::BuildContext& context) { return view.body(context); });
         host.mount(*window);
-        if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window->content()))
+        if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window->content())) {
             content->setWindow(window);
+            // The host takes the keys first: Return is "Continue to setup", the default button.
+            host.view()->setAcceptsFirstResponder(true);
+            content->makeFirstResponder(host.view().get());
+        }
         welcome.attach();
         if (visible)
             window->setFrame({std::round(visible->x + visible->width / 2 - WelcomeView::width / 2),

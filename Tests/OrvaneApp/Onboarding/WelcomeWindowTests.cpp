@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fstream>
 
 #include "Animator.h"
@@ -18,6 +20,7 @@
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "Theme.h"
+#include "ViewWindowContent.h"
 
 namespace orvane::testing {
 namespace {
@@ -51,6 +54,72 @@ TEST(WelcomeWindow, OnlyExactlyCommandWOrQDismisses) {
             << std::hex << c.modifiers << " " << c.characters;
 }
 
+/// The simulated desktop's workspace, where System Settings cannot be opened.
+struct NoSettingsWorkspace final : platform::Workspace {
+    explicit NoSettingsWorkspace(platform::Workspace& real) : real(real) {}
+    platform::Workspace& real;
+    std::vector<std::vector<std::string>> opened;
+
+    void openURLs(const std::vector<std::string>& urls, std::string_view,
+                  const platform::OpenConfiguration&,
+                  platform::OpenCompletion completion) override {
+        opened.push_back(urls);
+        completion("no application opens this URL");
+    }
+    platform::Pid ownPid() override { return real.ownPid(); }
+    std::vector<platform::RunningApplication> runningApplications() override {
+        return real.runningApplications();
+    }
+    std::optional<platform::RunningApplication> runningApplication(platform::Pid pid) override {
+        return real.runningApplication(pid);
+    }
+    std::vector<platform::RunningApplication> runningApplications(std::string_view id) override {
+        return real.runningApplications(id);
+    }
+    std::optional<platform::RunningApplication> frontmostApplication() override {
+        return real.frontmostApplication();
+    }
+    bool unhide(platform::Pid pid) override { return real.unhide(pid); }
+    bool activate(platform::Pid pid) override { return real.activate(pid); }
+    std::optional<std::string> applicationPath(std::string_view id) override {
+        return real.applicationPath(id);
+    }
+    std::optional<std::string> applicationPathToOpen(std::string_view url) override {
+        return real.applicationPathToOpen(url);
+    }
+    std::optional<std::string> bundleIdentifierOfBundle(std::string_view path) override {
+        return real.bundleIdentifierOfBundle(path);
+    }
+    std::vector<std::string> applicationFolders() override { return real.applicationFolders(); }
+    std::string bundleExtension() override { return real.bundleExtension(); }
+    std::optional<std::vector<std::string>> listDirectory(std::string_view folder) override {
+        return real.listDirectory(folder);
+    }
+    std::string homeDirectory() override { return real.homeDirectory(); }
+    void openApplication(std::string_view path, const platform::OpenConfiguration& configuration,
+                         platform::OpenCompletion completion) override {
+        real.openApplication(path, configuration, std::move(completion));
+    }
+    void launchNewInstance(const std::vector<std::string>& arguments,
+                           platform::OpenCompletion completion) override {
+        real.launchNewInstance(arguments, std::move(completion));
+    }
+    std::optional<std::string> launchApplication(
+        std::string_view path, const std::vector<std::string>& arguments) override {
+        return real.launchApplication(path, arguments);
+    }
+    std::optional<platform::TerminalProgram> userTerminal() override { return real.userTerminal(); }
+    void revealInFileViewer(const std::vector<std::string>& paths) override {
+        real.revealInFileViewer(paths);
+    }
+    platform::Subscription observe(platform::SystemEvent event, NoteHandler handler) override {
+        return real.observe(event, std::move(handler));
+    }
+    platform::Subscription observeDistributed(std::string name, NoteHandler handler) override {
+        return real.observeDistributed(std::move(name), std::move(handler));
+    }
+};
+
 /// The welcome view in a host of the window's size, as `FirstLaunch::present` shows it.
 struct Welcome : ::testing::Test, SimPlatformParts {
     ui::Theme theme;
@@ -61,10 +130,11 @@ struct Welcome : ::testing::Test, SimPlatformParts {
     std::unique_ptr<WelcomeView> view;
     std::unique_ptr<ui::DeclarativeHost> host;
 
-    void open(Screen screen, double contentHeight = 540) {
+    void open(Screen screen, double contentHeight = 540, platform::Workspace* workspace = nullptr) {
         view = std::make_unique<WelcomeView>(
-            WelcomeView::Services{runtime, desktop, desktop, animator, *text}, screen,
-            contentHeight, [this](DisplayMode mode) { chosen.push_back(mode); },
+            WelcomeView::Services{runtime, desktop, workspace ? *workspace : desktop, animator,
+                                  *text},
+            screen, contentHeight, [this](DisplayMode mode) { chosen.push_back(mode); },
             [this](int response) { ended.push_back(response); });
         host = std::make_unique<ui::DeclarativeHost>(
             ui::DeclarativeHost::Services{runtime, theme, *text, &animator},
@@ -153,6 +223,55 @@ TEST_F(Welcome, WithoutTrustThePermissionsPageChecksAtTheMomentsOfTheTable) {
     EXPECT_TRUE(host->find("onboarding.start")->disabled);
 }
 
+TEST_F(Welcome, OpeningSettingsLowersTheWindowAndAFailureRestoresItWithTheHint) {
+    struct Case {
+        bool opens;
+        std::int32_t levelAfter;
+        std::optional<std::string> hint;
+    };
+    const Case cases[] = {{true, 0, std::nullopt},
+                          {false, FirstLaunch::modalLevel, WelcomeView::openFailedHint}};
+    for (const Case& c : cases) {
+        desktop.setTrusted(false);
+        NoSettingsWorkspace failing(desktop);
+        open(Screen::welcome, 540, c.opens ? nullptr : &failing);
+        auto window = SimPlatformParts::host.makeManagedWindow({0, 0, WelcomeView::width, 540},
+                                                               FirstLaunch::modalLevel, {});
+        view->setWindow(window);
+        ASSERT_TRUE(press("onboarding.continue"));
+        ASSERT_TRUE(press("onboarding.openSettings"));
+        EXPECT_EQ(window->level(), 0) << "lowered while System Settings comes in front";
+        runtime.advance(0.1);
+        host->rebuild();
+        EXPECT_EQ(window->level(), c.levelAfter);
+        EXPECT_EQ(host->find("onboarding.hint").has_value(), c.hint.has_value());
+        if (c.hint) EXPECT_EQ(textOf("onboarding.hint"), *c.hint);
+        EXPECT_EQ(failing.opened.size(), c.opens ? 0u : 1u);
+        host.reset();
+        view.reset();
+        window->close();
+    }
+}
+
+TEST_F(Welcome, WithReduceMotionPagesChangeWithoutAnimation) {
+    for (const bool reduce : {false, true}) {
+        theme.setReduceMotion(reduce);
+        open(Screen::welcome);
+        ASSERT_TRUE(press("onboarding.continue"));
+        const ui::Bitmap atOnce = host->render(1);
+        runtime.advance(1);
+        host->rebuild();
+        const ui::Bitmap settled = host->render(1);
+        const bool same =
+            atOnce.height() == settled.height() &&
+            std::memcmp(atOnce.data(), settled.data(),
+                        static_cast<std::size_t>(atOnce.stride() * atOnce.height())) == 0;
+        EXPECT_EQ(same, reduce) << "reduce motion " << reduce;
+        host.reset();
+        view.reset();
+    }
+}
+
 TEST_F(Welcome, TheRestoreAccessScreenStaysOnItsPage) {
     desktop.setTrusted(false);
     open(Screen::restoreAccess);
@@ -235,6 +354,51 @@ TEST_F(Entry, AFreshFolderShowsTheWelcomeWindowAndItsCloseButtonQuits) {
     EXPECT_EQ(chosen, 0);
     EXPECT_FALSE(std::filesystem::exists(data / LaunchGate::markerName));
     EXPECT_TRUE(host.ownWindows().empty()) << "the window is gone after the session";
+}
+
+TEST_F(Entry, AFirstRunWhoseFolderCannotBeMadeShowsTheAlertAndQuits) {
+    // A file where the data folder's parent should be: no one, not even root, can make it.
+    const auto parent = folder.path() / "locked";
+    std::ofstream(parent) << "a file";
+    // Return is "Continue to setup"; then a click on "Start managing windows", the bottom
+    // bar's last button, in the window's own points (y up from its bottom edge).
+    whenShown([&](platform::SimWindow& window) {
+        auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window.content());
+        ASSERT_TRUE(content);
+        using Type = platform::InputEvent::Type;
+        for (Type type : {Type::keyDown, Type::keyUp}) {
+            platform::InputEvent key;
+            key.type = type;
+            key.keyCode = ui::KeyCode::returnKey;
+            key.characters = "\r";
+            content->handle(key);
+        }
+        runtime.mainQueue().asyncAfter(std::chrono::milliseconds(300), [content] {
+            for (Type type : {Type::leftMouseDown, Type::leftMouseUp}) {
+                platform::InputEvent click;
+                click.type = type;
+                click.location = {WelcomeView::width - 40, 30};
+                click.clickCount = 1;
+                content->handle(click);
+            }
+        });
+    });
+    std::vector<DisplayMode> chosen;
+    const auto data = parent / "data";
+    const bool allowed = FirstLaunch::allowStartup(
+        data, data / "checkpoint.json", [&](DisplayMode mode) { chosen.push_back(mode); },
+        services());
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(chosen, std::vector<DisplayMode>{DisplayMode::tiled});
+    const auto alerts = ui.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().messageText, "Tindra couldn\u2019t save your setup");
+    EXPECT_NE(alerts.front().informativeText.find(" Check access to " + data.string() +
+                                                  " and reopen Tindra."),
+              std::string::npos)
+        << alerts.front().informativeText;
+    EXPECT_EQ(alerts.front().buttons, std::vector<std::string>{"Quit Tindra"});
+    EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 TEST_F(Entry, APreviousSessionWithTrustShowsNothing) {
