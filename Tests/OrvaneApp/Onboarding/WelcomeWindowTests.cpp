@@ -244,8 +244,7 @@ TEST_F(Welcome, OpeningSettingsLowersTheWindowAndAFailureRestoresItWithTheHint) 
         runtime.advance(0.1);
         host->rebuild();
         EXPECT_EQ(window->level(), c.levelAfter);
-        EXPECT_EQ(host->find("onboarding.hint").has_value(), c.hint.has_value());
-        if (c.hint) EXPECT_EQ(textOf("onboarding.hint"), *c.hint);
+        EXPECT_EQ(textOf("onboarding.hint"), c.hint.value_or("<none>"));
         EXPECT_EQ(failing.opened.size(), c.opens ? 0u : 1u);
         host.reset();
         view.reset();
