@@ -28,6 +28,7 @@
 #include "Null/NullDesktop.h"
 #include "Null/NullEventTaps.h"
 #include "Null/NullUI.h"
+#include "Onboarding/FirstLaunch.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Posix/EvdevTouchDevices.h"
@@ -399,6 +400,26 @@ int main(int argc, char** argv) {
         CheckpointRecovery::startupState(*store, options.headless || !alertsReachAUser,
                                          {systemUI, platform.workspace, processes, writeError});
 
+    // The first-launch gate, where someone can answer a window: a first run (or a lost
+    // Accessibility grant) asks the welcome window before anything else starts.
+    std::optional<DisplayMode> firstLayout;
+    if (!options.headless && platform.windows) {
+        std::signal(SIGTERM, SIG_IGN);
+        platform::Subscription quitGate =
+            runtime.onSignal(SIGTERM, [&processes] { processes.exit(0); });
+        std::unique_ptr<ui::TextSystem> gateText = alertText ? nullptr : ui::makePangoTextSystem();
+        ui::Animator gateAnimator(runtime);
+        const bool allowed = FirstLaunch::allowStartup(
+            dataDir, store->fileURL(), [&firstLayout](DisplayMode mode) { firstLayout = mode; },
+            {runtime, *platform.windows, platform.displays, platform.ax, platform.workspace,
+             platform.preferences, systemUI, alertTheme, alertText ? *alertText : *gateText,
+             gateAnimator});
+        if (!allowed) {
+            if (desktop.files) desktop.files->flush();
+            processes.exit(0);
+        }
+    }
+
     // The window services, overlays and hooks of this backend; they live as long as the
     // process: lanes and queued work may still use them while the controller shuts down.
     DaemonAssembly assembly(platform, {options.headless, nullptr, nullptr, writeError});
@@ -435,6 +456,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
     controller = assembly.start(configuration, store, std::move(initialState));
+    if (firstLayout)
+        for (const std::string& display :
+             FirstLaunch::displaysToSet(controller->lockedState(), *firstLayout))
+            controller->settingsSetDisplayTiled(display, *firstLayout == DisplayMode::tiled);
     // Posted behind the interface start-up, so that the menu is there for the first line.
     if (!options.headless && processes.environment(statusMenuInputVariable) == "stdin")
         runtime.mainQueue().async([&] { chooseStatusMenuItemsFromInput(runtime, ui); });

@@ -416,6 +416,23 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             cairo_pop_group_to_source(cr);
             cairo_paint(cr);
         });
+        // The welcome window: the layout cards' empty badge and the Accessibility card.
+        add("circle", 1, [](cairo_t* cr, double) {
+            cairo_arc(cr, 0.5, 0.5, 0.42, 0, 2 * M_PI);
+            cairo_stroke(cr);
+        });
+        add("accessibility", 1, [](cairo_t* cr, double) {
+            // A figure with open arms inside a ring.
+            cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, 0.5, 0.27, 0.07, 0, 2 * M_PI);
+            cairo_fill(cr);
+            line(cr, 0.25, 0.4, 0.75, 0.4);
+            line(cr, 0.5, 0.4, 0.5, 0.58);
+            line(cr, 0.5, 0.58, 0.37, 0.78);
+            line(cr, 0.5, 0.58, 0.63, 0.78);
+            cairo_stroke(cr);
+        });
         add("gearshape.fill", 1, [](cairo_t* cr, double) {
             for (int i = 0; i < 8; ++i) {
                 const double a = i * M_PI / 4;

@@ -24,6 +24,7 @@
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
 
@@ -48,6 +49,7 @@ class PipedProgram {
   public:
     PipedProgram(const std::string& folder, std::vector<std::string> arguments)
         : out_(folder + "/out"), err_(folder + "/err") {
+        test::DaemonProcess::startAsALaterRun(arguments);
         std::vector<std::string> environment{"ORVANE_STATUS_MENU_INPUT=stdin"};
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text(*entry);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -27,12 +29,31 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
+void DaemonProcess::markOnboarded(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir + "/onboarding-complete.v1", std::ios::binary) << "started";
+}
+
+void DaemonProcess::startAsALaterRun(const std::vector<std::string>& arguments) {
+    const auto after = [&arguments](const char* option) -> std::optional<std::string> {
+        auto it = std::find(arguments.begin(), arguments.end(), option);
+        if (it == arguments.end() || it + 1 == arguments.end()) return std::nullopt;
+        return *(it + 1);
+    };
+    const bool headless =
+        std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end();
+    // The null backend has no windows, so it never asks.
+    if (headless || after("--backend") == "null") return;
+    if (auto dataDir = after("--data-dir")) markOnboarded(*dataDir);
+}
+
 DaemonProcess::DaemonProcess(const std::string& program, const std::string& folder,
                              const std::string& name, std::vector<std::string> arguments,
-                             std::optional<std::string> display)
+                             std::optional<std::string> display, bool firstRun)
     : out_(folder + "/" + name + ".out"),
       err_(folder + "/" + name + ".err"),
       configHome_(folder + "/" + name + ".config") {
+    if (!firstRun) startAsALaterRun(arguments);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);

@@ -15,9 +15,16 @@ namespace orvane::test {
 /// go). A process that is still running when this object goes is killed.
 class DaemonProcess {
   public:
+    /// A run with its interface on a "--data-dir" starts as a later run does: the folder is
+    /// given the onboarding marker first (`startAsALaterRun`), unless `firstRun` is set.
     DaemonProcess(const std::string& program, const std::string& folder, const std::string& name,
                   std::vector<std::string> arguments,
-                  std::optional<std::string> display = std::nullopt);
+                  std::optional<std::string> display = std::nullopt, bool firstRun = false);
+    /// Writes the marker of a completed first run into `dataDir` (made when missing).
+    static void markOnboarded(const std::string& dataDir);
+    /// Marks the "--data-dir" of a run with its interface (neither "--headless" nor the null
+    /// backend) as onboarded, so that these arguments start it as a later run.
+    static void startAsALaterRun(const std::vector<std::string>& arguments);
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;

@@ -12,7 +12,8 @@ constexpr std::uint32_t deviceIndependentFlags = 0xFFFF0000u;
 
 }  // namespace
 
-KeyPanel::KeyPanel(std::shared_ptr<platform::Window> window) : window_(std::move(window)) {
+KeyPanel::KeyPanel(std::shared_ptr<platform::Window> window, std::string closeKeys)
+    : window_(std::move(window)), closeKeys_(std::move(closeKeys)) {
     window_->setCloseHandler([this] { performClose(); });
 }
 
@@ -36,9 +37,11 @@ void KeyPanel::attach() {
     });
 }
 
-bool KeyPanel::isCloseKey(std::uint32_t modifiers, std::string_view charactersIgnoringModifiers) {
+bool KeyPanel::isCloseKey(std::uint32_t modifiers, std::string_view charactersIgnoringModifiers,
+                          std::string_view closeKeys) {
     return (modifiers & deviceIndependentFlags) == platform::ModifierFlag::command &&
-           charactersIgnoringModifiers == "w";
+           charactersIgnoringModifiers.size() == 1 &&
+           closeKeys.find(charactersIgnoringModifiers.front()) != std::string_view::npos;
 }
 
 void KeyPanel::cancelOperation() {
@@ -50,7 +53,7 @@ void KeyPanel::performClose() {
 }
 
 bool KeyPanel::performKeyEquivalent(const ui::KeyEvent& event) {
-    if (!isCloseKey(event.modifiers, event.characters)) return false;
+    if (!isCloseKey(event.modifiers, event.characters, closeKeys_)) return false;
     closeRequested();
     return true;
 }

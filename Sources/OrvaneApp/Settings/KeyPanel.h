@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "KeyEvent.h"
@@ -12,11 +13,13 @@ namespace orvane {
 
 /// The settings window: a borderless managed window that takes the keyboard although it has
 /// no title bar, and closes through `onClose` on Escape, on the window manager's close
-/// request and on exactly Command-W (Super-W on this platform). Main thread only.
+/// request and on exactly Command-W (Super-W on this platform). The welcome window closes the
+/// same way, with Command-Q as a second close key. Main thread only.
 class KeyPanel {
   public:
-    /// Holds the window; keys reach it once `attach` saw its content.
-    explicit KeyPanel(std::shared_ptr<platform::Window> window);
+    /// Holds the window; keys reach it once `attach` saw its content. `closeKeys`: the
+    /// characters that close it with exactly Command.
+    explicit KeyPanel(std::shared_ptr<platform::Window> window, std::string closeKeys = "w");
     ~KeyPanel();
     KeyPanel(const KeyPanel&) = delete;
     KeyPanel& operator=(const KeyPanel&) = delete;
@@ -31,16 +34,18 @@ class KeyPanel {
     /// Escape.
     void cancelOperation();
     void performClose();
-    /// True (and closed) for exactly Command with "w"; every other key is not ours.
+    /// True (and closed) for exactly Command with a close key; every other key is not ours.
     bool performKeyEquivalent(const ui::KeyEvent& event);
 
     /// Whether the device-independent flags are exactly Command (Caps Lock counts) and the
-    /// characters are exactly "w". Pure.
-    static bool isCloseKey(std::uint32_t modifiers, std::string_view charactersIgnoringModifiers);
+    /// characters are exactly one of `closeKeys`. Pure.
+    static bool isCloseKey(std::uint32_t modifiers, std::string_view charactersIgnoringModifiers,
+                           std::string_view closeKeys = "w");
 
   private:
     void closeRequested();
     std::shared_ptr<platform::Window> window_;
+    std::string closeKeys_;
 };
 
 }  // namespace orvane
