@@ -27,50 +27,68 @@ const X11Monitor* mainOf(const std::vector<X11Monitor>& list) {
 
 }  // namespace
 
+// The single-display questions read the mirror's monitors in place, copying none.
+
 std::vector<DisplayID> X11Desktop::onlineDisplays() {
-    std::vector<DisplayID> ids;
-    for (const auto& m : monitors()) ids.push_back(m.id);
-    return ids;
+    if (!x_->isAlive()) return {};
+    return mirror_.read([](const X11Mirror::Desktop& d) {
+        std::vector<DisplayID> ids;
+        ids.reserve(d.monitors.size());
+        for (const auto& m : d.monitors) ids.push_back(m.id);
+        return ids;
+    });
 }
 
 Rect X11Desktop::bounds(DisplayID display) {
-    const auto list = monitors();
-    const auto* m = findMonitor(list, display);
-    const auto* main = mainOf(list);
-    if (!m || !main) return {};
-    return Rect{static_cast<double>(m->x - main->x), static_cast<double>(m->y - main->y),
-                static_cast<double>(m->width), static_cast<double>(m->height)};
+    if (!x_->isAlive()) return {};
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        const auto* m = findMonitor(d.monitors, display);
+        const auto* main = mainOf(d.monitors);
+        if (!m || !main) return Rect{};
+        return Rect{static_cast<double>(m->x - main->x), static_cast<double>(m->y - main->y),
+                    static_cast<double>(m->width), static_cast<double>(m->height)};
+    });
 }
 
 DisplayID X11Desktop::mainDisplay() {
-    const auto list = monitors();
-    const auto* main = mainOf(list);
-    return main ? main->id : 0;
+    if (!x_->isAlive()) return 0;
+    return mirror_.read([](const X11Mirror::Desktop& d) {
+        const auto* main = mainOf(d.monitors);
+        return main ? main->id : DisplayID{0};
+    });
 }
 
 bool X11Desktop::isBuiltin(DisplayID display) {
-    const auto list = monitors();
-    const auto* m = findMonitor(list, display);
-    return m && m->isBuiltin();
+    if (!x_->isAlive()) return false;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        const auto* m = findMonitor(d.monitors, display);
+        return m && m->isBuiltin();
+    });
 }
 
 std::uint32_t X11Desktop::vendorNumber(DisplayID display) {
-    const auto list = monitors();
-    const auto* m = findMonitor(list, display);
-    return m ? m->vendorNumber() : 0;
+    if (!x_->isAlive()) return 0;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        const auto* m = findMonitor(d.monitors, display);
+        return m ? m->vendorNumber() : 0;
+    });
 }
 
 std::uint32_t X11Desktop::modelNumber(DisplayID display) {
-    const auto list = monitors();
-    const auto* m = findMonitor(list, display);
-    return m ? m->modelNumber() : 0;
+    if (!x_->isAlive()) return 0;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        const auto* m = findMonitor(d.monitors, display);
+        return m ? m->modelNumber() : 0;
+    });
 }
 
 std::optional<std::string> X11Desktop::uuidString(DisplayID display) {
-    const auto list = monitors();
-    const auto* m = findMonitor(list, display);
-    if (!m) return std::nullopt;
-    return m->uuid();
+    if (!x_->isAlive()) return std::nullopt;
+    return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<std::string> {
+        const auto* m = findMonitor(d.monitors, display);
+        if (!m) return std::nullopt;
+        return m->uuid();
+    });
 }
 
 std::vector<Screen> X11Desktop::screens() {

@@ -26,6 +26,7 @@ std::string hashedUUID(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string X11Monitor::uuid() const {
+    if (!knownUUID.empty()) return knownUUID;
     if (!edid.empty()) return hashedUUID(edid);
     const std::string key = "monitor:" + name + "@" + std::to_string(x) + "," + std::to_string(y) +
                             "," + std::to_string(width) + "x" + std::to_string(height);
@@ -144,6 +145,7 @@ std::vector<X11Monitor> X11Monitor::read(X11Connection& x) {
         whole.height = x.screen().height_in_pixels;
         list.push_back(whole);
     }
+    for (auto& monitor : list) monitor.knownUUID = monitor.uuid();
     return list;
 }
 

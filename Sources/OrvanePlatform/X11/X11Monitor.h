@@ -23,11 +23,15 @@ struct X11Monitor {
     /// The first output's name and EDID block, when the monitor has an output.
     std::string outputName;
     std::vector<std::uint8_t> edid;
+    /// `uuid()` as `read` worked it out from the facts above; empty on a monitor made
+    /// elsewhere.
+    std::string knownUUID;
 
     bool operator==(const X11Monitor&) const = default;
 
     /// A stable UUID text: a hash of the EDID when there is one, else of the name and the
-    /// geometry, so the same monitor reads the same across server restarts.
+    /// geometry, so the same monitor reads the same across server restarts. Hashed once per
+    /// `read`, not per call.
     std::string uuid() const;
     /// From the EDID's manufacturer and product code; 0 without an EDID.
     std::uint32_t vendorNumber() const;
