@@ -66,6 +66,18 @@ inline std::string indexSegment(std::size_t index) {
     return "[" + std::to_string(index) + "]";
 }
 
+/// Runs the read of element `index`, adding "[index]" to the path of any failure (the text
+/// is made only then).
+template <class F>
+decltype(auto) withDecodeIndex(std::size_t index, F&& read) {
+    try {
+        return read();
+    } catch (DecodeFailure& failure) {
+        failure.reversedPath.push_back(indexSegment(index));
+        throw;
+    }
+}
+
 /// Reads a required member.
 template <class T>
 T readMember(const JSONReader& object, std::string_view key) {
@@ -174,12 +186,12 @@ struct JSONCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         w.value(names[static_cast<std::size_t>(v)]);
     }
     static E read(const JSONReader& r) {
-        std::string text = r.string();
+        const std::string_view text = r.stringView();
         const auto& names = jsonRawValues(E{});
         for (std::size_t index = 0; index < names.size(); ++index) {
             if (names[index] == text) return static_cast<E>(index);
         }
-        r.fail("\"" + text + "\" is not a known value");
+        r.fail("\"" + std::string(text) + "\" is not a known value");
     }
 };
 
@@ -224,8 +236,7 @@ struct JSONCodec<std::vector<T>> {
         result.reserve(count);
         for (std::size_t index = 0; index < count; ++index) {
             JSONReader element = r.element(index);
-            result.push_back(
-                withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
+            result.push_back(withDecodeIndex(index, [&] { return readValue<T>(element); }));
         }
         return result;
     }
@@ -243,8 +254,7 @@ struct JSONCodec<std::set<T>> {
         std::set<T> result;
         for (std::size_t index = 0; index < count; ++index) {
             JSONReader element = r.element(index);
-            result.insert(
-                withDecodePath(indexSegment(index), [&] { return readValue<T>(element); }));
+            result.insert(withDecodeIndex(index, [&] { return readValue<T>(element); }));
         }
         return result;
     }
@@ -290,9 +300,11 @@ struct JSONCodec<std::map<K, V>, std::enable_if_t<std::is_integral_v<K>>> {
         for (std::size_t index = 0; index < count; index += 2) {
             JSONReader keyReader = r.element(index);
             JSONReader valueReader = r.element(index + 1);
-            K key = withDecodePath(indexSegment(index), [&] { return readValue<K>(keyReader); });
-            result.insert_or_assign(key, withDecodePath(indexSegment(index + 1),
-                                                        [&] { return readValue<V>(valueReader); }));
+            K key = withDecodeIndex(index, [&] { return readValue<K>(keyReader); });
+            // Keys mostly come in ascending order: each goes in at the end.
+            result.insert_or_assign(result.end(), key, withDecodeIndex(index + 1, [&] {
+                                        return readValue<V>(valueReader);
+                                    }));
         }
         return result;
     }
@@ -339,8 +351,16 @@ struct JSONCodec<T, std::void_t<decltype(T::jsonFields())>> {
     }
     static T read(const JSONReader& r) {
         if (!r.isObject()) r.fail("expected an object");
+        static constexpr auto names = std::apply(
+            [](const auto&... fields) {
+                return std::array<std::string_view, sizeof...(fields)>{fields.name...};
+            },
+            T::jsonFields());
+        std::array<std::optional<JSONReader>, names.size()> found;
+        r.members(names.data(), names.size(), found.data());
         T record{};
-        std::apply([&](const auto&... fields) { (readField(r, record, fields), ...); },
+        std::size_t index = 0;
+        std::apply([&](const auto&... fields) { (readField(found[index++], record, fields), ...); },
                    T::jsonFields());
         return record;
     }
@@ -359,25 +379,33 @@ struct JSONCodec<T, std::void_t<decltype(T::jsonFields())>> {
         }
     }
     template <class M>
-    static void readField(const JSONReader& r, T& record, const JSONField<T, M>& field) {
+    static void readField(const std::optional<JSONReader>& value, T& record,
+                          const JSONField<T, M>& field) {
         if constexpr (std::is_same_v<M, double> || std::is_same_v<M, std::optional<double>>) {
             if (field.geometry) {
                 if constexpr (IsOptional<M>::value) {
-                    auto value = r.member(field.name);
                     record.*(field.pointer) =
                         value ? std::optional<double>{readGeometryMember(*value, field.name)}
                               : std::nullopt;
                 } else {
-                    record.*(field.pointer) =
-                        readGeometryMember(r.required(field.name), field.name);
+                    if (!value) JSONReader::failMissing(field.name);
+                    record.*(field.pointer) = readGeometryMember(*value, field.name);
                 }
                 return;
             }
         }
         if constexpr (IsOptional<M>::value) {
-            record.*(field.pointer) = readOptionalMember<typename M::value_type>(r, field.name);
+            using V = typename M::value_type;
+            if (!value) {
+                record.*(field.pointer) = std::nullopt;
+                return;
+            }
+            record.*(field.pointer) =
+                withDecodePath(field.name, [&] { return readValue<V>(*value); });
         } else {
-            record.*(field.pointer) = readMember<M>(r, field.name);
+            if (!value) JSONReader::failMissing(field.name);
+            record.*(field.pointer) =
+                withDecodePath(field.name, [&] { return readValue<M>(*value); });
         }
     }
 };

@@ -61,7 +61,13 @@ bool keyEquals(const Tape& tape, uint32_t index, std::string_view key) {
 uint64_t keyPrint(std::string_view key) {
     uint64_t head = 0;
     uint64_t tail = 0;
-    std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
+    // Copies of a fixed size, or byte by byte for a short key: no call per key.
+    if (key.size() >= 8) {
+        std::memcpy(&head, key.data(), 8);
+    } else {
+        for (std::size_t i = 0; i < key.size(); ++i)
+            head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    }
     if (key.size() > 8) std::memcpy(&tail, key.data() + key.size() - 8, 8);
     return (head ^ (tail * 0x9E3779B97F4A7C15ull)) + key.size() * 0xFF51AFD7ED558CCDull;
 }
@@ -225,9 +231,48 @@ std::optional<JSONReader> JSONReader::member(std::string_view key) const {
 
 JSONReader JSONReader::required(std::string_view key) const {
     if (auto value = member(key)) return *value;
+    failMissing(key);
+}
+
+void JSONReader::failMissing(std::string_view key) {
     DecodeFailure failure = DecodeFailure::at("required key is missing or null");
     failure.reversedPath.emplace_back(key);
     throw failure;
+}
+
+void JSONReader::members(const std::string_view* keys, std::size_t count,
+                         std::optional<JSONReader>* found) const {
+    for (std::size_t i = 0; i < count; ++i) found[i].reset();
+    if (!tape_) {
+        const json& value = treeNode(node_);
+        if (!value.is_object()) failHere("expected an object");
+        for (std::size_t i = 0; i < count; ++i) {
+            auto member = value.find(keys[i]);
+            if (member != value.end() && !member->is_null()) found[i] = child(&*member, 0);
+        }
+        return;
+    }
+    const Tape& tape = *static_cast<const Tape*>(tape_);
+    if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_OBJECT)
+        failHere("expected an object");
+    if (count == 0) return;
+    // Members mostly come in the order of `keys`: each key is first compared with the name
+    // after the last one matched. Keys are distinct on a tape, so each name matches once.
+    std::size_t next = 0;
+    const uint32_t end = closingEntry(tape, index_);
+    for (uint32_t at = index_ + 1; at < end; at = afterEntry(tape, at + 1)) {
+        tape_ref entry(&tape, at);
+        const std::size_t length = entry.get_string_length();
+        const char* text = entry.get_c_str();
+        for (std::size_t tried = 0, k = next; tried < count;
+             ++tried, k = k + 1 == count ? 0 : k + 1) {
+            if (keys[k].size() != length || std::memcmp(keys[k].data(), text, length) != 0)
+                continue;
+            if (!tape_ref(&tape, at + 1).is_null_on_tape()) found[k] = child(nullptr, at + 1);
+            next = k + 1 == count ? 0 : k + 1;
+            break;
+        }
+    }
 }
 
 std::vector<std::pair<std::string_view, JSONReader>> JSONReader::members() const {
@@ -296,6 +341,10 @@ JSONReader JSONReader::element(std::size_t index) const {
 }
 
 std::string JSONReader::string() const {
+    return std::string(stringView());
+}
+
+std::string_view JSONReader::stringView() const {
     if (!tape_) {
         const json& value = treeNode(node_);
         if (!value.is_string()) failHere("expected a string");
@@ -303,7 +352,7 @@ std::string JSONReader::string() const {
     }
     tape_ref entry(static_cast<const Tape*>(tape_), index_);
     if (entry.tape_ref_type() != tape_type::STRING) failHere("expected a string");
-    return std::string(entry.get_string_view());
+    return entry.get_string_view();
 }
 
 bool JSONReader::boolean() const {

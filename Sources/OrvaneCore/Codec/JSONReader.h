@@ -35,6 +35,14 @@ class JSONReader {
     std::optional<JSONReader> member(std::string_view key) const;
     /// The member's value; fails when it is missing or null.
     JSONReader required(std::string_view key) const;
+    /// The values of the members named `keys` (`count` distinct names), found in one walk
+    /// over the object: `found[i]` becomes the value of `keys[i]` as `member` gives it. A
+    /// record's reader asks for all its fields at once, so a missing one costs no search.
+    /// Fails if not an object.
+    void members(const std::string_view* keys, std::size_t count,
+                 std::optional<JSONReader>* found) const;
+    /// The failure of a required member that is missing or null.
+    [[noreturn]] static void failMissing(std::string_view key);
     /// Every member, each key once (a repeated key holds its last value); the order carries
     /// no meaning. Keys are only valid while the document lives.
     std::vector<std::pair<std::string_view, JSONReader>> members() const;
@@ -45,6 +53,8 @@ class JSONReader {
 
     // Scalars.
     std::string string() const;
+    /// The same without a copy; valid while the document lives.
+    std::string_view stringView() const;
     bool boolean() const;
     /// Any JSON number.
     double number() const;

@@ -103,9 +103,17 @@ void JSONCodec<WindowTable>::write(JSONWriter& writer, const WindowTable& table)
 }
 
 WindowTable JSONCodec<WindowTable>::read(const JSONReader& reader) {
+    // As a map of window numbers reads: key, record, key, record; a repeated key keeps the
+    // later record.
+    const std::size_t count = reader.size();
+    if (count % 2 != 0) reader.fail("a map of window numbers needs an even number of elements");
     WindowTable table;
-    for (auto& [id, record] : readValue<std::map<uint32_t, WindowRecord>>(reader)) {
-        table.insert_or_assign(id, std::move(record));
+    for (std::size_t index = 0; index < count; index += 2) {
+        const JSONReader key = reader.element(index);
+        const JSONReader value = reader.element(index + 1);
+        const auto id = withDecodeIndex(index, [&] { return readValue<uint32_t>(key); });
+        table.insert_or_assign(
+            id, withDecodeIndex(index + 1, [&] { return readValue<WindowRecord>(value); }));
     }
     return table;
 }

@@ -364,6 +364,16 @@ TEST(JSONReader, MembersAndElementsReadInAnyOrder) {
         EXPECT_EQ(array.element(2).required("x").integer(0, 100), 30);
         EXPECT_EQ(array.element(3).integer(0, 100), 40);
         EXPECT_THROW(array.element(4), DecodeFailure);
+        // Several members in one walk, asked for out of order, one missing and one null.
+        const std::string_view wanted[] = {"d", "z", "a", "c", "b"};
+        std::optional<JSONReader> found[5];
+        root.members(wanted, 5, found);
+        EXPECT_TRUE(found[0] && found[0]->boolean());
+        EXPECT_FALSE(found[1]);
+        EXPECT_TRUE(found[2] && found[2]->size() == 4u);
+        EXPECT_FALSE(found[3]);
+        EXPECT_TRUE(found[4] && found[4]->string() == "B");
+        EXPECT_THROW(array.members(wanted, 5, found), DecodeFailure);
         std::vector<std::string> keys;
         for (const auto& [key, value] : root.members()) keys.emplace_back(key);
         std::sort(keys.begin(), keys.end());
