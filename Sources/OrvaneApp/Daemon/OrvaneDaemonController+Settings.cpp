@@ -49,6 +49,17 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
             [models] { return ParakeetEngine::bothModelSetsOnDisk(models); });
         model->setActions(std::weak_ptr<SettingsActions>(shared_from_this()));
         OverlayServices& overlays = *overlays_;
+        model->pageServices = {
+            &overlays.runtime, &overlays.animator, overlays.text.get(),
+            [weak = weak_from_this()](const platform::Alert& alert) {
+                auto controller = weak.lock();
+                return controller ? controller->services_.platform.ui.runModalAlert(alert)
+                                  : platform::alertFirstButtonReturn + 1;
+            },
+            [weak = weak_from_this()](const std::filesystem::path& path) {
+                if (auto controller = weak.lock())
+                    controller->services_.platform.workspace.revealInFileViewer({path.string()});
+            }};
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,
                                     services_.platform.displays, overlays.animator, overlays.theme,

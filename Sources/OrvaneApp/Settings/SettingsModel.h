@@ -10,6 +10,7 @@
 #include "Declarative/ObservableObject.h"
 #include "Preferences.h"
 #include "Settings/SettingsActions.h"
+#include "Settings/SettingsPageServices.h"
 #include "Settings/SettingsSection.h"
 #include "Settings/SettingsSnapshot.h"
 #include "Voice/VoiceRecognizer.h"
@@ -74,6 +75,11 @@ class SettingsModel final : public ui::ObservableObject {
     /// dismisses it.
     const std::optional<Review>& assistantReview() const { return assistantReview_; }
     void setAssistantReview(std::optional<Review> review);
+
+    /// What the pages show and ask with beyond the model; set once by the model's maker.
+    SettingsPageServices pageServices;
+    /// The assistants' catalogue and editors the reviews are prepared with.
+    const AIIntegrations& integrations() const { return integrations_; }
 
     std::shared_ptr<SettingsActions> actions() const { return actions_.lock(); }
     void setActions(std::weak_ptr<SettingsActions> actions) { actions_ = std::move(actions); }

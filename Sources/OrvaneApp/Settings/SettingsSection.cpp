@@ -1,5 +1,7 @@
 #include "Settings/SettingsSection.h"
 
+#include "Settings/AssistantSettings.h"
+#include "Settings/CenterStageSettingsView.h"
 #include "Settings/SettingsModel.h"
 
 namespace orvane {
@@ -52,6 +54,10 @@ ui::Paint tint(SettingsSection section) {
 
 ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext& context) {
     context.observe(model);
+    if (section == SettingsSection::centerStage)
+        return CenterStageSettingsView{model}.body(context).id("centerStage");
+    if (section == SettingsSection::assistants)
+        return AssistantSettings{model}.body(context).id("assistants");
     // Each page comes with its own change; until then the section shows an empty page.
     return ui::Node::empty().id(std::string(rawValue(section)));
 }

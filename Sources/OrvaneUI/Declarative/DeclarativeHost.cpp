@@ -18,9 +18,18 @@ class DeclarativeHost::HostView final : public View {
     bool mouse(const MouseEvent& event) override {
         switch (event.kind) {
             case MouseEvent::Kind::down:
+                if (event.button == 0 && host_.beginDrag(event.location)) {
+                    dragging_ = true;
+                    return true;
+                }
                 pressed_ = event.location;
                 return event.button == 0;
             case MouseEvent::Kind::up:
+                if (event.button == 0 && dragging_) {
+                    dragging_ = false;
+                    host_.endDrag();
+                    return true;
+                }
                 if (event.button != 0 || !pressed_) return false;
                 pressed_.reset();
                 return host_.click(event.location);
@@ -32,7 +41,9 @@ class DeclarativeHost::HostView final : public View {
                 host_.hover(std::nullopt);
                 return true;
             case MouseEvent::Kind::dragged:
-                break;
+                if (!dragging_) break;
+                host_.drag(event.location);
+                return true;
         }
         return false;
     }
@@ -44,6 +55,7 @@ class DeclarativeHost::HostView final : public View {
   private:
     DeclarativeHost& host_;
     std::optional<ViewPoint> pressed_;
+    bool dragging_ = false;
 };
 
 namespace {

@@ -152,6 +152,11 @@ class DeclarativeHost {
     bool scroll(ViewPoint point, double deltaY);
     bool key(const KeyEvent& event);
     void draw(Canvas& canvas);
+    /// A press on a slider sets it to the value under the pointer and starts a drag that
+    /// follows the pointer until `endDrag`; false (nothing starts) elsewhere.
+    bool beginDrag(ViewPoint point);
+    void drag(ViewPoint point);
+    void endDrag();
 
   private:
     class HostView;
@@ -177,6 +182,8 @@ class DeclarativeHost {
     std::map<std::string, std::shared_ptr<void>> states_;
     std::map<ObservableObject*, platform::Subscription> subscriptions_;
     std::set<std::string> hovered_;
+    /// The identity of the slider a drag moves.
+    std::optional<std::string> dragging_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

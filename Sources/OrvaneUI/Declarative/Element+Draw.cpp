@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Declarative/Element.h"
+#include "Declarative/SliderControl.h"
 #include "Symbols.h"
 
 namespace orvane::ui {
@@ -165,6 +166,8 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
             custom->draw(canvas, {0, 0, frame.width, frame.height}, environment);
             canvas.restore();
         }
+    } else if (const auto* slider = std::get_if<Node::Slider>(&kind)) {
+        SliderControl::draw(canvas, *slider, frame, theme, scheme);
     } else if (std::holds_alternative<Node::Divider>(kind)) {
         canvas.fillRect(frame, Paint::named("separatorColor").resolve(theme, scheme));
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Declarative/SliderControl.h"
 #include "Symbols.h"
 
 namespace orvane::ui {
@@ -302,6 +303,7 @@ TextSize Element::measureUncached(const Proposal& proposal, LayoutContext& conte
     }
     if (std::holds_alternative<Node::Decorated>(kind))
         return children[0]->measure(proposal, context);
+    if (std::holds_alternative<Node::Slider>(kind)) return SliderControl::size(proposal.width);
     return {};
 }
 

@@ -131,8 +131,15 @@ class Node {
     struct Decorated {
         bool overlay = false;
     };
+    /// A continuous control over `lower...upper`: the knob follows a drag along the track and
+    /// jumps to a press on it; each move hands the new value to `onChange`.
+    struct Slider {
+        double value = 0;
+        double lower = 0, upper = 1;
+        std::function<void(double)> onChange;
+    };
     using Kind = std::variant<Empty, Stack, Text, Symbol, Picture, Shape, Spacer, Divider, Button,
-                              Scroll, Custom, Padding, Frame, Decorated>;
+                              Scroll, Custom, Padding, Frame, Decorated, Slider>;
 
     /// What every node may carry.
     struct Attributes {
@@ -183,6 +190,11 @@ class Node {
     static Node scroll(Node content);
     /// Takes the size it is offered and draws with `draw`.
     static Node custom(DrawFunction draw);
+    /// A slider showing `value` held to `lower...upper` (no steps), its ideal width 160
+    /// points; `onChange` gets each value the pointer or the host's `set` gives it, held to
+    /// the range.
+    static Node slider(double value, double lower, double upper,
+                       std::function<void(double)> onChange);
 
     // Shape styling (on shapes only)
     Node fill(Paint paint) const;

@@ -135,6 +135,41 @@ TEST(FilePreferences, ABurstOfChangesIsOneLaterWriteAndReadsSeeItAtOnce) {
     EXPECT_EQ(onDisk("layoutAutosave"), PlistValue(true));
 }
 
+TEST(FilePreferences, ADragIsWrittenAtMostEveryHalfSecondAndItsLastValueHalfASecondAfter) {
+    testing::TemporaryDirectory folder;
+    ManualClock clock;
+    auto writer = std::make_shared<ManualScheduler>(clock);
+    FilePreferences preferences(folder.path(), writer);
+    const auto onDisk = [&] {
+        return fs::exists(preferences.file()) ? testing::readFileText(preferences.file())
+                                              : std::string();
+    };
+    // A slider dragged for 2 s at 60 moves a second, each move a new size.
+    std::vector<int> writtenAt;  // the moves after which the file had changed
+    std::string last = onDisk();
+    for (int move = 1; move <= 120; ++move) {
+        preferences.set(own, "centerStageSize", 0.5 + move / 1000.0);
+        EXPECT_EQ(preferences.get(own, "centerStageSize"), PlistValue(0.5 + move / 1000.0));
+        writer->advance(std::chrono::nanoseconds(16'666'667));  // a 60th of a second
+        if (const std::string now = onDisk(); now != last) {
+            writtenAt.push_back(move);
+            last = now;
+        }
+    }
+    // The first write half a second after the first move, then one per half second at most.
+    ASSERT_GE(writtenAt.size(), 3u);
+    EXPECT_LE(writtenAt.size(), 4u);
+    EXPECT_EQ(writtenAt.front(), 30);
+    for (std::size_t i = 1; i < writtenAt.size(); ++i)
+        EXPECT_GE(writtenAt[i] - writtenAt[i - 1], 30) << i;
+    // The burst's last value is on disk half a second after it, and nothing is written again.
+    writer->advance(0.5);
+    EXPECT_EQ(FilePreferences(folder.path()).get(own, "centerStageSize"), PlistValue(0.5 + 120 / 1000.0));
+    last = onDisk();
+    writer->advance(5);
+    EXPECT_EQ(onDisk(), last);
+}
+
 // ---- A write killed at any moment
 
 constexpr const char* writerFolder = "ORVANE_PREFERENCES_WRITER";
