@@ -243,5 +243,54 @@ BENCHMARK(BM_X11PaletteKeystrokeToCard)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
+// The settings window's opening without a compositing manager, from the `showSettings`
+// request to the sidebar's fill on the screen: the first opening (counter `first_ms`),
+// then each reopening after an XTest Escape closed it (the iterations).
+void BM_X11SettingsOpening(benchmark::State& state) {
+    InterfaceScene scene;
+    if (auto failure = scene.open(false, false); !failure.empty())
+        return state.SkipWithError(failure.c_str());
+    // A point of the sidebar, inside it from the rise's first picture on; the window is
+    // 960 × 720, centred.
+    const int px = screenWidth / 2 - 380, py = screenHeight / 2 + 140;
+    auto sidebar = [&] {
+        const auto p = scene.pixels(px, py, 1, 1);
+        return p.size() >= 3 && std::abs(p[0] - 0xed) < 8 && std::abs(p[1] - 0xed) < 8 &&
+               std::abs(p[2] - 0xed) < 8;
+    };
+    // A request before the interface's start-up is answered and does nothing: asked until
+    // the sidebar shows.
+    std::optional<double> first;
+    testing::waitUntil(
+        [&] {
+            const auto start = Clock::now();
+            if (!scene.send(commands::ShowSettings{})) return false;
+            first = scene.timeUntil(start, sidebar);
+            return first.has_value();
+        },
+        std::chrono::seconds(15));
+    if (!first) return state.SkipWithError("the settings window did not show");
+    state.counters["first_ms"] = *first * 1000;
+    constexpr std::uint8_t escapeKey = 9;
+    std::vector<double> times;
+    for (auto _ : state) {
+        InterfaceScene::rest(300);
+        scene.fake(XCB_KEY_PRESS, escapeKey);
+        scene.fake(XCB_KEY_RELEASE, escapeKey);
+        if (!testing::waitUntil([&] { return !sidebar(); }, std::chrono::seconds(3)))
+            return state.SkipWithError("Escape did not close the settings window");
+        InterfaceScene::rest(300);
+        const auto start = Clock::now();
+        if (!scene.send(commands::ShowSettings{})) return state.SkipWithError("the request failed");
+        const auto shown = scene.timeUntil(start, sidebar);
+        if (!shown) return state.SkipWithError("the settings window did not show again");
+        state.SetIterationTime(*shown);
+        times.push_back(*shown);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["median_ms"] = times[times.size() / 2] * 1000;
+}
+BENCHMARK(BM_X11SettingsOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 }  // namespace
 }  // namespace orvane

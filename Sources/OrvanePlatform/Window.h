@@ -86,6 +86,9 @@ struct ManagedWindowStyle {
     bool resizable = false;
     /// The smallest content size the window manager may give it.
     double minWidth = 0, minHeight = 0;
+    /// A left press that no view takes moves the window with the pointer until released
+    /// (through the window manager where there is one).
+    bool movableByBackground = false;
 };
 
 /// One of our own windows (a borderless, non-activating panel). Frames are y up, in the

@@ -1,5 +1,7 @@
 #include "ViewWindowContent.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -86,19 +88,59 @@ void ViewWindowContent::reusePicture(Bitmap picture) {
     pictureReused_ = !picture_.empty();
 }
 
+void ViewWindowContent::setPresentationScale(double scale) {
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    if (scale == presentationScale_) return;
+    presentationScale_ = scale;
+    if (auto request = displayRequest_) request();
+}
+
+void ViewWindowContent::present(platform::PixelBuffer& buffer) {
+    presentedScale_ = presentationScale_;
+    if (picture_.empty()) return;
+    if (presentationScale_ == 1) {
+        for (int y = 0; y < buffer.height; ++y)
+            std::memcpy(buffer.bytes.data() +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
+                        picture_.data() + static_cast<std::size_t>(y) *
+                                              static_cast<std::size_t>(picture_.stride()),
+                        static_cast<std::size_t>(buffer.width) * 4);
+        return;
+    }
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        buffer.bytes.data(), CAIRO_FORMAT_ARGB32, buffer.width, buffer.height, buffer.stride);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(picture_.data(), CAIRO_FORMAT_ARGB32, picture_.width(),
+                                            picture_.height(), picture_.stride());
+    cairo_t* cr = cairo_create(target);
+    const double cx = buffer.width / 2.0, cy = buffer.height / 2.0;
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, presentationScale_, presentationScale_);
+    cairo_translate(cr, -cx, -cy);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    // Everything outside the scaled picture becomes clear.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
 void ViewWindowContent::render(platform::PixelBuffer& buffer) {
     redraw(buffer.width, buffer.height, buffer.scale);
-    if (picture_.empty()) return;
-    for (int y = 0; y < buffer.height; ++y)
-        std::memcpy(buffer.bytes.data() +
-                        static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.stride),
-                    picture_.data() +
-                        static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.stride()),
-                    static_cast<std::size_t>(buffer.width) * 4);
+    present(buffer);
 }
 
 std::vector<platform::PixelRect> ViewWindowContent::renderChanges(platform::PixelBuffer& buffer) {
     auto rects = redraw(buffer.width, buffer.height, buffer.scale);
+    if (presentationScale_ != 1 || presentedScale_ != 1) {
+        // A scaled picture moves every pixel: it goes out whole.
+        if (rects.empty() && presentationScale_ == presentedScale_) return rects;
+        present(buffer);
+        return {{0, 0, buffer.width, buffer.height}};
+    }
     for (const auto& r : rects)
         for (int y = r.y; y < r.y + r.height; ++y)
             std::memcpy(

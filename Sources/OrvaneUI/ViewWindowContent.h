@@ -24,12 +24,20 @@ class ViewWindowContent final : public platform::WindowContent {
     /// Redraws only the views over the damage gathered since the last picture, clipped to
     /// it, and copies only that part.
     std::vector<platform::PixelRect> renderChanges(platform::PixelBuffer& buffer) override;
-    bool needsDisplay() const override { return root_->subtreeNeedsDisplay(); }
+    bool needsDisplay() const override {
+        return root_->subtreeNeedsDisplay() || presentationScale_ != presentedScale_;
+    }
     bool handle(const platform::InputEvent& event) override;
     /// Every change of the tree asks for display through `request`.
     void setDisplayRequest(std::function<void()> request) override {
+        displayRequest_ = request;
         root_->setDisplayRequest(std::move(request));
     }
+    /// Shows the last picture scaled by `scale` about the window's centre, as a compositor
+    /// shows a layer's transform: no view draws again for it (an opening's rise). Views
+    /// still take the mouse where they are unscaled. 1: the picture as drawn.
+    void setPresentationScale(double scale);
+    double presentationScale() const { return presentationScale_; }
     /// Over the colour of the root or of a backdrop view filling it; a root with a
     /// background (however faint) is the window's shape, its corners rounded as its layer's.
     platform::OpaqueLook opaqueLook() const override;
@@ -63,6 +71,8 @@ class ViewWindowContent final : public platform::WindowContent {
     /// Brings `picture_` up to date for a `width` × `height` picture at `scale`; answers the
     /// pixels it redrew.
     std::vector<platform::PixelRect> redraw(int width, int height, double scale);
+    /// Puts the whole picture into `buffer` at the presentation scale.
+    void present(platform::PixelBuffer& buffer);
     /// `view` if it is still in the tree, else null.
     View* inTree(View* view) const;
     void hover(View* view, ViewPoint p, const platform::InputEvent& event);
@@ -79,6 +89,10 @@ class ViewWindowContent final : public platform::WindowContent {
     double pictureScale_ = 0;
     /// `picture_` holds another content's pixels: the next picture is drawn whole.
     bool pictureReused_ = false;
+    double presentationScale_ = 1;
+    /// The presentation scale of the picture handed out last.
+    double presentedScale_ = 1;
+    std::function<void()> displayRequest_;
 };
 
 }  // namespace orvane::ui

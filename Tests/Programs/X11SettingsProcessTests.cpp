@@ -1,9 +1,11 @@
-// The settings window end to end on a real X server (1920 × 1080, no window manager):
-// `Orvane --backend x11` with its interface, once with a compositing manager and once
-// without. A `showSettings` request maps one top-level window of ours titled "Tindra
-// Settings", 960 × 720, centred on the monitor and focused; its sidebar and detail columns
-// show their fills, a click on a sidebar row changes the page's header, Escape unmaps it.
-// The daemon's model, read with `getState` (which refreshes nothing first), never holds it.
+// The settings window end to end on a real X server (1920 × 1080): `Orvane --backend x11`
+// with its interface, without a window manager (once with a compositing manager and once
+// without) and under a reparenting window manager where one is installed. A `showSettings`
+// request maps one top-level window of ours titled "Tindra Settings", 960 × 720, centred on
+// the monitor and focused; its sidebar and detail columns show their fills, a click on a
+// sidebar row changes the page's header, Escape unmaps it; a drag of its background moves
+// it. The daemon's model, read with `getState` (which refreshes nothing first), never holds
+// it.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport/DaemonProcess.h"
@@ -33,18 +36,26 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
+enum class Desktop { plain, compositing, windowManager };
+
+class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
   protected:
     void SetUp() override {
+        if (GetParam() == Desktop::windowManager && !test::WindowManagerProcess::available())
+            GTEST_SKIP() << "openbox is not installed";
         std::string error;
         server = test::XvfbServer::start(screenWidth, screenHeight, &error);
         ASSERT_TRUE(server) << error;
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        if (GetParam()) {
+        if (GetParam() == Desktop::compositing) {
             compositor = test::CompositorProcess::start(server->display());
             ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+        }
+        if (GetParam() == Desktop::windowManager) {
+            windowManager = test::WindowManagerProcess::start(server->display());
+            ASSERT_TRUE(windowManager) << "openbox did not start on " << server->display();
         }
         daemon = std::make_unique<test::DaemonProcess>(
             ORVANE_DAEMON, folder.path(), "daemon",
@@ -56,6 +67,7 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
     void TearDown() override {
         daemon.reset();
         compositor.reset();
+        windowManager.reset();
         if (x) xcb_disconnect(x);
     }
 
@@ -75,10 +87,11 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
         std::free(reply);
         return text;
     }
-    /// Our shown settings window: a viewable child of the root, not override-redirect.
-    std::optional<xcb_window_t> settingsWindow() {
+    /// Our shown settings window: a viewable top-level window, not override-redirect (a
+    /// child of the root, or of the window manager's frame there).
+    std::optional<xcb_window_t> settingsWindow(xcb_window_t under = XCB_NONE, int depth = 0) {
         std::optional<xcb_window_t> found;
-        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, under ? under : root), nullptr);
         if (!tree) return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
@@ -87,17 +100,49 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
             const bool candidate = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                                    !attributes->override_redirect;
             std::free(attributes);
-            if (candidate && title(children[i]) == "Tindra Settings") found = children[i];
+            if (!candidate) continue;
+            if (title(children[i]) == "Tindra Settings")
+                found = children[i];
+            else if (depth < 2)
+                found = settingsWindow(children[i], depth + 1);
         }
         std::free(tree);
         return found;
     }
+    /// Its place on the root.
     Geometry geometry(xcb_window_t window) {
         auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+        auto* at = xcb_translate_coordinates_reply(
+            x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
         Geometry out;
-        if (g) out = {g->x, g->y, g->width, g->height};
+        if (g && at) out = {at->dst_x, at->dst_y, g->width, g->height};
         std::free(g);
+        std::free(at);
         return out;
+    }
+    void fake(std::uint8_t type, std::uint8_t detail, int px = 0, int py = 0) {
+        xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(px),
+                            static_cast<std::int16_t>(py), 0);
+        xcb_flush(x);
+    }
+    /// Whether a screen-sized panel of ours (the cover shown while the layout is made at
+    /// start-up) is mapped: it takes every press.
+    bool covered() {
+        bool found = false;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* a = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]),
+                                                      nullptr);
+            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
+            found = a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect &&
+                    g->width == screenWidth && g->height == screenHeight;
+            std::free(a);
+            std::free(g);
+        }
+        std::free(tree);
+        return found;
     }
     /// Asks until the window shows: a request before the interface's start-up is answered
     /// and does nothing.
@@ -161,6 +206,7 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<bool> {
 
     std::unique_ptr<test::XvfbServer> server;
     std::unique_ptr<test::CompositorProcess> compositor;
+    std::unique_ptr<test::WindowManagerProcess> windowManager;
     std::unique_ptr<test::DaemonProcess> daemon;
     SocketDirectory folder;
     xcb_connection_t* x = nullptr;
@@ -199,10 +245,64 @@ TEST_P(X11SettingsProcessTest, ShowsCentredAndFocusedChangesItsPageAndClosesOnEs
     EXPECT_TRUE(state().windows.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, X11SettingsProcessTest, ::testing::Bool(),
+TEST_P(X11SettingsProcessTest, DraggingTheBackgroundMovesTheWindow) {
+    const auto window = show();
+    ASSERT_TRUE(window) << daemon->errors();
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)));
+    const Geometry g = geometry(*window);
+    ASSERT_EQ(g.x, (screenWidth - 960) / 2);
+    ASSERT_TRUE(waitUntil([&] { return !covered(); }, std::chrono::seconds(5)));
+    // The sidebar's header: text, no control. The pointer goes as a hand would move it.
+    const int px = g.x + 60, py = g.y + 20;
+    auto rest = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    fake(XCB_MOTION_NOTIFY, 0, px, py);
+    rest(50);
+    fake(XCB_BUTTON_PRESS, 1);
+    rest(50);
+    for (int step = 1; step <= 10; ++step) {
+        fake(XCB_MOTION_NOTIFY, 0, px + 15 * step, py + 8 * step);
+        rest(30);
+    }
+    rest(100);
+    fake(XCB_BUTTON_RELEASE, 1);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Geometry now = geometry(*window);
+            return now.x == g.x + 150 && now.y == g.y + 80;
+        },
+        std::chrono::seconds(3)))
+        << geometry(*window).x << "," << geometry(*window).y;
+    EXPECT_TRUE(settingsWindow());
+    EXPECT_TRUE(state().windows.empty());
+
+    // A press on a row is the row's: the header shows the Voice page, the window stays.
+    const Geometry moved = geometry(*window);
+    const auto header = [&] { return pixels(moved.x + 225, moved.y + 20, 300, 26); };
+    const auto general = header();
+    click(moved.x + 150, moved.y + 48 + 4 * 34 + 17);
+    EXPECT_TRUE(waitUntil([&] { return header() != general; }, std::chrono::seconds(3)));
+    EXPECT_EQ(geometry(*window).x, moved.x);
+
+    // Shown again, it is centred again.
+    fake(XCB_MOTION_NOTIFY, 0, screenWidth / 2, screenHeight / 2);
+    EXPECT_TRUE(request(commands::ShowSettings{}).ok);
+    EXPECT_TRUE(waitUntil([&] { return geometry(*window).x == g.x && geometry(*window).y == g.y; },
+                          std::chrono::seconds(3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11SettingsProcessTest,
+                         ::testing::Values(Desktop::plain, Desktop::compositing,
+                                           Desktop::windowManager),
                          [](const auto& info) {
-                             return std::string(info.param ? "WithCompositor"
-                                                           : "WithoutCompositor");
+                             switch (info.param) {
+                                 case Desktop::plain:
+                                     return std::string("WithoutCompositor");
+                                 case Desktop::compositing:
+                                     return std::string("WithCompositor");
+                                 case Desktop::windowManager:
+                                     break;
+                             }
+                             return std::string("UnderAWindowManager");
                          });
 
 }  // namespace

@@ -44,6 +44,7 @@ void SettingsPanel::makePanel() {
     style.title = title;
     style.minWidth = sized.width;
     style.minHeight = sized.height;
+    style.movableByBackground = true;
     auto window =
         services_.windows.makeManagedWindow({0, 0, sized.width, sized.height}, level, style);
     window->setHasShadow(true);
@@ -125,14 +126,13 @@ void SettingsPanel::show(std::optional<SettingsSection> section) {
 void SettingsPanel::animateIn() {
     auto window = panel_->sharedWindow();
     window->setAlpha(0);
-    std::weak_ptr<ui::View> view = host_->view();
+    // The rise scales the picture the window keeps, as a compositor scales a layer: the
+    // views draw only what changed while the window was hidden, not once a frame.
+    std::weak_ptr<ui::ViewWindowContent> content =
+        std::dynamic_pointer_cast<ui::ViewWindowContent>(window->content());
     services_.animator.animateValue("settings.rise", riseFrom, 1, riseDuration,
-                                    ui::TimingCurve(0.2, 0.9, 0.3, 1.0), [view](double scale) {
-                                        if (auto v = view.lock())
-                                            v->updateLayer([scale](ui::Layer& layer) {
-                                                layer.transform.scaleX = scale;
-                                                layer.transform.scaleY = scale;
-                                            });
+                                    ui::TimingCurve(0.2, 0.9, 0.3, 1.0), [content](double scale) {
+                                        if (auto c = content.lock()) c->setPresentationScale(scale);
                                     });
     services_.animator.animateAlpha(window, 1, fadeInDuration, ui::TimingCurve::defaultCurve());
 }

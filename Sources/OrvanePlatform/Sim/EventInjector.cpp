@@ -215,12 +215,30 @@ void EventInjector::deliver(InputEvent event, std::int64_t marker) {
         event = *passed;
     }
     delivered_.push_back({event, target->number(), false, false});
+    using T = InputEvent::Type;
+    if (moving_ && (event.type == T::leftMouseDragged || event.type == T::leftMouseUp)) {
+        // The window follows the pointer; its content sees nothing of the drag.
+        SimWindow* moved = host_.window(moving_->window);
+        if (moved) {
+            ScreenRect f = moved->frame();
+            f.x = moving_->origin.x + event.location.x - moving_->pressedAt.x;
+            f.y = moving_->origin.y + event.location.y - moving_->pressedAt.y;
+            moved->setFrame(f);
+        }
+        if (event.type == T::leftMouseUp) moving_.reset();
+        if (moved == target) return;
+    }
+    bool taken = false;
     if (auto content = target->content()) {
         InputEvent local = event;
         local.location = {event.location.x - target->frame().x,
                           event.location.y - target->frame().y};
-        content->handle(local);
+        taken = content->handle(local);
     }
+    if (event.type == T::leftMouseDown && !taken && target->managedStyle() &&
+        target->managedStyle()->movableByBackground)
+        moving_ = BackgroundDrag{
+            target->number(), event.location, {target->frame().x, target->frame().y}};
 }
 
 void EventInjector::click(ScreenPoint at) {

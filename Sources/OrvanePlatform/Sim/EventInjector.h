@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ class EventInjector {
     WindowNumber captured_ = 0;
     /// Our window the pointer was last over; 0: none.
     WindowNumber hovered_ = 0;
+    /// A managed window dragged by its background: the press and the window's origin then.
+    struct BackgroundDrag {
+        WindowNumber window = 0;
+        ScreenPoint pressedAt, origin;
+    };
+    std::optional<BackgroundDrag> moving_;
     std::mutex postsMutex_;
     int injecting_ = 0;
     std::deque<TapEvent> pendingPosts_;

@@ -141,7 +141,9 @@ void X11Window::joinCurrentDesktop() {
 void X11Window::restack(OrderPlace place, std::optional<xcb_window_t> relativeTo) {
     xcb_connection_t* c = host_->x_.raw();
     if (level_ > WindowLevel::normal) {
-        host_->keepOnTop(id_);
+        // Under a window manager, which stacks a managed window's frame, our panels of lower
+        // levels go below that frame again.
+        host_->keepOnTop(managed_ && host_->desktop_.hasWindowManager() ? XCB_NONE : id_);
         return;
     }
     std::uint32_t values[2];

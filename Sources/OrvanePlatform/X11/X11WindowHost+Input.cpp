@@ -171,8 +171,27 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
         // Other clients' override-redirect windows (their menus, tool tips) are left above
         // ours: they are short-lived and stand where pop-up menus would.
         case XCB_CONFIGURE_NOTIFY: {
-            // A client restacked or mapped over one of ours: ours go back on top.
             const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (e.event == e.window && ours(e.window)) {
+                // A managed window of ours moved or was resized. A window manager's
+                // synthetic notice gives its place on the root; a real one, the place in
+                // its parent (the window manager's frame), so the root is asked.
+                std::int32_t rx = e.x, ry = e.y;
+                if (!(event.response_type & 0x80)) {
+                    xcb_connection_t* c = x_.raw();
+                    XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+                        c, xcb_translate_coordinates(c, e.window, x_.root(), 0, 0), nullptr));
+                    if (!t) return true;
+                    rx = t->dst_x, ry = t->dst_y;
+                }
+                runtime_.mainQueue().async(
+                    [weak = weak_from_this(), id = e.window, rx, ry, w = e.width, h = e.height] {
+                        if (auto self = weak.lock())
+                            self->managedWindowConfigured(id, rx, ry, w, h);
+                    });
+                return true;
+            }
+            // A client restacked or mapped over one of ours: ours go back on top.
             if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
                 coversOurs(e.window))
                 keepOnTop();
@@ -330,12 +349,65 @@ void X11WindowHost::deliverLocal(InputEvent event, xcb_window_t target) {
         if (!next) return;
         event = std::move(*next);
     }
+    if (moving_ && (event.type == Type::leftMouseDragged || event.type == Type::leftMouseUp)) {
+        const bool moved = moving_->window == target;
+        followBackgroundDrag(event);
+        if (moved) return;
+    }
     auto it = windows_.find(target);
     if (it == windows_.end() || !it->second->content()) return;
+    X11Window& window = *it->second;
     InputEvent inWindow = event;
-    const auto frame = it->second->frame();
+    const auto frame = window.frame();
     inWindow.location = {event.location.x - frame.x, event.location.y - frame.y};
-    it->second->content()->handle(inWindow);
+    const bool taken = window.content()->handle(inWindow);
+    if (event.type == Type::leftMouseDown && !taken && window.managed_ &&
+        window.managed_->movableByBackground)
+        moving_ = BackgroundDrag{target, event.location, {frame.x, frame.y}};
+}
+
+void X11WindowHost::followBackgroundDrag(const InputEvent& event) {
+    const BackgroundDrag drag = *moving_;
+    auto it = windows_.find(drag.window);
+    if (event.type == Type::leftMouseUp || it == windows_.end() || !it->second->isVisible()) {
+        moving_.reset();
+        return;
+    }
+    if (!desktop_.hasWindowManager()) {
+        // Without a window manager nothing else moves it: the window follows the pointer.
+        ScreenRect f = it->second->frame();
+        f.x = drag.origin.x + event.location.x - drag.pressedAt.x;
+        f.y = drag.origin.y + event.location.y - drag.pressedAt.y;
+        it->second->setFrame(f);
+        return;
+    }
+    // The window manager moves its frame from the first drag on; it needs the pointer, and
+    // a button already let go would leave it moving with none held.
+    moving_.reset();
+    xcb_connection_t* c = x_.raw();
+    XcbReply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    if (!p || !(p->mask & XCB_BUTTON_MASK_1)) return;
+    const RootBox at = toRoot({drag.pressedAt.x, drag.pressedAt.y, 0, 0});
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ewmh_request_wm_moveresize(&x_.ewmh(), x_.screenNumber(), drag.window,
+                                   static_cast<std::uint32_t>(at.x),
+                                   static_cast<std::uint32_t>(at.y), XCB_EWMH_WM_MOVERESIZE_MOVE,
+                                   XCB_BUTTON_INDEX_1, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    x_.flush();
+}
+
+void X11WindowHost::managedWindowConfigured(xcb_window_t id, std::int32_t x, std::int32_t y,
+                                            std::uint32_t width, std::uint32_t height) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    X11Window& window = *it->second;
+    const ScreenRect frame = screenRectOfRoot(x, y, width, height);
+    if (frame == window.frame_) return;
+    const bool resized = frame.width != window.frame_.width || frame.height != window.frame_.height;
+    // Where the window manager (or a drag) put it: later frames are set from there.
+    window.frame_ = frame;
+    if (resized) window.markStale();
 }
 
 void X11WindowHost::deliverGlobal(const InputEvent& event) {

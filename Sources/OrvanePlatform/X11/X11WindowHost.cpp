@@ -366,23 +366,42 @@ void X11WindowHost::remove(xcb_window_t id) {
 
 void X11WindowHost::keepOnTop(xcb_window_t from) {
     const bool managedByWM = desktop_.hasWindowManager();
-    std::vector<xcb_window_t> top;
+    // Each panel with the managed window it must stay below (none: the top).
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> steps;
     {
         std::lock_guard lock(mutex_);
         auto begin = std::find_if(order_.begin(), order_.end(),
                                   [&](const Stacked& s) { return s.id == from; });
         if (begin == order_.end()) begin = order_.begin();
-        for (auto it = begin; it != order_.end(); ++it)
+        for (auto it = begin; it != order_.end(); ++it) {
             // A window manager stacks our managed windows (above others by their state):
             // its frame, not our window, is the root's child.
-            if (it->level > WindowLevel::normal && !(it->managed && managedByWM))
-                top.push_back(it->id);
+            if (it->level <= WindowLevel::normal || (it->managed && managedByWM)) continue;
+            auto above = std::find_if(it + 1, order_.end(), [&](const Stacked& s) {
+                return s.managed && managedByWM && s.level > WindowLevel::normal;
+            });
+            steps.emplace_back(it->id, above == order_.end() ? XCB_NONE : above->id);
+        }
     }
-
-    if (top.empty()) return;
-    // Raising each in turn, bottom first, leaves them on top in our order.
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (auto id : top) xcb_configure_window(x_.raw(), id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    if (steps.empty()) return;
+    // Raising each in turn, bottom first, leaves them on top in our order; one below a
+    // managed window goes right under its frame, after those below it in our order.
+    std::map<xcb_window_t, xcb_window_t> frames;
+    for (auto [id, below] : steps) {
+        xcb_window_t frame = XCB_NONE;
+        if (below != XCB_NONE) {
+            auto known = frames.find(below);
+            frame = known != frames.end() ? known->second : (frames[below] = topLevelOf(below));
+        }
+        if (frame == XCB_NONE) {
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(x_.raw(), id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        } else {
+            const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+            xcb_configure_window(x_.raw(), id,
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+    }
     x_.flush();
 }
 

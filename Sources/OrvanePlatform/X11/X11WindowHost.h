@@ -149,6 +149,12 @@ class X11WindowHost final : public WindowHost,
     bool onEvent(const xcb_generic_event_t& event);
     void onRawEvent(const xcb_generic_event_t& event);
     void deliverLocal(InputEvent event, xcb_window_t target);
+    /// A drag or release while a window is moved by its background: moves it (without a
+    /// window manager), or hands the move to the window manager at the first drag.
+    void followBackgroundDrag(const InputEvent& event);
+    /// A managed window of ours was configured (`x`, `y`: its place on the root).
+    void managedWindowConfigured(xcb_window_t id, std::int32_t x, std::int32_t y,
+                                 std::uint32_t width, std::uint32_t height);
     void deliverGlobal(const InputEvent& event);
     void refreshCompositing();
     /// Every pointer move costs a question to the server while raw motion is selected, so
@@ -195,6 +201,12 @@ class X11WindowHost final : public WindowHost,
     xcb_cursor_context_t* cursorContext_ = nullptr;
     /// cairo's device for the connection, once a window has a surface.
     cairo_device_t* device_ = nullptr;
+    /// A window moved by a drag of its background: the press and the window's origin then.
+    struct BackgroundDrag {
+        xcb_window_t window = XCB_NONE;
+        ScreenPoint pressedAt, origin;
+    };
+    std::optional<BackgroundDrag> moving_;
     /// The last press, for click counts.
     struct Press {
         InputEvent::Type type = InputEvent::Type::mouseMoved;

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 
+#include "Declarative/ElementDamage.h"
 #include "ViewWindowContent.h"
 
 namespace orvane::ui {
 
-/// The host's place in the view tree: flipped, so its points are the host's (y down).
+namespace {
+
+template <class Wanted>
+Element* hit(Element& element, ViewPoint p, const Wanted& wanted);
+
+}  // namespace
+
+/// The host's place in the view tree: flipped, so its points are the host's (y down). A
+/// press on the body's background (no control, tap target or scroll view under it) is not
+/// taken: it is the window's, which may move by it.
 class DeclarativeHost::HostView final : public View {
   public:
     explicit HostView(DeclarativeHost& host) : host_(host) {
@@ -22,8 +32,9 @@ class DeclarativeHost::HostView final : public View {
                     dragging_ = true;
                     return true;
                 }
+                if (event.button != 0 || !takesPress(event.location)) return false;
                 pressed_ = event.location;
-                return event.button == 0;
+                return true;
             case MouseEvent::Kind::up:
                 if (event.button == 0 && dragging_) {
                     dragging_ = false;
@@ -53,6 +64,16 @@ class DeclarativeHost::HostView final : public View {
     bool key(const KeyEvent& event) override { return host_.key(event); }
 
   private:
+    bool takesPress(ViewPoint p) {
+        host_.ensureLayout();
+        return host_.root_ && hit(*host_.root_, p, [](const Element& element) {
+                   const auto& kind = element.node.kind();
+                   const auto& a = element.node.attributes();
+                   return std::holds_alternative<Node::Button>(kind) ||
+                          std::holds_alternative<Node::Scroll>(kind) || a.onTap || a.setter;
+               });
+    }
+
     DeclarativeHost& host_;
     std::optional<ViewPoint> pressed_;
     bool dragging_ = false;
@@ -202,6 +223,8 @@ void DeclarativeHost::rebuild() {
     const std::set<std::string> before = identities();
     std::unique_ptr<Element> old = std::move(root_);
     root_ = Element::make(node, environment, "");
+    // Only what looks different is drawn again, unless transitions run.
+    bool whole = !old || !progress_.empty() || transitionsDrawn_;
     if (old) {
         const std::set<std::string> now = identities();
         // Removed nodes with a transition leave animated, drawn over the new tree.
@@ -220,11 +243,19 @@ void DeclarativeHost::rebuild() {
         };
         extract(*old);
         startTransitions(before, leaving);
+        whole = whole || !leaving.empty() || !progress_.empty();
     }
     laidOut_ = {0, 0, -1, -1};
     layout();
     view_->noteBuilt();
-    view_->setNeedsDisplay();
+    if (whole)
+        view_->setNeedsDisplay();
+    else {
+        // Merged first: many small marks would make the view redraw whole.
+        DamageRegion changed;
+        for (const ViewRect& r : changedRects(*old, *root_)) changed.add(r);
+        for (const ViewRect& r : changed.rects()) view_->setNeedsDisplay(r);
+    }
 }
 
 void DeclarativeHost::startTransitions(const std::set<std::string>& before,

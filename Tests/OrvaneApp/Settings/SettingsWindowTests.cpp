@@ -14,6 +14,7 @@
 #include "Settings/SettingsPanel.h"
 #include "Settings/SettingsView.h"
 #include "Shortcuts/HotkeyManager.h"
+#include "Sim/EventInjector.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -23,6 +24,7 @@
 #include "Sim/SimWindowHost.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "ViewWindowContent.h"
 
 namespace orvane::testing {
 namespace {
@@ -246,6 +248,68 @@ TEST_F(SettingsWindow, TheSnapshotIsRefreshedEverySecondOnlyWhileShown) {
     EXPECT_EQ(model().snapshot->floatingApps.size(), 3u);
     controller->showSettings(std::nullopt);
     EXPECT_EQ(model().snapshot->floatingApps.size(), 4u);
+}
+
+TEST_F(SettingsWindow, DraggingTheBackgroundMovesTheWindowAndARowStillSelects) {
+    start();
+    platform::EventInjector input{host};
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    const platform::ScreenRect before = window().frame();
+    auto event = [&](platform::InputEvent::Type type, double x, double y) {
+        platform::InputEvent e;
+        e.type = type;
+        e.location = {x, y};
+        e.clickCount = 1;
+        input.inject(e);
+    };
+    using T = platform::InputEvent::Type;
+    // The sidebar's header (text, no control), 20 points below the window's top.
+    const double x = before.x + 60, y = before.y + before.height - 20;
+    event(T::leftMouseDown, x, y);
+    event(T::leftMouseDragged, x + 30, y - 10);
+    event(T::leftMouseDragged, x + 120, y - 40);
+    event(T::leftMouseUp, x + 120, y - 40);
+    EXPECT_EQ(window().frame(), (platform::ScreenRect{before.x + 120, before.y - 40, 960, 720}));
+    runtime.advance(0.1);
+    EXPECT_EQ(model().selection.get(), SettingsSection::general);
+
+    // A press on a row is the row's: it selects, the window stays.
+    const platform::ScreenRect moved = window().frame();
+    const auto row = view().find("settings.section.voice");
+    ASSERT_TRUE(row);
+    const double rx = moved.x + row->frame.x + row->frame.width / 2,
+                 ry = moved.y + moved.height - (row->frame.y + row->frame.height / 2);
+    event(T::leftMouseDown, rx, ry);
+    event(T::leftMouseDragged, rx + 50, ry);
+    event(T::leftMouseUp, rx, ry);
+    EXPECT_EQ(window().frame(), moved);
+    EXPECT_EQ(model().selection.get(), SettingsSection::voice);
+    // Shown again, it is centred under the pointer again.
+    controller->showSettings(std::nullopt);
+    EXPECT_EQ(window().frame(), before);
+}
+
+TEST_F(SettingsWindow, ReopeningRisesFromThePictureKeptWhileHidden) {
+    start();
+    controller->showSettings(std::nullopt);
+    runtime.advance(0.5);
+    const platform::PixelBuffer shown = window().presented();
+    panel().close();
+    runtime.advance(0.3);
+    ASSERT_FALSE(window().isVisible());
+    auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window().content());
+    ASSERT_TRUE(content);
+    controller->showSettings(std::nullopt);
+    runtime.advance(1.0 / 60);
+    // The rise is under way on the picture kept while hidden.
+    EXPECT_LT(content->presentationScale(), 1);
+    EXPECT_GE(content->presentationScale(), SettingsPanel::riseFrom);
+    runtime.advance(0.5);
+    EXPECT_EQ(content->presentationScale(), 1);
+    EXPECT_EQ(window().presented().bytes, shown.bytes);
+    // While it rose, the picture was scaled, not drawn small.
+    EXPECT_EQ(view().view()->layer().transform, ui::LayerTransform{});
 }
 
 TEST_F(SettingsWindow, TheSidebarSelectsAWholeRowAndTheSelectionSurvivesAClose) {

@@ -4,6 +4,7 @@
 #include "Sim/EventInjector.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/SimWindowHost.h"
+#include "ViewWindowContent.h"
 
 namespace orvane::ui {
 namespace {
@@ -340,6 +341,65 @@ TEST(DeclarativeText, TheLinuxTextStylesHaveFixedSizesAndPangoShrinksToo) {
     const auto frame = shown.find("t")->frame;
     EXPECT_LE(frame.width, full * 0.7 + 1e-9);
     EXPECT_LT(frame.height, pango->measure("X", {"DejaVu Sans", 13, 400}).height * 0.8);
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST_F(DeclarativeHostTest, ARebuildRedrawsOnlyWhatLooksDifferent) {
+    Counter model;
+    auto shown = host([&](BuildContext& context) {
+        context.observe(model);
+        return Node::vstack(
+                   {Node::text("Fixed title").identifier("fixed"),
+                    Node::text(*model.label).identifier("value"),
+                    Node::rectangle()
+                        .fill(Paint::fixed(*model.count ? Color::systemBlue() : Color::black()))
+                        .frame(40, 20)
+                        .identifier("box")},
+                   HorizontalAlignment::leading, 4)
+            .frame(300, 200, Alignment::topLeading());
+    });
+    ViewWindowContent content(shown->view());
+    platform::PixelBuffer picture(300, 200, 1);
+    content.render(picture);
+    auto inside = [](const std::vector<platform::PixelRect>& rects, ViewRect area) {
+        for (const auto& r : rects)
+            if (r.x < area.x - 4 || r.y < area.y - 4 || r.x + r.width > area.maxX() + 4 ||
+                r.y + r.height > area.maxY() + 4)
+                return false;
+        return !rects.empty();
+    };
+    auto fresh = [&] {
+        ViewWindowContent whole(shown->view());
+        platform::PixelBuffer out(300, 200, 1);
+        whole.render(out);
+        return out.bytes;
+    };
+    // Nothing new: a rebuild draws nothing.
+    shown->rebuild();
+    EXPECT_TRUE(content.renderChanges(picture).empty());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* changed;
+    };
+    const Case cases[] = {
+        {"text", [&] { model.label.set("b"); }, "value"},
+        {"fill", [&] { model.count.set(1); }, "box"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        runtime.drain();
+        const auto rects = content.renderChanges(picture);
+        const auto area = shown->find(c.changed)->frame;
+        EXPECT_TRUE(inside(rects, area)) << c.name;
+        EXPECT_EQ(picture.bytes, fresh()) << c.name;
+    }
 }
 
 }  // namespace

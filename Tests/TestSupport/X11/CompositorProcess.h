@@ -29,6 +29,25 @@ class CompositorProcess final : public SelectionOwnerProcess {
     CompositorProcess() = default;
 };
 
+/// `openbox`, a reparenting window manager, on a test's X server, stopped when the object
+/// goes.
+class WindowManagerProcess final : public SelectionOwnerProcess {
+  public:
+    /// Whether the window manager is installed here.
+    static bool available() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+    /// Started and managing the screen (it owns the WM_S0 selection) within 10 s; none
+    /// otherwise.
+    static std::unique_ptr<WindowManagerProcess> start(const std::string& display) {
+        std::unique_ptr<WindowManagerProcess> process(new WindowManagerProcess);
+        if (!process->SelectionOwnerProcess::start(display, {"openbox", "--sm-disable"}, "WM_S0"))
+            return nullptr;
+        return process;
+    }
+
+  private:
+    WindowManagerProcess() = default;
+};
+
 /// `trayer`, a system tray, along the top edge of a test's X server (its right end), 24
 /// pixels high, stopped when the object goes.
 class SystemTrayProcess final : public SelectionOwnerProcess {
