@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TextField.h"
 #include "ViewWindowContent.h"
 
 namespace orvane::ui {
@@ -18,6 +19,7 @@ class DeclarativeHost::HostView final : public View {
     bool mouse(const MouseEvent& event) override {
         switch (event.kind) {
             case MouseEvent::Kind::down:
+                if (host_.pressTextField(event)) return true;
                 pressed_ = event.location;
                 return event.button == 0;
             case MouseEvent::Kind::up:
@@ -32,10 +34,11 @@ class DeclarativeHost::HostView final : public View {
                 host_.hover(std::nullopt);
                 return true;
             case MouseEvent::Kind::dragged:
-                break;
+                return host_.dragTextField(event.location);
         }
         return false;
     }
+    void resignFirstResponder() override { host_.focusTextField(std::nullopt); }
     bool scrollWheel(const MouseEvent& event) override {
         return host_.scroll(event.location, event.deltaY);
     }
@@ -80,6 +83,7 @@ void hovering(Element& element, ViewPoint p, std::set<std::string>& out,
 
 std::string firstText(const Element& element) {
     if (const auto* text = std::get_if<Node::Text>(&element.node.kind())) return text->text;
+    if (const auto* field = std::get_if<Node::TextField>(&element.node.kind())) return field->text;
     for (const auto& child : element.children) {
         std::string found = firstText(*child);
         if (!found.empty()) return found;
@@ -260,6 +264,7 @@ void DeclarativeHost::layout() {
     root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
                  layoutContext_);
     laidOut_ = bounds;
+    syncTextFields();
 }
 
 void DeclarativeHost::ensureLayout() {
@@ -328,6 +333,10 @@ bool DeclarativeHost::click(ViewPoint point) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
                static_cast<bool>(element.node.attributes().onTap);
     });
+    // A click on anything but a button ends a text field's editing, as choosing another
+    // view would.
+    if (!target || !std::holds_alternative<Node::Button>(target->node.kind()))
+        focusTextField(std::nullopt);
     return target && runAction(*target);
 }
 
@@ -376,6 +385,7 @@ bool DeclarativeHost::scroll(ViewPoint point, double deltaY) {
 
 bool DeclarativeHost::key(const KeyEvent& event) {
     if (!event.down) return false;
+    if (textFieldKey(event)) return true;
     const bool confirm =
         event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
     const bool cancel = event.keyCode == KeyCode::escape;

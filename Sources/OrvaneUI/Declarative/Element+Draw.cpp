@@ -165,6 +165,8 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
             custom->draw(canvas, {0, 0, frame.width, frame.height}, environment);
             canvas.restore();
         }
+    } else if (std::holds_alternative<Node::TextField>(kind)) {
+        drawTextField(canvas, context);
     } else if (std::holds_alternative<Node::Divider>(kind)) {
         canvas.fillRect(frame, Paint::named("separatorColor").resolve(theme, scheme));
     } else {

@@ -131,8 +131,18 @@ class Node {
     struct Decorated {
         bool overlay = false;
     };
+    /// A single-line editable text. The host edits it (focus, caret, selection, the editing
+    /// keys, the pasteboard) and reports each edit through `onChange`; `text` is what the
+    /// model holds, shown again after every build.
+    struct TextField {
+        std::string text;
+        std::string prompt;
+        std::function<void(const std::string&)> onChange;
+        /// Return in the field; without it Return goes to the default button.
+        std::function<void()> onSubmit;
+    };
     using Kind = std::variant<Empty, Stack, Text, Symbol, Picture, Shape, Spacer, Divider, Button,
-                              Scroll, Custom, Padding, Frame, Decorated>;
+                              Scroll, Custom, Padding, Frame, Decorated, TextField>;
 
     /// What every node may carry.
     struct Attributes {
@@ -183,6 +193,11 @@ class Node {
     static Node scroll(Node content);
     /// Takes the size it is offered and draws with `draw`.
     static Node custom(DrawFunction draw);
+    /// A single-line text field showing `text` (`prompt` while empty), one line high, taking
+    /// the width it is offered. Its setter (`DeclarativeHost::set`) edits it as typing does.
+    static Node textField(std::string prompt, std::string text,
+                          std::function<void(const std::string&)> onChange,
+                          std::function<void()> onSubmit = {});
 
     // Shape styling (on shapes only)
     Node fill(Paint paint) const;
