@@ -201,11 +201,6 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndShowsThePanel) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized recogniser misses the fixture's words: a take the decoder could not keep
-    // up with ends as nothing heard.
-    GTEST_SKIP() << "the sanitized recogniser does not hear the fixture in time";
-#endif
     ASSERT_EQ(activeName(), "Main");
     // The talk key's monitors come with the interface, a moment after the socket answers: a
     // press before them is lost, so press again until the panel listens. Each press is given
