@@ -1,7 +1,8 @@
 // A spoken command through the program as its entry assembles it, on the sim with 100
 // windows: a fixture spoken by espeak-ng played through the file-backed microphone into the
 // real recogniser; timed from the talk key's release to the done phase of the panel (final
-// text, interpretation, the switch, the panel's layout).
+// text, interpretation, the switch, the panel's layout), for the process's first take and,
+// after one untimed take, for its second (heard with the cepstral mean the first left).
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +48,9 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
     platform::PocketsphinxRecognizer recognizer({"", 0.01, {}}, files);
     if (!recognizer.hasModel()) return state.SkipWithError("pocketsphinx-en-us is not installed");
     const auto wav = folder.path() / "command.wav";
-    // espeak-ng's "dev" is heard as "two" or as no command; workspace two is Dev.
-    if (!testing::speakFixture("switch to two", testing::fixtureVoices()[0], wav))
+    // Workspace three is Comms; espeak-ng's "dev" is heard as "two" or as no command, and its
+    // "two" only at the recogniser's initial cepstral mean.
+    if (!testing::speakFixture("switch to three", testing::fixtureVoices()[0], wav))
         return state.SkipWithError("espeak-ng is not installed");
     auto read = VoiceTranscriber::read(files, wav.string());
     if (!read) return state.SkipWithError(read.error().c_str());
@@ -90,8 +92,9 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
         return done();
     };
     int missed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One take: the key held while the fixture plays, then let go; only the release to the
+    // done phase is timed.
+    auto take = [&](bool timed) {
         (void)controller->handle(IPCRequest{"bench", commands::SwitchWorkspace{"1"}});
         runtime.advance(3);
         talkKey(true);
@@ -110,23 +113,33 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
             runtime.drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        state.ResumeTiming();
+        if (timed) state.ResumeTiming();
         talkKey(false);
         const bool done = settle([&] {
             const auto& phase = voice->hud().phase();
             return phase && phase->kind == VoiceHUD::Phase::Kind::done;
         });
+        if (timed) state.PauseTiming();
+        if (!done || controller->publishedState().activeWorkspaceID != "3") ++missed;
+        runtime.advance(10);
+    };
+    for (auto _ : state) {
         state.PauseTiming();
-        if (!done || controller->publishedState().activeWorkspaceID != "2") ++missed;
+        for (int earlier = 1; earlier < state.range(0); ++earlier) take(false);
+        take(true);
         state.ResumeTiming();
     }
     state.counters["missed"] = missed;
     controller->shutdown();
     runtime.advance(1);
 }
-// One take per run: a second take in the same process is still heard as nothing (see the
-// spoken-takes test), so each repetition assembles the program afresh.
-BENCHMARK(BM_VoiceHoldEndedToDone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// Argument: which take of a freshly assembled program is timed (1: the first, 2: the second).
+BENCHMARK(BM_VoiceHoldEndedToDone)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
 }  // namespace orvane

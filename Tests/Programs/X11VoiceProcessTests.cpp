@@ -1,10 +1,10 @@
 // A spoken command end to end on a real X server: `Orvane --backend x11` with its interface,
 // once with a compositing manager and once without. The daemon's own HOME holds an ALSA
-// configuration whose capture device plays a fixture spoken by espeak-ng ("switch to two":
-// espeak-ng's "dev" is heard as "two" or as no command),
-// and the "voiceMicrophone" preference names that device. XTest holds the right Super key and
-// lets go; the model, read with `getState`, shows the switch, and the screen shows the
-// status panel near its top.
+// configuration whose capture device plays a fixture spoken by espeak-ng ("switch to three",
+// to Comms: espeak-ng's "dev" is heard as "two" or as no command, and its "two" only at the
+// recogniser's initial cepstral mean), and the "voiceMicrophone" preference names that device.
+// XTest holds the right Super key and lets go; the model, read with `getState`, shows the switch,
+// and the screen shows the status panel near its top.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -76,9 +76,9 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
         home = folder.path() + "/home";
         ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
         const std::string spoken = home + "/command.wav", fixture = home + "/command.raw";
-        ASSERT_EQ(std::system(
-                      ("espeak-ng -v en-us -s 150 -w '" + spoken + "' 'switch to two' 2>/dev/null")
-                          .c_str()),
+        ASSERT_EQ(std::system(("espeak-ng -v en-us -s 150 -w '" + spoken +
+                               "' 'switch to three' 2>/dev/null")
+                                  .c_str()),
                   0);
         {
             platform::SndfileAudioFiles files;
@@ -201,11 +201,6 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndShowsThePanel) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized recogniser misses the fixture's words: a take the decoder could not keep
-    // up with ends as nothing heard, the same open fault as a second take in one process.
-    GTEST_SKIP() << "the sanitized recogniser does not hear the fixture in time";
-#endif
     ASSERT_EQ(activeName(), "Main");
     // The talk key's monitors come with the interface, a moment after the socket answers: a
     // press before them is lost, so press again until the panel listens. Each press is given
@@ -224,7 +219,7 @@ TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndSho
     key(XCB_KEY_RELEASE);
     ASSERT_TRUE(listening) << daemon->errors();
     // The unpaced device fills the take to its cap at once: allow for its decode.
-    ASSERT_TRUE(waitUntil([&] { return activeName() == "Dev"; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitUntil([&] { return activeName() == "Comms"; }, std::chrono::seconds(60)))
         << activeName() << daemon->errors();
 
     // The panel shows the result: a dark fill with lighter text on it, the done phase's

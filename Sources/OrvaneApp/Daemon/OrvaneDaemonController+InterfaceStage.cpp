@@ -83,6 +83,7 @@ void OrvaneDaemonController::connectVoiceWords() {
             auto apps = controller->appServices_;
             controller->voiceWordsWindow_ = VoiceWordsWindowController::make(
                 *controller->overlays_, controller->services_.platform.displays,
+                controller->services_.platform.pasteboard,
                 [apps](const OrvaneState& state) { return apps->installedApps.vocabulary(state); },
                 [weak] {
                     auto live = weak.lock();

@@ -44,126 +44,111 @@ Node section(std::optional<std::string> header, std::vector<Node> rows,
 
 }  // namespace
 
-VoiceWordsView::VoiceWordsView(VoiceWordsModel& model, ui::TextSystem& text)
-    : model_(model), editor_({0, 0, 10000, 22}, text) {}
+VoiceWordsView::VoiceWordsView(VoiceWordsModel& model, platform::Pasteboard* pasteboard)
+    : model_(model), pasteboard_(pasteboard) {}
 
 bool VoiceWordsView::canAdd(const std::string& name) {
     return name.find_first_not_of(" \t") != std::string::npos;
 }
 
 void VoiceWordsView::add() {
-    auto name = fields_.find(nameField);
-    auto heard = fields_.find(heardField);
-    if (name == fields_.end() || heard == fields_.end()) return;
-    const std::string text = name->second.value.get();
+    if (!newText_ || !newHeard_) return;
+    const std::string text = newText_->get();
     if (!canAdd(text)) return;
-    const std::string spellings = heard->second.value.get();
-    name->second.value.set("");
-    heard->second.value.set("");
-    if (focused_ == nameField || focused_ == heardField) editor_.setText("");
+    const std::string spellings = newHeard_->get();
+    newText_->set("");
+    newHeard_->set("");
     if (model_.save) model_.save(text, VoiceWord::spellings(spellings));
 }
 
-void VoiceWordsView::focus(const std::string& identifier) {
-    auto found = fields_.find(identifier);
-    if (found == fields_.end()) return;
-    focused_ = identifier;
-    editor_.setText(found->second.value.get());
-    if (focusChanged_) focusChanged_->set(focusChanged_->get() + 1);
-    if (onFocus) onFocus();
+std::optional<std::string> VoiceWordsView::selectedText() const {
+    if (!selected_ || !selected_->get()) return std::nullopt;
+    const Selected& what = *selected_->get();
+    if (what.names) return joined(*model_.fromThisMac, ", ");
+    for (const auto& word : *model_.words)
+        if (word.text == what.word) return word.text;
+    return std::nullopt;
 }
 
 bool VoiceWordsView::key(const ui::KeyEvent& event) {
-    if (!focused_ || !event.down) return false;
-    auto found = fields_.find(*focused_);
-    if (found == fields_.end()) {
-        focused_.reset();
-        return false;
-    }
-    if (event.keyCode == ui::KeyCode::escape) {
-        focused_.reset();
-        if (focusChanged_) focusChanged_->set(focusChanged_->get() + 1);
-        return true;
-    }
-    if (event.keyCode == ui::KeyCode::returnKey || event.keyCode == ui::KeyCode::keypadEnter) {
-        // The field's value as the submit reads it, then the submit, which may end the row.
-        std::function<void()> submit = found->second.submit;
-        if (submit) submit();
-        return true;
-    }
-    if (!editor_.key(event)) return false;
-    found->second.value.set(editor_.text());
+    const bool shortcut =
+        (event.modifiers & (platform::ModifierFlag::control | platform::ModifierFlag::command)) !=
+        0;
+    if (!event.down || !shortcut || event.keyCode != ui::KeyCode::c) return false;
+    auto text = selectedText();
+    if (!text || !pasteboard_) return false;
+    pasteboard_->setString(*text);
     return true;
 }
 
-Node VoiceWordsView::field(const std::string& identifier, const std::string& prompt,
-                           const Field& bound) {
-    fields_.insert_or_assign(identifier, bound);
-    const std::string& value = bound.value.get();
-    const bool focused = focused_ == identifier;
-    Node text = value.empty() ? Node::text(prompt).foreground(Paint::secondary(0.6))
-                              : Node::text(value + (focused ? "\u200A|" : ""));
-    return text.lineLimit(1)
-        .fillWidth(ui::HorizontalAlignment::leading)
-        .padding(6, 3)
-        .background(Node::roundedRectangle(5).fill(Paint::named("controlBackgroundColor")))
-        .overlay(Node::roundedRectangle(5).strokeInside(
-            focused ? Paint::named("systemBlueColor") : Paint::primary(0.15), focused ? 2 : 1))
-        .identifier(identifier)
-        .onTap([this, identifier] { focus(identifier); })
-        .onSet([value = bound.value](const ui::NodeValue& set) {
-            if (const auto* text = std::get_if<std::string>(&set)) value.set(*text);
-        });
+Node VoiceWordsView::selectable(Node text, Selected what) {
+    const bool selected = selected_ && selected_->get() == what;
+    Node shown = std::move(text);
+    if (selected)
+        shown =
+            shown.background(Node::roundedRectangle(3).fill(Paint::named("systemBlueColor", 0.25)));
+    return shown.onTap([selectedState = *selected_, what] { selectedState.set(what); });
 }
 
 Node VoiceWordsView::row(ui::BuildContext& context, const VoiceWord& word) {
     const std::string identifier = rowField(word.text);
     auto heard = context.state<std::string>(identifier, joined(word.heardAs, ", "));
-    Field bound{heard, [this, text = word.text, heard] {
-                    if (model_.save) model_.save(text, VoiceWord::spellings(heard.get()));
-                }};
-    return Node::hstack({Node::text(word.text).lineLimit(1).frame(
-                             ui::Node::Frame{150, std::nullopt, std::nullopt, std::nullopt,
-                                             std::nullopt, std::nullopt, ui::Alignment::leading()}),
-                         field(identifier, "Misheard as, comma separated", bound)
-                             .foreground(Paint::secondary()),
-                         Node::button(
-                             Node::zstack({Node::circle().fill(Paint::secondary()),
-                                           Node::symbol("minus", 8, 700)
-                                               .foreground(Paint::named("windowBackgroundColor"))})
-                                 .frame(15, 15),
-                             [this, text = word.text] {
-                                 if (model_.remove) model_.remove(text);
-                             },
-                             ui::ButtonStyle::borderless)
-                             .identifier(rowRemove(word.text))},
-                        ui::VerticalAlignment::centre, 8)
+    auto save = [this, text = word.text, heard] {
+        if (model_.save) model_.save(text, VoiceWord::spellings(heard.get()));
+    };
+    return Node::hstack(
+               {selectable(Node::text(word.text).lineLimit(1), {false, word.text})
+                    .identifier(rowName(word.text))
+                    .frame(ui::Node::Frame{150, std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt, std::nullopt, ui::Alignment::leading()}),
+                Node::textField(
+                    "Misheard as, comma separated", heard.get(),
+                    [heard](const std::string& text) { heard.set(text); }, save)
+                    .foreground(Paint::secondary())
+                    .identifier(identifier),
+                Node::button(
+                    Node::zstack({Node::circle().fill(Paint::secondary()),
+                                  Node::symbol("minus", 8, 700)
+                                      .foreground(Paint::named("windowBackgroundColor"))})
+                        .frame(15, 15),
+                    [this, text = word.text] {
+                        if (model_.remove) model_.remove(text);
+                    },
+                    ui::ButtonStyle::borderless)
+                    .identifier(rowRemove(word.text))},
+               ui::VerticalAlignment::centre, 8)
         .id(word.text);
 }
 
 Node VoiceWordsView::body(ui::BuildContext& context) {
     context.observe(model_);
-    fields_.clear();
-    focusChanged_ = context.state<int>("voiceWords.focus", 0);
     auto newText = context.state<std::string>(nameField, "");
     auto newHeard = context.state<std::string>(heardField, "");
     auto expanded = context.state<bool>("voiceWords.names.expanded", false);
+    newText_ = newText;
+    newHeard_ = newHeard;
+    selected_ = context.state<std::optional<Selected>>("voiceWords.selected", std::nullopt);
 
     std::vector<Node> yours;
     if (model_.words->empty())
         yours.push_back(
             Node::text("No words yet").foreground(Paint::secondary(0.6)).identifier(emptyText));
     for (const auto& word : *model_.words) yours.push_back(row(context, word));
-    auto submitAdd = [this] { add(); };
-    yours.push_back(
-        Node::hstack({field(nameField, "New name", {newText, submitAdd}).frame(150, std::nullopt),
-                      field(heardField, "Misheard as, comma separated", {newHeard, submitAdd}),
-                      Node::button("Add", submitAdd)
-                          .keyboardShortcutDefault()
-                          .disabled(!canAdd(newText.get()))
-                          .identifier(addButton)},
-                     ui::VerticalAlignment::centre, 8));
-    if (focused_ && !fields_.contains(*focused_)) focused_.reset();
+    // Return in these fields goes to the default button, Add, which runs only when enabled.
+    auto bound = [](ui::ViewState<std::string> state) {
+        return [state](const std::string& text) { state.set(text); };
+    };
+    yours.push_back(Node::hstack(
+        {Node::textField("New name", newText.get(), bound(newText))
+             .identifier(nameField)
+             .frame(150, std::nullopt),
+         Node::textField("Misheard as, comma separated", newHeard.get(), bound(newHeard))
+             .identifier(heardField),
+         Node::button("Add", [this] { add(); })
+             .keyboardShortcutDefault()
+             .disabled(!canAdd(newText.get()))
+             .identifier(addButton)},
+        ui::VerticalAlignment::centre, 8));
 
     const std::size_t count = model_.fromThisMac->size();
     std::vector<Node> names{
@@ -175,10 +160,11 @@ Node VoiceWordsView::body(ui::BuildContext& context) {
             .identifier(namesToggle)
             .onTap([expanded] { expanded.set(!expanded.get()); })};
     if (expanded.get())
-        names.push_back(
-            Node::text(joined(*model_.fromThisMac, ", "), TextFont::styled(TextStyle::callout))
-                .foreground(Paint::secondary())
-                .identifier(namesText));
+        names.push_back(selectable(Node::text(joined(*model_.fromThisMac, ", "),
+                                              TextFont::styled(TextStyle::callout))
+                                       .foreground(Paint::secondary()),
+                                   {true, {}})
+                            .identifier(namesText));
 
     Node form = Node::vstack(
         {section(std::nullopt,

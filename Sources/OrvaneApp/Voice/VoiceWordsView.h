@@ -6,7 +6,7 @@
 
 #include "Declarative/DeclarativeHost.h"
 #include "KeyEvent.h"
-#include "TextField.h"
+#include "Pasteboard.h"
 #include "Voice/VoiceWordsModel.h"
 
 namespace orvane {
@@ -14,22 +14,22 @@ namespace orvane {
 /// The Voice Words window's content: a short explanation, the user's words (each with its
 /// misheard spellings to edit and a remove button) above a row to add one, and the names
 /// read from this computer behind a disclosure. Built by the declarative host; its entry
-/// fields are nodes bound to view state, edited by the keys `key` gets while one of them has
-/// the focus (a click on a field gives it the focus; Esc takes it away). The model outlives
-/// the view. Main thread.
+/// fields are the host's text fields bound to view state (Return in a row's field saves its
+/// word; in the add row's fields it runs Add when it is enabled). A click on a word's name
+/// or on the names from this computer selects that text, which the copy key (Ctrl+C or
+/// Command+C) puts on the pasteboard. The model and the pasteboard outlive the view. Main
+/// thread.
 class VoiceWordsView {
   public:
-    VoiceWordsView(VoiceWordsModel& model, ui::TextSystem& text);
+    /// `pasteboard` null: nothing is copied.
+    VoiceWordsView(VoiceWordsModel& model, platform::Pasteboard* pasteboard);
 
     ui::Node body(ui::BuildContext& context);
-    /// Typing into the focused field; Return submits it (a row's field saves its word, the
-    /// add row's fields run Add when it is enabled). False when no field has the focus.
+    /// The copy key while a text of the list is selected (keys the host's fields did not
+    /// take); false for every other key.
     bool key(const ui::KeyEvent& event);
-    /// The field under `identifier` takes the focus (what a click on it does).
-    void focus(const std::string& identifier);
-    const std::optional<std::string>& focused() const { return focused_; }
-    /// Told when a field took the focus, so the window hands its keys to `key` first.
-    std::function<void()> onFocus;
+    /// The text a click selected: a word's name, or the names from this computer joined.
+    std::optional<std::string> selectedText() const;
 
     /// Whether Add is enabled for a name as typed: it has more than spaces and tabs.
     static bool canAdd(const std::string& name);
@@ -41,7 +41,10 @@ class VoiceWordsView {
     static constexpr const char* namesToggle = "voiceWords.names.toggle";
     static constexpr const char* namesLabel = "voiceWords.names";
     static constexpr const char* namesText = "voiceWords.names.text";
-    /// A row's misheard field and remove button, under the word's text.
+    /// A row's name, misheard field and remove button, under the word's text.
+    static std::string rowName(const std::string& word) {
+        return "voiceWords.row." + word + ".name";
+    }
     static std::string rowField(const std::string& word) {
         return "voiceWords.row." + word + ".heard";
     }
@@ -50,22 +53,21 @@ class VoiceWordsView {
     }
 
   private:
-    struct Field {
-        ui::ViewState<std::string> value;
-        /// What Return in the field does.
-        std::function<void()> submit;
+    /// What a click selected: a word's text, or the names from this computer.
+    struct Selected {
+        bool names = false;
+        std::string word;
+        bool operator==(const Selected&) const = default;
     };
-    ui::Node field(const std::string& identifier, const std::string& prompt, const Field& bound);
+    ui::Node selectable(ui::Node text, Selected what);
     ui::Node row(ui::BuildContext& context, const VoiceWord& word);
     void add();
 
     VoiceWordsModel& model_;
-    /// The editing of the focused field (caret, selection, the editing keys), off screen.
-    ui::TextField editor_;
-    std::optional<std::string> focused_;
-    std::optional<ui::ViewState<int>> focusChanged_;
-    /// The fields of the last build.
-    std::map<std::string, Field> fields_;
+    platform::Pasteboard* pasteboard_;
+    /// The view state of the last build.
+    std::optional<ui::ViewState<std::string>> newText_, newHeard_;
+    std::optional<ui::ViewState<std::optional<Selected>>> selected_;
 };
 
 }  // namespace orvane

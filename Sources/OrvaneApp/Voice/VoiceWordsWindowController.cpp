@@ -7,30 +7,27 @@ using ui::Paint;
 
 namespace {
 
-/// The window's own root: the title bar's drag-free strip and the form below it. It sees
-/// keys before the form, so a focused entry field gets them (Return included) ahead of the
-/// form's default button.
+/// The window's own root: the title bar's drag-free strip and the form below it. The form's
+/// view has the keys (its fields first, then its default button); what it leaves comes here,
+/// for the list's copy.
 class RootView final : public ui::View {
   public:
-    RootView(ui::ViewRect frame, VoiceWordsView& words, ui::DeclarativeHost& host)
-        : View(frame), words_(words), host_(host) {
+    RootView(ui::ViewRect frame, VoiceWordsView& words) : View(frame), words_(words) {
         setFlipped(true);
-        setAcceptsFirstResponder(true);
     }
-    bool key(const ui::KeyEvent& event) override { return words_.key(event) || host_.key(event); }
+    bool key(const ui::KeyEvent& event) override { return words_.key(event); }
 
   private:
     VoiceWordsView& words_;
-    ui::DeclarativeHost& host_;
 };
 
 }  // namespace
 
 std::shared_ptr<VoiceWordsWindowController> VoiceWordsWindowController::make(
-    OverlayServices& overlays, platform::DisplayServer& displays,
+    OverlayServices& overlays, platform::DisplayServer& displays, platform::Pasteboard* pasteboard,
     VoiceWordsModel::Vocabulary vocabulary, ReadState readState, Handle handle) {
     auto controller = std::make_shared<VoiceWordsWindowController>(
-        Token{}, overlays, displays, std::move(vocabulary), std::move(readState));
+        Token{}, overlays, displays, pasteboard, std::move(vocabulary), std::move(readState));
     std::weak_ptr<VoiceWordsWindowController> weak = controller;
     controller->model_.save = [weak, handle](const std::string& text,
                                              const std::vector<std::string>& heardAs) {
@@ -46,13 +43,15 @@ std::shared_ptr<VoiceWordsWindowController> VoiceWordsWindowController::make(
 
 VoiceWordsWindowController::VoiceWordsWindowController(Token, OverlayServices& overlays,
                                                        platform::DisplayServer& displays,
+                                                       platform::Pasteboard* pasteboard,
                                                        VoiceWordsModel::Vocabulary vocabulary,
                                                        ReadState readState)
     : overlays_(overlays),
       displays_(displays),
+      pasteboard_(pasteboard),
       model_(std::move(vocabulary)),
       readState_(std::move(readState)),
-      view_(model_, *overlays.text) {}
+      view_(model_, pasteboard) {}
 
 void VoiceWordsWindowController::refresh() {
     model_.update(readState_());
@@ -74,7 +73,7 @@ void VoiceWordsWindowController::show() {
     window_->orderFront();
     window_->makeKey();
     wasKey_ = window_->isKey();
-    if (content_) content_->makeFirstResponder(&content_->root());
+    if (content_) content_->makeFirstResponder(host_->view().get());
 }
 
 void VoiceWordsWindowController::makeWindow() {
@@ -99,7 +98,7 @@ void VoiceWordsWindowController::makeWindow() {
     });
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{overlays_.runtime, overlays_.theme, *overlays_.text,
-                                      &overlays_.animator},
+                                      &overlays_.animator, pasteboard_},
         [this, weak](ui::BuildContext& context) {
             Node titleBar =
                 Node::zstack(
@@ -123,7 +122,7 @@ void VoiceWordsWindowController::makeWindow() {
         });
     host_->view()->setFrame({0, 0, width, height});
     host_->view()->setAutoresizingMask(ui::Autoresizing::width | ui::Autoresizing::height);
-    auto root = std::make_shared<RootView>(ui::ViewRect{0, 0, width, height}, view_, *host_);
+    auto root = std::make_shared<RootView>(ui::ViewRect{0, 0, width, height}, view_);
     root->addSubview(host_->view());
     content_ = std::make_shared<ui::ViewWindowContent>(root);
     // Keys no view took (none: the root takes the form's) and the moment the window
@@ -135,10 +134,6 @@ void VoiceWordsWindowController::makeWindow() {
         if (key && !self->wasKey_) self->windowDidBecomeKey();
         self->wasKey_ = key;
     });
-    view_.onFocus = [weak] {
-        auto self = weak.lock();
-        if (self && self->content_) self->content_->makeFirstResponder(&self->content_->root());
-    };
     window_->setContent(content_);
     host_->setSize(width, height);
 }

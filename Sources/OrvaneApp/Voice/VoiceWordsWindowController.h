@@ -33,8 +33,10 @@ class VoiceWordsWindowController : public std::enable_shared_from_this<VoiceWord
     using ReadState = std::function<OrvaneState()>;
     using Handle = std::function<void(const OrvaneCommand&)>;
 
+    /// `pasteboard` (null: none) is what the window's fields and list copy to.
     static std::shared_ptr<VoiceWordsWindowController> make(OverlayServices& overlays,
                                                             platform::DisplayServer& displays,
+                                                            platform::Pasteboard* pasteboard,
                                                             VoiceWordsModel::Vocabulary vocabulary,
                                                             ReadState readState, Handle handle);
 
@@ -53,6 +55,7 @@ class VoiceWordsWindowController : public std::enable_shared_from_this<VoiceWord
 
     struct Token {};
     VoiceWordsWindowController(Token, OverlayServices& overlays, platform::DisplayServer& displays,
+                               platform::Pasteboard* pasteboard,
                                VoiceWordsModel::Vocabulary vocabulary, ReadState readState);
 
   private:
@@ -61,6 +64,7 @@ class VoiceWordsWindowController : public std::enable_shared_from_this<VoiceWord
 
     OverlayServices& overlays_;
     platform::DisplayServer& displays_;
+    platform::Pasteboard* pasteboard_;
     std::shared_ptr<platform::Window> window_;
     VoiceWordsModel model_;
     ReadState readState_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Declarative/ElementDamage.h"
+#include "TextField.h"
 #include "ViewWindowContent.h"
 
 namespace orvane::ui {
@@ -28,6 +29,7 @@ class DeclarativeHost::HostView final : public View {
     bool mouse(const MouseEvent& event) override {
         switch (event.kind) {
             case MouseEvent::Kind::down:
+                if (host_.pressTextField(event)) return true;
                 if (event.button == 0 && host_.beginDrag(event.location)) {
                     dragging_ = true;
                     return true;
@@ -52,12 +54,15 @@ class DeclarativeHost::HostView final : public View {
                 host_.hover(std::nullopt);
                 return true;
             case MouseEvent::Kind::dragged:
-                if (!dragging_) break;
-                host_.drag(event.location);
-                return true;
+                if (dragging_) {
+                    host_.drag(event.location);
+                    return true;
+                }
+                return host_.dragTextField(event.location);
         }
         return false;
     }
+    void resignFirstResponder() override { host_.focusTextField(std::nullopt); }
     bool scrollWheel(const MouseEvent& event) override {
         return host_.scroll(event.location, event.deltaY);
     }
@@ -113,6 +118,7 @@ void hovering(Element& element, ViewPoint p, std::set<std::string>& out,
 
 std::string firstText(const Element& element) {
     if (const auto* text = std::get_if<Node::Text>(&element.node.kind())) return text->text;
+    if (const auto* field = std::get_if<Node::TextField>(&element.node.kind())) return field->text;
     for (const auto& child : element.children) {
         std::string found = firstText(*child);
         if (!found.empty()) return found;
@@ -303,6 +309,7 @@ void DeclarativeHost::layout() {
     root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
                  layoutContext_);
     laidOut_ = bounds;
+    syncTextFields();
 }
 
 void DeclarativeHost::ensureLayout() {
@@ -371,6 +378,10 @@ bool DeclarativeHost::click(ViewPoint point) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
                static_cast<bool>(element.node.attributes().onTap);
     });
+    // A click on anything but a button ends a text field's editing, as choosing another
+    // view would.
+    if (!target || !std::holds_alternative<Node::Button>(target->node.kind()))
+        focusTextField(std::nullopt);
     return target && runAction(*target);
 }
 
@@ -419,6 +430,7 @@ bool DeclarativeHost::scroll(ViewPoint point, double deltaY) {
 
 bool DeclarativeHost::key(const KeyEvent& event) {
     if (!event.down) return false;
+    if (textFieldKey(event)) return true;
     const bool confirm =
         event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
     const bool cancel = event.keyCode == KeyCode::escape;

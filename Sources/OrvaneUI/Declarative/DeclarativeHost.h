@@ -12,6 +12,7 @@
 #include "Declarative/Element.h"
 #include "Declarative/Node.h"
 #include "Declarative/ObservableObject.h"
+#include "Pasteboard.h"
 #include "Runtime.h"
 #include "TextSystem.h"
 #include "Theme.h"
@@ -21,6 +22,7 @@
 namespace orvane::ui {
 
 class DeclarativeHost;
+class TextField;
 
 /// A piece of view state kept by the host under a key across rebuilds (a page's "adding" or
 /// "confirm" flag). Setting a different value rebuilds the body at the next turn. Valid while
@@ -105,6 +107,8 @@ class DeclarativeHost {
         TextSystem& text;
         /// Null: transitions jump to their end.
         Animator* animator = nullptr;
+        /// What text fields copy to and paste from; null: they do neither.
+        platform::Pasteboard* pasteboard = nullptr;
     };
     /// The transitions' length in seconds.
     static constexpr double transitionDuration = 0.25;
@@ -146,6 +150,16 @@ class DeclarativeHost {
     /// Draws the body at its size into a bitmap of `scale` pixels per point.
     Bitmap render(double scale);
 
+    // Text fields: one has the keyboard focus at most; it takes the keys first (Return runs
+    // its submit when it has one, Esc ends the editing, Tab moves to the next field).
+    /// The identifier of the text field with the focus, if any.
+    std::optional<std::string> focusedField();
+    /// Gives the text field under `identifier` the focus, as a click on it does; false when
+    /// there is none or it is disabled.
+    bool focusField(const std::string& identifier);
+    /// The editor of the text field under `identifier` (its caret and selection), or null.
+    TextField* textFieldEditor(const std::string& identifier);
+
     // Input from the view (points in the view's space, y down)
     bool click(ViewPoint point);
     void hover(std::optional<ViewPoint> point);
@@ -168,6 +182,11 @@ class DeclarativeHost {
                           const std::vector<std::string>& leaving);
     std::string animationPrefix() const;
     std::set<std::string> identities() const;
+    void syncTextFields();
+    void focusTextField(std::optional<std::string> identity);
+    bool textFieldKey(const KeyEvent& event);
+    bool pressTextField(const MouseEvent& event);
+    bool dragTextField(ViewPoint point);
 
     Services services_;
     Body body_;
@@ -184,6 +203,11 @@ class DeclarativeHost {
     std::set<std::string> hovered_;
     /// The identity of the slider a drag moves.
     std::optional<std::string> dragging_;
+    /// The editors of the text fields, by identity, and the one with the focus.
+    std::map<std::string, std::unique_ptr<TextField>> editors_;
+    std::optional<std::string> focused_;
+    /// Where the press that a drag extends put the caret.
+    std::optional<std::int64_t> dragAnchor_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

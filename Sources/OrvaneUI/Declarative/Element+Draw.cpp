@@ -168,6 +168,8 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
         }
     } else if (const auto* slider = std::get_if<Node::Slider>(&kind)) {
         SliderControl::draw(canvas, *slider, frame, theme, scheme);
+    } else if (std::holds_alternative<Node::TextField>(kind)) {
+        drawTextField(canvas, context);
     } else if (std::holds_alternative<Node::Divider>(kind)) {
         canvas.fillRect(frame, Paint::named("separatorColor").resolve(theme, scheme));
     } else {

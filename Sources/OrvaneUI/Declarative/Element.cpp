@@ -304,6 +304,7 @@ TextSize Element::measureUncached(const Proposal& proposal, LayoutContext& conte
     if (std::holds_alternative<Node::Decorated>(kind))
         return children[0]->measure(proposal, context);
     if (std::holds_alternative<Node::Slider>(kind)) return SliderControl::size(proposal.width);
+    if (std::holds_alternative<Node::TextField>(kind)) return measureTextField(proposal, context);
     return {};
 }
 

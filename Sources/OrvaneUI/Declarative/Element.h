@@ -16,6 +16,8 @@
 
 namespace orvane::ui {
 
+class TextField;
+
 /// The size a parent offers a child; none on an axis asks for the child's ideal length.
 struct Proposal {
     std::optional<double> width, height;
@@ -58,6 +60,11 @@ struct Element {
     /// 0...1 while a transition runs, 1 when settled.
     double transitionProgress = 1;
     bool removing = false;
+    /// For a text field: the host's editor, which draws its text, caret and selection.
+    TextField* editor = nullptr;
+    /// A text field's width when offered none, and the room around its line.
+    static constexpr double textFieldIdealWidth = 120;
+    static constexpr EdgeInsets textFieldInsets{3, 6, 3, 6};
 
     /// Builds the element tree of `node` under `environment`.
     static std::unique_ptr<Element> make(const Node& node, const Environment& environment,
@@ -92,6 +99,8 @@ struct Element {
     /// The text's font before any shrinking.
     Font full(const Node::Text& text) const;
     TextSize measureUncached(const Proposal& proposal, LayoutContext& context);
+    TextSize measureTextField(const Proposal& proposal, LayoutContext& context) const;
+    void drawTextField(Canvas& canvas, LayoutContext& context) const;
 
     std::vector<std::pair<Proposal, TextSize>> measured_;
 };

@@ -13,6 +13,16 @@ namespace {
 /// Antialiased edges and text reach a little past an element's rectangle.
 constexpr double margin = 2;
 
+/// Draws nothing itself, only what it holds: what it inherits matters to its children only.
+bool holdsOnly(const Node::Kind& kind) {
+    return std::holds_alternative<Node::Empty>(kind) || std::holds_alternative<Node::Stack>(kind) ||
+           std::holds_alternative<Node::Spacer>(kind) ||
+           std::holds_alternative<Node::Scroll>(kind) ||
+           std::holds_alternative<Node::Padding>(kind) ||
+           std::holds_alternative<Node::Frame>(kind) ||
+           std::holds_alternative<Node::Decorated>(kind);
+}
+
 bool sameKind(const Node::Kind& a, const Node::Kind& b) {
     if (a.index() != b.index()) return false;
     if (const auto* x = std::get_if<Node::Text>(&a)) {
@@ -40,18 +50,9 @@ bool sameKind(const Node::Kind& a, const Node::Kind& b) {
         return x->style == y.style && x->size == y.size && x->defaultKey == y.defaultKey &&
                x->cancelKey == y.cancelKey;
     }
-    // What a custom node draws is its function's: it may show anything new.
-    return !std::holds_alternative<Node::Custom>(a);
-}
-
-/// Draws nothing itself, only what it holds: what it inherits matters to its children only.
-bool holdsOnly(const Node::Kind& kind) {
-    return std::holds_alternative<Node::Empty>(kind) || std::holds_alternative<Node::Stack>(kind) ||
-           std::holds_alternative<Node::Spacer>(kind) ||
-           std::holds_alternative<Node::Scroll>(kind) ||
-           std::holds_alternative<Node::Padding>(kind) ||
-           std::holds_alternative<Node::Frame>(kind) ||
-           std::holds_alternative<Node::Decorated>(kind);
+    // A control keeps its state in its kind (a slider's value, a field's text) and a custom
+    // node draws what its function likes: only what draws nothing of its own looks the same.
+    return holdsOnly(a) || std::holds_alternative<Node::Divider>(a);
 }
 
 /// What a leaf other than a custom one draws with of what it inherits; typed values reach

@@ -138,8 +138,18 @@ class Node {
         double lower = 0, upper = 1;
         std::function<void(double)> onChange;
     };
+    /// A single-line editable text. The host edits it (focus, caret, selection, the editing
+    /// keys, the pasteboard) and reports each edit through `onChange`; `text` is what the
+    /// model holds, shown again after every build.
+    struct TextField {
+        std::string text;
+        std::string prompt;
+        std::function<void(const std::string&)> onChange;
+        /// Return in the field; without it Return goes to the default button.
+        std::function<void()> onSubmit;
+    };
     using Kind = std::variant<Empty, Stack, Text, Symbol, Picture, Shape, Spacer, Divider, Button,
-                              Scroll, Custom, Padding, Frame, Decorated, Slider>;
+                              Scroll, Custom, Padding, Frame, Decorated, Slider, TextField>;
 
     /// What every node may carry.
     struct Attributes {
@@ -195,6 +205,11 @@ class Node {
     /// the range.
     static Node slider(double value, double lower, double upper,
                        std::function<void(double)> onChange);
+    /// A single-line text field showing `text` (`prompt` while empty), one line high, taking
+    /// the width it is offered. Its setter (`DeclarativeHost::set`) edits it as typing does.
+    static Node textField(std::string prompt, std::string text,
+                          std::function<void(const std::string&)> onChange,
+                          std::function<void()> onSubmit = {});
 
     // Shape styling (on shapes only)
     Node fill(Paint paint) const;

@@ -14,11 +14,13 @@
 #include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeSpeechModelLibrary.h"
+#include "Sim/MemoryPasteboard.h"
 #include "Sim/ScriptedSpeechRecognizer.h"
 #include "Sim/SimAudioDevices.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/TemporaryDirectory.h"
+#include "TextField.h"
 #include "Voice/VoiceController.h"
 #include "Voice/VoiceScoring.h"
 #include "Voice/VoiceWordsWindowController.h"
@@ -292,6 +294,8 @@ TEST_F(VoiceRecording, AHeadlessDaemonRefusesToRecordAndToShowWindows) {
 // ---- The Voice Words window
 
 struct VoiceWordsWindow : VoiceRecording {
+    VoiceWordsWindow() { platform.pasteboard = &pasteboard; }
+    platform::MemoryPasteboard pasteboard;
     VoiceWordsWindowController& window() { return *controller->voiceWordsWindow(); }
     ui::DeclarativeHost& form() {
         window().host()->rebuild();
@@ -303,9 +307,12 @@ struct VoiceWordsWindow : VoiceRecording {
     void type(const std::string& field, const std::string& text) {
         ASSERT_TRUE(form().set(field, text)) << field;
     }
-    void key(std::uint16_t code, std::string characters = "") {
-        window().view().key(ui::KeyEvent{true, code, std::move(characters), 0});
+    /// A key as the window's views get it: the form (its fields) first, then the list.
+    bool key(std::uint16_t code, std::string characters = "", std::uint32_t modifiers = 0) {
+        const ui::KeyEvent event{true, code, std::move(characters), modifiers};
+        return form().key(event) || window().view().key(event);
     }
+    void focus(const std::string& field) { ASSERT_TRUE(form().focusField(field)) << field; }
     std::vector<VoiceWord> words() { return controller->publishedState().voiceWords(); }
     void open() {
         IPCResponse shown = send(commands::ShowVoiceWords{});
@@ -348,17 +355,18 @@ TEST_F(VoiceWordsWindow, AddingTrimsReplacesInPlaceAndClearsTheFields) {
     ASSERT_TRUE(form().press(VoiceWordsView::addButton));
     EXPECT_EQ(words(),
               (std::vector<VoiceWord>{{"OpenZeppelin", {"open zeplin", "open zeppelin"}}}));
-    EXPECT_EQ(find(VoiceWordsView::nameField)->text, "New name");
-    EXPECT_EQ(find(VoiceWordsView::heardField)->text, "Misheard as, comma separated");
+    EXPECT_EQ(find(VoiceWordsView::nameField)->text, "");
+    EXPECT_EQ(form().textFieldEditor(VoiceWordsView::nameField)->placeholder(), "New name");
+    EXPECT_EQ(find(VoiceWordsView::heardField)->text, "");
     EXPECT_FALSE(find(VoiceWordsView::emptyText));
     EXPECT_EQ(find(VoiceWordsView::rowField("OpenZeppelin"))->text, "open zeplin, open zeppelin");
 
     // Typed through the keys, and Return runs Add.
-    window().view().focus(VoiceWordsView::nameField);
+    focus(VoiceWordsView::nameField);
     for (const char* c : {"o", "p", "e", "n", "z", "e", "p", "p", "e", "l", "i", "n", "x"})
         key(0, c);
     key(ui::KeyCode::backspace);
-    window().view().focus(VoiceWordsView::heardField);
+    key(ui::KeyCode::tab);
     for (const char* c : {"z", "e", "p"}) key(0, c);
     key(ui::KeyCode::returnKey);
     EXPECT_EQ(words(), (std::vector<VoiceWord>{{"openzeppelin", {"zep"}}}))
@@ -374,7 +382,7 @@ TEST_F(VoiceWordsWindow, ARowSavesItsSpellingsOnReturnAndItsButtonRemovesIt) {
     const std::string field = VoiceWordsView::rowField("Brave");
     EXPECT_EQ(find(field)->text, "grave");
     type(field, "");
-    window().view().focus(field);
+    focus(field);
     key(ui::KeyCode::returnKey);
     EXPECT_EQ(words(), (std::vector<VoiceWord>{{"Brave", {}}, {"Notion", {"motion"}}}))
         << "an emptied field keeps the word";
@@ -410,6 +418,58 @@ TEST_F(VoiceWordsWindow, NamesFromThisMacLeaveOutTaughtWordsAndRefreshesPublishO
     send(commands::SetVoiceWord{"Telegram", {}});
     open();
     EXPECT_TRUE(find(VoiceWordsView::rowField("Telegram")));
+}
+
+// The list's texts are selected by a click and copied by the copy key; the copy key in a
+// field copies the field's selection instead.
+TEST_F(VoiceWordsWindow, AWordsNameAndTheNamesFromThisMacAreSelectedAndCopied) {
+    start();
+    send(commands::SetVoiceWord{"Brave", {"grave"}});
+    open();
+    EXPECT_FALSE(key(ui::KeyCode::c, "c", platform::ModifierFlag::control)) << "nothing selected";
+    ASSERT_TRUE(form().press(VoiceWordsView::rowName("Brave")));
+    EXPECT_TRUE(key(ui::KeyCode::c, "c", platform::ModifierFlag::control));
+    EXPECT_EQ(pasteboard.string(), "Brave");
+
+    // A click on the names ends the editing of a field, so the copy key copies them.
+    ASSERT_TRUE(form().press(VoiceWordsView::namesToggle));
+    focus(VoiceWordsView::nameField);
+    const auto names = find(VoiceWordsView::namesText)->frame;
+    ASSERT_TRUE(form().click({names.x + 4, names.y + names.height / 2}));
+    EXPECT_EQ(form().focusedField(), std::nullopt);
+    EXPECT_EQ(window().view().selectedText(), find(VoiceWordsView::namesText)->text);
+    EXPECT_TRUE(key(ui::KeyCode::c, "c", platform::ModifierFlag::command));
+    EXPECT_EQ(pasteboard.string(), find(VoiceWordsView::namesText)->text);
+    EXPECT_NE(pasteboard.string()->find("Comms"), std::string::npos);
+
+    focus(VoiceWordsView::rowField("Brave"));
+    key(ui::KeyCode::a, "a", platform::ModifierFlag::control);
+    EXPECT_TRUE(key(ui::KeyCode::c, "c", platform::ModifierFlag::control));
+    EXPECT_EQ(pasteboard.string(), "grave");
+}
+
+// On the window as the sim shows it: a click in the add row's name field and typed keys add
+// a word with Return.
+TEST_F(VoiceWordsWindow, AClickInTheNameFieldAndTypedKeysAddAWord) {
+    start();
+    open();
+    platform::Window& shown = *window().window();
+    const auto field = find(VoiceWordsView::nameField)->frame;
+    const auto frame = shown.frame();  // y up
+    input.click({frame.x + field.x + field.width / 2,
+                 frame.y + frame.height - (field.y + field.height / 2)});
+    EXPECT_EQ(form().focusedField(), VoiceWordsView::nameField);
+    for (const char* c : {"K", "a", "g", "i"}) {
+        platform::InputEvent e;
+        e.type = platform::InputEvent::Type::keyDown;
+        e.characters = c;
+        input.inject(e);
+    }
+    platform::InputEvent enter;
+    enter.type = platform::InputEvent::Type::keyDown;
+    enter.keyCode = ui::KeyCode::returnKey;
+    input.inject(enter);
+    EXPECT_EQ(words(), (std::vector<VoiceWord>{{"Kagi", {}}}));
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ using testing::SimPlatformParts;
 struct SpokenTakes : ::testing::Test, SimPlatformParts {
     void SetUp() override {
         if (!recognizer.hasModel()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
-        // "Switch to two": espeak-ng's "dev" is heard as "two" or as no command at all.
+        // "Switch to three" (Comms): espeak-ng's "dev" is heard as "two" or as no command,
+        // and its "switch to two" is heard right at the recogniser's initial cepstral mean
+        // but as "who" at the mean the recogniser learns from it, so from the second take on.
         const auto wav = folder.path() / "command.wav";
-        if (!testing::speakFixture("switch to two", testing::fixtureVoices()[0], wav))
+        if (!testing::speakFixture("switch to three", testing::fixtureVoices()[0], wav))
             GTEST_SKIP() << "espeak-ng is not installed";
         auto read = VoiceTranscriber::read(files, wav.string());
         ASSERT_TRUE(read) << read.error();
@@ -102,16 +104,20 @@ struct SpokenTakes : ::testing::Test, SimPlatformParts {
     std::vector<float> take;
 };
 
-// The spoken command is carried out and the panel says so. A second take of the same words
-// in this process is still heard as nothing (the cepstral mean the next decoder inherits
-// after a take with long digital silence): not tested until that is mended.
-TEST_F(SpokenTakes, ASpokenCommandIsCarriedOut) {
-    ASSERT_EQ(controller->publishedState().activeWorkspaceID, "1");
-    const auto phase = speak();
-    ASSERT_TRUE(phase);
-    EXPECT_EQ(phase->kind, VoiceHUD::Phase::Kind::done);
-    EXPECT_EQ(phase->text, "Switched to Dev");
-    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "2");
+// The spoken command is carried out and the panel says so, on every take of the process:
+// each take ends in the sim microphone's digital silence, so the recogniser adapts its
+// cepstral mean after each, and the later takes are heard with the mean of the earlier.
+TEST_F(SpokenTakes, EachSpokenTakeIsCarriedOut) {
+    for (int take = 0; take < 3; ++take) {
+        ASSERT_TRUE(controller->handle(IPCRequest{"back", commands::SwitchWorkspace{"1"}}).ok);
+        ASSERT_EQ(controller->publishedState().activeWorkspaceID, "1");
+        const auto phase = speak();
+        ASSERT_TRUE(phase) << "take " << take;
+        EXPECT_EQ(phase->kind, VoiceHUD::Phase::Kind::done) << "take " << take;
+        EXPECT_EQ(phase->text, "Switched to Comms") << "take " << take;
+        EXPECT_EQ(controller->publishedState().activeWorkspaceID, "3") << "take " << take;
+        runtime.advance(10);
+    }
 }
 
 }  // namespace
