@@ -306,6 +306,7 @@ std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& i
 
 bool DeclarativeHost::press(const std::string& identifier) {
     Element* found = element(identifier);
+    if (found && found->node.attributes().popUpMenu) return popUpMenu(*found);
     return found && runAction(*found);
 }
 
@@ -326,8 +327,10 @@ bool DeclarativeHost::click(ViewPoint point) {
     ensureLayout();
     Element* target = hit(*root_, point, [](const Element& element) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
-               static_cast<bool>(element.node.attributes().onTap);
+               static_cast<bool>(element.node.attributes().onTap) ||
+               static_cast<bool>(element.node.attributes().popUpMenu);
     });
+    if (target && target->node.attributes().popUpMenu) return popUpMenu(*target);
     return target && runAction(*target);
 }
 

@@ -14,6 +14,10 @@
 #include "Declarative/TextStyle.h"
 #include "Image.h"
 
+namespace orvane::platform {
+class Menu;
+}
+
 namespace orvane::ui {
 
 enum class HorizontalAlignment { leading, centre, trailing };
@@ -142,6 +146,8 @@ class Node {
         std::function<void()> onTap;
         std::function<void(bool inside)> onHover;
         std::function<void(const NodeValue&)> setter;
+        /// Pressed, the node pops this menu up below itself (see `popUpMenu`).
+        std::function<std::shared_ptr<platform::Menu>()> popUpMenu;
         double opacity = 1;
         std::optional<Transition> transition;
         std::vector<std::function<void(Environment&)>> environment;
@@ -221,6 +227,10 @@ class Node {
     Node onTap(std::function<void()> tap) const;
     Node onHover(std::function<void(bool inside)> hover) const;
     Node onSet(std::function<void(const NodeValue&)> setter) const;
+    /// A press (a click or `DeclarativeHost::press`) pops up the menu `make` returns, left
+    /// edges aligned below the node, through the host's menu host, instead of running any
+    /// action; nothing happens on a host without one.
+    Node popUpMenu(std::function<std::shared_ptr<platform::Menu>()> make) const;
     Node opacity(double opacity) const;
     Node transition(Transition transition) const;
     Node foreground(Paint paint) const;
