@@ -139,6 +139,8 @@ class DeclarativeHost {
         /// The first text in the node's subtree.
         std::string text;
         bool disabled = false;
+        /// The node's help text.
+        std::string help;
     };
     std::optional<Found> find(const std::string& identifier);
     /// Runs the button's action or the tap handler of the node; false when there is none or
@@ -168,6 +170,8 @@ class DeclarativeHost {
     std::set<std::string> identities() const;
     /// Pops up the element's menu when it has one; false when it has none or nothing shows.
     bool popUpMenu(const Element& element);
+    /// Puts the hosted views of the tree over their nodes and takes away those it left.
+    void placeHostedViews();
 
     Services services_;
     Body body_;
@@ -182,6 +186,7 @@ class DeclarativeHost {
     std::map<std::string, std::shared_ptr<void>> states_;
     std::map<ObservableObject*, platform::Subscription> subscriptions_;
     std::set<std::string> hovered_;
+    std::vector<std::shared_ptr<View>> hosted_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;
