@@ -43,8 +43,7 @@ struct TabActions : ::testing::Test, SimPlatformParts {
     }
 
     platform::WindowNumber open(const std::string& name, const std::string& bundleID,
-                                bool closable = true,
-                                Rect frame = {100, 100, 600, 400}) {
+                                bool closable = true, Rect frame = {100, 100, 600, 400}) {
         platform::SimAppSpec app;
         app.name = name;
         app.bundleID = bundleID;
@@ -252,6 +251,7 @@ TEST_F(TabActions, TheSuppressionBoxCountsOnlyWithCloseAll) {
     runtime.advance(5);
     EXPECT_TRUE(skipStored());
     EXPECT_EQ(ui.alerts().size(), 2u);
+    for (auto window : {a, b, c}) EXPECT_FALSE(known(window)) << window;
 }
 
 TEST_F(TabActions, TheStoredPreferenceSkipsTheAlert) {
