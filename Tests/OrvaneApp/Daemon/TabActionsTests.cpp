@@ -86,9 +86,9 @@ struct TabActions : ::testing::Test, SimPlatformParts {
         auto value = desktop.get(platform::Preferences::ownDomain, skipKey);
         return value && value->boolean() && *value->boolean();
     }
-    bool known(platform::WindowNumber window) {
-        return model().windows.find(window) != model().windows.end();
-    }
+    /// Whether the model holds the window. One copy of the state: iterators of two copies do
+    /// not compare (they only seemed equal once both tables were empty).
+    bool known(platform::WindowNumber window) { return model().window(window) != nullptr; }
 };
 
 TEST_F(TabActions, TheCallbacksAnswerTheDefaultsOnceTheControllerIsGone) {
@@ -179,6 +179,8 @@ TEST_F(TabActions, MovingToAnotherWorkspaceAndClosingATab) {
     menu().onClose(other);
     runtime.advance(5);
     EXPECT_THAT(ui.alerts(), IsEmpty());
+    EXPECT_FALSE(known(other));
+    EXPECT_TRUE(known(editor));
 }
 
 TEST_F(TabActions, AGroupOfOneClosesAtOnceAndAnUnknownPaneDoesNothing) {
