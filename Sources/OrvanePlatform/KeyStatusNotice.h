@@ -13,6 +13,9 @@ class KeyStatusNotice {
     virtual ~KeyStatusNotice() = default;
     /// Called each time the window resigns key that way; empty: no call.
     virtual void setResignKeyHandler(std::function<void()> resigned) = 0;
+    /// Called each time the window becomes key: made key by us, or a managed window focused
+    /// by the window manager (a click into it). Empty: no call.
+    virtual void setBecomeKeyHandler(std::function<void()> became) { (void)became; }
 };
 
 }  // namespace orvane::platform

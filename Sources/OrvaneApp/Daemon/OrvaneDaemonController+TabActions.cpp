@@ -2,6 +2,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/PaletteDaemonLink.h"
 #include "Diagnostics/InputTrace.h"
 #include "Menus/LocalizedList.h"
 #include "Reducer/StateReducer+Queries.h"
@@ -145,9 +146,26 @@ void OrvaneDaemonController::startAppPins() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     OverlayServices& overlays = *overlays_;
     platform::Platform& platform = services_.platform;
+    // The picker searches as the palette does, once the palette's step has made its link.
+    auto surroundings = [weak]() -> std::optional<AppPicker::Surroundings> {
+        auto controller = weak.lock();
+        if (!controller || !controller->paletteLink_) return std::nullopt;
+        const PaletteEnvironment& environment = controller->paletteLink_->environment();
+        return AppPicker::Surroundings{
+            environment.runtime,
+            environment.workspace,
+            environment.animator,
+            environment.omnibox,
+            environment.usage,
+            [link = std::weak_ptr<PaletteDaemonLink>(controller->paletteLink_)] {
+                auto live = link.lock();
+                return live ? live->installedApps() : std::vector<PaletteCatalog::App>{};
+            }};
+    };
     appPins_ = AppPinsWindowController::make(
         {overlays.runtime, overlays.windowHost, platform.displays, platform.workspace,
-         overlays.animator, overlays.theme, *overlays.text},
+         overlays.animator, overlays.theme, *overlays.text, overlays.menus,
+         std::move(surroundings)},
         [weak] {
             auto controller = weak.lock();
             return controller ? controller->lockedState() : CheckpointRecovery::defaultState();

@@ -35,6 +35,7 @@ class SimWindow final : public Window, public KeyStatusNotice {
     void setResignKeyHandler(std::function<void()> resigned) override {
         resigned_ = std::move(resigned);
     }
+    void setBecomeKeyHandler(std::function<void()> became) override { became_ = std::move(became); }
     bool hasShadow() const override { return shadow_; }
     void setHasShadow(bool shadow) override { shadow_ = shadow; }
     std::uint32_t collectionBehavior() const override { return collection_; }
@@ -89,6 +90,7 @@ class SimWindow final : public Window, public KeyStatusNotice {
     bool stale_ = true;
     std::vector<std::function<void()>> whenPresented_;
     std::function<void()> resigned_;
+    std::function<void()> became_;
 };
 
 }  // namespace orvane::platform

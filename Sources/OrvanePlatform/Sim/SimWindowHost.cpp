@@ -269,9 +269,11 @@ void SimWindow::makeKey() {
     std::vector<WindowNumber> resigning;
     for (auto& [n, w] : host_.windows_)
         if (w != this && w->key_) resigning.push_back(n);
+    const bool was = key_;
     key_ = true;
     for (WindowNumber n : resigning)
         if (SimWindow* w = host_.window(n)) w->loseKey();
+    if (auto became = became_; became && !was) became();
 }
 
 void SimWindow::loseKey() {

@@ -254,6 +254,24 @@ void X11Window::makeKey() {
         takeKeyboard();
         host_->x_.flush();
     }
+    if (auto became = became_) became();
+}
+
+void X11Window::gainKey() {
+    if (closed_ || key_) return;
+    std::vector<xcb_window_t> resigning;
+    for (auto& [id, window] : host_->windows_)
+        if (window != this && window->key_) resigning.push_back(id);
+    for (xcb_window_t id : resigning) {
+        auto it = host_->windows_.find(id);
+        if (it != host_->windows_.end()) it->second->loseKey();
+    }
+    key_ = true;
+    {
+        std::lock_guard lock(host_->mutex_);
+        host_->ids_[id_] = true;
+    }
+    if (auto became = became_) became();
 }
 
 void X11Window::loseKey() {

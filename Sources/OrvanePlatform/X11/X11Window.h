@@ -63,6 +63,9 @@ class X11Window final : public Window, public KeyStatusNotice {
     void setResignKeyHandler(std::function<void()> resigned) override {
         resigned_ = std::move(resigned);
     }
+    void setBecomeKeyHandler(std::function<void()> became) override { became_ = std::move(became); }
+    /// The window manager focused this managed window: it is key, the others of ours not.
+    void gainKey();
     /// `resignKey`, telling the resign handler when the window was key.
     void loseKey();
     /// A managed window: the window manager frames and focuses it.
@@ -128,6 +131,7 @@ class X11Window final : public Window, public KeyStatusNotice {
     /// Callers waiting for the next picture to reach the screen.
     std::vector<std::function<void()>> whenPresented_;
     std::function<void()> resigned_;
+    std::function<void()> became_;
 };
 
 }  // namespace orvane::platform

@@ -137,6 +137,21 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             });
             return true;
         }
+        case XCB_FOCUS_IN: {
+            // The window manager focused a managed window of ours (a click into it): key.
+            const auto& e = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+            if (!ours(e.event) || e.mode != XCB_NOTIFY_MODE_NORMAL ||
+                e.detail == XCB_NOTIFY_DETAIL_INFERIOR || e.detail == XCB_NOTIFY_DETAIL_POINTER)
+                return false;
+            runtime_.mainQueue().async([weak = weak_from_this(), id = e.event] {
+                auto self = weak.lock();
+                if (!self) return;
+                if (auto it = self->windows_.find(id);
+                    it != self->windows_.end() && it->second->isManaged())
+                    it->second->gainKey();
+            });
+            return true;
+        }
         case XCB_FOCUS_OUT: {
             // A managed window's focus went elsewhere: it is no longer key.
             const auto& e = reinterpret_cast<const xcb_focus_out_event_t&>(event);

@@ -75,7 +75,8 @@ class DeclarativeHost::HostView final : public View {
                    const auto& kind = element.node.kind();
                    const auto& a = element.node.attributes();
                    return std::holds_alternative<Node::Button>(kind) ||
-                          std::holds_alternative<Node::Scroll>(kind) || a.onTap || a.setter;
+                          std::holds_alternative<Node::Scroll>(kind) || a.onTap || a.setter ||
+                          a.popUpMenu;
                });
     }
 
@@ -269,10 +270,13 @@ void DeclarativeHost::startTransitions(const std::set<std::string>& before,
     Animator* animator = services_.animator;
     if (!animator) return;
     const std::string prefix = animationPrefix();
-    auto animate = [&](const std::string& identity, double from, double to) {
+    auto animate = [&](const std::string& identity, double from, double to,
+                       const Transition& transition) {
         progress_[identity] = from;
+        const bool own = transition.duration > 0;
         animator->animateValue(
-            prefix + identity, from, to, transitionDuration, TimingCurve::easeInEaseOut(),
+            prefix + identity, from, to, own ? transition.duration : transitionDuration,
+            own ? TimingCurve::easeOut() : TimingCurve::easeInEaseOut(),
             [this, identity, alive = std::weak_ptr<bool>(alive_)](double value) {
                 if (auto live = alive.lock(); !live || !*live) return;
                 progress_[identity] = value;
@@ -288,10 +292,11 @@ void DeclarativeHost::startTransitions(const std::set<std::string>& before,
     root_->forEach([&](Element& element) {
         if (element.node.attributes().transition && !before.count(element.identity) &&
             !element.environment.reduceMotion)
-            animate(element.identity, 0, 1);
+            animate(element.identity, 0, 1, *element.node.attributes().transition);
     });
     for (const auto& identity : leaving)
-        animate(identity, progress_.count(identity) ? progress_[identity] : 1, 0);
+        animate(identity, progress_.count(identity) ? progress_[identity] : 1, 0,
+                *leaving_[identity]->node.attributes().transition);
 }
 
 void DeclarativeHost::layout() {
@@ -310,6 +315,7 @@ void DeclarativeHost::layout() {
                  layoutContext_);
     laidOut_ = bounds;
     syncTextFields();
+    placeHostedViews();
 }
 
 void DeclarativeHost::ensureLayout() {
@@ -351,11 +357,13 @@ Element* DeclarativeHost::element(const std::string& identifier) {
 std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& identifier) {
     Element* found = element(identifier);
     if (!found) return std::nullopt;
-    return Found{found->frame, firstText(*found), found->node.attributes().disabled};
+    return Found{found->frame, firstText(*found), found->node.attributes().disabled,
+                 found->node.attributes().help};
 }
 
 bool DeclarativeHost::press(const std::string& identifier) {
     Element* found = element(identifier);
+    if (found && found->node.attributes().popUpMenu) return popUpMenu(*found);
     return found && runAction(*found);
 }
 
@@ -376,12 +384,14 @@ bool DeclarativeHost::click(ViewPoint point) {
     ensureLayout();
     Element* target = hit(*root_, point, [](const Element& element) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
-               static_cast<bool>(element.node.attributes().onTap);
+               static_cast<bool>(element.node.attributes().onTap) ||
+               static_cast<bool>(element.node.attributes().popUpMenu);
     });
     // A click on anything but a button ends a text field's editing, as choosing another
     // view would.
     if (!target || !std::holds_alternative<Node::Button>(target->node.kind()))
         focusTextField(std::nullopt);
+    if (target && target->node.attributes().popUpMenu) return popUpMenu(*target);
     return target && runAction(*target);
 }
 
@@ -408,6 +418,12 @@ void DeclarativeHost::hover(std::optional<ViewPoint> point) {
             values.push_back(true);
         }
     hovered_ = std::move(now);
+    // The help of the innermost node under the pointer that has one.
+    Element* helped = point
+                          ? hit(*root_, *point,
+                                [](const Element& e) { return !e.node.attributes().help.empty(); })
+                          : nullptr;
+    view_->setToolTip(helped ? std::optional(helped->node.attributes().help) : std::nullopt);
     for (std::size_t i = 0; i < calls.size(); ++i) calls[i](values[i]);
 }
 

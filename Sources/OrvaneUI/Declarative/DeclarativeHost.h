@@ -12,6 +12,7 @@
 #include "Declarative/Element.h"
 #include "Declarative/Node.h"
 #include "Declarative/ObservableObject.h"
+#include "MenuHost.h"
 #include "Pasteboard.h"
 #include "Runtime.h"
 #include "TextSystem.h"
@@ -109,6 +110,8 @@ class DeclarativeHost {
         Animator* animator = nullptr;
         /// What text fields copy to and paste from; null: they do neither.
         platform::Pasteboard* pasteboard = nullptr;
+        /// Shows the menus of `Node::popUpMenu` nodes; null: they do not open.
+        MenuHost* menus = nullptr;
     };
     /// The transitions' length in seconds.
     static constexpr double transitionDuration = 0.25;
@@ -140,6 +143,8 @@ class DeclarativeHost {
         /// The first text in the node's subtree.
         std::string text;
         bool disabled = false;
+        /// The node's help text.
+        std::string help;
     };
     std::optional<Found> find(const std::string& identifier);
     /// Runs the button's action or the tap handler of the node; false when there is none or
@@ -187,6 +192,10 @@ class DeclarativeHost {
     bool textFieldKey(const KeyEvent& event);
     bool pressTextField(const MouseEvent& event);
     bool dragTextField(ViewPoint point);
+    /// Pops up the element's menu when it has one; false when it has none or nothing shows.
+    bool popUpMenu(const Element& element);
+    /// Puts the hosted views of the tree over their nodes and takes away those it left.
+    void placeHostedViews();
 
     Services services_;
     Body body_;
@@ -208,6 +217,7 @@ class DeclarativeHost {
     std::optional<std::string> focused_;
     /// Where the press that a drag extends put the caret.
     std::optional<std::int64_t> dragAnchor_;
+    std::vector<std::shared_ptr<View>> hosted_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

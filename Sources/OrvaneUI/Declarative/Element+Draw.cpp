@@ -41,6 +41,7 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
         if (transition.kind == Transition::Kind::opacity) {
             alpha *= transitionProgress;
         } else {
+            if (transition.fades) alpha *= transitionProgress;
             const double rest = 1 - transitionProgress;
             switch (transition.edge) {
                 case Edge::top:

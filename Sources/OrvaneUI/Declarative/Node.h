@@ -14,7 +14,13 @@
 #include "Declarative/TextStyle.h"
 #include "Image.h"
 
+namespace orvane::platform {
+class Menu;
+}
+
 namespace orvane::ui {
+
+class View;
 
 enum class HorizontalAlignment { leading, centre, trailing };
 enum class VerticalAlignment { top, centre, bottom };
@@ -47,6 +53,10 @@ struct Transition {
     Kind kind = Kind::opacity;
     /// For `move`: the edge of its own frame it slides in from and out to.
     Edge edge = Edge::bottom;
+    /// For `move`: fades in and out as it moves.
+    bool fades = false;
+    /// Seconds, eased out; 0: `DeclarativeHost::transitionDuration`, eased in and out.
+    double duration = 0;
     static Transition opacity() { return {}; }
     static Transition move(Edge edge) { return {Kind::move, edge}; }
 };
@@ -159,6 +169,12 @@ class Node {
         std::function<void()> onTap;
         std::function<void(bool inside)> onHover;
         std::function<void(const NodeValue&)> setter;
+        /// Pressed, the node pops this menu up below itself (see `popUpMenu`).
+        std::function<std::shared_ptr<platform::Menu>()> popUpMenu;
+        /// What the node does, shown as its tool tip while the pointer rests on it.
+        std::string help;
+        /// A view of the toolkit shown in the node's rectangle, above the host's drawing.
+        std::shared_ptr<View> hosted;
         double opacity = 1;
         std::optional<Transition> transition;
         std::vector<std::function<void(Environment&)>> environment;
@@ -248,6 +264,14 @@ class Node {
     Node onTap(std::function<void()> tap) const;
     Node onHover(std::function<void(bool inside)> hover) const;
     Node onSet(std::function<void(const NodeValue&)> setter) const;
+    /// A press (a click or `DeclarativeHost::press`) pops up the menu `make` returns, left
+    /// edges aligned below the node, through the host's menu host, instead of running any
+    /// action; nothing happens on a host without one.
+    Node popUpMenu(std::function<std::shared_ptr<platform::Menu>()> make) const;
+    Node help(std::string text) const;
+    /// Shows `view` (a subview of the host's view while the node is in the tree) over the
+    /// node's rectangle; it takes its own input. The view must not be hosted elsewhere.
+    Node hosting(std::shared_ptr<View> view) const;
     Node opacity(double opacity) const;
     Node transition(Transition transition) const;
     Node foreground(Paint paint) const;

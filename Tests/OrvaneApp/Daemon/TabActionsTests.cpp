@@ -3,17 +3,23 @@
 
 #include <gmock/gmock.h>
 
+#include "Apps/InstalledApps.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
 #include "Reducer/StateReducer+Queries.h"
+#include "Settings/AppPins/AppPinsView.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
+#include "Sim/SimWindow.h"
 #include "Sim/SimWindowHost.h"
+#include "Stage/CenterStage.h"
+#include "Support/UnicodeText.h"
 #include "TabBars/TabBarOverlayManager.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "ViewWindowContent.h"
 
 namespace orvane::testing {
 namespace {
@@ -37,13 +43,13 @@ struct TabActions : ::testing::Test, SimPlatformParts {
     }
 
     platform::WindowNumber open(const std::string& name, const std::string& bundleID,
-                                bool closable = true) {
+                                bool closable = true, Rect frame = {100, 100, 600, 400}) {
         platform::SimAppSpec app;
         app.name = name;
         app.bundleID = bundleID;
         platform::SimWindowSpec spec;
         spec.pid = desktop.launchApp(app);
-        spec.frame = {100, 100, 600, 400};
+        spec.frame = frame;
         spec.title = name;
         spec.closeButton = closable;
         return desktop.openWindow(spec);
@@ -80,9 +86,9 @@ struct TabActions : ::testing::Test, SimPlatformParts {
         auto value = desktop.get(platform::Preferences::ownDomain, skipKey);
         return value && value->boolean() && *value->boolean();
     }
-    bool known(platform::WindowNumber window) {
-        return model().windows.find(window) != model().windows.end();
-    }
+    /// Whether the model holds the window. One copy of the state: iterators of two copies do
+    /// not compare (they only seemed equal once both tables were empty).
+    bool known(platform::WindowNumber window) { return model().window(window) != nullptr; }
 };
 
 TEST_F(TabActions, TheCallbacksAnswerTheDefaultsOnceTheControllerIsGone) {
@@ -143,6 +149,26 @@ TEST_F(TabActions, AppOfAndStageOfReadTheModel) {
     EXPECT_TRUE(stage->inFloatingContainer);
 }
 
+TEST_F(TabActions, PuttingBackFromATabUncentresThePaneOfItsOwnDisplay) {
+    desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1600, 900}, "Second", "SECOND"});
+    const auto left = open("Editor", "com.example.editor");
+    const auto right = open("Notes", "com.example.notes", true, {1800, 100, 600, 400});
+    start();
+    run(commands::SetDisplayMode{"SECOND", DisplayMode::tiled});
+    menu().onCentre(left, true);
+    runtime.advance(2);
+    menu().onCentre(right, true);
+    runtime.advance(2);
+    ASSERT_EQ(CenterStage::centred(model()).size(), 2u);
+    ASSERT_TRUE(menu().stageOf(right)->containerCentred);
+    menu().onCentre(right, false);
+    runtime.advance(2);
+    const auto centred = CenterStage::centred(model());
+    ASSERT_EQ(centred.size(), 1u);
+    EXPECT_EQ(centred.begin()->first, "MAIN");
+    EXPECT_EQ(centred.begin()->second.windowID, left);
+}
+
 TEST_F(TabActions, MovingToAnotherWorkspaceAndClosingATab) {
     const auto editor = open("Editor", "com.example.editor");
     const auto other = open("Notes", "com.example.notes");
@@ -153,6 +179,8 @@ TEST_F(TabActions, MovingToAnotherWorkspaceAndClosingATab) {
     menu().onClose(other);
     runtime.advance(5);
     EXPECT_THAT(ui.alerts(), IsEmpty());
+    EXPECT_FALSE(known(other));
+    EXPECT_TRUE(known(editor));
 }
 
 TEST_F(TabActions, AGroupOfOneClosesAtOnceAndAnUnknownPaneDoesNothing) {
@@ -225,6 +253,7 @@ TEST_F(TabActions, TheSuppressionBoxCountsOnlyWithCloseAll) {
     runtime.advance(5);
     EXPECT_TRUE(skipStored());
     EXPECT_EQ(ui.alerts().size(), 2u);
+    for (auto window : {a, b, c}) EXPECT_FALSE(known(window)) << window;
 }
 
 TEST_F(TabActions, TheStoredPreferenceSkipsTheAlert) {
@@ -259,6 +288,169 @@ TEST_F(TabActions, PinningFromTheMenuRefreshesTheAppPinsWindowAfterThePostedRefr
     ASSERT_EQ(pins->model().sections.get()[1].pins.size(), 1u);
     EXPECT_EQ(pins->model().sections.get()[1].pins[0].bundleID, "com.example.editor");
     (void)editor;
+}
+
+/// The App Pins window of the assembled program, shown through the tab menu.
+struct AppPinsWindow : TabActions {
+    AppPinsWindowController* pins = nullptr;
+
+    void show() {
+        if (!controller) start();
+        pins = controller->appPins();
+        ASSERT_TRUE(pins);
+        menu().onManagePins();
+        runtime.advance(0.5);
+    }
+    ui::DeclarativeHost& view() { return *pins->host(); }
+    std::string shown(const std::string& identifier) {
+        auto found = view().find(identifier);
+        return found ? found->text : "(none)";
+    }
+    std::vector<std::string> names(std::size_t section) {
+        std::vector<std::string> out;
+        for (const auto& pin : pins->model().sections.get().at(section).pins)
+            out.push_back(pin.appName);
+        return out;
+    }
+    void key(std::uint16_t code, std::string characters = {}) {
+        platform::InputEvent e;
+        e.type = platform::InputEvent::Type::keyDown;
+        e.keyCode = code;
+        e.characters = std::move(characters);
+        pins->window()->content()->handle(e);
+    }
+    void pick(const std::string& query) {
+        for (const std::string& c : UnicodeText::characters(query)) key(0, c);
+        runtime.advance(0.5);
+        key(ui::KeyCode::returnKey);
+        runtime.advance(1);
+    }
+};
+
+TEST_F(AppPinsWindow, SectionsFollowTheWorkspacesWithTheirPinsInNameOrder) {
+    show();
+    for (const char* id : {"1", "2", "3"})
+        EXPECT_EQ(shown(std::string("appPins.") + id + ".empty"), "No pinned apps");
+    EXPECT_EQ(shown("appPins.1.add"), "Add App");
+    run(commands::PinApp{"com.s", "safari", "2", false});
+    run(commands::PinApp{"com.m", "Mail", "2", false});
+    run(commands::PinApp{"com.n", "notes", "2", false});
+    run(commands::CreateWorkspace{"Music"});
+    pins->refresh();
+    runtime.drain();
+    ASSERT_EQ(pins->model().sections.get().size(), 4u);
+    EXPECT_THAT(names(1), ElementsAre("Mail", "notes", "safari"));
+    EXPECT_EQ(shown("appPins.2.empty"), "(none)");
+    EXPECT_EQ(shown("appPins.workspace.com.n"), "2 \u00B7 Dev");
+    EXPECT_EQ(view().find("appPins.unpin.com.m")->help, "Unpin Mail");
+    EXPECT_EQ(shown("appPins.4.add"), "Add App");
+
+    // A refresh of an unchanged model builds nothing; a deleted workspace takes its rows.
+    const int builds = view().buildCount();
+    pins->refresh();
+    pins->windowDidBecomeKey();
+    runtime.drain();
+    EXPECT_EQ(view().buildCount(), builds);
+    run(commands::DeleteWorkspace{"2"});
+    pins->refresh();
+    runtime.drain();
+    ASSERT_EQ(pins->model().sections.get().size(), 3u);
+    EXPECT_EQ(shown("appPins.workspace.com.n"), "(none)");
+}
+
+TEST_F(AppPinsWindow, ARowsPopUpMovesThePinAndItsButtonUnpinsAtOnce) {
+    open("Editor", "com.example.editor");
+    start();
+    run(commands::PinApp{"com.example.editor", "Editor", "1", false});
+    show();
+    ASSERT_EQ(shown("appPins.workspace.com.example.editor"), "1 \u00B7 Main");
+    // Pressed, the pop-up lists the workspaces below itself.
+    ASSERT_TRUE(view().press("appPins.workspace.com.example.editor"));
+    ASSERT_TRUE(assembly->menus->isOpen());
+    EXPECT_EQ(assembly->menus->views()[0]->menu().outline(),
+              "[x] 1 \u00B7 Main\n2 \u00B7 Dev\n3 \u00B7 Comms\n");
+    assembly->menus->close();
+    ASSERT_TRUE(view().set("appPins.workspace.com.example.editor", std::string("3")));
+    runtime.advance(1);
+    EXPECT_THAT(names(2), ElementsAre("Editor"));
+    EXPECT_EQ(shown("appPins.workspace.com.example.editor"), "3 \u00B7 Comms");
+    ASSERT_TRUE(view().press("appPins.unpin.com.example.editor"));
+    EXPECT_THAT(names(2), IsEmpty());
+    runtime.drain();
+    EXPECT_EQ(shown("appPins.workspace.com.example.editor"), "(none)");
+    EXPECT_TRUE(model().appWorkspacePins().empty());
+}
+
+TEST_F(AppPinsWindow, OneSectionAddsAtATimeAndItsPickerPinsThereUntilDone) {
+    for (const char* name : {"Editor", "Notes", "Terminal"})
+        desktop.installBundle("/Applications", name, std::string("com.example.") + name);
+    start();
+    (void)assembly->appServices->installedApps.apps();
+    show();
+    ASSERT_TRUE(view().press("appPins.1.add"));
+    runtime.advance(0.5);
+    EXPECT_EQ(shown("appPins.1.add"), "Done");
+    EXPECT_TRUE(view().find("appPins.1.picker"));
+    ASSERT_TRUE(view().press("appPins.2.add"));
+    runtime.advance(0.5);
+    EXPECT_EQ(shown("appPins.1.add"), "Add App");
+    EXPECT_EQ(shown("appPins.2.add"), "Done");
+    EXPECT_FALSE(view().find("appPins.1.picker"));
+    ASSERT_TRUE(view().find("appPins.2.picker"));
+    AppPicker* picker = pins->appPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->superview()->superview(), view().view().get());
+
+    // Two picks in a row: both pinned to workspace 2, the picker still open, both excluded.
+    pick("edit");
+    pick("note");
+    EXPECT_THAT(names(1), ElementsAre("Editor", "Notes"));
+    EXPECT_EQ(pins->appPicker(), picker);
+    EXPECT_TRUE(view().find("appPins.2.picker"));
+    EXPECT_EQ(pins->model().pinnedPaths(),
+              (std::set<std::string>{"/Applications/Editor.app", "/Applications/Notes.app"}));
+    std::vector<std::string> offered;
+    for (const auto& row : picker->omnibox().results()) offered.push_back(row.item.title);
+    EXPECT_THAT(offered, ElementsAre("Terminal"));
+    // Escape on the empty query is the picker's done.
+    key(ui::KeyCode::escape);
+    runtime.advance(1);
+    EXPECT_FALSE(view().find("appPins.2.picker"));
+    EXPECT_EQ(shown("appPins.2.add"), "Add App");
+}
+
+TEST_F(AppPinsWindow, ClosedAndShownAgainItIsTheSameWindowRefreshedInFront) {
+    show();
+    platform::Window* window = pins->window();
+    ASSERT_TRUE(window);
+    auto* sim = dynamic_cast<platform::SimWindow*>(window);
+    ASSERT_TRUE(sim);
+    EXPECT_EQ(sim->managedStyle()->minWidth, 480);
+    EXPECT_EQ(sim->managedStyle()->minHeight, 360);
+    sim->requestClose();
+    EXPECT_FALSE(window->isVisible());
+    run(commands::PinApp{"com.example.gone", "Gone", "1", false});
+    menu().onManagePins();
+    EXPECT_EQ(pins->window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isKey());
+    EXPECT_EQ(window->level(), 27);
+    EXPECT_THAT(names(0), ElementsAre("Gone"));
+    // Not installed: the stand-in, looked up once, and no path.
+    EXPECT_TRUE(pins->model().pinnedPaths().empty());
+    const ui::SharedImage icon = pins->icons().icon("com.example.gone");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(pins->icons().icon("com.example.gone"), icon);
+    EXPECT_EQ(pins->icons().size(), 1u);
+
+    // Becoming key again refreshes.
+    auto other = host.makeWindow({0, 0, 100, 100}, 0);
+    other->makeKey();
+    EXPECT_FALSE(window->isKey());
+    run(commands::UnpinApp{"com.example.gone"});
+    EXPECT_THAT(names(0), ElementsAre("Gone"));
+    window->makeKey();
+    EXPECT_THAT(names(0), IsEmpty());
 }
 
 }  // namespace

@@ -1,14 +1,42 @@
 #include "Settings/AppPins/AppPinsView.h"
 
+#include "Declarative/PopUpPicker.h"
+
 namespace orvane {
 
-namespace {
-
-std::string label(const AppPinsModel::WorkspaceSection& section) {
+std::string AppPinsView::label(const AppPinsModel::WorkspaceSection& section) {
     return section.id + " \u00B7 " + section.name;
 }
 
-}  // namespace
+ui::Node AppPinsView::row(const AppWorkspacePin& pin) const {
+    using ui::Node;
+    AppPinsModel& pins = model;
+    ui::PopUpPicker workspace;
+    workspace.identifier = "appPins.workspace." + pin.bundleID;
+    for (const auto& section : model.sections.get())
+        workspace.choices.push_back({section.id, label(section)});
+    workspace.selection = pin.workspaceID;
+    workspace.width = workspacePickerWidth;
+    workspace.onChange = [&pins, bundleID = pin.bundleID,
+                          name = pin.appName](const std::string& workspaceID) {
+        pins.pin(bundleID, name, workspaceID);
+    };
+    return Node::hstack(
+        {Node(Node::Picture{icons.icon(pin.bundleID), iconSide, iconSide}),
+         Node::vstack({Node::text(pin.appName).lineLimit(1),
+                       Node::text(pin.bundleID, ui::TextFont::styled(ui::TextStyle::caption))
+                           .lineLimit(1)
+                           .foreground(ui::Paint::secondary())},
+                      ui::HorizontalAlignment::leading, 1),
+         Node::spacer(), workspace.body(),
+         Node::button(
+             Node::symbol("minus.circle.fill", 14).foreground(ui::Paint::secondary()),
+             [&pins, bundleID = pin.bundleID] { pins.unpin(bundleID); },
+             ui::ButtonStyle::borderless)
+             .help("Unpin " + pin.appName)
+             .identifier("appPins.unpin." + pin.bundleID)},
+        ui::VerticalAlignment::centre, 10);
+}
 
 ui::Node AppPinsView::body(ui::BuildContext& context) const {
     using ui::Node;
@@ -18,6 +46,9 @@ ui::Node AppPinsView::body(ui::BuildContext& context) const {
     rows.push_back(Node::text(explanation, ui::TextFont::styled(ui::TextStyle::callout))
                        .foreground(ui::Paint::secondary())
                        .fillWidth(ui::HorizontalAlignment::leading));
+    ui::Transition picking = ui::Transition::move(ui::Edge::top);
+    picking.fades = true;
+    picking.duration = pickerAnimation;
     for (const auto& section : model.sections.get()) {
         const bool adding = addingTo.get() == section.id;
         const std::string id = section.id;
@@ -33,25 +64,21 @@ ui::Node AppPinsView::body(ui::BuildContext& context) const {
                           Node::spacer(), std::move(add)})
                 .id("section." + id));
         if (section.pins.empty())
-            rows.push_back(Node::text("No pinned apps").foreground(ui::Paint::secondary(0.6)));
-        for (const auto& pin : section.pins) {
-            const std::string bundleID = pin.bundleID;
-            const AppPinsModel& pins = model;
-            rows.push_back(
-                Node::hstack(
-                    {Node::vstack(
-                         {Node::text(pin.appName),
-                          Node::text(pin.bundleID, ui::TextFont::styled(ui::TextStyle::caption))
-                              .foreground(ui::Paint::secondary())},
-                         ui::HorizontalAlignment::leading, 1),
-                     Node::spacer(),
-                     Node::button(
-                         Node::symbol("minus.circle.fill", 14).foreground(ui::Paint::secondary()),
-                         [&pins, bundleID] { pins.unpin(bundleID); }, ui::ButtonStyle::borderless)
-                         .identifier("appPins.unpin." + bundleID)},
-                    ui::VerticalAlignment::centre, 10)
-                    .id("pin." + id + "." + bundleID));
-        }
+            rows.push_back(Node::text("No pinned apps")
+                               .foreground(ui::Paint::secondary(0.6))
+                               .identifier("appPins." + id + ".empty")
+                               .id("empty." + id));
+        for (const auto& pin : section.pins)
+            rows.push_back(row(pin).id("pin." + id + "." + pin.bundleID));
+        if (adding && appPicker)
+            if (auto picker = appPicker(id, [addingTo] { addingTo.set(std::string()); }))
+                rows.push_back(
+                    Node::empty()
+                        .frame(picker->frame().width, pickerHeight, ui::Alignment::topLeading())
+                        .hosting(std::move(picker))
+                        .transition(picking)
+                        .identifier("appPins." + id + ".picker")
+                        .id("picker." + id));
         rows.push_back(Node::divider());
     }
     return Node::scroll(

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "KeyStatusNotice.h"
 #include "Settings/AppPins/AppPinsView.h"
 #include "ViewWindowContent.h"
 
@@ -29,7 +30,9 @@ std::shared_ptr<AppPinsWindowController> AppPinsWindowController::make(
 
 AppPinsWindowController::AppPinsWindowController(Token, Services services,
                                                  std::function<OrvaneState()> readState)
-    : services_(services), readState_(std::move(readState)) {}
+    : services_(std::move(services)),
+      readState_(std::move(readState)),
+      icons_(services_.workspace) {}
 
 AppPinsWindowController::~AppPinsWindowController() {
     if (window_) {
@@ -65,14 +68,59 @@ void AppPinsWindowController::makeWindow() {
     window_->setCloseHandler([weakWindow] {
         if (auto window = weakWindow.lock()) window->orderOut();
     });
-    AppPinsView view{*model_, services_.workspace};
+    std::weak_ptr<AppPinsWindowController> weak = weak_from_this();
+    if (auto* notice = dynamic_cast<platform::KeyStatusNotice*>(window_.get()))
+        notice->setBecomeKeyHandler([weak] {
+            if (auto self = weak.lock()) self->windowDidBecomeKey();
+        });
+    AppPinsView view{*model_, icons_,
+                     [weak](const std::string& workspaceID, std::function<void()> done) {
+                         auto self = weak.lock();
+                         return self ? self->pickerView(workspaceID, std::move(done)) : nullptr;
+                     }};
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{services_.runtime, services_.theme, services_.text,
-                                      &services_.animator},
-        [view](ui::BuildContext& context) { return view.body(context); });
+                                      &services_.animator, services_.menus},
+        [view](ui::BuildContext& context) {
+            return view.body(context).background(
+                ui::Node::rectangle().fill(ui::Paint::named("windowBackgroundColor")));
+        });
     host_->mount(*window_);
     if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window_->content()))
         content->setWindow(window_);
+}
+
+std::shared_ptr<ui::View> AppPinsWindowController::pickerView(const std::string& workspaceID,
+                                                              std::function<void()> done) {
+    std::set<std::string> excluding = model_->pinnedPaths();
+    if (picker_ && pickerWorkspace_ == workspaceID) {
+        if (excluding != excluded_) picker_->setExcluding(excluded_ = std::move(excluding));
+        return pickerHolder_;
+    }
+    auto surroundings =
+        services_.pickerSurroundings ? services_.pickerSurroundings() : std::nullopt;
+    if (!surroundings) return nullptr;
+    std::weak_ptr<AppPinsWindowController> weak = weak_from_this();
+    excluded_ = excluding;
+    picker_ = std::make_shared<AppPicker>(
+        "Pin", std::move(excluding),
+        [weak, workspaceID](const std::string& bundleID, const std::string& name,
+                            const std::string&) {
+            if (auto self = weak.lock()) self->model_->pin(bundleID, name, workspaceID);
+        },
+        std::move(done), *surroundings);
+    pickerWorkspace_ = workspaceID;
+    // The picker lays itself out upward (it keeps its top edge as its list grows and
+    // shrinks), so it sits at the top of a holder of the section's height.
+    pickerHolder_ =
+        std::make_shared<ui::View>(ui::ViewRect{0, 0, AppPicker::width, AppPinsView::pickerHeight});
+    const double height = picker_->frame().height;
+    picker_->setFrame({0, AppPinsView::pickerHeight - height, AppPicker::width, height});
+    pickerHolder_->addSubview(picker_);
+    services_.runtime.mainQueue().async([picker = std::weak_ptr<AppPicker>(picker_)] {
+        if (auto shown = picker.lock()) shown->omnibox().focus();
+    });
+    return pickerHolder_;
 }
 
 void AppPinsWindowController::show() {

@@ -6,7 +6,10 @@
 #include "Animator.h"
 #include "Declarative/DeclarativeHost.h"
 #include "DisplayServer.h"
+#include "MenuHost.h"
+#include "Palette/AppPicker.h"
 #include "Runtime.h"
+#include "Settings/AppPins/AppIcons.h"
 #include "Settings/AppPins/AppPinsModel.h"
 #include "Window.h"
 
@@ -14,7 +17,8 @@ namespace orvane {
 
 /// Owns the App Pins window: a titled managed window made on the first `show` and kept for
 /// the rest of the run (closing only hides it), refreshed from `readState` whenever it is
-/// shown or becomes key and after every pin made in it. The services must outlive it. Main
+/// shown or becomes key and after every pin made in it; the program's icons of the pinned
+/// apps; the app picker of the section that is adding. The services must outlive it. Main
 /// thread only; hold it in a `shared_ptr` (the model's closures hold it weakly).
 class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindowController> {
   public:
@@ -26,6 +30,11 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
         ui::Animator& animator;
         const ui::Theme& theme;
         ui::TextSystem& text;
+        /// Shows the rows' workspace pop-ups; null: they do not open.
+        ui::MenuHost* menus = nullptr;
+        /// What the app picker searches with, asked when a section starts adding; empty or
+        /// none: no picker.
+        std::function<std::optional<AppPicker::Surroundings>()> pickerSurroundings = {};
     };
     static constexpr std::int32_t level = 27;
     static constexpr double width = 540, height = 520;
@@ -49,6 +58,9 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
     /// None until first shown.
     platform::Window* window() const { return window_.get(); }
     ui::DeclarativeHost* host() const { return host_.get(); }
+    AppIcons& icons() { return icons_; }
+    /// The picker of the section adding now, or the last one; null before the first.
+    AppPicker* appPicker() const { return picker_.get(); }
 
   private:
     struct Token {};
@@ -58,12 +70,21 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
 
   private:
     void makeWindow();
+    /// The picker of `workspaceID`'s section, in the view the section hosts: kept while the
+    /// same section adds, made anew for another; its exclusions follow the pins.
+    std::shared_ptr<ui::View> pickerView(const std::string& workspaceID,
+                                         std::function<void()> done);
 
     Services services_;
     std::function<OrvaneState()> readState_;
     std::unique_ptr<AppPinsModel> model_;
     std::shared_ptr<platform::Window> window_;
     std::unique_ptr<ui::DeclarativeHost> host_;
+    AppIcons icons_;
+    std::shared_ptr<AppPicker> picker_;
+    std::shared_ptr<ui::View> pickerHolder_;
+    std::string pickerWorkspace_;
+    std::set<std::string> excluded_;
 };
 
 }  // namespace orvane

@@ -1,0 +1,17 @@
+#include "Settings/AppPins/AppIcons.h"
+
+#include "Images.h"
+#include "Palette/PaletteIconCache.h"
+
+namespace orvane {
+
+ui::SharedImage AppIcons::icon(const std::string& bundleID) {
+    if (auto found = cache_.find(bundleID); found != cache_.end()) return found->second;
+    ui::SharedImage image;
+    if (auto path = workspace_.applicationPath(bundleID))
+        image = PaletteIconCache::workspaceIcon(workspace_, *path);
+    if (!image) image = ui::Images::standInIcon(bundleID, standInPoints);
+    return cache_.emplace(bundleID, image).first->second;
+}
+
+}  // namespace orvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Image.h"
+#include "Workspace.h"
+
+namespace orvane {
+
+/// The App Pins rows' application icons by bundle identifier: the icon of the installed
+/// application's desktop entry (a PNG), the toolkit's stand-in otherwise (no installed
+/// application, or an icon that cannot be drawn here). Each bundle is looked up once and kept
+/// for the run, the stand-in too. One per program, held by the App Pins window's controller;
+/// the workspace outlives it. Main thread only.
+class AppIcons {
+  public:
+    /// The stand-in's side in points: the rows' icon size.
+    static constexpr double standInPoints = 24;
+
+    explicit AppIcons(platform::Workspace& workspace) : workspace_(workspace) {}
+
+    /// Never null.
+    ui::SharedImage icon(const std::string& bundleID);
+    std::size_t size() const { return cache_.size(); }
+
+  private:
+    platform::Workspace& workspace_;
+    std::map<std::string, ui::SharedImage> cache_;
+};
+
+}  // namespace orvane
