@@ -36,7 +36,7 @@ struct PopUpPickers : ::testing::Test {
 
     PopUpPickers() {
         host = std::make_unique<DeclarativeHost>(
-            DeclarativeHost::Services{runtime, theme, *text, nullptr, &menus},
+            DeclarativeHost::Services{runtime, theme, *text, nullptr, nullptr, &menus},
             [this](BuildContext&) {
                 PopUpPicker picker;
                 picker.identifier = "workspace";

@@ -80,7 +80,7 @@ void AppPinsWindowController::makeWindow() {
                      }};
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{services_.runtime, services_.theme, services_.text,
-                                      &services_.animator, services_.menus},
+                                      &services_.animator, nullptr, services_.menus},
         [view](ui::BuildContext& context) {
             return view.body(context).background(
                 ui::Node::rectangle().fill(ui::Paint::named("windowBackgroundColor")));
