@@ -1,6 +1,7 @@
 #include "Declarative/DeclarativeHost.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ViewWindowContent.h"
 
@@ -18,11 +19,15 @@ class DeclarativeHost::HostView final : public View {
     bool mouse(const MouseEvent& event) override {
         switch (event.kind) {
             case MouseEvent::Kind::down:
+                if (event.button != 0) return false;
                 pressed_ = event.location;
-                return event.button == 0;
+                selecting_ = host_.mouseDown(event.location);
+                return true;
             case MouseEvent::Kind::up:
                 if (event.button != 0 || !pressed_) return false;
                 pressed_.reset();
+                // A drag that selected text is no click.
+                if (std::exchange(selecting_, false) && host_.selectedText()) return true;
                 return host_.click(event.location);
             case MouseEvent::Kind::moved:
             case MouseEvent::Kind::entered:
@@ -32,7 +37,8 @@ class DeclarativeHost::HostView final : public View {
                 host_.hover(std::nullopt);
                 return true;
             case MouseEvent::Kind::dragged:
-                break;
+                if (selecting_) host_.mouseDragged(event.location);
+                return selecting_;
         }
         return false;
     }
@@ -44,6 +50,7 @@ class DeclarativeHost::HostView final : public View {
   private:
     DeclarativeHost& host_;
     std::optional<ViewPoint> pressed_;
+    bool selecting_ = false;
 };
 
 namespace {
@@ -259,6 +266,7 @@ void DeclarativeHost::layout() {
                  height = std::min(size.height, bounds.height);
     root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
                  layoutContext_);
+    placePresentations();
     laidOut_ = bounds;
 }
 
@@ -287,6 +295,8 @@ void DeclarativeHost::draw(Canvas& canvas) {
         apply(*element);
         element->draw(canvas, layoutContext_);
     }
+    drawSelection(canvas, *root_);
+    drawPresentations(canvas);
 }
 
 Element* DeclarativeHost::element(const std::string& identifier) {
@@ -301,7 +311,9 @@ Element* DeclarativeHost::element(const std::string& identifier) {
 std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& identifier) {
     Element* found = element(identifier);
     if (!found) return std::nullopt;
-    return Found{found->frame, firstText(*found), found->node.attributes().disabled};
+    const auto& attributes = found->node.attributes();
+    return Found{found->frame, firstText(*found), attributes.disabled,
+                 attributes.accessibilityLabel, attributes.accessibilityValue};
 }
 
 bool DeclarativeHost::press(const std::string& identifier) {
@@ -324,6 +336,7 @@ Bitmap DeclarativeHost::render(double scale) {
 
 bool DeclarativeHost::click(ViewPoint point) {
     ensureLayout();
+    if (auto presented = clickPresentation(point)) return *presented;
     Element* target = hit(*root_, point, [](const Element& element) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
                static_cast<bool>(element.node.attributes().onTap);
@@ -376,13 +389,14 @@ bool DeclarativeHost::scroll(ViewPoint point, double deltaY) {
 
 bool DeclarativeHost::key(const KeyEvent& event) {
     if (!event.down) return false;
+    if (selectionKey(event)) return true;
     const bool confirm =
         event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
     const bool cancel = event.keyCode == KeyCode::escape;
     if (!confirm && !cancel) return false;
     ensureLayout();
     Element* target = nullptr;
-    root_->forEach([&](Element& element) {
+    keyScope().forEach([&](Element& element) {
         const auto* button = std::get_if<Node::Button>(&element.node.kind());
         if (!target && button && !element.node.attributes().disabled &&
             ((confirm && button->defaultKey) || (cancel && button->cancelKey)))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Animator.h"
+#include "Declarative/Controls.h"
 #include "Declarative/Element.h"
 #include "Declarative/Node.h"
 #include "Declarative/ObservableObject.h"
@@ -136,6 +137,8 @@ class DeclarativeHost {
         /// The first text in the node's subtree.
         std::string text;
         bool disabled = false;
+        std::string accessibilityLabel;
+        std::string accessibilityValue;
     };
     std::optional<Found> find(const std::string& identifier);
     /// Runs the button's action or the tap handler of the node; false when there is none or
@@ -145,9 +148,16 @@ class DeclarativeHost {
     bool set(const std::string& identifier, const NodeValue& value);
     /// Draws the body at its size into a bitmap of `scale` pixels per point.
     Bitmap render(double scale);
+    /// The text the user selected; none while nothing is selected.
+    std::optional<std::string> selectedText() const;
 
     // Input from the view (points in the view's space, y down)
     bool click(ViewPoint point);
+    /// A press on a selectable text starts a selection there (true); anywhere else it ends
+    /// the one there was.
+    bool mouseDown(ViewPoint point);
+    /// Extends the selection a press started.
+    void mouseDragged(ViewPoint point);
     void hover(std::optional<ViewPoint> point);
     bool scroll(ViewPoint point, double deltaY);
     bool key(const KeyEvent& event);
@@ -164,6 +174,31 @@ class DeclarativeHost {
     std::string animationPrefix() const;
     std::set<std::string> identities() const;
 
+    // Presentations (DeclarativeHost+Presentation.cpp): popovers and dialogs over the tree.
+    /// The presentations shown, in drawing order: the last is in front.
+    std::vector<Element*> presentations();
+    void placePresentations();
+    void drawPresentations(Canvas& canvas);
+    /// What a click does while something is presented; none when nothing is.
+    std::optional<bool> clickPresentation(ViewPoint point);
+    /// Where the default and cancel keys look: the front presentation, else the whole tree.
+    Element& keyScope();
+
+    // Text selection (DeclarativeHost+Selection.cpp)
+    struct TextSelection {
+        /// The selected text element's identity and its text when the selection began.
+        std::string identity;
+        std::string text;
+        /// Byte offsets into the text, at character boundaries.
+        std::size_t anchor = 0, focus = 0;
+        platform::Pasteboard* pasteboard = nullptr;
+    };
+    /// The selected element while it still shows the selected text.
+    Element* selectedElement();
+    bool selectionKey(const KeyEvent& event);
+    /// Marks the selection over the texts of `layer`, not entering presented content.
+    void drawSelection(Canvas& canvas, Element& layer);
+
     Services services_;
     Body body_;
     std::shared_ptr<HostView> view_;
@@ -177,6 +212,8 @@ class DeclarativeHost {
     std::map<std::string, std::shared_ptr<void>> states_;
     std::map<ObservableObject*, platform::Subscription> subscriptions_;
     std::set<std::string> hovered_;
+    std::map<std::string, controls::PopoverPlace> popoverPlaces_;
+    std::optional<TextSelection> selection_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Declarative/Controls.h"
 #include "Symbols.h"
 
 namespace orvane::ui {
@@ -302,6 +303,11 @@ TextSize Element::measureUncached(const Proposal& proposal, LayoutContext& conte
     }
     if (std::holds_alternative<Node::Decorated>(kind))
         return children[0]->measure(proposal, context);
+    if (std::holds_alternative<Node::Toggle>(kind)) return controls::toggleSize();
+    // A presentation's content is placed by the host, over everything.
+    if (std::holds_alternative<Node::Presentation>(kind) ||
+        std::holds_alternative<Node::Selectable>(kind))
+        return children[0]->measure(proposal, context);
     return {};
 }
 
@@ -384,6 +390,11 @@ void Element::place(const ViewRect& rect, LayoutContext& context) {
     }
     if (std::holds_alternative<Node::Decorated>(kind)) {
         for (auto& child : children) child->place(rect, context);
+        return;
+    }
+    if (std::holds_alternative<Node::Presentation>(kind) ||
+        std::holds_alternative<Node::Selectable>(kind)) {
+        children[0]->place(rect, context);
         return;
     }
 }
