@@ -474,6 +474,34 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             cairo_arc(cr, 0.55, 0.75, stroke * 0.7, 0, 2 * M_PI);
             cairo_fill(cr);
         });
+        // The pop-up picker's sign: a chevron up over a chevron down.
+        add("chevron.up.chevron.down", 0.6, [](cairo_t* cr, double) {
+            cairo_move_to(cr, 0.1, 0.36);
+            cairo_line_to(cr, 0.3, 0.16);
+            cairo_line_to(cr, 0.5, 0.36);
+            cairo_move_to(cr, 0.1, 0.64);
+            cairo_line_to(cr, 0.3, 0.84);
+            cairo_line_to(cr, 0.5, 0.64);
+            cairo_stroke(cr);
+        });
+        add("checkmark", 1, [](cairo_t* cr, double) {
+            cairo_move_to(cr, 0.16, 0.54);
+            cairo_line_to(cr, 0.4, 0.78);
+            cairo_line_to(cr, 0.84, 0.22);
+            cairo_stroke(cr);
+        });
+        // A disc with a bar cut out of it, in a group of its own so nothing under it is cut.
+        add("minus.circle.fill", 1, [](cairo_t* cr, double stroke) {
+            cairo_push_group(cr);
+            cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_set_line_width(cr, stroke * 1.2);
+            line(cr, 0.28, 0.5, 0.72, 0.5);
+            cairo_stroke(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        });
         return m;
     }();
     return *symbols;

@@ -318,6 +318,7 @@ std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& i
 
 bool DeclarativeHost::press(const std::string& identifier) {
     Element* found = element(identifier);
+    if (found && found->node.attributes().popUpMenu) return popUpMenu(*found);
     return found && runAction(*found);
 }
 
@@ -339,8 +340,10 @@ bool DeclarativeHost::click(ViewPoint point) {
     if (auto presented = clickPresentation(point)) return *presented;
     Element* target = hit(*root_, point, [](const Element& element) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
-               static_cast<bool>(element.node.attributes().onTap);
+               static_cast<bool>(element.node.attributes().onTap) ||
+               static_cast<bool>(element.node.attributes().popUpMenu);
     });
+    if (target && target->node.attributes().popUpMenu) return popUpMenu(*target);
     return target && runAction(*target);
 }
 

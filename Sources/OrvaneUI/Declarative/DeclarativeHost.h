@@ -13,6 +13,7 @@
 #include "Declarative/Element.h"
 #include "Declarative/Node.h"
 #include "Declarative/ObservableObject.h"
+#include "MenuHost.h"
 #include "Runtime.h"
 #include "TextSystem.h"
 #include "Theme.h"
@@ -106,6 +107,8 @@ class DeclarativeHost {
         TextSystem& text;
         /// Null: transitions jump to their end.
         Animator* animator = nullptr;
+        /// Shows the menus of `Node::popUpMenu` nodes; null: they do not open.
+        MenuHost* menus = nullptr;
     };
     /// The transitions' length in seconds.
     static constexpr double transitionDuration = 0.25;
@@ -173,6 +176,8 @@ class DeclarativeHost {
                           const std::vector<std::string>& leaving);
     std::string animationPrefix() const;
     std::set<std::string> identities() const;
+    /// Pops up the element's menu when it has one; false when it has none or nothing shows.
+    bool popUpMenu(const Element& element);
 
     // Presentations (DeclarativeHost+Presentation.cpp): popovers and dialogs over the tree.
     /// The presentations shown, in drawing order: the last is in front.

@@ -15,6 +15,7 @@
 #include "Image.h"
 
 namespace orvane::platform {
+class Menu;
 class Pasteboard;
 }
 
@@ -169,6 +170,8 @@ class Node {
         std::function<void()> onTap;
         std::function<void(bool inside)> onHover;
         std::function<void(const NodeValue&)> setter;
+        /// Pressed, the node pops this menu up below itself (see `popUpMenu`).
+        std::function<std::shared_ptr<platform::Menu>()> popUpMenu;
         double opacity = 1;
         std::optional<Transition> transition;
         std::vector<std::function<void(Environment&)>> environment;
@@ -272,6 +275,10 @@ class Node {
     Node onTap(std::function<void()> tap) const;
     Node onHover(std::function<void(bool inside)> hover) const;
     Node onSet(std::function<void(const NodeValue&)> setter) const;
+    /// A press (a click or `DeclarativeHost::press`) pops up the menu `make` returns, left
+    /// edges aligned below the node, through the host's menu host, instead of running any
+    /// action; nothing happens on a host without one.
+    Node popUpMenu(std::function<std::shared_ptr<platform::Menu>()> make) const;
     Node opacity(double opacity) const;
     Node transition(Transition transition) const;
     Node foreground(Paint paint) const;
