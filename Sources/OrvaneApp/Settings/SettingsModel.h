@@ -11,6 +11,7 @@
 #include "Preferences.h"
 #include "Settings/SettingsActions.h"
 #include "Settings/SettingsSection.h"
+#include "Settings/SettingsServices.h"
 #include "Settings/SettingsSnapshot.h"
 #include "Voice/VoiceRecognizer.h"
 #include "Voice/VoiceTrigger.h"
@@ -74,6 +75,9 @@ class SettingsModel final : public ui::ObservableObject {
     /// dismisses it.
     const std::optional<Review>& assistantReview() const { return assistantReview_; }
     void setAssistantReview(std::optional<Review> review);
+
+    /// What the pages use beyond the model; set by whoever makes it.
+    SettingsServices services;
 
     std::shared_ptr<SettingsActions> actions() const { return actions_.lock(); }
     void setActions(std::weak_ptr<SettingsActions> actions) { actions_ = std::move(actions); }

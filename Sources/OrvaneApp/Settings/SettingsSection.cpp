@@ -1,5 +1,6 @@
 #include "Settings/SettingsSection.h"
 
+#include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
 
 namespace orvane {
@@ -52,6 +53,8 @@ ui::Paint tint(SettingsSection section) {
 
 ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext& context) {
     context.observe(model);
+    if (section == SettingsSection::general)
+        return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
     // Each page comes with its own change; until then the section shows an empty page.
     return ui::Node::empty().id(std::string(rawValue(section)));
 }

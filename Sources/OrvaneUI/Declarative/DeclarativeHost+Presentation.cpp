@@ -20,7 +20,8 @@ Element* tappable(Element& element, ViewPoint p) {
     for (auto it = element.children.rbegin(); it != element.children.rend(); ++it)
         if (Element* found = tappable(**it, p)) return found;
     const bool takes = std::holds_alternative<Node::Button>(element.node.kind()) ||
-                       static_cast<bool>(element.node.attributes().onTap);
+                       static_cast<bool>(element.node.attributes().onTap) ||
+                       static_cast<bool>(element.node.attributes().popUpMenu);
     return takes && element.frame.contains(p.x, p.y) ? &element : nullptr;
 }
 
@@ -78,7 +79,9 @@ std::optional<bool> DeclarativeHost::clickPresentation(ViewPoint point) {
     Element& content = *front.children[1];
     if (panelOf(front).contains(point.x, point.y)) {
         if (Element* target = tappable(content, point)) {
-            if (const auto* button = std::get_if<Node::Button>(&target->node.kind())) {
+            if (target->node.attributes().popUpMenu) {
+                popUpMenu(*target);
+            } else if (const auto* button = std::get_if<Node::Button>(&target->node.kind())) {
                 if (button->action) button->action();
             } else {
                 target->node.attributes().onTap();

@@ -4,25 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "TestSupport/X11/ClipboardReader.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane::platform {
 namespace {
-
-/// What another X client reads from the clipboard asking for `target`; none when it fails.
-std::optional<std::string> readWithXclip(const std::string& display, const std::string& target) {
-    const std::string command = "DISPLAY=" + display +
-                                " timeout 10 xclip -selection clipboard -o -t " + target +
-                                " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    return ::pclose(pipe) == 0 ? std::optional(out) : std::nullopt;
-}
 
 TEST(X11Pasteboard, CopiesBetweenClientsAndLosesTheSelectionToTheNextCopy) {
     std::string error;
@@ -44,7 +30,7 @@ TEST(X11Pasteboard, CopiesBetweenClientsAndLosesTheSelectionToTheNextCopy) {
 }
 
 TEST(X11Pasteboard, AnswersEveryTextTargetAndRefusesACopyWithoutTheServer) {
-    if (test::runProgram({"sh", "-c", "command -v xclip"}) != 0) GTEST_SKIP() << "needs xclip";
+    if (!test::hasXclip()) GTEST_SKIP() << "needs xclip";
     std::string error;
     auto server = test::XvfbServer::start(640, 480, &error);
     ASSERT_TRUE(server) << error;
@@ -52,11 +38,11 @@ TEST(X11Pasteboard, AnswersEveryTextTargetAndRefusesACopyWithoutTheServer) {
     ASSERT_TRUE(ours);
 
     EXPECT_TRUE(ours->setString("Tindra: 0.1.0\nCafé → ok"));
-    EXPECT_EQ(readWithXclip(server->display(), "UTF8_STRING"), "Tindra: 0.1.0\nCafé → ok");
-    EXPECT_EQ(readWithXclip(server->display(), "TEXT"), "Tindra: 0.1.0\nCafé → ok");
-    EXPECT_EQ(readWithXclip(server->display(), "STRING"), "Tindra: 0.1.0\nCaf\xe9 ? ok")
+    EXPECT_EQ(test::readClipboard(server->display(), "UTF8_STRING"), "Tindra: 0.1.0\nCafé → ok");
+    EXPECT_EQ(test::readClipboard(server->display(), "TEXT"), "Tindra: 0.1.0\nCafé → ok");
+    EXPECT_EQ(test::readClipboard(server->display(), "STRING"), "Tindra: 0.1.0\nCaf\xe9 ? ok")
         << "Latin-1, a character past it as ?";
-    const auto targets = readWithXclip(server->display(), "TARGETS");
+    const auto targets = test::readClipboard(server->display(), "TARGETS");
     ASSERT_TRUE(targets);
     for (const char* target : {"TARGETS", "UTF8_STRING", "TEXT", "STRING"})
         EXPECT_NE(targets->find(target), std::string::npos) << *targets;
