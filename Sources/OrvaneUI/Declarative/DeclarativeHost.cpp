@@ -146,7 +146,10 @@ void DeclarativeHost::mount(platform::Window& window) {
     const auto frame = window.frame();
     view_->setFrame({0, 0, frame.width, frame.height});
     view_->setAutoresizingMask(Autoresizing::width | Autoresizing::height);
-    window.setContent(std::make_shared<ViewWindowContent>(view_));
+    auto content = std::make_shared<ViewWindowContent>(view_);
+    window.setContent(content);
+    // The body's default and cancel buttons see the keys before the window's own handling.
+    content->makeFirstResponder(view_.get());
     ensureLayout();
 }
 

@@ -18,6 +18,7 @@
 #include "Sim/MemoryPasteboard.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimEventTaps.h"
+#include "Sim/SimWindow.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
@@ -144,6 +145,25 @@ TEST_F(GeneralPage, TheReportIsCopiedAsShownAndClosesWithTheWindow) {
     settle();
     EXPECT_FALSE(view().find("settings.general.reportText"));
     EXPECT_TRUE(view().find("settings.general.previewReport"));
+}
+
+TEST_F(GeneralPage, EscapeInTheShortcutEditorCancelsItAndLeavesTheWindowOpen) {
+    start();
+    ASSERT_TRUE(view().press("shortcuts.tidy"));
+    settle();
+    ASSERT_TRUE(view().find("shortcuts.tidy.save"));
+    platform::InputEvent escape;
+    escape.type = platform::InputEvent::Type::keyDown;
+    escape.keyCode = ui::KeyCode::escape;
+    escape.characters = "\x1b";
+    auto& window = *host.window(controller->settingsPanel()->panel()->window().number());
+    EXPECT_TRUE(window.content()->handle(escape));
+    settle();
+    EXPECT_FALSE(view().find("shortcuts.tidy.save"));
+    EXPECT_TRUE(model().isOnScreen.get());
+    // With the editor closed, Escape closes the window.
+    EXPECT_TRUE(window.content()->handle(escape));
+    EXPECT_FALSE(model().isOnScreen.get());
 }
 
 /// The controller's side as a script: the snapshot it gives and what a retry does.
