@@ -12,8 +12,9 @@ class Pasteboard {
     virtual ~Pasteboard() = default;
     /// The clipboard's text; none when it holds no text or nobody answers in time.
     virtual std::optional<std::string> string() = 0;
-    /// Makes `text` the clipboard's content, owned by us until someone else sets it.
-    virtual void setString(std::string text) = 0;
+    /// Makes `text` the clipboard's content, owned by us until someone else sets it; false
+    /// when the clipboard refused it (nothing of ours is on it then).
+    virtual bool setString(std::string text) = 0;
 };
 
 }  // namespace orvane::platform

@@ -18,6 +18,9 @@ class ScreenCapture {
 
     /// Whether this process may read the screen (asks nothing of the user).
     virtual bool preflightAccess() = 0;
+    /// Asks for access where the system keeps a permission for it (its own prompt, shown
+    /// only the first time); whether access is there now. Elsewhere it only answers.
+    virtual bool requestAccess() { return preflightAccess(); }
     /// The displays that can be captured now, in the service's order; none when the
     /// service does not answer.
     virtual std::optional<std::vector<ShareableDisplay>> shareableDisplays() = 0;

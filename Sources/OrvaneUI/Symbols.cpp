@@ -478,6 +478,19 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             line(cr, 0.7, 0.9, 0.86, 0.9);
             cairo_stroke(cr);
         });
+        // A warning: a rounded triangle's outline around an exclamation mark.
+        add("exclamationmark.triangle", 1.1, [](cairo_t* cr, double stroke) {
+            cairo_move_to(cr, 0.55, 0.1);
+            cairo_line_to(cr, 1.0, 0.88);
+            cairo_line_to(cr, 0.1, 0.88);
+            cairo_close_path(cr);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, stroke * 1.1);
+            line(cr, 0.55, 0.38, 0.55, 0.62);
+            cairo_stroke(cr);
+            cairo_arc(cr, 0.55, 0.75, stroke * 0.7, 0, 2 * M_PI);
+            cairo_fill(cr);
+        });
         // The pop-up picker's sign: a chevron up over a chevron down.
         add("chevron.up.chevron.down", 0.6, [](cairo_t* cr, double) {
             cairo_move_to(cr, 0.1, 0.36);

@@ -250,7 +250,8 @@ bool TextField::perform(const std::string& s) {
     } else if (s == "copy:" || s == "cut:") {
         if (range.length == 0 || !pasteboard_) return true;
         const std::size_t from = byteAt(range.location), to = byteAt(range.end());
-        pasteboard_->setString(text_.substr(from, to - from));
+        // A cut whose copy was refused keeps its text.
+        if (!pasteboard_->setString(text_.substr(from, to - from))) return true;
         if (s == "cut:") replaceSelection({}, true);
     } else if (s == "paste:") {
         auto pasted = pasteboard_ ? pasteboard_->string() : std::nullopt;

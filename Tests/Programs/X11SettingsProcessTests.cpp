@@ -223,14 +223,15 @@ TEST_P(X11SettingsProcessTest, ShowsCentredAndFocusedChangesItsPageAndClosesOnEs
     EXPECT_EQ(g.y, (screenHeight - 720) / 2);
     EXPECT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)))
         << inputFocus();
-    // The sidebar's and the detail column's flat fills (after the fade, where there is one).
+    // The sidebar's and the detail column's flat fills (after the fade, where there is one);
+    // the column's beside the header, the General page filling what lies below it.
     EXPECT_TRUE(waitUntil(
         [&] {
             return near(pixelAt(g.x + 100, g.y + 500), 0xededed) &&
-                   near(pixelAt(g.x + 600, g.y + 500), 0xffffff);
+                   near(pixelAt(g.x + 700, g.y + 30), 0xffffff);
         },
         std::chrono::seconds(3)))
-        << std::hex << pixelAt(g.x + 100, g.y + 500) << " " << pixelAt(g.x + 600, g.y + 500);
+        << std::hex << pixelAt(g.x + 100, g.y + 500) << " " << pixelAt(g.x + 700, g.y + 30);
     // The daemon's model never holds its own window.
     EXPECT_TRUE(state().windows.empty());
 

@@ -1,3 +1,4 @@
+#include "AppServices.h"
 #include "Assistants/AIIntegrations.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ParakeetDescription.h"
@@ -48,6 +49,9 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
             services_.platform.preferences, *settingsIntegrations_,
             [models] { return ParakeetEngine::bothModelSetsOnDisk(models); });
         model->setActions(std::weak_ptr<SettingsActions>(shared_from_this()));
+        model->services = {appServices_ ? &appServices_->shortcutPreferences() : nullptr,
+                           &services_.platform.workspace, &services_.platform.screenCapture,
+                           services_.platform.pasteboard, OrvanePaths::appVersion()};
         OverlayServices& overlays = *overlays_;
         model->pageServices = {
             &overlays.runtime, &overlays.animator, overlays.text.get(),

@@ -12,6 +12,7 @@
 #include "Settings/SettingsActions.h"
 #include "Settings/SettingsPageServices.h"
 #include "Settings/SettingsSection.h"
+#include "Settings/SettingsServices.h"
 #include "Settings/SettingsSnapshot.h"
 #include "Voice/VoiceRecognizer.h"
 #include "Voice/VoiceTrigger.h"
@@ -80,6 +81,8 @@ class SettingsModel final : public ui::ObservableObject {
     SettingsPageServices pageServices;
     /// The assistants' catalogue and editors the reviews are prepared with.
     const AIIntegrations& integrations() const { return integrations_; }
+    /// What the pages use beyond the model; set by whoever makes it.
+    SettingsServices services;
 
     std::shared_ptr<SettingsActions> actions() const { return actions_.lock(); }
     void setActions(std::weak_ptr<SettingsActions> actions) { actions_ = std::move(actions); }

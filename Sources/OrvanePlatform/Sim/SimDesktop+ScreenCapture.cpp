@@ -16,6 +16,11 @@ bool SimDesktop::preflightAccess() {
     return model_->screenCaptureAccess;
 }
 
+bool SimDesktop::requestAccess() {
+    ++accessRequests_;
+    return preflightAccess();
+}
+
 std::optional<std::vector<ShareableDisplay>> SimDesktop::shareableDisplays() {
     std::lock_guard lock(model_->mutex);
     if (!model_->shareableContentAvailable) return std::nullopt;

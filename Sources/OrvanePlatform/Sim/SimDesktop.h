@@ -254,6 +254,9 @@ class SimDesktop final : public Accessibility,
     // back to front over `captureBackground`, so a test can tell from a pixel which window
     // shows there.
     bool preflightAccess() override;
+    /// Counted; grants nothing (`setScreenCaptureAccess` does).
+    bool requestAccess() override;
+    int screenCaptureAccessRequests() const { return accessRequests_; }
     std::optional<std::vector<ShareableDisplay>> shareableDisplays() override;
     std::optional<PixelBuffer> captureDisplay(DisplayID display, int width, int height) override;
     /// 0xRRGGBB of a window in captures; no channel below 0x40, so never the background.
@@ -418,6 +421,8 @@ class SimDesktop final : public Accessibility,
 
     Runtime& runtime_;
     std::unique_ptr<Model> model_;
+    /// Asked on the main thread only.
+    int accessRequests_ = 0;
 };
 
 }  // namespace orvane::platform

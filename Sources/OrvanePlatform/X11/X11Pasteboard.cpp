@@ -20,6 +20,33 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+/// STRING is Latin-1: each character past U+00FF, and each byte of a broken sequence,
+/// becomes "?".
+std::string latin1Text(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+        bool whole = length > 1 && i + length <= utf8.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        if (whole && length == 2) {
+            out += static_cast<char>(((lead & 0x1F) << 6) |
+                                     (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+        } else {
+            out += '?';
+        }
+        i += whole ? length : 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Pasteboard> X11Pasteboard::open(const std::string& display) {
@@ -36,6 +63,7 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::open(const std::string& display) {
     p->clipboard_ = intern(c, "CLIPBOARD");
     p->utf8_ = intern(c, "UTF8_STRING");
     p->targets_ = intern(c, "TARGETS");
+    p->textTarget_ = intern(c, "TEXT");
     p->property_ = intern(c, "ORVANE_PASTE");
     xcb_flush(c);
     p->thread_ = std::thread([raw = p.get()] { raw->run(); });
@@ -90,14 +118,18 @@ void X11Pasteboard::answer(const xcb_selection_request_event_t& request) {
     bool done = false;
     if (text && request.selection == clipboard_) {
         if (request.target == targets_) {
-            const xcb_atom_t offered[] = {targets_, utf8_, XCB_ATOM_STRING};
+            const xcb_atom_t offered[] = {targets_, utf8_, textTarget_, XCB_ATOM_STRING};
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                XCB_ATOM_ATOM, 32, 3, offered);
+                                XCB_ATOM_ATOM, 32, 4, offered);
             done = true;
-        } else if (request.target == utf8_ || request.target == XCB_ATOM_STRING) {
+        } else if (request.target == utf8_ || request.target == textTarget_ ||
+                   request.target == XCB_ATOM_STRING) {
+            // TEXT lets the owner choose the encoding: UTF-8.
+            const bool latin1 = request.target == XCB_ATOM_STRING;
+            const std::string bytes = latin1 ? latin1Text(*text) : *text;
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                request.target, 8, static_cast<std::uint32_t>(text->size()),
-                                text->data());
+                                latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8_, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
             done = true;
         }
     }
@@ -151,7 +183,7 @@ std::optional<std::string> X11Pasteboard::string() {
     return text;
 }
 
-void X11Pasteboard::setString(std::string text) {
+bool X11Pasteboard::setString(std::string text) {
     {
         std::lock_guard lock(mutex_);
         owned_ = std::move(text);
@@ -165,6 +197,7 @@ void X11Pasteboard::setString(std::string text) {
         std::lock_guard lock(mutex_);
         owned_.reset();
     }
+    return ours;
 }
 
 }  // namespace orvane::platform

@@ -14,8 +14,9 @@
 namespace orvane::platform {
 
 /// The X server's CLIPBOARD selection as plain UTF-8 text. Copying takes ownership of the
-/// selection and keeps the text to answer other clients' requests (UTF8_STRING, STRING and
-/// TARGETS) until another client takes it; pasting asks the owner to convert it to
+/// selection and keeps the text to answer other clients' requests (TARGETS, UTF8_STRING,
+/// TEXT, and STRING in Latin-1) until another client takes it; without a clipboard manager
+/// the text is gone when the program ends. Pasting asks the owner to convert it to
 /// UTF8_STRING and waits at most `timeout` seconds for the answer. Transfers in pieces
 /// (INCR) are not supported: a text that large reads as none. Runs on a connection and a
 /// thread of its own, so nothing waits on the program's event connection. Main thread.
@@ -28,7 +29,8 @@ class X11Pasteboard final : public Pasteboard {
     ~X11Pasteboard() override;
 
     std::optional<std::string> string() override;
-    void setString(std::string text) override;
+    /// False when the server did not make us the owner.
+    bool setString(std::string text) override;
 
   private:
     X11Pasteboard() = default;
@@ -38,6 +40,7 @@ class X11Pasteboard final : public Pasteboard {
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE, utf8_ = XCB_NONE, targets_ = XCB_NONE, property_ = XCB_NONE;
+    xcb_atom_t textTarget_ = XCB_NONE;
     int wake_[2] = {-1, -1};
     std::thread thread_;
 

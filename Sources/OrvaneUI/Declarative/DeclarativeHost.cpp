@@ -1,6 +1,7 @@
 #include "Declarative/DeclarativeHost.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Declarative/ElementDamage.h"
 #include "TextField.h"
@@ -34,7 +35,9 @@ class DeclarativeHost::HostView final : public View {
                     dragging_ = true;
                     return true;
                 }
-                if (event.button != 0 || !takesPress(event.location)) return false;
+                if (event.button != 0) return false;
+                selecting_ = host_.mouseDown(event.location);
+                if (!selecting_ && !takesPress(event.location)) return false;
                 pressed_ = event.location;
                 return true;
             case MouseEvent::Kind::up:
@@ -45,6 +48,8 @@ class DeclarativeHost::HostView final : public View {
                 }
                 if (event.button != 0 || !pressed_) return false;
                 pressed_.reset();
+                // A drag that selected text is no click.
+                if (std::exchange(selecting_, false) && host_.selectedText()) return true;
                 return host_.click(event.location);
             case MouseEvent::Kind::moved:
             case MouseEvent::Kind::entered:
@@ -56,6 +61,10 @@ class DeclarativeHost::HostView final : public View {
             case MouseEvent::Kind::dragged:
                 if (dragging_) {
                     host_.drag(event.location);
+                    return true;
+                }
+                if (selecting_) {
+                    host_.mouseDragged(event.location);
                     return true;
                 }
                 return host_.dragTextField(event.location);
@@ -71,18 +80,22 @@ class DeclarativeHost::HostView final : public View {
   private:
     bool takesPress(ViewPoint p) {
         host_.ensureLayout();
-        return host_.root_ && hit(*host_.root_, p, [](const Element& element) {
-                   const auto& kind = element.node.kind();
-                   const auto& a = element.node.attributes();
-                   return std::holds_alternative<Node::Button>(kind) ||
-                          std::holds_alternative<Node::Scroll>(kind) || a.onTap || a.setter ||
-                          a.popUpMenu;
-               });
+        // A shown popover or dialog takes every press: one outside a popover closes it.
+        if (!host_.root_) return false;
+        if (!host_.presentations().empty()) return true;
+        return hit(*host_.root_, p, [](const Element& element) {
+            const auto& kind = element.node.kind();
+            const auto& a = element.node.attributes();
+            return std::holds_alternative<Node::Button>(kind) ||
+                   std::holds_alternative<Node::Toggle>(kind) ||
+                   std::holds_alternative<Node::Scroll>(kind) || a.onTap || a.setter || a.popUpMenu;
+        });
     }
 
     DeclarativeHost& host_;
     std::optional<ViewPoint> pressed_;
     bool dragging_ = false;
+    bool selecting_ = false;
 };
 
 namespace {
@@ -179,7 +192,10 @@ void DeclarativeHost::mount(platform::Window& window) {
     const auto frame = window.frame();
     view_->setFrame({0, 0, frame.width, frame.height});
     view_->setAutoresizingMask(Autoresizing::width | Autoresizing::height);
-    window.setContent(std::make_shared<ViewWindowContent>(view_));
+    auto content = std::make_shared<ViewWindowContent>(view_);
+    window.setContent(content);
+    // The body's default and cancel buttons see the keys before the window's own handling.
+    content->makeFirstResponder(view_.get());
     ensureLayout();
 }
 
@@ -313,6 +329,7 @@ void DeclarativeHost::layout() {
                  height = std::min(size.height, bounds.height);
     root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
                  layoutContext_);
+    placePresentations();
     laidOut_ = bounds;
     syncTextFields();
     placeHostedViews();
@@ -343,6 +360,8 @@ void DeclarativeHost::draw(Canvas& canvas) {
         apply(*element);
         element->draw(canvas, layoutContext_);
     }
+    drawSelection(canvas, *root_);
+    drawPresentations(canvas);
 }
 
 Element* DeclarativeHost::element(const std::string& identifier) {
@@ -357,8 +376,13 @@ Element* DeclarativeHost::element(const std::string& identifier) {
 std::optional<DeclarativeHost::Found> DeclarativeHost::find(const std::string& identifier) {
     Element* found = element(identifier);
     if (!found) return std::nullopt;
-    return Found{found->frame, firstText(*found), found->node.attributes().disabled,
-                 found->node.attributes().help};
+    const auto& attributes = found->node.attributes();
+    return Found{found->frame,
+                 firstText(*found),
+                 attributes.disabled,
+                 attributes.help,
+                 attributes.accessibilityLabel,
+                 attributes.accessibilityValue};
 }
 
 bool DeclarativeHost::press(const std::string& identifier) {
@@ -382,6 +406,7 @@ Bitmap DeclarativeHost::render(double scale) {
 
 bool DeclarativeHost::click(ViewPoint point) {
     ensureLayout();
+    if (auto presented = clickPresentation(point)) return *presented;
     Element* target = hit(*root_, point, [](const Element& element) {
         return std::holds_alternative<Node::Button>(element.node.kind()) ||
                static_cast<bool>(element.node.attributes().onTap) ||
@@ -447,13 +472,14 @@ bool DeclarativeHost::scroll(ViewPoint point, double deltaY) {
 bool DeclarativeHost::key(const KeyEvent& event) {
     if (!event.down) return false;
     if (textFieldKey(event)) return true;
+    if (selectionKey(event)) return true;
     const bool confirm =
         event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
     const bool cancel = event.keyCode == KeyCode::escape;
     if (!confirm && !cancel) return false;
     ensureLayout();
     Element* target = nullptr;
-    root_->forEach([&](Element& element) {
+    keyScope().forEach([&](Element& element) {
         const auto* button = std::get_if<Node::Button>(&element.node.kind());
         if (!target && button && !element.node.attributes().disabled &&
             ((confirm && button->defaultKey) || (cancel && button->cancelKey)))

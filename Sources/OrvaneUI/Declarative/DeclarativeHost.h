@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Animator.h"
+#include "Declarative/Controls.h"
 #include "Declarative/Element.h"
 #include "Declarative/Node.h"
 #include "Declarative/ObservableObject.h"
@@ -145,6 +146,8 @@ class DeclarativeHost {
         bool disabled = false;
         /// The node's help text.
         std::string help;
+        std::string accessibilityLabel;
+        std::string accessibilityValue;
     };
     std::optional<Found> find(const std::string& identifier);
     /// Runs the button's action or the tap handler of the node; false when there is none or
@@ -154,6 +157,8 @@ class DeclarativeHost {
     bool set(const std::string& identifier, const NodeValue& value);
     /// Draws the body at its size into a bitmap of `scale` pixels per point.
     Bitmap render(double scale);
+    /// The text the user selected; none while nothing is selected.
+    std::optional<std::string> selectedText() const;
 
     // Text fields: one has the keyboard focus at most; it takes the keys first (Return runs
     // its submit when it has one, Esc ends the editing, Tab moves to the next field).
@@ -167,6 +172,11 @@ class DeclarativeHost {
 
     // Input from the view (points in the view's space, y down)
     bool click(ViewPoint point);
+    /// A press on a selectable text starts a selection there (true); anywhere else it ends
+    /// the one there was.
+    bool mouseDown(ViewPoint point);
+    /// Extends the selection a press started.
+    void mouseDragged(ViewPoint point);
     void hover(std::optional<ViewPoint> point);
     bool scroll(ViewPoint point, double deltaY);
     bool key(const KeyEvent& event);
@@ -197,6 +207,31 @@ class DeclarativeHost {
     /// Puts the hosted views of the tree over their nodes and takes away those it left.
     void placeHostedViews();
 
+    // Presentations (DeclarativeHost+Presentation.cpp): popovers and dialogs over the tree.
+    /// The presentations shown, in drawing order: the last is in front.
+    std::vector<Element*> presentations();
+    void placePresentations();
+    void drawPresentations(Canvas& canvas);
+    /// What a click does while something is presented; none when nothing is.
+    std::optional<bool> clickPresentation(ViewPoint point);
+    /// Where the default and cancel keys look: the front presentation, else the whole tree.
+    Element& keyScope();
+
+    // Text selection (DeclarativeHost+Selection.cpp)
+    struct TextSelection {
+        /// The selected text element's identity and its text when the selection began.
+        std::string identity;
+        std::string text;
+        /// Byte offsets into the text, at character boundaries.
+        std::size_t anchor = 0, focus = 0;
+        platform::Pasteboard* pasteboard = nullptr;
+    };
+    /// The selected element while it still shows the selected text.
+    Element* selectedElement();
+    bool selectionKey(const KeyEvent& event);
+    /// Marks the selection over the texts of `layer`, not entering presented content.
+    void drawSelection(Canvas& canvas, Element& layer);
+
     Services services_;
     Body body_;
     std::shared_ptr<HostView> view_;
@@ -218,6 +253,8 @@ class DeclarativeHost {
     /// Where the press that a drag extends put the caret.
     std::optional<std::int64_t> dragAnchor_;
     std::vector<std::shared_ptr<View>> hosted_;
+    std::map<std::string, controls::PopoverPlace> popoverPlaces_;
+    std::optional<TextSelection> selection_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

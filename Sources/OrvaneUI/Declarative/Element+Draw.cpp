@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Declarative/Controls.h"
 #include "Declarative/Element.h"
 #include "Declarative/SliderControl.h"
 #include "Symbols.h"
@@ -173,6 +174,11 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
         drawTextField(canvas, context);
     } else if (std::holds_alternative<Node::Divider>(kind)) {
         canvas.fillRect(frame, Paint::named("separatorColor").resolve(theme, scheme));
+    } else if (std::holds_alternative<Node::Toggle>(kind)) {
+        controls::drawToggle(canvas, *this, context);
+    } else if (std::holds_alternative<Node::Presentation>(kind)) {
+        // The presented content is drawn by the host, over everything.
+        children[0]->draw(canvas, context);
     } else {
         drawChildren();
     }

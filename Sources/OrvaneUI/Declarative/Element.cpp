@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Declarative/SliderControl.h"
+#include "Declarative/Controls.h"
 #include "Symbols.h"
 
 namespace orvane::ui {
@@ -305,6 +306,11 @@ TextSize Element::measureUncached(const Proposal& proposal, LayoutContext& conte
         return children[0]->measure(proposal, context);
     if (std::holds_alternative<Node::Slider>(kind)) return SliderControl::size(proposal.width);
     if (std::holds_alternative<Node::TextField>(kind)) return measureTextField(proposal, context);
+    if (std::holds_alternative<Node::Toggle>(kind)) return controls::toggleSize();
+    // A presentation's content is placed by the host, over everything.
+    if (std::holds_alternative<Node::Presentation>(kind) ||
+        std::holds_alternative<Node::Selectable>(kind))
+        return children[0]->measure(proposal, context);
     return {};
 }
 
@@ -387,6 +393,11 @@ void Element::place(const ViewRect& rect, LayoutContext& context) {
     }
     if (std::holds_alternative<Node::Decorated>(kind)) {
         for (auto& child : children) child->place(rect, context);
+        return;
+    }
+    if (std::holds_alternative<Node::Presentation>(kind) ||
+        std::holds_alternative<Node::Selectable>(kind)) {
+        children[0]->place(rect, context);
         return;
     }
 }

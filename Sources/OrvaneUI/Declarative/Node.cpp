@@ -199,4 +199,12 @@ Node Node::withEnvironment(std::function<void(Environment&)> change) const {
     return changed([&](Data& data) { data.attributes.environment.push_back(std::move(change)); });
 }
 
+Node Node::accessibilityLabel(std::string label) const {
+    return changed([&](Data& data) { data.attributes.accessibilityLabel = std::move(label); });
+}
+
+Node Node::accessibilityValue(std::string value) const {
+    return changed([&](Data& data) { data.attributes.accessibilityValue = std::move(value); });
+}
+
 }  // namespace orvane::ui

@@ -16,7 +16,8 @@
 
 namespace orvane::platform {
 class Menu;
-}
+class Pasteboard;
+}  // namespace orvane::platform
 
 namespace orvane::ui {
 
@@ -158,8 +159,31 @@ class Node {
         /// Return in the field; without it Return goes to the default button.
         std::function<void()> onSubmit;
     };
+    /// A switch, on or off; `onChange` gets the value a click asks for.
+    struct Toggle {
+        bool isOn = false;
+        std::function<void(bool)> onChange;
+    };
+    /// The first child in its place, and, while there is a second, that child presented over
+    /// everything else: in a popover beside the first child or in a dialog in the middle of
+    /// the host. A presentation takes every click and the default and cancel keys while it is
+    /// shown; a click outside a popover closes it through `onDismiss`.
+    struct Presentation {
+        enum class Style { popover, dialog };
+        Style style = Style::popover;
+        /// A popover's arrow leaves from this edge of the first child; none: below it, or
+        /// above it where there is no room.
+        std::optional<Edge> arrowEdge;
+        std::function<void()> onDismiss;
+    };
+    /// Its child's texts can be selected with the pointer and the selection copied with
+    /// Control-C or Command-C (Control-A selects a whole text) to `pasteboard`.
+    struct Selectable {
+        platform::Pasteboard* pasteboard = nullptr;
+    };
     using Kind = std::variant<Empty, Stack, Text, Symbol, Picture, Shape, Spacer, Divider, Button,
-                              Scroll, Custom, Padding, Frame, Decorated, Slider, TextField>;
+                              Scroll, Custom, Padding, Frame, Decorated, Slider, TextField,  //
+                              Toggle, Presentation, Selectable>;
 
     /// What every node may carry.
     struct Attributes {
@@ -179,6 +203,9 @@ class Node {
         std::optional<Transition> transition;
         std::vector<std::function<void(Environment&)>> environment;
         bool disabled = false;
+        /// What assistive tools would be told: the control's name and its value.
+        std::string accessibilityLabel;
+        std::string accessibilityValue;
     };
 
     Node() : Node(Empty{}) {}
@@ -226,6 +253,18 @@ class Node {
     static Node textField(std::string prompt, std::string text,
                           std::function<void(const std::string&)> onChange,
                           std::function<void()> onSubmit = {});
+    /// A switch with no label of its own; pressing it, or setting a Bool, asks `onChange`.
+    static Node toggle(bool isOn, std::function<void(bool)> onChange);
+    /// `symbol` before `title`, the title wrapping onto as many lines as it needs.
+    static Node label(std::string title, std::string symbol, double pointSize = 13);
+    /// One button of a confirmation dialog; a `cancel` one answers the cancel key (Escape),
+    /// the first other one the default key (Return).
+    struct DialogButton {
+        std::string title;
+        std::function<void()> action;
+        bool cancel = false;
+        std::string identifier;
+    };
 
     // Shape styling (on shapes only)
     Node fill(Paint paint) const;
@@ -256,6 +295,15 @@ class Node {
     Node fillWidth(HorizontalAlignment alignment = HorizontalAlignment::centre) const;
     Node background(Node behind) const;
     Node overlay(Node front) const;
+    /// While `content` is given, shows it in a popover attached to this node.
+    Node popover(std::optional<Node> content, std::function<void()> onDismiss,
+                 std::optional<Edge> arrowEdge = std::nullopt) const;
+    /// While `presented`, a dialog titled `title` with `buttons` in a row; choosing one calls
+    /// `onDismiss`, then the button's action.
+    Node confirmationDialog(std::string title, bool presented, std::vector<DialogButton> buttons,
+                            std::function<void()> onDismiss) const;
+    /// Lets the user select this node's texts and copy the selection to `pasteboard`.
+    Node textSelection(platform::Pasteboard* pasteboard) const;
 
     // Attributes
     Node identifier(std::string identifier) const;
@@ -277,6 +325,8 @@ class Node {
     Node foreground(Paint paint) const;
     Node font(TextFont font) const;
     Node disabled(bool disabled = true) const;
+    Node accessibilityLabel(std::string label) const;
+    Node accessibilityValue(std::string value) const;
     template <class T>
     Node environment(const EnvironmentKey<T>& key, T value) const {
         return withEnvironment(
