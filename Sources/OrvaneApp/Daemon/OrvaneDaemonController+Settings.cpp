@@ -67,7 +67,8 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,
                                     services_.platform.displays, overlays.animator, overlays.theme,
-                                    *overlays.text, overlays.symbols, OrvanePaths::appVersion()},
+                                    *overlays.text, overlays.symbols, OrvanePaths::appVersion(),
+                                    overlays.menus, services_.platform.pasteboard},
             std::move(model));
     }
     settings_->show(section);

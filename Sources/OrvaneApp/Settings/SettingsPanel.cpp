@@ -62,7 +62,7 @@ void SettingsPanel::makePanel() {
                       services_.symbols, sized, services_.version};
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{services_.runtime, services_.theme, services_.text,
-                                      &services_.animator},
+                                      &services_.animator, services_.pasteboard, services_.menus},
         [view](ui::BuildContext& context) { return view.body(context); });
     host_->mount(*window);
     // The rounded shape: the content is cut to its corners, and without a compositing

@@ -37,6 +37,10 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
         CenteredSymbol& symbols;
         /// The build's version, for the sidebar's footer.
         std::string version;
+        /// Opens the pages' pop-up pickers; null: they can only be set.
+        ui::MenuHost* menus = nullptr;
+        /// What the pages' text fields and selectable texts copy to.
+        platform::Pasteboard* pasteboard = nullptr;
     };
     static constexpr std::int32_t level = 27;
     static constexpr double refreshInterval = 1.0;
