@@ -37,7 +37,12 @@ class DeclarativeHost::HostView final : public View {
                 }
                 if (event.button != 0) return false;
                 selecting_ = host_.mouseDown(event.location);
-                if (!selecting_ && !takesPress(event.location)) return false;
+                if (!selecting_ && !takesPress(event.location)) {
+                    // The window takes a press on nothing (it may move the window); it still
+                    // ends a text field's editing.
+                    host_.focusTextField(std::nullopt);
+                    return false;
+                }
                 pressed_ = event.location;
                 return true;
             case MouseEvent::Kind::up:
