@@ -144,6 +144,21 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
         std::free(tree);
         return found;
     }
+    /// The start-up cover may come only once the settings window shows: true once none has
+    /// been mapped for a second.
+    bool uncovered() {
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::seconds(10);
+        auto clearSince = clock::now();
+        while (clock::now() < deadline) {
+            if (covered())
+                clearSince = clock::now();
+            else if (clock::now() - clearSince >= std::chrono::seconds(1))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     /// Asks until the window shows: a request before the interface's start-up is answered
     /// and does nothing.
     std::optional<xcb_window_t> show() {
@@ -252,7 +267,7 @@ TEST_P(X11SettingsProcessTest, DraggingTheBackgroundMovesTheWindow) {
     EXPECT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)));
     const Geometry g = geometry(*window);
     ASSERT_EQ(g.x, (screenWidth - 960) / 2);
-    ASSERT_TRUE(waitUntil([&] { return !covered(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(uncovered());
     // The sidebar's header: text, no control. The pointer goes as a hand would move it.
     const int px = g.x + 60, py = g.y + 20;
     auto rest = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
