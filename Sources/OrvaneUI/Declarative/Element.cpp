@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Declarative/SliderControl.h"
 #include "Declarative/Controls.h"
+#include "Declarative/SliderControl.h"
 #include "Symbols.h"
 
 namespace orvane::ui {

@@ -164,7 +164,8 @@ TEST(FilePreferences, ADragIsWrittenAtMostEveryHalfSecondAndItsLastValueHalfASec
         EXPECT_GE(writtenAt[i] - writtenAt[i - 1], 30) << i;
     // The burst's last value is on disk half a second after it, and nothing is written again.
     writer->advance(0.5);
-    EXPECT_EQ(FilePreferences(folder.path()).get(own, "centerStageSize"), PlistValue(0.5 + 120 / 1000.0));
+    EXPECT_EQ(FilePreferences(folder.path()).get(own, "centerStageSize"),
+              PlistValue(0.5 + 120 / 1000.0));
     last = onDisk();
     writer->advance(5);
     EXPECT_EQ(onDisk(), last);
