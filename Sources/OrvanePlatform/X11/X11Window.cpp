@@ -236,8 +236,7 @@ void X11Window::setIgnoresMouse(bool ignores) {
     host_->x_.flush();
 }
 
-void X11Window::makeKey() {
-    if (closed_ || key_) return;
+void X11Window::takeKeyFromOthers() {
     std::vector<xcb_window_t> resigning;
     for (auto& [id, window] : host_->windows_)
         if (window != this && window->key_) resigning.push_back(id);
@@ -250,6 +249,11 @@ void X11Window::makeKey() {
         std::lock_guard lock(host_->mutex_);
         host_->ids_[id_] = true;
     }
+}
+
+void X11Window::makeKey() {
+    if (closed_ || key_) return;
+    takeKeyFromOthers();
     if (mapped_) {
         takeKeyboard();
         host_->x_.flush();
@@ -259,18 +263,7 @@ void X11Window::makeKey() {
 
 void X11Window::gainKey() {
     if (closed_ || key_) return;
-    std::vector<xcb_window_t> resigning;
-    for (auto& [id, window] : host_->windows_)
-        if (window != this && window->key_) resigning.push_back(id);
-    for (xcb_window_t id : resigning) {
-        auto it = host_->windows_.find(id);
-        if (it != host_->windows_.end()) it->second->loseKey();
-    }
-    key_ = true;
-    {
-        std::lock_guard lock(host_->mutex_);
-        host_->ids_[id_] = true;
-    }
+    takeKeyFromOthers();
     if (auto became = became_) became();
 }
 

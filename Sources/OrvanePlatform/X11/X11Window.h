@@ -68,6 +68,8 @@ class X11Window final : public Window, public KeyStatusNotice {
     void gainKey();
     /// `resignKey`, telling the resign handler when the window was key.
     void loseKey();
+    /// Marks this window key and every other one not.
+    void takeKeyFromOthers();
     /// A managed window: the window manager frames and focuses it.
     bool isManaged() const { return managed_.has_value(); }
     /// The window manager asked it to close (`WM_DELETE_WINDOW`).
