@@ -22,6 +22,7 @@
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/CompositorProcess.h"
+#include "TestSupport/X11/StartupCover.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 
@@ -102,8 +103,10 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         return found;
     }
     /// Asks for the Overview until it shows: a request before the interface's start-up made
-    /// the Overview is answered and does nothing. The start-up's cover is gone by then.
+    /// the Overview is answered and does nothing. The start-up's cover, which would lie over
+    /// it, is waited out first.
     bool showOverview() {
+        if (!test::waitUntilUncovered(x, root, screenWidth, screenHeight)) return false;
         return waitUntil(
             [&] {
                 if (!overviewWindows().empty() || !request(commands::ToggleOverview{}).ok)

@@ -21,6 +21,7 @@
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/CompositorProcess.h"
+#include "TestSupport/X11/StartupCover.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane {
@@ -124,40 +125,6 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
         xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(px),
                             static_cast<std::int16_t>(py), 0);
         xcb_flush(x);
-    }
-    /// Whether a screen-sized panel of ours (the cover shown while the layout is made at
-    /// start-up) is mapped: it takes every press.
-    bool covered() {
-        bool found = false;
-        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
-        if (!tree) return false;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-            auto* a = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]),
-                                                      nullptr);
-            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
-            found = a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect &&
-                    g->width == screenWidth && g->height == screenHeight;
-            std::free(a);
-            std::free(g);
-        }
-        std::free(tree);
-        return found;
-    }
-    /// The start-up cover may come only once the settings window shows: true once none has
-    /// been mapped for a second.
-    bool uncovered() {
-        using clock = std::chrono::steady_clock;
-        const auto deadline = clock::now() + std::chrono::seconds(10);
-        auto clearSince = clock::now();
-        while (clock::now() < deadline) {
-            if (covered())
-                clearSince = clock::now();
-            else if (clock::now() - clearSince >= std::chrono::seconds(1))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
     }
     /// Asks until the window shows: a request before the interface's start-up is answered
     /// and does nothing.
@@ -267,7 +234,7 @@ TEST_P(X11SettingsProcessTest, DraggingTheBackgroundMovesTheWindow) {
     EXPECT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)));
     const Geometry g = geometry(*window);
     ASSERT_EQ(g.x, (screenWidth - 960) / 2);
-    ASSERT_TRUE(uncovered());
+    ASSERT_TRUE(test::waitUntilUncovered(x, root, screenWidth, screenHeight));
     // The sidebar's header: text, no control. The pointer goes as a hand would move it.
     const int px = g.x + 60, py = g.y + 20;
     auto rest = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };

@@ -5,7 +5,9 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "X11/X11WindowHost.h"
 
@@ -106,8 +108,7 @@ void X11Window::updateMapping() {
 void X11Window::takeKeyboard() {
     xcb_connection_t* c = host_->x_.raw();
     if (!managed_) {
-        // Every key goes to the key window, not to another of ours under the pointer.
-        xcb_grab_keyboard(c, 0, id_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        grabKeyboard(0);
         return;
     }
     if (host_->desktop_.hasWindowManager())
@@ -117,6 +118,30 @@ void X11Window::takeKeyboard() {
     else
         // Mapped just before, so viewable by the time the server reads this.
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, id_, XCB_CURRENT_TIME);
+}
+
+void X11Window::grabKeyboard(int attempt) {
+    // Every key goes to the key window, not to another of ours under the pointer.
+    const auto cookie = xcb_grab_keyboard(host_->x_.raw(), 0, id_, XCB_CURRENT_TIME,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    host_->x_.flush();
+    // Another client may hold the keyboard for a moment (its own menu, a key being read), and
+    // the grab is then refused: asked again for about a second while the window stays key.
+    constexpr int attempts = 50;
+    host_->runtime_.mainQueue().asyncAfter(
+        std::chrono::milliseconds(20),
+        [weak = std::weak_ptr<X11WindowHost>(host_), id = id_, cookie, attempt] {
+            auto host = weak.lock();
+            if (!host) return;
+            auto* reply = xcb_grab_keyboard_reply(host->x_.raw(), cookie, nullptr);
+            const bool refused = reply && reply->status != XCB_GRAB_STATUS_SUCCESS;
+            std::free(reply);
+            auto found = host->windows_.find(id);
+            if (!refused || attempt + 1 >= attempts || found == host->windows_.end()) return;
+            X11Window& window = *found->second;
+            if (!window.closed_ && window.key_ && window.mapped_ && !window.managed_)
+                window.grabKeyboard(attempt + 1);
+        });
 }
 
 void X11Window::releaseKeyboard() {

@@ -85,6 +85,8 @@ class X11Window final : public Window, public KeyStatusNotice {
     /// Takes the keyboard while shown: a managed window by the focus (asked of the window
     /// manager when there is one), a panel by a grab.
     void takeKeyboard();
+    /// A panel's grab, asked again a while when another client holds the keyboard.
+    void grabKeyboard(int attempt);
     void releaseKeyboard();
     /// A managed window that follows the active space: the current desktop as its own.
     void joinCurrentDesktop();
