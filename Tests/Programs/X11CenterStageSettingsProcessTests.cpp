@@ -125,11 +125,6 @@ class X11CenterStageSettingsProcessTest : public ::testing::Test {
 };
 
 TEST_F(X11CenterStageSettingsProcessTest, TheSliderDraggedToItsEndIsStoredWhenTheDaemonEndsAtOnce) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized daemon did not end within 20 s of SIGTERM after this drag (not yet
-    // understood); the normal build runs the test.
-    GTEST_SKIP() << "not run in the sanitized build";
-#endif
     // A request before the interface's start-up is answered and does nothing: ask until the
     // sidebar shows.
     const auto sidebarShown = [&] {

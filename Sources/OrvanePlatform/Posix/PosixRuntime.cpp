@@ -22,9 +22,14 @@ namespace {
 std::atomic<int> signalTargets[NSIG];
 struct sigaction previousActions[NSIG];
 std::mutex signalTableMutex;
+/// Counts the signals forwarded, so that a main loop with work always due still looks at its
+/// pipe: the poll that would see it is skipped while items are due.
+std::atomic<unsigned> signalsForwarded{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 extern "C" void forwardSignal(int signo) {
     const int saved = errno;
+    signalsForwarded.fetch_add(1, std::memory_order_relaxed);
     const int fd = signalTargets[signo].load(std::memory_order_relaxed) - 1;
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signo);
@@ -205,6 +210,12 @@ void PosixRuntime::runNestedLoop(const std::function<bool()>& done) {
 }
 
 void PosixRuntime::turn() {
+    // A busy loop (frames that take longer than their interval) must not starve SIGTERM.
+    const unsigned forwarded = signalsForwarded.load(std::memory_order_relaxed);
+    if (forwarded != signalsSeen_ && signalPipe_[0] >= 0) {
+        signalsSeen_ = forwarded;
+        dispatchSignals();
+    }
     int wait = -1;
     if (auto item = main_->takeDue(wait)) {
         item->perform();

@@ -52,6 +52,8 @@ class PosixRuntime final : public Runtime {
     std::map<QualityOfService, std::unique_ptr<Pool>> pools_;
     SignalHandlers signalHandlers_;
     int signalPipe_[2] = {-1, -1};
+    /// The count of forwarded signals when this loop last read its pipe.
+    unsigned signalsSeen_ = 0;
 };
 
 }  // namespace orvane::platform

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -94,6 +95,29 @@ TEST(PosixRuntime, SignalsArriveAsMainQueueTasks) {
     struct sigaction now {};
     ::sigaction(SIGUSR2, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST(PosixRuntime, ASignalIsHeardWhileWorkIsAlwaysDue) {
+    // Frames that take longer than their interval keep an item due at every turn; SIGTERM
+    // must still end the loop.
+    PosixRuntime runtime;
+    std::atomic<bool> timedOut{false};
+    auto guard = watchdog(runtime, timedOut);
+    bool heard = false;
+    auto usr2 = runtime.onSignal(SIGUSR2, [&] {
+        heard = true;
+        runtime.stopMainLoop();
+    });
+    int turns = 0;
+    std::function<void()> frame = [&] {
+        if (++turns == 3) ::raise(SIGUSR2);
+        if (!heard) runtime.mainQueue().async(frame);
+    };
+    runtime.mainQueue().async(frame);
+    runtime.runMainLoop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(heard);
+    EXPECT_LE(turns, 4);
 }
 
 TEST(PosixRuntime, GlobalQueuesRunConcurrentlyAndTimersRepeat) {
