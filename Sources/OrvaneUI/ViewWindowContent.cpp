@@ -194,6 +194,15 @@ platform::OpaqueLook ViewWindowContent::opaqueLook() const {
     return look;
 }
 
+ViewPoint ViewWindowContent::shownAt(const platform::ScreenPoint& location) const {
+    const ViewPoint p{location.x, location.y};
+    if (presentedScale_ == 1) return p;
+    // The picture on screen is scaled about the window's centre: a press lands on what it shows.
+    const ViewRect& frame = root_->frame();
+    const double cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
+    return {cx + (p.x - cx) / presentedScale_, cy + (p.y - cy) / presentedScale_};
+}
+
 bool ViewWindowContent::handle(const platform::InputEvent& event) {
     using T = platform::InputEvent::Type;
     if (eventWatcher_) eventWatcher_(event);
@@ -233,14 +242,14 @@ bool ViewWindowContent::handle(const platform::InputEvent& event) {
             kind = MouseEvent::Kind::moved;
             break;
         case T::mouseExited:
-            hover(nullptr, {event.location.x, event.location.y}, event);
+            hover(nullptr, shownAt(event.location), event);
             return true;
         case T::keyDown:
         case T::keyUp:
             return sendKey(
                 {event.type == T::keyDown, event.keyCode, event.characters, event.modifiers});
         case T::scrollWheel: {
-            const ViewPoint p{event.location.x, event.location.y};
+            const ViewPoint p = shownAt(event.location);
             for (View* v = root_->hitTest(p); v; v = v->superview())
                 if (v->scrollWheel({MouseEvent::Kind::moved, v->convert(p, nullptr), 0,
                                     event.modifiers, 0, event.deltaX, event.deltaY}))
@@ -250,7 +259,7 @@ bool ViewWindowContent::handle(const platform::InputEvent& event) {
         default:
             return false;
     }
-    const ViewPoint p{event.location.x, event.location.y};
+    const ViewPoint p = shownAt(event.location);
     View* hit = root_->hitTest(p);
     if (kind == MouseEvent::Kind::moved || kind == MouseEvent::Kind::dragged) {
         View* tracked = hit;

@@ -77,6 +77,9 @@ class ViewWindowContent final : public platform::WindowContent {
     View* inTree(View* view) const;
     void hover(View* view, ViewPoint p, const platform::InputEvent& event);
 
+    /// The point of the views under `location` in the window, through the presentation scale.
+    ViewPoint shownAt(const platform::ScreenPoint& location) const;
+
     std::shared_ptr<View> root_;
     View* pressed_ = nullptr;
     View* hovered_ = nullptr;

@@ -50,6 +50,30 @@ TEST(ViewWindowContent, ASimWindowShowsItsViewTreeAndRoutesClicksToTheViewUnderT
     EXPECT_EQ(button->clicks[0], (ViewPoint{5, 5}));
 }
 
+TEST(ViewWindowContent, APressDuringAScaledPresentationLandsOnWhatItShows) {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop desktop(runtime);
+    desktop.addDisplay({});
+    platform::SimWindowHost host(desktop, runtime);
+    platform::EventInjector input(host);
+    auto root = std::make_shared<View>(ViewRect{0, 0, 100, 20});
+    auto button = std::make_shared<Button>(ViewRect{80, 0, 20, 20});
+    root->addSubview(button);
+    auto content = std::make_shared<ViewWindowContent>(root);
+    auto window = host.makeWindow({100, 100, 100, 20}, platform::WindowLevel::floating);
+    window->setContent(content);
+    window->orderFront();
+    window->display();
+    // At half size the button shows from 65 to 75: a press there is on it, one at 85 is not.
+    content->setPresentationScale(0.5);
+    window->display();
+    input.click({100 + 85, 110});
+    EXPECT_TRUE(button->clicks.empty());
+    input.click({100 + 70, 110});
+    ASSERT_EQ(button->clicks.size(), 1u);
+    EXPECT_EQ(button->clicks[0], (ViewPoint{10, 10}));
+}
+
 /// Ten shown windows of labelled views, each in its own window, on the sim.
 struct TenPanels {
     TenPanels() {
