@@ -7,15 +7,21 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Settings/AppPins/AppIcons.h"
 #include "Settings/FloatingAppsSettings.h"
+#include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Sim/SimDesktop.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
 namespace orvane {
 namespace {
 
-void BM_FloatingAppsPageAfterASnapshotChange(benchmark::State& state) {
+/// `grows`: the change adds or takes away the last row, moving what is under it; else it
+/// renames the last app in place. Without `showcase` the page is built without its playing
+/// showcase, which the host draws again at every rebuild.
+void floatingAppsPageChange(benchmark::State& state, bool grows, bool showcase = true) {
     testing::SimPlatformParts sim;
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
     for (int i = 0; i < 11; ++i)
@@ -36,6 +42,9 @@ void BM_FloatingAppsPageAfterASnapshotChange(benchmark::State& state) {
             IPCRequest{"b", commands::SetAppFloating{"com.example.app" + std::to_string(i),
                                                      "App " + std::to_string(i), true}});
     sim.runtime.advance(1);
+    daemon->showSettings(SettingsSection::general);
+    sim.runtime.advance(0.5);
+    if (!showcase) daemon->settingsPanel()->model().pageServices.animator = nullptr;
     daemon->showSettings(SettingsSection::floatingApps);
     sim.runtime.advance(0.5);
 
@@ -46,7 +55,10 @@ void BM_FloatingAppsPageAfterASnapshotChange(benchmark::State& state) {
         return;
     }
     SettingsSnapshot eleven = ten;
-    eleven.floatingApps.push_back({"com.example.app10", "App 10", "/Applications/App 10.app"});
+    if (grows)
+        eleven.floatingApps.push_back({"com.example.app10", "App 10", "/Applications/App 10.app"});
+    else
+        eleven.floatingApps.back().name += " Renamed";
     const int builds = panel.host()->buildCount();
     bool more = false;
     for (auto _ : state) {
@@ -65,7 +77,57 @@ void BM_FloatingAppsPageAfterASnapshotChange(benchmark::State& state) {
     daemon->shutdown();
     sim.runtime.advance(1);
 }
-BENCHMARK(BM_FloatingAppsPageAfterASnapshotChange)->Unit(benchmark::kMillisecond)->Iterations(120);
+void BM_FloatingAppsPageAfterARowComesAndGoes(benchmark::State& state) {
+    floatingAppsPageChange(state, true);
+}
+BENCHMARK(BM_FloatingAppsPageAfterARowComesAndGoes)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_FloatingAppsPageAfterARename(benchmark::State& state) {
+    floatingAppsPageChange(state, false);
+}
+BENCHMARK(BM_FloatingAppsPageAfterARename)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_FloatingAppsPageWithoutItsShowcaseAfterARowComesAndGoes(benchmark::State& state) {
+    floatingAppsPageChange(state, true, false);
+}
+BENCHMARK(BM_FloatingAppsPageWithoutItsShowcaseAfterARowComesAndGoes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
+
+// The page alone in a host at the settings window's page size at one pixel a point, as the
+// General page's figure is taken: ten rows, and the eleventh coming and going.
+void BM_FloatingAppsPageAloneAfterARowComesAndGoes(benchmark::State& state) {
+    platform::ManualRuntime runtime;
+    platform::SimDesktop preferences{runtime};
+    ui::Theme theme;
+    std::unique_ptr<ui::TextSystem> text = ui::makePangoTextSystem();
+    AIIntegrations integrations{AssistantEnvironment{}};
+    SettingsModel model{preferences, integrations};
+    AppIcons icons{preferences};
+    model.pageServices.icons = &icons;
+    SettingsSnapshot ten;
+    for (int i = 0; i < 10; ++i)
+        ten.floatingApps.push_back({"com.example.app" + std::to_string(i),
+                                    "App " + std::to_string(i),
+                                    "/Applications/App " + std::to_string(i) + ".app"});
+    SettingsSnapshot eleven = ten;
+    eleven.floatingApps.push_back({"com.example.app10", "App 10", std::nullopt});
+    model.snapshot.set(ten);
+    ui::DeclarativeHost host({runtime, theme, *text, nullptr}, [&](ui::BuildContext& context) {
+        return ui::Node::scroll(FloatingAppsSettings{model}.body(context).padding(24));
+    });
+    host.setSize(736, 640);
+    host.render(1);
+    bool more = false;
+    for (auto _ : state) {
+        more = !more;
+        model.snapshot.set(more ? eleven : ten);
+        runtime.drain();
+        benchmark::DoNotOptimize(host.render(1));
+    }
+    state.counters["builds"] = host.buildCount();
+}
+BENCHMARK(BM_FloatingAppsPageAloneAfterARowComesAndGoes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane
