@@ -132,6 +132,13 @@ const std::map<std::string, Symbol, std::less<>>& table() {
             roundRect(cr, 0.08, 0.36, 0.82, 0.56, 0.08);
             cairo_stroke(cr);
         });
+        // An app icon's rounded square drawn in dashes: an app that is not there.
+        add("app.dashed", 1, [](cairo_t* cr, double stroke) {
+            const double dashes[] = {stroke * 1.6, stroke * 1.4};
+            cairo_set_dash(cr, dashes, 2, 0);
+            roundRect(cr, 0.1, 0.1, 0.8, 0.8, 0.2);
+            cairo_stroke(cr);
+        });
         add("rectangle.split.2x1", 1.2, [](cairo_t* cr, double) {
             roundRect(cr, 0.08, 0.14, 1.04, 0.72, 0.1);
             line(cr, 0.6, 0.14, 0.6, 0.86);

@@ -9,6 +9,7 @@ Theme::Theme() : accent_(Color::systemBlue()) {
     };
     both("labelColor", Color::black(0.85), Color::white(0.85));
     both("secondaryLabelColor", Color::black(0.5), Color::white(0.55));
+    both("tertiaryLabelColor", Color::black(0.26), Color::white(0.25));
     both("separatorColor", Color::black(0.1), Color::white(0.1));
     both("windowBackgroundColor", {0.93, 0.93, 0.93, 1}, {0.16, 0.16, 0.16, 1});
     both("controlBackgroundColor", Color::white(), {0.12, 0.12, 0.12, 1});

@@ -5,6 +5,7 @@
 #include "Diagnostics/InputTrace.h"
 #include "Menus/LocalizedNameOrder.h"
 #include "Protocol/OrvanePaths.h"
+#include "Settings/AppPins/AppPinsWindowController.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
 #include "Shortcuts/HotkeyManager.h"
@@ -63,7 +64,10 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
             [weak = weak_from_this()](const std::filesystem::path& path) {
                 if (auto controller = weak.lock())
                     controller->services_.platform.workspace.revealInFileViewer({path.string()});
-            }};
+            },
+            // The Floating Apps page shares the App Pins window's picker and icons.
+            appPins_ ? appPins_->pickerSurroundings() : HostedAppPicker::Surroundings(),
+            appPins_ ? &appPins_->icons() : nullptr, &overlays.symbols};
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,
                                     services_.platform.displays, overlays.animator, overlays.theme,

@@ -66,12 +66,17 @@ class FeatureSettingsPagesTest : public ::testing::Test {
         model = std::make_unique<SettingsModel>(
             preferences, integrations, nullptr,
             [serial]() mutable { return "review-" + std::to_string(++serial); });
-        model->pageServices = {&runtime, &animator, text.get(),
+        model->pageServices = {&runtime,
+                               &animator,
+                               text.get(),
                                [this](const platform::Alert& alert) {
                                    alerts.push_back(alert);
                                    return answer;
                                },
-                               [this](const fs::path& path) { revealed.push_back(path); }};
+                               [this](const fs::path& path) { revealed.push_back(path); },
+                               {},
+                               nullptr,
+                               nullptr};
         host = std::make_unique<ui::DeclarativeHost>(
             ui::DeclarativeHost::Services{runtime, theme, *text, &animator},
             [this, section](ui::BuildContext& context) {

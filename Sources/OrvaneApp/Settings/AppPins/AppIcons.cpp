@@ -14,4 +14,9 @@ ui::SharedImage AppIcons::icon(const std::string& bundleID) {
     return cache_.emplace(bundleID, image).first->second;
 }
 
+ui::SharedImage AppIcons::iconAt(const std::string& path) {
+    if (auto found = byPath_.find(path); found != byPath_.end()) return found->second;
+    return byPath_.emplace(path, PaletteIconCache::workspaceIcon(workspace_, path)).first->second;
+}
+
 }  // namespace orvane

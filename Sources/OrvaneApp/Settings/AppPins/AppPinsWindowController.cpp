@@ -32,7 +32,8 @@ AppPinsWindowController::AppPinsWindowController(Token, Services services,
                                                  std::function<OrvaneState()> readState)
     : services_(std::move(services)),
       readState_(std::move(readState)),
-      icons_(services_.workspace) {}
+      icons_(services_.workspace),
+      picker_("Pin", AppPinsView::pickerHeight) {}
 
 AppPinsWindowController::~AppPinsWindowController() {
     if (window_) {
@@ -92,35 +93,14 @@ void AppPinsWindowController::makeWindow() {
 
 std::shared_ptr<ui::View> AppPinsWindowController::pickerView(const std::string& workspaceID,
                                                               std::function<void()> done) {
-    std::set<std::string> excluding = model_->pinnedPaths();
-    if (picker_ && pickerWorkspace_ == workspaceID) {
-        if (excluding != excluded_) picker_->setExcluding(excluded_ = std::move(excluding));
-        return pickerHolder_;
-    }
-    auto surroundings =
-        services_.pickerSurroundings ? services_.pickerSurroundings() : std::nullopt;
-    if (!surroundings) return nullptr;
     std::weak_ptr<AppPinsWindowController> weak = weak_from_this();
-    excluded_ = excluding;
-    picker_ = std::make_shared<AppPicker>(
-        "Pin", std::move(excluding),
+    return picker_.view(
+        workspaceID, model_->pinnedPaths(),
         [weak, workspaceID](const std::string& bundleID, const std::string& name,
                             const std::string&) {
             if (auto self = weak.lock()) self->model_->pin(bundleID, name, workspaceID);
         },
-        std::move(done), *surroundings);
-    pickerWorkspace_ = workspaceID;
-    // The picker lays itself out upward (it keeps its top edge as its list grows and
-    // shrinks), so it sits at the top of a holder of the section's height.
-    pickerHolder_ =
-        std::make_shared<ui::View>(ui::ViewRect{0, 0, AppPicker::width, AppPinsView::pickerHeight});
-    const double height = picker_->frame().height;
-    picker_->setFrame({0, AppPinsView::pickerHeight - height, AppPicker::width, height});
-    pickerHolder_->addSubview(picker_);
-    services_.runtime.mainQueue().async([picker = std::weak_ptr<AppPicker>(picker_)] {
-        if (auto shown = picker.lock()) shown->omnibox().focus();
-    });
-    return pickerHolder_;
+        std::move(done), services_.pickerSurroundings);
 }
 
 void AppPinsWindowController::show() {

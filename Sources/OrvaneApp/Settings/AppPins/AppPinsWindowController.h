@@ -8,6 +8,7 @@
 #include "DisplayServer.h"
 #include "MenuHost.h"
 #include "Palette/AppPicker.h"
+#include "Palette/HostedAppPicker.h"
 #include "Runtime.h"
 #include "Settings/AppPins/AppIcons.h"
 #include "Settings/AppPins/AppPinsModel.h"
@@ -59,8 +60,12 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
     platform::Window* window() const { return window_.get(); }
     ui::DeclarativeHost* host() const { return host_.get(); }
     AppIcons& icons() { return icons_; }
+    /// What its pickers search with; the settings' pickers search the same way.
+    const std::function<std::optional<AppPicker::Surroundings>()>& pickerSurroundings() const {
+        return services_.pickerSurroundings;
+    }
     /// The picker of the section adding now, or the last one; null before the first.
-    AppPicker* appPicker() const { return picker_.get(); }
+    AppPicker* appPicker() const { return picker_.picker(); }
 
   private:
     struct Token {};
@@ -81,10 +86,7 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
     std::shared_ptr<platform::Window> window_;
     std::unique_ptr<ui::DeclarativeHost> host_;
     AppIcons icons_;
-    std::shared_ptr<AppPicker> picker_;
-    std::shared_ptr<ui::View> pickerHolder_;
-    std::string pickerWorkspace_;
-    std::set<std::string> excluded_;
+    HostedAppPicker picker_;
 };
 
 }  // namespace orvane
