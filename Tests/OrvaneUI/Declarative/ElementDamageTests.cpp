@@ -37,7 +37,8 @@ class ElementDamageTest : public testing::Test {
                     rows.push_back(
                         Node::button(i == 0 ? std::to_string(*model.chord) : "key", [] {})
                             .identifier("row" + std::to_string(i))
-                            .popover(std::nullopt, [] {}, Edge::trailing));
+                            .popover(
+                                std::nullopt, [] {}, Edge::trailing));
                 rows.push_back(Node::toggle(*model.on, [](bool) {}).identifier("switch"));
                 rows.push_back(
                     Node::slider(*model.level, 0, 1, [](double) {}).identifier("slider"));
@@ -46,7 +47,8 @@ class ElementDamageTest : public testing::Test {
                     editor = Node::text("Editor").padding(16).frame(120, std::nullopt);
                 rows.push_back(Node::button("Edit", [] {})
                                    .identifier("edit")
-                                   .popover(std::move(editor), [] {}, Edge::trailing)
+                                   .popover(
+                                       std::move(editor), [] {}, Edge::trailing)
                                    .confirmationDialog("Sure?", *model.dialog,
                                                        {{"Cancel", [] {}, true}}, [] {}));
                 return Node::vstack(std::move(rows), HorizontalAlignment::leading, 6)
