@@ -281,7 +281,7 @@ void DeclarativeHost::rebuild() {
     else {
         // Merged first: many small marks would make the view redraw whole.
         DamageRegion changed;
-        for (const ViewRect& r : changedRects(*old, *root_)) changed.add(r);
+        for (const ViewRect& r : changedRects(*old, *root_, laidOut_)) changed.add(r);
         for (const ViewRect& r : changed.rects()) view_->setNeedsDisplay(r);
     }
 }

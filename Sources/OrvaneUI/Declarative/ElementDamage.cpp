@@ -12,6 +12,14 @@ namespace {
 
 /// Antialiased edges and text reach a little past an element's rectangle.
 constexpr double margin = 2;
+/// How far a popover's chrome reaches past its panel: its shadow's blur (12) and a half.
+constexpr double popoverReach = 18 + margin;
+
+/// A presentation showing its content (a popover or a dialog), or null.
+const Node::Presentation* shownPresentation(const Element& element) {
+    const auto* shown = std::get_if<Node::Presentation>(&element.node.kind());
+    return shown && element.children.size() == 2 ? shown : nullptr;
+}
 
 /// Draws nothing itself, only what it holds: what it inherits matters to its children only.
 bool holdsOnly(const Node::Kind& kind) {
@@ -20,7 +28,8 @@ bool holdsOnly(const Node::Kind& kind) {
            std::holds_alternative<Node::Scroll>(kind) ||
            std::holds_alternative<Node::Padding>(kind) ||
            std::holds_alternative<Node::Frame>(kind) ||
-           std::holds_alternative<Node::Decorated>(kind);
+           std::holds_alternative<Node::Decorated>(kind) ||
+           std::holds_alternative<Node::Selectable>(kind);
 }
 
 bool sameKind(const Node::Kind& a, const Node::Kind& b) {
@@ -50,8 +59,19 @@ bool sameKind(const Node::Kind& a, const Node::Kind& b) {
         return x->style == y.style && x->size == y.size && x->defaultKey == y.defaultKey &&
                x->cancelKey == y.cancelKey;
     }
-    // A control keeps its state in its kind (a slider's value, a field's text) and a custom
-    // node draws what its function likes: only what draws nothing of its own looks the same.
+    if (const auto* x = std::get_if<Node::Toggle>(&a))
+        return x->isOn == std::get<Node::Toggle>(b).isOn;
+    if (const auto* x = std::get_if<Node::Slider>(&a)) {
+        const auto& y = std::get<Node::Slider>(b);
+        return x->value == y.value && x->lower == y.lower && x->upper == y.upper;
+    }
+    if (const auto* x = std::get_if<Node::Presentation>(&a)) {
+        // The chrome follows the anchor's and the panel's rectangles, compared with them.
+        const auto& y = std::get<Node::Presentation>(b);
+        return x->style == y.style && x->arrowEdge == y.arrowEdge;
+    }
+    // A text field draws its editor's caret and selection and a custom node what its function
+    // likes: neither can be compared.
     return holdsOnly(a) || std::holds_alternative<Node::Divider>(a);
 }
 
@@ -70,17 +90,31 @@ bool sameLook(const Element& a, const Element& b) {
            !a.removing && !b.removing && x.opacity == y.opacity && x.disabled == y.disabled &&
            x.transition.has_value() == y.transition.has_value() &&
            a.children.size() == b.children.size() && sameKind(a.node.kind(), b.node.kind()) &&
-           (holdsOnly(b.node.kind()) || sameInherited(a.environment, b.environment));
+           (holdsOnly(b.node.kind()) ||
+            (std::holds_alternative<Node::Presentation>(b.node.kind()) && !shownPresentation(b)) ||
+            sameInherited(a.environment, b.environment));
 }
 
-/// The rectangle an element and what it holds may draw in, clipped.
-std::optional<ViewRect> extent(const Element& element, const std::optional<ViewRect>& clip) {
+/// The rectangle an element and what it holds may draw in, clipped; a dialog dims all of
+/// `bounds`, and presented content is drawn over every clip.
+std::optional<ViewRect> extent(const Element& element, const std::optional<ViewRect>& clip,
+                               const ViewRect& bounds) {
     ViewRect r{element.frame.x - margin, element.frame.y - margin, element.frame.width + 2 * margin,
                element.frame.height + 2 * margin};
+    if (const auto* shown = shownPresentation(element)) {
+        if (shown->style == Node::Presentation::Style::dialog) return bounds;
+        const ViewRect& panel = element.children[1]->frame;
+        r = unionRect(r, {panel.x - popoverReach, panel.y - popoverReach,
+                          panel.width + 2 * popoverReach, panel.height + 2 * popoverReach});
+        if (auto inner = extent(*element.children[0], clip, bounds)) r = unionRect(r, *inner);
+        if (auto inner = extent(*element.children[1], std::nullopt, bounds))
+            r = unionRect(r, *inner);
+        return r;
+    }
     if (!std::holds_alternative<Node::Scroll>(element.node.kind())) {
         // A child may reach past its parent (an overlay, a negative padding).
         for (const auto& child : element.children)
-            if (auto inner = extent(*child, std::nullopt)) r = unionRect(r, *inner);
+            if (auto inner = extent(*child, std::nullopt, bounds)) r = unionRect(r, *inner);
     }
     if (clip) {
         const double x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
@@ -92,9 +126,13 @@ std::optional<ViewRect> extent(const Element& element, const std::optional<ViewR
 }
 
 void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
-             std::vector<ViewRect>& out) {
-    if (!sameLook(a, b)) {
-        const auto before = extent(a, clip), after = extent(b, clip);
+             const ViewRect& bounds, std::vector<ViewRect>& out) {
+    // A moved panel or anchor moves the popover's chrome with it.
+    const bool chromeMoved = shownPresentation(a) && shownPresentation(b) &&
+                             (a.children[0]->frame != b.children[0]->frame ||
+                              a.children[1]->frame != b.children[1]->frame);
+    if (chromeMoved || !sameLook(a, b)) {
+        const auto before = extent(a, clip, bounds), after = extent(b, clip, bounds);
         if (before) out.push_back(*before);
         if (after && after != before) out.push_back(*after);
         return;
@@ -112,14 +150,17 @@ void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
         }
     }
     for (std::size_t i = 0; i < a.children.size(); ++i)
-        compare(*a.children[i], *b.children[i], clip, out);
+        // Presented content is drawn over everything, outside any scroll view's clip.
+        compare(*a.children[i], *b.children[i],
+                shownPresentation(b) && i == 1 ? std::nullopt : clip, bounds, out);
 }
 
 }  // namespace
 
-std::vector<ViewRect> changedRects(const Element& before, const Element& after) {
+std::vector<ViewRect> changedRects(const Element& before, const Element& after,
+                                   const ViewRect& bounds) {
     std::vector<ViewRect> out;
-    compare(before, after, std::nullopt, out);
+    compare(before, after, std::nullopt, bounds, out);
     return out;
 }
 

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "Declarative/DeclarativeHost.h"
+#include "Sim/ManualRuntime.h"
+#include "ViewWindowContent.h"
+
+namespace orvane::ui {
+namespace {
+
+class Model : public ObservableObject {
+  public:
+    Published<bool> on{*this, false};
+    Published<double> level{*this, 0.25};
+    Published<bool> popover{*this, false};
+    Published<bool> dialog{*this, false};
+    Published<int> chord{*this, 0};
+};
+
+/// A page of rows, each a button with a popover that is not shown, a switch, a slider, and a
+/// button that presents a popover or a dialog: what the settings pages hold.
+class ElementDamageTest : public testing::Test {
+  protected:
+    platform::ManualRuntime runtime;
+    Theme theme;
+    std::unique_ptr<TextSystem> text = makeFixedAdvanceTextSystem();
+    Model model;
+    std::unique_ptr<DeclarativeHost> shown;
+    std::unique_ptr<ViewWindowContent> content;
+    platform::PixelBuffer picture{400, 300, 1};
+
+    void SetUp() override {
+        shown = std::make_unique<DeclarativeHost>(
+            DeclarativeHost::Services{runtime, theme, *text}, [this](BuildContext& context) {
+                context.observe(model);
+                std::vector<Node> rows;
+                for (int i = 0; i < 4; ++i)
+                    rows.push_back(
+                        Node::button(i == 0 ? std::to_string(*model.chord) : "key", [] {})
+                            .identifier("row" + std::to_string(i))
+                            .popover(
+                                std::nullopt, [] {}, Edge::trailing));
+                rows.push_back(Node::toggle(*model.on, [](bool) {}).identifier("switch"));
+                rows.push_back(
+                    Node::slider(*model.level, 0, 1, [](double) {}).identifier("slider"));
+                std::optional<Node> editor;
+                if (*model.popover)
+                    editor = Node::text("Editor").padding(16).frame(120, std::nullopt);
+                rows.push_back(Node::button("Edit", [] {})
+                                   .identifier("edit")
+                                   .popover(
+                                       std::move(editor), [] {}, Edge::trailing)
+                                   .confirmationDialog("Sure?", *model.dialog,
+                                                       {{"Cancel", [] {}, true}}, [] {}));
+                return Node::vstack(std::move(rows), HorizontalAlignment::leading, 6)
+                    .padding(8)
+                    .frame(400, 300, Alignment::topLeading());
+            });
+        shown->setSize(400, 300);
+        content = std::make_unique<ViewWindowContent>(shown->view());
+        content->render(picture);
+    }
+
+    std::vector<std::uint8_t> fresh() {
+        ViewWindowContent whole(shown->view());
+        platform::PixelBuffer out(400, 300, 1);
+        whole.render(out);
+        return out.bytes;
+    }
+};
+
+TEST_F(ElementDamageTest, ARebuildRedrawsTheChangedControlOnlyAndPresentationsWhole) {
+    // Nothing new: the switch, the slider and the closed popovers draw nothing.
+    shown->rebuild();
+    EXPECT_TRUE(content->renderChanges(picture).empty());
+
+    auto within = [](const std::vector<platform::PixelRect>& rects, ViewRect area) {
+        for (const auto& r : rects)
+            if (r.x < area.x - 4 || r.y < area.y - 4 || r.x + r.width > area.maxX() + 4 ||
+                r.y + r.height > area.maxY() + 4)
+                return false;
+        return !rects.empty();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        /// The element the redrawn parts lie around; none: anywhere (a presentation's chrome).
+        const char* changed;
+    };
+    const Case cases[] = {
+        {"switch", [&] { model.on.set(true); }, "switch"},
+        {"slider", [&] { model.level.set(0.75); }, "slider"},
+        {"a button's title beside closed popovers", [&] { model.chord.set(7); }, "row0"},
+        {"popover opens", [&] { model.popover.set(true); }, nullptr},
+        {"popover closes", [&] { model.popover.set(false); }, nullptr},
+        {"dialog opens", [&] { model.dialog.set(true); }, nullptr},
+        {"dialog closes", [&] { model.dialog.set(false); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        runtime.drain();
+        const auto rects = content->renderChanges(picture);
+        if (c.changed) EXPECT_TRUE(within(rects, shown->find(c.changed)->frame)) << c.name;
+        // What the kept picture shows is what a whole new one would: no shadow or dimming
+        // is left behind.
+        EXPECT_EQ(picture.bytes, fresh()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orvane::ui
