@@ -84,10 +84,17 @@ bool objectRepeatsAKey(const Tape& tape, uint32_t object,
                                          tape_ref(&tape, b.second).get_string_view();
     };
     if (prints.size() <= 32) {
-        for (std::size_t i = 1; i < prints.size(); ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (same(prints[i], prints[j])) return true;
+        // A table of twice as many places as keys, each holding the number of a key (plus
+        // one) at the place its print picks or the next free one after it: a key is only
+        // compared with the keys whose places it passes, mostly none.
+        constexpr std::size_t places = 64;
+        uint8_t table[places] = {};
+        for (std::size_t i = 0; i < prints.size(); ++i) {
+            std::size_t at = (prints[i].first * 0x9E3779B97F4A7C15ull) >> 58;
+            for (; table[at] != 0; at = (at + 1) % places) {
+                if (same(prints[i], prints[table[at] - 1u])) return true;
             }
+            table[at] = static_cast<uint8_t>(i + 1);
         }
         return false;
     }

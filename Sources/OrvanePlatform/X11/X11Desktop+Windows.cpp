@@ -217,6 +217,11 @@ Rect X11Desktop::frameOf(const X11WindowFacts& f,
                 static_cast<double>(f.height + static_cast<std::int32_t>(e[2] + e[3]))};
 }
 
+bool X11Desktop::unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height) {
+    return static_cast<std::uint32_t>(f.width) == width &&
+           static_cast<std::uint32_t>(f.height) == height && !mirror_.unseenWrite(f.window);
+}
+
 AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
                                std::pair<std::int32_t, std::int32_t> origin) {
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) return AXError::illegalArgument;
@@ -231,6 +236,7 @@ AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
                             static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0)
                             .sequence);
     } else {
+        if (f.x == x && f.y == y && !mirror_.unseenWrite(f.window)) return AXError::success;
         // The configured corner is the border's; reads give the inside.
         const std::uint32_t values[2] = {static_cast<std::uint32_t>(x - f.borderWidth),
                                          static_cast<std::uint32_t>(y - f.borderWidth)};
@@ -281,6 +287,7 @@ AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
         }
     }
     const std::uint32_t values[2] = {toExtent(width), toExtent(height)};
+    if (unchangedSize(f, values[0], values[1])) return AXError::success;
     wrote(f.window, xcb_configure_window(x_->raw(), f.window,
                                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
                         .sequence);

@@ -198,10 +198,14 @@ class X11Desktop final : public Accessibility,
     /// gives its sequence.
     std::uint32_t sendFence();
 
-    // Window writes: sent, flushed, never waited for.
+    // Window writes: sent, flushed, never waited for. Without a window manager, a move or a
+    // resize to where the mirror has the window, with none of our writes to it unseen, sends
+    // nothing: the server alone places windows then, and the mirror follows its every change.
     AXError moveWindow(const X11WindowFacts& f, Point position,
                        std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
+    /// Whether the window's inside has this size with none of our writes to it unseen.
+    bool unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height);
     void setIconic(const X11WindowFacts& f, bool iconic);
     void setFullScreen(const X11WindowFacts& f, bool fullScreen);
     void focusWindow(xcb_window_t window);
