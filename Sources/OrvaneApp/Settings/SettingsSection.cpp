@@ -2,6 +2,7 @@
 
 #include "Settings/AssistantSettings.h"
 #include "Settings/CenterStageSettingsView.h"
+#include "Settings/DisplaySettings.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
 
@@ -59,6 +60,8 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
         return CenterStageSettingsView{model}.body(context).id("centerStage");
     if (section == SettingsSection::assistants)
         return AssistantSettings{model}.body(context).id("assistants");
+    if (section == SettingsSection::displays)
+        return DisplaySettings{model}.body(context).id("displays");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
     // Each page comes with its own change; until then the section shows an empty page.
