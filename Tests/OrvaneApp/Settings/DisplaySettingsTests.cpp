@@ -14,6 +14,8 @@
 #include "Settings/DisplaySettingsText.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Sim/SimCaptureService.h"
+#include "Sim/SimMemoryPressure.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 
@@ -23,6 +25,9 @@ namespace {
 using Text = DisplaySettingsText;
 
 struct DisplaySettingsPage : ::testing::Test, SimPlatformParts {
+    // The Overview's pictures and memory watch.
+    platform::SimCaptureService captures{desktop, runtime};
+    platform::SimMemoryPressure pressure{runtime.mainQueue()};
     SocketDirectory directory;
     std::unique_ptr<DaemonAssembly> assembly;
     std::shared_ptr<OrvaneDaemonController> controller;
@@ -35,6 +40,8 @@ struct DisplaySettingsPage : ::testing::Test, SimPlatformParts {
 
     /// The program on the displays added so far, its settings window open on Displays.
     void start() {
+        platform.capture = &captures;
+        platform.memoryPressure = &pressure;
         assembly = std::make_unique<DaemonAssembly>(
             platform,
             DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
@@ -102,9 +109,10 @@ TEST_F(DisplaySettingsPage, OneDisplayGivesTheShowcaseOneCardThenAppPins) {
 TEST_F(DisplaySettingsPage, AModeChosenShowsOnceTheRefreshedSnapshotIsPublished) {
     desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Built-in Display", "MAIN"});
     start();
-    // Nothing laid out on the display yet: it floats.
+    // Started without a layout mode chosen: the display floats.
     const auto shown = controller->publishedState().shownLayouts();
-    ASSERT_TRUE(!shown || !shown->contains("MAIN"));
+    ASSERT_TRUE(!shown || !shown->contains("MAIN") ||
+                shown->at("MAIN").mode == DisplayMode::floating);
     EXPECT_EQ(mode("MAIN"), "Floating");
     EXPECT_EQ(detail("MAIN"), "Windows float freely.");
 
@@ -166,6 +174,7 @@ TEST_F(DisplaySettingsPage, ManageClosesTheOpenOverviewAndOpensAppPins) {
     desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Built-in Display", "MAIN"});
     start();
     request(commands::ToggleOverview{});
+    ASSERT_TRUE(controller->overviewController());
     ASSERT_TRUE(controller->overviewController()->isVisible());
     ASSERT_TRUE(view().press(Text::manageIdentifier));
     runtime.drain();
