@@ -2,6 +2,7 @@
 
 #include "Settings/AssistantSettings.h"
 #include "Settings/CenterStageSettingsView.h"
+#include "Settings/DisplaySettings.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
@@ -62,6 +63,8 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
         return AssistantSettings{model}.body(context).id("assistants");
     if (section == SettingsSection::floatingApps)
         return FloatingAppsSettings{model}.body(context).id("floatingApps");
+    if (section == SettingsSection::displays)
+        return DisplaySettings{model}.body(context).id("displays");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
     // Each page comes with its own change; until then the section shows an empty page.
