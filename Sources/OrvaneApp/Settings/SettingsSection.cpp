@@ -4,6 +4,7 @@
 #include "Settings/CenterStageSettingsView.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
+#include "Settings/VoiceSettings.h"
 
 namespace orvane {
 
@@ -59,6 +60,7 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
         return CenterStageSettingsView{model}.body(context).id("centerStage");
     if (section == SettingsSection::assistants)
         return AssistantSettings{model}.body(context).id("assistants");
+    if (section == SettingsSection::voice) return VoiceSettings{model}.body(context).id("voice");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
     // Each page comes with its own change; until then the section shows an empty page.
