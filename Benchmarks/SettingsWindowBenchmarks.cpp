@@ -3,7 +3,9 @@
 // assistants (configuration files of 10 KB each, under a home folder of their own) and 10
 // floating apps: it runs every second while the window is open. "SettingsShowFirst" is the
 // first `showSettings` up to the window's first picture (model, window, views, layout,
-// drawing); "SettingsShowAgain" a later one after a close.
+// drawing); "SettingsShowAgain" a later one after a close. "VoicePageAfterSnapshotChange" is
+// the Voice page, on real text shaping, after the window's refresh published a snapshot with a
+// microphone unplugged or plugged back in: rebuilt, laid out and drawn.
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +34,8 @@ struct SettingsScene {
     std::unique_ptr<DaemonAssembly> assembly;
     std::shared_ptr<OrvaneDaemonController> daemon;
 
-    SettingsScene() {
+    /// `realText`: the program's own text shaping instead of the fixed-advance stand-in.
+    explicit SettingsScene(bool realText = false) {
         sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
         sim.desktop.addDisplay(platform::SimDisplaySpec{{1920, 0, 1600, 900}, "Side", "SIDE"});
         microphones.devices = {{1, "a", "Built-in", MicrophoneTransport::builtIn},
@@ -43,7 +46,11 @@ struct SettingsScene {
         makeAssistants();
         assembly = std::make_unique<DaemonAssembly>(
             sim.platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
+            DaemonAssembly::Options{false,
+                                    [realText] {
+                                        return realText ? ui::makePangoTextSystem()
+                                                        : ui::makeFixedAdvanceTextSystem();
+                                    },
                                     [](std::string_view) {}, [](std::string_view) {}});
         auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
         (void)store->read();
@@ -120,6 +127,32 @@ void BM_SettingsShowAgain(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SettingsShowAgain)->Unit(benchmark::kMillisecond);
+
+void BM_VoicePageAfterSnapshotChange(benchmark::State& state) {
+    SettingsScene scene(true);
+    scene.daemon->showSettings(SettingsSection::voice);
+    scene.sim.runtime.advance(0.5);
+    SettingsPanel& panel = *scene.daemon->settingsPanel();
+    const auto plugged = scene.microphones.devices;
+    auto unplugged = plugged;
+    unplugged.erase(unplugged.begin() + 1);
+    const int builds = panel.host()->buildCount();
+    std::int64_t changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.sim.runtime.advance(1.0 / 60);
+        scene.sim.runtime.drain();  // the gallery's own frame, drawn in its turn
+        scene.microphones.devices = changes % 2 ? plugged : unplugged;
+        SettingsSnapshot snapshot = scene.daemon->settingsSnapshot();
+        state.ResumeTiming();
+        panel.model().snapshot.set(std::move(snapshot));
+        scene.sim.runtime.drain();
+        ++changes;
+    }
+    state.counters["rebuilds_per_change"] =
+        static_cast<double>(panel.host()->buildCount() - builds) / static_cast<double>(changes);
+}
+BENCHMARK(BM_VoicePageAfterSnapshotChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
+#include "Settings/VoiceSettings.h"
 
 namespace orvane {
 
@@ -65,6 +66,7 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
         return FloatingAppsSettings{model}.body(context).id("floatingApps");
     if (section == SettingsSection::displays)
         return DisplaySettings{model}.body(context).id("displays");
+    if (section == SettingsSection::voice) return VoiceSettings{model}.body(context).id("voice");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
     // Each page comes with its own change; until then the section shows an empty page.
