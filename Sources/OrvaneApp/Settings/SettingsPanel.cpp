@@ -109,11 +109,11 @@ void SettingsPanel::show(std::optional<SettingsSection> section) {
     model_->isOnScreen.set(true);
     // What the page shows now is drawn before the window maps.
     host_->rebuild();
-    // Hidden until the fade starts, so that it is not mapped whole first.
-    if (!wasVisible) window.setAlpha(0);
+    // Faded in and risen from its first picture, which a window that cannot fade shows at
+    // once.
+    if (!wasVisible) animateIn();
     window.makeKey();
     window.orderFront();
-    if (!wasVisible) animateIn();
     std::weak_ptr<SettingsPanel> weak = weak_from_this();
     refreshTimer_.reset();
     refreshTimer_ = services_.runtime.repeatingTimer(services_.runtime.mainQueue(), refreshInterval,
@@ -130,6 +130,7 @@ void SettingsPanel::animateIn() {
     // views draw only what changed while the window was hidden, not once a frame.
     std::weak_ptr<ui::ViewWindowContent> content =
         std::dynamic_pointer_cast<ui::ViewWindowContent>(window->content());
+    if (auto c = content.lock()) c->setPresentationScale(riseFrom);
     services_.animator.animateValue("settings.rise", riseFrom, 1, riseDuration,
                                     ui::TimingCurve(0.2, 0.9, 0.3, 1.0), [content](double scale) {
                                         if (auto c = content.lock()) c->setPresentationScale(scale);

@@ -107,15 +107,18 @@ void InteractiveSwipeController::preparedRequests(std::function<void(const Reque
     if (!requests.empty()) return done(requests);
     if (!requestsTask) requestsTask = buildRequests(services_, coverIDs());
     std::weak_ptr<InteractiveSwipeController> weak = weak_from_this();
-    requestsTask->then(
-        [weak, epoch = cache.displayEpoch(), done = std::move(done)](const RequestTable& built) {
-            auto self = weak.lock();
-            if (!self) return;
-            // Built for displays that no longer apply: handed out, not kept.
-            if (self->cache.displayEpoch() != epoch) return done(self->requests);
-            self->requests = built;
-            done(self->requests);
-        });
+    requestsTask->then([weak, epoch = cache.displayEpoch(),
+                        task = std::weak_ptr<RequestTask>(requestsTask),
+                        done = std::move(done)](const RequestTable& built) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Built for displays that no longer apply, or without a cover window made
+        // meanwhile: handed out, not kept.
+        if (self->cache.displayEpoch() != epoch || self->requestsTask != task.lock())
+            return done(self->requests);
+        self->requests = built;
+        done(self->requests);
+    });
 }
 
 std::shared_ptr<InteractiveSwipeController::CaptureTask> InteractiveSwipeController::capture(

@@ -1,5 +1,6 @@
 #include "Animation/LayerPictures.h"
 #include "Diagnostics/Perf.h"
+#include "OpaqueWindows.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "Swipe/SwipeCoverContent.h"
 
@@ -42,19 +43,22 @@ void InteractiveSwipeController::Stage::showIncoming(SharedSurfaceFrame picture)
 }
 
 std::shared_ptr<platform::Window> InteractiveSwipeController::overlayWindow(
-    const std::string& displayUUID, const platform::ScreenRect& frame) {
+    const std::string& displayUUID, const platform::ScreenRect& frame, bool clear) {
+    auto& kept = clear ? clearPool : pool;
     std::shared_ptr<platform::Window> window;
-    if (auto pooled = pool.find(displayUUID); pooled != pool.end()) {
+    if (auto pooled = kept.find(displayUUID); pooled != kept.end()) {
         window = pooled->second;
     } else {
-        window = services_.context.windows.makeWindow(frame, coverLevel);
+        auto& windows = services_.context.windows;
+        window = clear ? windows.makeWindow(frame, coverLevel)
+                       : platform::makeOpaqueWindow(windows, frame, coverLevel);
         window->setIgnoresMouse(true);
         window->setHasShadow(false);
         window->setCollectionBehavior(coverCollection);
         // The next build must leave the new window out; one still running is forgotten.
         requests.clear();
         requestsTask = nullptr;
-        pool.emplace(displayUUID, window);
+        kept.emplace(displayUUID, window);
     }
     if (window->frame() != frame) window->setFrame(frame);
     return window;
@@ -110,9 +114,6 @@ std::map<std::string, SharedFrameTask> InteractiveSwipeController::buildStages(
         }
         stage->root->addSubview(stage->strip);
         stage->root->noteBuilt();
-        window->setContent(std::make_shared<SwipeCoverContent>(stage, stage->root));
-        window->setAlpha(1);
-        window->orderFront();
         stages.insert_or_assign(*uuid, std::move(stage));
     }
     coverIsUp = !stages.empty() || carried.has_value();
@@ -133,6 +134,18 @@ void InteractiveSwipeController::installOutgoing(const FrameTable& pictures) {
         stage->root->updateLayer(
             [](ui::Layer& layer) { layer.backgroundColor = ui::Color::black(); });
         stage->hasOutgoing = true;
+    }
+    // A window keeps what it showed (a carried cover's picture, which is the outgoing one
+    // again) until its new stage is drawn with its picture.
+    for (auto& [displayUUID, stage] : stages) {
+        if (!stage->hasOutgoing) {
+            // An opaque window would show black around the destination.
+            if (stage->window->isVisible()) stage->window->orderOut();
+            stage->window = overlayWindow(displayUUID, stage->window->frame(), true);
+        }
+        stage->window->setContent(std::make_shared<SwipeCoverContent>(stage, stage->root));
+        stage->window->setAlpha(1);
+        stage->window->orderFront();
     }
     for (auto& [displayUUID, stage] : stages) {
         if (!stage->hasOutgoing) continue;
@@ -164,14 +177,15 @@ void InteractiveSwipeController::applyProgress(bool animated, double duration,
 }
 
 void InteractiveSwipeController::forgetDisplaysExcept(const std::set<std::string>& connected) {
-    for (auto window = pool.begin(); window != pool.end();) {
-        if (connected.count(window->first)) {
-            ++window;
-            continue;
+    for (auto* kept : {&pool, &clearPool})
+        for (auto window = kept->begin(); window != kept->end();) {
+            if (connected.count(window->first)) {
+                ++window;
+                continue;
+            }
+            window->second->orderOut();
+            window = kept->erase(window);
         }
-        window->second->orderOut();
-        window = pool.erase(window);
-    }
     std::erase_if(wallpapers, [&](const auto& entry) { return !connected.count(entry.first); });
     cache.keepDisplays(connected);
 }

@@ -92,13 +92,17 @@ void InteractiveSwipeController::warmUp() {
     requests.clear();
     requestsTask = buildRequests(services_, coverIDs());
     std::weak_ptr<InteractiveSwipeController> weak = weak_from_this();
-    requestsTask->then([weak, epoch = cache.displayEpoch()](const RequestTable& built) {
-        auto self = weak.lock();
-        if (!self || self->cache.displayEpoch() != epoch) return;
-        self->requests = built;
-        // Taken only so that the first real capture is quick; the pictures are dropped.
-        if (self->services_.captures.firstCaptureIsSlow()) capture(self->services_, built, {});
-    });
+    requestsTask->then(
+        [weak, epoch = cache.displayEpoch(),
+         task = std::weak_ptr<RequestTask>(requestsTask)](const RequestTable& built) {
+            auto self = weak.lock();
+            // Forgotten when a cover window was made meanwhile: built without it.
+            if (!self || self->cache.displayEpoch() != epoch || self->requestsTask != task.lock())
+                return;
+            self->requests = built;
+            // Taken only so that the first real capture is quick; the pictures are dropped.
+            if (self->services_.captures.firstCaptureIsSlow()) capture(self->services_, built, {});
+        });
 }
 
 void InteractiveSwipeController::prepare() {
@@ -385,12 +389,18 @@ void InteractiveSwipeController::lift(std::vector<SharedStage> covers) {
     ui::Animator& animator = services_.context.animator;
     animator.beginTransaction();
     for (const auto& cover : covers) {
+        // The window fades, not its picture: an opaque cover's picture would fade to black.
+        // A window a new stage took over since is left to it.
+        std::weak_ptr<platform::Window> window = cover->window;
         std::weak_ptr<ui::View> root = cover->root;
         animator.animateValue(
             stageLiftKey(*cover), 1, 0, liftDuration, ui::TimingCurve::linear(),
-            [root](double opacity) {
-                if (auto view = root.lock())
-                    view->updateLayer([opacity](ui::Layer& layer) { layer.opacity = opacity; });
+            [window, root](double opacity) {
+                auto shown = window.lock();
+                auto view = root.lock();
+                if (!shown || !view) return;
+                auto content = std::dynamic_pointer_cast<SwipeCoverContent>(shown->content());
+                if (content && content->hosts(*view)) shown->setAlpha(opacity);
             });
     }
     std::weak_ptr<InteractiveSwipeController> weak = weak_from_this();

@@ -13,11 +13,13 @@ InteractiveSwipeController::InteractiveSwipeController(Services services, Callba
 InteractiveSwipeController::~InteractiveSwipeController() {
     discardDestinations();
     for (auto& [displayUUID, window] : pool) window->close();
+    for (auto& [displayUUID, window] : clearPool) window->close();
 }
 
 std::set<std::uint32_t> InteractiveSwipeController::coverIDs() const {
     std::set<std::uint32_t> ids;
     for (const auto& [displayUUID, window] : pool) ids.insert(window->number());
+    for (const auto& [displayUUID, window] : clearPool) ids.insert(window->number());
     return ids;
 }
 

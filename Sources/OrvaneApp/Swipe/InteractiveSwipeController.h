@@ -198,16 +198,20 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
 
     // Covers (+Covers.cpp).
 
-    /// The display's pooled cover window at `frame` (screen points); a new one empties the
-    /// prepared requests, so that the next build leaves it out.
+    /// The display's pooled cover window at `frame` (screen points): an opaque one, or with
+    /// `clear` one that blends. A new one empties the prepared requests, so that the
+    /// next build leaves it out.
     std::shared_ptr<platform::Window> overlayWindow(const std::string& displayUUID,
-                                                    const platform::ScreenRect& frame);
-    /// Puts a cover over every screen that follows workspace switches, transparent but for
-    /// the destination's picture beside the display. Returns the destination pictures still
-    /// being unpacked, by display.
+                                                    const platform::ScreenRect& frame,
+                                                    bool clear = false);
+    /// Makes a stage for every screen that follows workspace switches, clear but for the
+    /// destination's picture beside the display; it is shown once `installOutgoing` ran.
+    /// Returns the destination pictures still being unpacked, by display.
     std::map<std::string, SharedFrameTask> buildStages(const Target& target);
     /// Shows the captured outgoing pictures: each over its display at once, then easing
-    /// into its slot on the strip within `outgoingCatchUp`; those covers turn opaque.
+    /// into its slot on the strip within `outgoingCatchUp`. Those covers are opaque and shown
+    /// from this picture on, never blank; a stage without its picture is shown clear in a
+    /// window that blends (the destination slides over the live display).
     void installOutgoing(const FrameTable& pictures);
     /// Places every strip at `progress`. Animated, the strips move there over `duration`
     /// along `timing`, joining the animator transaction the caller has open.
@@ -236,6 +240,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     bool composing = false;
     double lastComposed = -std::numeric_limits<double>::infinity();
     std::map<std::string, std::shared_ptr<platform::Window>> pool;
+    /// Windows that blend, made only for a stage whose outgoing picture did not come.
+    std::map<std::string, std::shared_ptr<platform::Window>> clearPool;
     RequestTable requests;
     std::shared_ptr<RequestTask> requestsTask;
     std::map<std::string, SharedStage> stages;

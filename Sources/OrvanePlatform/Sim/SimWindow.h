@@ -52,6 +52,8 @@ class SimWindow final : public Window, public KeyStatusNotice {
     /// Whether the window was made managed, with its style then.
     bool isManaged() const { return managed_.has_value(); }
     const std::optional<ManagedWindowStyle>& managedStyle() const { return managed_; }
+    /// Made by `makeOpaqueWindow`.
+    bool isOpaque() const { return opaque_; }
     /// The window manager's close request (its close button): calls the close handler.
     void requestClose() {
         if (auto close = closeHandler_) close();
@@ -82,6 +84,7 @@ class SimWindow final : public Window, public KeyStatusNotice {
     bool closed_ = false;
     std::uint32_t collection_ = 0;
     std::optional<ManagedWindowStyle> managed_;
+    bool opaque_ = false;
     std::function<void()> closeHandler_;
     std::shared_ptr<WindowContent> content_;
     PixelBuffer presented_;

@@ -41,6 +41,13 @@ std::shared_ptr<Window> SimWindowHost::makeWindow(const ScreenRect& frame, std::
     return window;
 }
 
+std::shared_ptr<Window> SimWindowHost::makeOpaqueWindow(const ScreenRect& frame,
+                                                        std::int32_t level) {
+    auto window = makeWindow(frame, level);
+    static_cast<SimWindow&>(*window).opaque_ = true;
+    return window;
+}
+
 std::shared_ptr<Window> SimWindowHost::makeManagedWindow(const ScreenRect& frame,
                                                          std::int32_t level,
                                                          const ManagedWindowStyle& style) {

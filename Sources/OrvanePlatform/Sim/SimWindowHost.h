@@ -11,6 +11,7 @@
 
 #include "Cursors.h"
 #include "EventMonitors.h"
+#include "OpaqueWindows.h"
 #include "Pointer.h"
 #include "Runtime.h"
 #include "SimDesktop.h"
@@ -42,7 +43,8 @@ struct SimWindowCounters {
 class SimWindowHost final : public WindowHost,
                             public EventMonitors,
                             public Pointer,
-                            public Cursors {
+                            public Cursors,
+                            public OpaqueWindows {
   public:
     SimWindowHost(SimDesktop& desktop, Runtime& runtime);
     ~SimWindowHost() override;
@@ -72,6 +74,9 @@ class SimWindowHost final : public WindowHost,
     void push(const std::string& name) override;
     void pop() override;
     std::string current() const override;
+
+    // OpaqueWindows: a window like `makeWindow`'s, marked opaque (`SimWindow::isOpaque`).
+    std::shared_ptr<Window> makeOpaqueWindow(const ScreenRect& frame, std::int32_t level) override;
 
     // ---- Scripting and inspection
     void setPressedButtons(std::uint32_t buttons) { buttons_ = buttons; }

@@ -67,6 +67,20 @@ void X11Window::markStale() {
     if (!inputOnly_) host_->markForDisplay(id_);
 }
 
+void X11Window::exposedAt(std::uint16_t sequence) {
+    // The map that exposes a window is followed by a whole put at once. A compositing manager
+    // may miss that put's damage when it comes right after the map, so it is put again there.
+    if (!host_->isCompositing() && wholePutAfter_ &&
+        static_cast<std::int16_t>(sequence - *wholePutAfter_) <= 0)
+        return;
+    markExposed();
+}
+
+void X11Window::markExposed() {
+    exposed_ = true;
+    if (!inputOnly_) host_->markForDisplay(id_);
+}
+
 void X11Window::setAlpha(double alpha) {
     if (closed_) return;
     alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
@@ -87,7 +101,7 @@ void X11Window::setAlpha(double alpha) {
 
 void X11Window::updateMapping() {
     if (closed_) return;
-    const bool want = visible_ && (alpha_ > 0 || host_->isCompositing());
+    const bool want = visible_ && (alpha_ > 0 || host_->isCompositing() || managed_);
     if (want == mapped_) return;
     mapped_ = want;
     xcb_connection_t* c = host_->x_.raw();
@@ -95,8 +109,8 @@ void X11Window::updateMapping() {
         joinCurrentDesktop();
         xcb_map_window(c, id_);
         if (key_) takeKeyboard();
-        // Drawn whole after the map, which clears it.
-        stale_ = true;
+        // Put whole after the map, which clears it; the picture kept is brought up to date.
+        exposed_ = true;
         present();
     } else {
         xcb_unmap_window(c, id_);
@@ -321,7 +335,8 @@ void X11Window::setContent(std::shared_ptr<WindowContent> content) {
 }
 
 void X11Window::display() {
-    if (closed_ || !mapped_ || !content_ || (!stale_ && !content_->needsDisplay())) return;
+    if (closed_ || !mapped_ || !content_ || (!stale_ && !exposed_ && !content_->needsDisplay()))
+        return;
     present();
 }
 
@@ -338,7 +353,7 @@ void X11Window::present() {
 void X11Window::whenPresented(std::function<void()> presented) {
     if (closed_) return;
     whenPresented_.push_back(std::move(presented));
-    markStale();
+    markExposed();
 }
 
 void X11Window::notifyPresented() {
@@ -358,8 +373,8 @@ void X11Window::notifyPresented() {
 
 void X11Window::draw() {
     if (closed_ || inputOnly_ || !mapped_) return;
-    const bool stale = stale_;
-    stale_ = false;
+    const bool stale = stale_, exposed = exposed_;
+    stale_ = exposed_ = false;
     const int w = static_cast<int>(std::max(1.0, std::round(frame_.width)));
     const int h = static_cast<int>(std::max(1.0, std::round(frame_.height)));
     const std::vector<PixelRect> whole{{0, 0, w, h}};
@@ -373,9 +388,13 @@ void X11Window::draw() {
         if (content_) content_->render(picture_);
         changed = whole;
     } else {
-        changed = content_->renderChanges(picture_);
+        // Put again whole (exposed) while the content has nothing new: nothing to draw.
+        if (content_->needsDisplay() || !exposed) changed = content_->renderChanges(picture_);
+        if (exposed) changed = whole;
     }
     const bool composited = host_->isCompositing();
+    // What is not blended with what lies below goes over the backdrop.
+    const bool overBackdrop = opaque_ || !composited;
     if (composited != drawnComposited_) changed = whole;
     if (changed.empty()) return;
     bool kept = false;
@@ -386,7 +405,7 @@ void X11Window::draw() {
     // Nothing blends our pixels with what is below: the picture goes over the content's own
     // backdrop, opaque, cut to its rounded frame or to what is not fully clear.
     const OpaqueLook look = content_ ? content_->opaqueLook() : OpaqueLook{};
-    if (!composited) applyShape(picture_, look);
+    if (!composited && !opaque_) applyShape(picture_, look);
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(out, CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_surface_t* source = cairo_image_surface_create_for_data(
@@ -395,7 +414,9 @@ void X11Window::draw() {
     for (const PixelRect& r : changed) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (!composited) {
+    // At the root's depth, which has no alpha, premultiplied pixels copied as they are
+    // stand over black already.
+    if (overBackdrop && !(opaque_ && look.backdrop == 0)) {
         const std::uint32_t backdrop = look.backdrop;
         cairo_set_source_rgb(cr, ((backdrop >> 16) & 0xFF) / 255.0,
                              ((backdrop >> 8) & 0xFF) / 255.0, (backdrop & 0xFF) / 255.0);
@@ -408,8 +429,10 @@ void X11Window::draw() {
     cairo_surface_destroy(source);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
-    shown_->put(id_, gc_, host_->argbDepth_, changed);
-    if (composited && !drawnComposited_) applyShape(picture_, look);
+    const bool putWhole = changed.size() == 1 && changed.front() == whole.front();
+    if (putWhole) wholePutAfter_ = xcb_no_operation(host_->x_.raw()).sequence;
+    shown_->put(id_, gc_, depth_, changed);
+    if (composited && !drawnComposited_ && !opaque_) applyShape(picture_, look);
     drawnComposited_ = composited;
 }
 

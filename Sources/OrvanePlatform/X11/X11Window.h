@@ -15,10 +15,10 @@ namespace orvane::platform {
 
 class X11WindowHost;
 
-/// One window of `X11WindowHost`: an override-redirect child of the root, either ARGB and
-/// drawn by putting the changed parts of its picture (through shared memory where the server
-/// offers it), or input-only (a handle that is never drawn). Its number is
-/// its XID. Main thread only.
+/// One window of `X11WindowHost`: an override-redirect child of the root, either drawn by
+/// putting the changed parts of its picture (through shared memory where the server offers
+/// it), ARGB or opaque at the root's depth, or input-only (a handle that is never drawn). Its
+/// number is its XID. Main thread only.
 class X11Window final : public Window, public KeyStatusNotice {
   public:
     /// How long a compositing manager is given to show a picture the server has.
@@ -80,7 +80,9 @@ class X11Window final : public Window, public KeyStatusNotice {
   private:
     friend class X11WindowHost;
     /// Maps or unmaps the X window as being shown and the alpha ask (without a compositing
-    /// manager, a window at alpha 0 is unmapped rather than drawn as a black box).
+    /// manager, a panel at alpha 0 is unmapped rather than drawn as a black box; a managed
+    /// window's alpha only fades it in or out, which is not seen there, so it is mapped at
+    /// once with its first picture).
     void updateMapping();
     /// Takes the keyboard while shown: a managed window by the focus (asked of the window
     /// manager when there is one), a panel by a grab.
@@ -99,8 +101,13 @@ class X11Window final : public Window, public KeyStatusNotice {
                                                      const OpaqueLook& look);
     /// Draws the content into the window, without flushing.
     void draw();
-    /// Asks the host's display cycle to present this window again.
+    /// Asks the host's display cycle to draw this window whole again.
     void markStale();
+    /// Asks the host's display cycle to put this window's picture whole again.
+    void markExposed();
+    /// An `Expose` the server sent at request `sequence` (its low 16 bits): without a
+    /// compositing manager, ignored when a whole picture was put after it.
+    void exposedAt(std::uint16_t sequence);
     /// Calls those waiting for a picture on screen (the server has handled the draw).
     void notifyPresented();
 
@@ -118,6 +125,9 @@ class X11Window final : public Window, public KeyStatusNotice {
     /// The bounding shape of the last opaque picture; empty: none (the whole window).
     std::vector<xcb_rectangle_t> shape_;
     bool mapped_ = false;
+    /// Made at the root's depth: always drawn over the backdrop, never shaped.
+    bool opaque_ = false;
+    std::uint8_t depth_ = 32;
     std::uint32_t collection_ = 0;
     std::optional<ManagedWindowStyle> managed_;
     std::function<void()> closeHandler_;
@@ -132,6 +142,11 @@ class X11Window final : public Window, public KeyStatusNotice {
     /// What the window shows no longer fits it (resized, exposed, new content, another
     /// compositing mode): the next cycle presents it even if the content is unchanged.
     bool stale_ = true;
+    /// The server lost what the window showed (mapped again, exposed) while the picture is
+    /// still good: the next cycle brings the picture up to date and puts it whole.
+    bool exposed_ = false;
+    /// The request just before the last whole put, when there was one.
+    std::optional<std::uint16_t> wholePutAfter_;
     /// Callers waiting for the next picture to reach the screen.
     std::vector<std::function<void()>> whenPresented_;
     std::function<void()> resigned_;

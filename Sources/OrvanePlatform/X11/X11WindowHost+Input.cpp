@@ -175,12 +175,13 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
             const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
             if (!ours(e.window)) return false;
             if (e.count == 0)
-                runtime_.mainQueue().async([weak = weak_from_this(), id = e.window] {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    if (auto it = self->windows_.find(id); it != self->windows_.end())
-                        it->second->markStale();
-                });
+                runtime_.mainQueue().async(
+                    [weak = weak_from_this(), id = e.window, sequence = e.sequence] {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        if (auto it = self->windows_.find(id); it != self->windows_.end())
+                            it->second->exposedAt(sequence);
+                    });
             return true;
         }
         // Other clients' override-redirect windows (their menus, tool tips) are left above

@@ -158,6 +158,12 @@ std::shared_ptr<Window> X11WindowHost::makeHandle(const ScreenRect& frame, std::
     return make(frame, level, true);
 }
 
+std::shared_ptr<Window> X11WindowHost::makeOpaqueWindow(const ScreenRect& frame,
+                                                        std::int32_t level) {
+    // The pictures are put as 32 bits a pixel, which a depth of 24 takes as it is.
+    return make(frame, level, false, nullptr, x_.screen().root_depth == 24);
+}
+
 std::shared_ptr<Window> X11WindowHost::makeManagedWindow(const ScreenRect& frame,
                                                          std::int32_t level,
                                                          const ManagedWindowStyle& style) {
@@ -165,7 +171,8 @@ std::shared_ptr<Window> X11WindowHost::makeManagedWindow(const ScreenRect& frame
 }
 
 std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_t level,
-                                            bool inputOnly, const ManagedWindowStyle* managed) {
+                                            bool inputOnly, const ManagedWindowStyle* managed,
+                                            bool opaque) {
     xcb_connection_t* c = x_.raw();
     const xcb_window_t id = xcb_generate_id(c);
     const auto box = toRoot(frame);
@@ -180,6 +187,16 @@ std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_
                           static_cast<std::uint16_t>(box.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                           values);
+    } else if (opaque) {
+        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
+                                        events | XCB_EVENT_MASK_EXPOSURE};
+        xcb_create_window(
+            c, x_.screen().root_depth, id, x_.root(), static_cast<std::int16_t>(box.x),
+            static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
+            static_cast<std::uint16_t>(box.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            x_.screen().root_visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+            values);
     } else {
         const std::uint32_t managedEvents =
             managed ? XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
@@ -206,6 +223,8 @@ std::shared_ptr<Window> X11WindowHost::make(const ScreenRect& frame, std::int32_
     desktop_.setOwnWindow(id, level);
     auto window = std::make_shared<X11Window>(shared_from_this(), id, frame, level, inputOnly);
     if (managed) window->managed_ = *managed;
+    window->opaque_ = opaque;
+    window->depth_ = opaque ? x_.screen().root_depth : argbDepth_;
     windows_[id] = window.get();
     {
         std::lock_guard lock(mutex_);
@@ -279,7 +298,9 @@ void X11WindowHost::runDisplayCycle() {
         // A hidden window is drawn when it is mapped again.
         if (it == windows_.end() || !it->second->mapped_) continue;
         X11Window& window = *it->second;
-        if (!window.stale_ && !(window.content_ && window.content_->needsDisplay())) continue;
+        if (!window.stale_ && !window.exposed_ &&
+            !(window.content_ && window.content_->needsDisplay()))
+            continue;
         window.draw();
         ++cycleRedraws_;
         drew = true;

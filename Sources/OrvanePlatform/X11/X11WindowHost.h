@@ -13,6 +13,7 @@
 
 #include "Cursors.h"
 #include "EventMonitors.h"
+#include "OpaqueWindows.h"
 #include "Pointer.h"
 #include "Runtime.h"
 #include "Window.h"
@@ -28,7 +29,8 @@ class X11Window;
 
 /// Our own windows on an X server, with the event monitors, pointer and cursors that go
 /// with them. Windows are override-redirect children of the root: 32-bit ARGB ones drawn
-/// through cairo-xcb, and input-only ones for invisible handles. It shares the desktop's
+/// through cairo-xcb, opaque ones at the root's depth, and input-only ones for invisible
+/// handles. It shares the desktop's
 /// connection and event thread (through an event sink), so the desktop must outlive it.
 ///
 /// Stacking: our visible windows keep an order among themselves, by level and then by
@@ -47,6 +49,7 @@ class X11WindowHost final : public WindowHost,
                             public EventMonitors,
                             public Pointer,
                             public Cursors,
+                            public OpaqueWindows,
                             public std::enable_shared_from_this<X11WindowHost> {
   public:
     static std::shared_ptr<X11WindowHost> create(X11Desktop& desktop, Runtime& runtime);
@@ -82,6 +85,11 @@ class X11WindowHost final : public WindowHost,
     void pop() override;
     std::string current() const override;
 
+    // OpaqueWindows: at the root's depth and visual, so the server shows its pictures without
+    // redirecting and blending them; its background is none, so mapping it leaves what the
+    // screen showed there until its first picture, which follows the map at once.
+    std::shared_ptr<Window> makeOpaqueWindow(const ScreenRect& frame, std::int32_t level) override;
+
     /// Whether a compositing manager runs, as last heard.
     bool isCompositing() const { return compositing_.load(); }
     /// Whether the server has XInput 2.2 (without it there are no global monitors).
@@ -107,7 +115,7 @@ class X11WindowHost final : public WindowHost,
     X11WindowHost(X11Desktop& desktop, Runtime& runtime);
     void start();
     std::shared_ptr<Window> make(const ScreenRect& frame, std::int32_t level, bool inputOnly,
-                                 const ManagedWindowStyle* managed = nullptr);
+                                 const ManagedWindowStyle* managed = nullptr, bool opaque = false);
     /// The window manager's hints of a managed window (before it is first mapped).
     void describeManaged(xcb_window_t id, const ScreenRect& frame, std::int32_t level,
                          const ManagedWindowStyle& style);

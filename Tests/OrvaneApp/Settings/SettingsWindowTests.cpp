@@ -301,6 +301,9 @@ TEST_F(SettingsWindow, ReopeningRisesFromThePictureKeptWhileHidden) {
     auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window().content());
     ASSERT_TRUE(content);
     controller->showSettings(std::nullopt);
+    // Its first picture (which a window that cannot fade shows at once) is already risen
+    // from the start.
+    EXPECT_EQ(content->presentationScale(), SettingsPanel::riseFrom);
     runtime.advance(1.0 / 60);
     // The rise is under way on the picture kept while hidden.
     EXPECT_LT(content->presentationScale(), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "OrvaneApp/Swipe/SwipeFixture.h"
+#include "Sim/SimWindow.h"
 
 namespace orvane {
 namespace {
@@ -61,15 +62,35 @@ TEST(SwipeCovers, CoversEveryFollowingDisplayWithAPooledClickThroughWindow) {
         EXPECT_TRUE(window->ignoresMouse());
         EXPECT_FALSE(window->hasShadow());
         EXPECT_EQ(window->collectionBehavior(), 0x111u);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->alpha(), 1);
+        EXPECT_TRUE(d.host.window(window->number())->isOpaque());
+        // An opaque window shown before its picture would show black.
+        EXPECT_FALSE(window->isVisible());
     }
     EXPECT_EQ(d.swipe->pool.at("RIGHT")->frame(), (platform::ScreenRect{1600, 200, 1200, 800}));
     EXPECT_EQ(d.swipe->coverIDs(), (std::set<std::uint32_t>{d.swipe->pool.at("LEFT")->number(),
                                                             d.swipe->pool.at("RIGHT")->number()}));
     // Until the outgoing pictures arrive a cover is clear where the incoming one is not.
-    EXPECT_EQ(d.pixel("LEFT", 800, 500).second, 0);
     EXPECT_EQ(d.stage("LEFT").root->layer().backgroundColor, std::nullopt);
+
+    // Shown with the pictures; a display whose picture did not come gets a window that
+    // blends, so that the destination slides over the live display.
+    d.swipe->installOutgoing(d.outgoing());
+    d.runtime.drain();
+    const auto& left = d.swipe->pool.at("LEFT");
+    EXPECT_EQ(d.stage("LEFT").window, left);
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(left->alpha(), 1);
+    ASSERT_EQ(d.swipe->clearPool.count("RIGHT"), 1u);
+    const auto& right = d.swipe->clearPool.at("RIGHT");
+    EXPECT_EQ(d.stage("RIGHT").window, right);
+    EXPECT_FALSE(d.host.window(right->number())->isOpaque());
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_FALSE(d.swipe->pool.at("RIGHT")->isVisible());
+    EXPECT_TRUE(right->ignoresMouse());
+    EXPECT_EQ(right->level(), 1000);
+    EXPECT_EQ(right->frame(), (platform::ScreenRect{1600, 200, 1200, 800}));
+    EXPECT_EQ(d.pixel("RIGHT", 300, 400).second, 0);
+    EXPECT_EQ(d.swipe->coverIDs().count(right->number()), 1u);
 
     // A second build reuses each window and replaces its stage and content.
     const auto makes = d.host.counters().makes;
@@ -77,8 +98,13 @@ TEST(SwipeCovers, CoversEveryFollowingDisplayWithAPooledClickThroughWindow) {
     const auto firstRoot = d.stage("LEFT").root;
     const auto number = d.swipe->pool.at("LEFT")->number();
     d.build(SwipeDirection::left);
+    EXPECT_EQ(d.host.counters().contentSets, contentSets);
+    auto pictures = d.outgoing();
+    pictures["RIGHT"] = SwipeDesk::solid(120, 80, outgoingColour);
+    d.swipe->installOutgoing(pictures);
     EXPECT_EQ(d.host.counters().makes, makes);
     EXPECT_EQ(d.host.counters().contentSets, contentSets + 2);
+    EXPECT_EQ(d.stage("RIGHT").window, d.swipe->pool.at("RIGHT"));
     EXPECT_EQ(d.swipe->pool.at("LEFT")->number(), number);
     EXPECT_NE(d.stage("LEFT").root, firstRoot);
 }
@@ -105,7 +131,9 @@ TEST(SwipeCovers, TheStripSlidesByProgressInTheSwipesDirection) {
         EXPECT_DOUBLE_EQ(shiftOf(d.stage("RIGHT").strip), c.shift * 1200 / 1600) << c.progress;
         EXPECT_TRUE(d.stage("LEFT").old->layer().transform.translateY == 0);
         if (c.progress == 1) {
-            // The incoming picture covers the display exactly; the wallpaper on RIGHT.
+            // The incoming picture covers the display exactly; the wallpaper on RIGHT (shown
+            // without outgoing pictures, so over nothing else).
+            d.swipe->installOutgoing({});
             EXPECT_EQ(d.pixel("LEFT", 4, 4), std::make_pair(incomingColour, 255));
             EXPECT_EQ(d.pixel("LEFT", 1596, 996), std::make_pair(incomingColour, 255));
             EXPECT_EQ(d.pixel("RIGHT", 600, 400), std::make_pair(wallpaperColour, 255));

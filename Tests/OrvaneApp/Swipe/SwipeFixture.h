@@ -79,7 +79,9 @@ struct SwipeDesk {
     /// The colour (0xRRGGBB, premultiplied) and alpha of a cover's pixel at (x, y) points
     /// from its top-left, rendered at a quarter of a pixel a point.
     std::pair<std::uint32_t, int> pixel(const std::string& displayUUID, double x, double y) {
-        const auto& window = swipe->pool.at(displayUUID);
+        auto stage = swipe->stages.find(displayUUID);
+        const auto& window =
+            stage != swipe->stages.end() ? stage->second->window : swipe->pool.at(displayUUID);
         const platform::PixelBuffer buffer = host.render(window->number(), 0.25);
         const std::uint8_t* p = buffer.at(int(x * 0.25), int(y * 0.25));
         if (!p) return {0, -1};

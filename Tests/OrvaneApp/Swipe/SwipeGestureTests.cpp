@@ -74,8 +74,9 @@ struct GestureDesk : testing::SwipeDesk {
         return text.str();
     }
     bool coversShown() {
-        for (const auto& [uuid, window] : swipe->pool)
-            if (window->isVisible()) return true;
+        for (const auto* kept : {&swipe->pool, &swipe->clearPool})
+            for (const auto& [uuid, window] : *kept)
+                if (window->isVisible()) return true;
         return false;
     }
     /// Contact, then a horizontal start towards `direction` with its first step.

@@ -115,13 +115,14 @@ TEST_F(SwipeCoversX11, HalfwayEachMonitorShowsTheOutgoingAndIncomingHalves) {
     auto& client = startClient();
     client.openWindow("Desk x=300 y=200 w=600 h=400 color=4e9a06");
     ASSERT_TRUE(waitUntil([&] { return near(pixelAt(500, 400), 0x4e9a06); }));
-    // Before the outgoing pictures arrive the clear cover is cut away: the desktop shows.
+    // Before the outgoing pictures arrive no cover shows (an opaque one would be black): the
+    // desktop shows, the incoming picture not yet.
     coverBoth(false);
     swipe->progress = 0.25;
     swipe->applyProgress(false);
     runtime.drain();
     EXPECT_TRUE(near(pixelAt(500, 400), 0x4e9a06));
-    EXPECT_TRUE(near(pixelAt(1900, 540), incomingColour));
+    EXPECT_FALSE(near(pixelAt(1900, 540), incomingColour));
 
     installOutgoing();
     swipe->progress = 0.5;

@@ -504,24 +504,27 @@ TEST_F(X11WindowHostTest, AHandleIsInputOnlyAndShowsTheCursorSetForIt) {
     EXPECT_EQ(X11WindowHost::cursorNames("no such cursor"), X11WindowHost::cursorNames("arrow"));
 }
 
+/// Blue at half alpha, premultiplied, with its top-left quarter fully clear.
+class HalfClear final : public WindowContent {
+  public:
+    void render(PixelBuffer& b) override {
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                auto* p = const_cast<std::uint8_t*>(b.at(x, y));
+                const bool clear = x < b.width / 2 && y < b.height / 2;
+                p[0] = clear ? 0 : 128;
+                p[3] = clear ? 0 : 128;
+            }
+        ++renders;
+    }
+    bool needsDisplay() const override { return false; }
+    int renders = 0;
+};
+
 TEST_F(X11WindowHostTest, APanelIsOpaqueWithoutACompositorAndBlendsUnderOne) {
     clientWindow(0, 0, 400, 400, 0xFF0000);
     auto panel = make({100, 880, 100, 100}, WindowLevel::floating);  // root (100, 100)
-    // Blue at half alpha, premultiplied; its top-left quarter fully clear.
-    class Panel final : public WindowContent {
-      public:
-        void render(PixelBuffer& b) override {
-            for (int y = 0; y < b.height; ++y)
-                for (int x = 0; x < b.width; ++x) {
-                    auto* p = const_cast<std::uint8_t*>(b.at(x, y));
-                    const bool clear = x < b.width / 2 && y < b.height / 2;
-                    p[0] = clear ? 0 : 128;
-                    p[3] = clear ? 0 : 128;
-                }
-        }
-        bool needsDisplay() const override { return true; }
-    };
-    panel->setContent(std::make_shared<Panel>());
+    panel->setContent(std::make_shared<HalfClear>());
     panel->orderFront();
     ASSERT_FALSE(host->isCompositing());
     EXPECT_TRUE(near(pixelAt(175, 175), 0x000080));  // over black
@@ -541,6 +544,61 @@ TEST_F(X11WindowHostTest, APanelIsOpaqueWithoutACompositorAndBlendsUnderOne) {
     panel->setAlpha(0);
     EXPECT_TRUE(waitUntil([&] { return pixelAt(175, 175) == 0xFF0000u; }))
         << std::hex << pixelAt(175, 175);
+}
+
+TEST_F(X11WindowHostTest, AnOpaqueWindowHasTheScreensDepthAndNeverBlends) {
+    clientWindow(0, 0, 400, 400, 0xFF0000);
+    auto window = host->makeOpaqueWindow({100, 880, 100, 100}, WindowLevel::floating);
+    windows.push_back(window);
+    xcb_aux_sync();
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        c, xcb_get_geometry(c, static_cast<xcb_window_t>(window->number())), nullptr));
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->depth, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root_depth);
+    auto content = std::make_shared<HalfClear>();
+    window->setContent(content);
+    window->orderFront();
+    // Over black, and not cut where it is clear.
+    EXPECT_TRUE(near(pixelAt(175, 175), 0x000080));
+    EXPECT_EQ(pixelAt(110, 110), 0u);
+
+    // Covered and uncovered again: the picture it kept is put again, not drawn again.
+    const int renders = content->renders;
+    const xcb_window_t over = clientWindow(90, 90, 150, 150, 0x00FF00);
+    EXPECT_EQ(pixelAt(175, 175), 0x00FF00u);
+    xcb_destroy_window(c, over);
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(175, 175), 0x000080); }))
+        << std::hex << pixelAt(175, 175);
+    EXPECT_EQ(pixelAt(110, 110), 0u);
+    EXPECT_EQ(content->renders, renders);
+
+    ASSERT_TRUE(startCompositor());
+    window->orderOut();
+    window->orderFront();
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(175, 175), 0x000080); }))
+        << std::hex << pixelAt(175, 175);
+    EXPECT_EQ(pixelAt(110, 110), 0u);
+    // Its alpha still goes to the compositor.
+    window->setAlpha(0);
+    EXPECT_TRUE(waitUntil([&] { return pixelAt(175, 175) == 0xFF0000u; }))
+        << std::hex << pixelAt(175, 175);
+}
+
+TEST_F(X11WindowHostTest, AManagedWindowFadingInShowsAtOnceWithoutACompositor) {
+    clientWindow(0, 0, 400, 400, 0xFF0000);
+    ManagedWindowStyle style;
+    style.title = "Faded";
+    auto window = host->makeManagedWindow({100, 880, 100, 100}, WindowLevel::floating, style);
+    windows.push_back(window);
+    window->setContent(std::make_shared<Fill>(255, 0, 0, 255));
+    window->setAlpha(0);
+    window->orderFront();
+    ASSERT_FALSE(host->isCompositing());
+    EXPECT_EQ(pixelAt(150, 150), 0x0000FFu);
+    window->setAlpha(0.3);
+    EXPECT_EQ(pixelAt(150, 150), 0x0000FFu);
+    window->orderOut();
+    EXPECT_EQ(pixelAt(150, 150), 0xFF0000u);
 }
 
 }  // namespace
