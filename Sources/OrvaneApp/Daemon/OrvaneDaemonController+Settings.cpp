@@ -64,6 +64,7 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
                 if (auto controller = weak.lock())
                     controller->services_.platform.workspace.revealInFileViewer({path.string()});
             }};
+        model->pageServices.gestures = systemGestures_.get();
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,
                                     services_.platform.displays, overlays.animator, overlays.theme,

@@ -12,6 +12,8 @@
 
 namespace orvane {
 
+class SystemGestureSettings;
+
 /// What the settings pages reach beyond their model: the clock, animator and text system
 /// their showcases play on, the alerts they ask with and the file manager they show folders
 /// in. The model's maker sets them once; the pieces must outlive the pages. A piece left
@@ -24,6 +26,8 @@ struct SettingsPageServices {
     std::function<int(const platform::Alert&)> runAlert;
     /// Shows the folder that holds `path` in the desktop's file manager.
     std::function<void(const std::filesystem::path& path)> reveal;
+    /// The four-finger swipes' takeover, its passes and its shared status (the Gestures page).
+    SystemGestureSettings* gestures = nullptr;
 
     /// The showcases' services when all three are set.
     std::optional<showcase::ShowcaseServices> showcases() const {

@@ -3,6 +3,7 @@
 #include "Settings/AssistantSettings.h"
 #include "Settings/CenterStageSettingsView.h"
 #include "Settings/GeneralSettings.h"
+#include "Settings/GestureSettings.h"
 #include "Settings/SettingsModel.h"
 
 namespace orvane {
@@ -61,6 +62,8 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
         return AssistantSettings{model}.body(context).id("assistants");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
+    if (section == SettingsSection::gestures)
+        return GestureSettings{model}.body(context).id("gestures");
     // Each page comes with its own change; until then the section shows an empty page.
     return ui::Node::empty().id(std::string(rawValue(section)));
 }
