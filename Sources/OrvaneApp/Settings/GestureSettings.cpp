@@ -57,7 +57,6 @@ Node takeoverCard(ui::BuildContext& context, SystemGestureSettings& gestures) {
                              start(true);
                      })
             .identifier(Text::switchIdentifier)
-            .accessibilityLabel(Text::switchTitle)
             .disabled(status.busy())
             .confirmationDialog(
                 Text::confirmTitle, confirm.get(),
