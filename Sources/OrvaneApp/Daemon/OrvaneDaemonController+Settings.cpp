@@ -68,6 +68,7 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
             // The Floating Apps page shares the App Pins window's picker and icons.
             appPins_ ? appPins_->pickerSurroundings() : HostedAppPicker::Surroundings(),
             appPins_ ? &appPins_->icons() : nullptr, &overlays.symbols};
+        model->pageServices.gestures = systemGestures_.get();
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,
                                     services_.platform.displays, overlays.animator, overlays.theme,

@@ -15,6 +15,7 @@ namespace orvane {
 
 class AppIcons;
 class CenteredSymbol;
+class SystemGestureSettings;
 
 /// What the settings pages reach beyond their model: the clock, animator and text system
 /// their showcases play on, the alerts they ask with, the file manager they show folders in,
@@ -36,6 +37,8 @@ struct SettingsPageServices {
     AppIcons* icons = nullptr;
     /// The centred symbols drawn by `SymbolImage`; null: such a symbol takes its place only.
     CenteredSymbol* symbols = nullptr;
+    /// The four-finger swipes' takeover, its passes and its shared status (the Gestures page).
+    SystemGestureSettings* gestures = nullptr;
 
     /// The showcases' services when all three are set.
     std::optional<showcase::ShowcaseServices> showcases() const {

@@ -5,6 +5,7 @@
 #include "Settings/DisplaySettings.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/GeneralSettings.h"
+#include "Settings/GestureSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/VoiceSettings.h"
 
@@ -69,6 +70,8 @@ ui::Node content(SettingsSection section, SettingsModel& model, ui::BuildContext
     if (section == SettingsSection::voice) return VoiceSettings{model}.body(context).id("voice");
     if (section == SettingsSection::general)
         return GeneralSettings{model}.body(context).id(std::string(rawValue(section)));
+    if (section == SettingsSection::gestures)
+        return GestureSettings{model}.body(context).id("gestures");
     // Each page comes with its own change; until then the section shows an empty page.
     return ui::Node::empty().id(std::string(rawValue(section)));
 }

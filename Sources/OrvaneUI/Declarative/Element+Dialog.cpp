@@ -12,7 +12,7 @@ constexpr double dialogWidth = 320, dialogRadius = 12;
 }  // namespace
 
 Node Node::confirmationDialog(std::string title, bool presented, std::vector<DialogButton> buttons,
-                              std::function<void()> onDismiss) const {
+                              std::function<void()> onDismiss, std::string message) const {
     Presentation presentation{Presentation::Style::dialog, std::nullopt, onDismiss};
     if (!presented) return wrapped(std::move(presentation));
     // Cancel first, the default button last, as the system's dialogs order them.
@@ -35,7 +35,15 @@ Node Node::confirmationDialog(std::string title, bool presented, std::vector<Dia
         if (isDefault) button = button.keyboardShortcutDefault();
         row.push_back(std::move(button));
     }
-    Node panel = vstack({text(std::move(title), TextFont::styled(TextStyle::headline)),
+    // Named after the node the dialog hangs on, so that its words can be found.
+    const std::string& owner = attributes().identifier;
+    auto named = [&owner](Node node, const char* part) {
+        return owner.empty() ? node : node.identifier(owner + part);
+    };
+    std::vector<Node> words{
+        named(text(std::move(title), TextFont::styled(TextStyle::headline)), ".dialogTitle")};
+    if (!message.empty()) words.push_back(named(text(std::move(message)), ".dialogMessage"));
+    Node panel = vstack({vstack(std::move(words), HorizontalAlignment::leading, 6),
                          hstack(std::move(row), VerticalAlignment::centre, 8)},
                         HorizontalAlignment::leading, 18)
                      .padding(20)

@@ -298,10 +298,12 @@ class Node {
     /// While `content` is given, shows it in a popover attached to this node.
     Node popover(std::optional<Node> content, std::function<void()> onDismiss,
                  std::optional<Edge> arrowEdge = std::nullopt) const;
-    /// While `presented`, a dialog titled `title` with `buttons` in a row; choosing one calls
-    /// `onDismiss`, then the button's action.
+    /// While `presented`, a dialog titled `title` (and `message` under it, wrapping, when
+    /// not empty) with `buttons` in a row; choosing one calls `onDismiss`, then the button's
+    /// action. On a node with an identifier, the two texts are that identifier +
+    /// ".dialogTitle" and ".dialogMessage".
     Node confirmationDialog(std::string title, bool presented, std::vector<DialogButton> buttons,
-                            std::function<void()> onDismiss) const;
+                            std::function<void()> onDismiss, std::string message = {}) const;
     /// Lets the user select this node's texts and copy the selection to `pasteboard`.
     Node textSelection(platform::Pasteboard* pasteboard) const;
 
