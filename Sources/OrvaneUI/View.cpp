@@ -368,7 +368,92 @@ ViewRect gravityRect(const Layer& layer, double width, double height) {
     return full;
 }
 
+/// Adds the whole device pixels inside `r`, given in the user space of `m` (which neither
+/// rotates nor shears).
+void addInnerPixels(const cairo_matrix_t& m, const ViewRect& r, cairo_region_t* into) {
+    if (r.width <= 0 || r.height <= 0) return;
+    double x0 = m.xx * r.x + m.x0, x1 = m.xx * r.maxX() + m.x0;
+    double y0 = m.yy * r.y + m.y0, y1 = m.yy * r.maxY() + m.y0;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    // Cairo rounds coordinates to 1/256 of a pixel: an edge just past a pixel's border
+    // leaves that pixel partly uncovered.
+    constexpr double slack = 1.0 / 64, limit = 1 << 30;
+    x0 = std::ceil(std::max(x0 + slack, -limit)), x1 = std::floor(std::min(x1 - slack, limit));
+    y0 = std::ceil(std::max(y0 + slack, -limit)), y1 = std::floor(std::min(y1 - slack, limit));
+    if (x1 <= x0 || y1 <= y0) return;
+    const cairo_rectangle_int_t pixels{static_cast<int>(x0), static_cast<int>(y0),
+                                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    cairo_region_union_rectangle(into, &pixels);
+}
+
+/// Adds the part of a box rounded by `radius` that no corner cuts: its two cross bars.
+void addCross(const cairo_matrix_t& m, const ViewRect& box, double radius, cairo_region_t* into) {
+    radius = std::clamp(radius, 0.0, std::min(box.width, box.height) / 2);
+    addInnerPixels(m, {box.x + radius, box.y, box.width - 2 * radius, box.height}, into);
+    if (radius > 0)
+        addInnerPixels(m, {box.x, box.y + radius, box.width, box.height - 2 * radius}, into);
+}
+
+/// Clips to the current clip less `covered` (device pixels); false when nothing is left.
+bool clipOutside(cairo_t* cr, const cairo_region_t* covered) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    const cairo_rectangle_int_t all{static_cast<int>(std::floor(x0)),
+                                    static_cast<int>(std::floor(y0)),
+                                    static_cast<int>(std::ceil(x1) - std::floor(x0)),
+                                    static_cast<int>(std::ceil(y1) - std::floor(y0))};
+    cairo_region_t* left = cairo_region_create_rectangle(&all);
+    cairo_region_subtract(left, covered);
+    const int count = cairo_region_num_rectangles(left);
+    cairo_new_path(cr);
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(left, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(left);
+    if (count > 0) cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    return count > 0;
+}
+
 }  // namespace
+
+void View::addOpaqueCover(const cairo_matrix_t& at, cairo_region_t* into) const {
+    if (hidden_ || alpha_ * layer_.opacity < 1 || layer_.mask) return;
+    const ViewRect box{0, 0, frame_.width, frame_.height};
+    cairo_matrix_t m = at;
+    if (!layer_.transform.isIdentity()) {
+        const auto& t = layer_.transform;
+        cairo_matrix_translate(&m, box.width / 2 + t.translateX, box.height / 2 + t.translateY);
+        cairo_matrix_scale(&m, t.scaleX, t.scaleY);
+        cairo_matrix_translate(&m, -box.width / 2, -box.height / 2);
+    }
+    if (m.xy != 0 || m.yx != 0) return;
+    if (coversBelow_ && layer_.backgroundColor && layer_.backgroundColor->alpha >= 1)
+        addCross(m, box, layer_.cornerRadius, into);
+    if (subviews_.empty()) return;
+    // What the subviews cover counts only inside this view's clip.
+    cairo_region_t* below = layer_.masksToBounds ? cairo_region_create() : into;
+    for (const auto& child : subviews_) {
+        const ViewRect f = frameInDrawingSpace(*child);
+        cairo_matrix_t c = m;
+        cairo_matrix_translate(&c, f.x, f.y);
+        child->addOpaqueCover(c, below);
+    }
+    if (below != into) {
+        cairo_region_t* clip = cairo_region_create();
+        addCross(m, box, layer_.cornerRadius, clip);
+        cairo_region_intersect(below, clip);
+        cairo_region_union(into, below);
+        cairo_region_destroy(clip);
+        cairo_region_destroy(below);
+    }
+}
 
 void View::renderTree(Canvas& canvas, const DamageRegion* only) {
     if (hidden_) return;
@@ -456,14 +541,34 @@ void View::renderTree(Canvas& canvas, const DamageRegion* only) {
     std::stable_sort(order.begin(), order.end(), [](const View* a, const View* b) {
         return a->layer_.zPosition < b->layer_.zPosition;
     });
-    for (View* child : order) {
+    // The device pixels each subview's later siblings surely cover opaque: it skips them.
+    std::vector<cairo_region_t*> covered(order.size(), nullptr);
+    if (order.size() > 1) {
+        cairo_matrix_t here;
+        cairo_get_matrix(cr, &here);
+        cairo_region_t* above = cairo_region_create();
+        for (std::size_t i = order.size() - 1; i > 0; --i) {
+            const ViewRect at = frameInDrawingSpace(*order[i]);
+            cairo_matrix_t m = here;
+            cairo_matrix_translate(&m, at.x, at.y);
+            order[i]->addOpaqueCover(m, above);
+            if (!cairo_region_is_empty(above)) covered[i - 1] = cairo_region_copy(above);
+        }
+        cairo_region_destroy(above);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        View* child = order[i];
         if (only && !only->intersects(child->drawnExtent_)) continue;
         const ViewRect at = frameInDrawingSpace(*child);
         cairo_save(cr);
-        cairo_translate(cr, at.x, at.y);
-        child->renderTree(canvas, only);
+        if (!covered[i] || clipOutside(cr, covered[i])) {
+            cairo_translate(cr, at.x, at.y);
+            child->renderTree(canvas, only);
+        }
         cairo_restore(cr);
     }
+    for (cairo_region_t* region : covered)
+        if (region) cairo_region_destroy(region);
     cairo_restore(cr);  // the bounds clip
 
     if (layer_.borderWidth > 0) {

@@ -154,6 +154,10 @@ class View {
     /// keeps its top-left, in a flipped view whose layer shows nothing, then redraws only
     /// the subviews that move instead of the whole view.
     void setDrawsNothingItself(bool nothing) { drawsNothingItself_ = nothing; }
+    /// Promises that a fully opaque layer background stays opaque under all this view and its
+    /// subviews draw (only the over operator, no clearing or copying): the views drawn before
+    /// it then skip the whole device pixels it covers.
+    void setCoversBelow(bool covers) { coversBelow_ = covers; }
     /// Marks the whole view, with everything below it, for redraw.
     void setNeedsDisplay();
     /// Marks only `rect` (in the bounds' space) for redraw: the window redraws what lies
@@ -199,6 +203,9 @@ class View {
     /// drawing space.
     ViewRect ownPaint() const;
     void collect(const Placement& placement, DamageRegion& region);
+    /// Adds to `into` the whole device pixels this subtree surely paints opaque when drawn
+    /// with `at` as the current matrix at its frame's origin (before its layer transform).
+    void addOpaqueCover(const cairo_matrix_t& at, cairo_region_t* into) const;
     /// Records the whole subtree's current pictures' extent and clears its marks.
     ViewRect measure(const Placement& placement);
 
@@ -222,6 +229,7 @@ class View {
     bool needsDisplay_ = true;
     bool subtreeDirty_ = true;
     bool drawsNothingItself_ = false;
+    bool coversBelow_ = false;
     /// Rectangles marked in the drawing space while the view itself is not marked whole.
     std::vector<ViewRect> dirtyRects_;
     /// Where the subtree's picture lay at the last gathering, in the root's drawing space.

@@ -42,6 +42,7 @@ OverviewTileView::OverviewTileView(ui::ViewRect frame, const WindowRecord& windo
     updateLayer([](ui::Layer& layer) { layer.shadow = {ui::Color::black(), 0.4, 12, 0, -4}; });
 
     body_ = std::make_shared<ui::View>(b);
+    body_->setCoversBelow(true);
     body_->updateLayer([](ui::Layer& layer) {
         layer.cornerRadius = 10;
         layer.masksToBounds = true;
