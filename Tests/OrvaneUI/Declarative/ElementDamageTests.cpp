@@ -50,7 +50,7 @@ class ElementDamageTest : public testing::Test {
                                    .popover(
                                        std::move(editor), [] {}, Edge::trailing)
                                    .confirmationDialog("Sure?", *model.dialog,
-                                                       {{"Cancel", [] {}, true}}, [] {}));
+                                                       {{"Cancel", [] {}, true, "cancel"}}, [] {}));
                 return Node::vstack(std::move(rows), HorizontalAlignment::leading, 6)
                     .padding(8)
                     .frame(400, 300, Alignment::topLeading());
@@ -99,7 +99,9 @@ TEST_F(ElementDamageTest, ARebuildRedrawsTheChangedControlOnlyAndPresentationsWh
         c.change();
         runtime.drain();
         const auto rects = content->renderChanges(picture);
-        if (c.changed) EXPECT_TRUE(within(rects, shown->find(c.changed)->frame)) << c.name;
+        if (c.changed) {
+            EXPECT_TRUE(within(rects, shown->find(c.changed)->frame)) << c.name;
+        }
         // What the kept picture shows is what a whole new one would: no shadow or dimming
         // is left behind.
         EXPECT_EQ(picture.bytes, fresh()) << c.name;
