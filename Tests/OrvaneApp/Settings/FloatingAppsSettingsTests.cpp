@@ -78,8 +78,7 @@ struct FloatingAppsPage : ::testing::Test, SimPlatformParts {
     std::vector<std::string> floatingNames() {
         std::vector<std::string> out;
         const OrvaneState state = controller->publishedState();
-        for (const auto& app : state.floatingApps())
-            out.push_back(app.appName);
+        for (const auto& app : state.floatingApps()) out.push_back(app.appName);
         return out;
     }
     void key(std::uint16_t code, std::string characters = {}) {
