@@ -9,30 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Gestures/FourFingerEvent.h"
 #include "Overview/OverviewController.h"
 #include "Sim/EventInjector.h"
-#include "Sim/SimCaptureService.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
 
 struct TwoFullWorkspaces {
-    testing::SimPlatformParts sim;
-    platform::SimCaptureService captures{sim.desktop, sim.runtime};
-    testing::SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> daemon;
+    testing::SimProgram sim{{.capture = true}};
+    OrvaneDaemonController* daemon = nullptr;
     platform::EventInjector input{sim.host};
     std::vector<platform::WindowNumber> windows;
 
     TwoFullWorkspaces() {
         auto& desktop = sim.desktop;
-        sim.platform.capture = &captures;
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
         platform::SimAppSpec app;
         app.name = "Editor";
@@ -45,24 +37,12 @@ struct TwoFullWorkspaces {
             spec.title = "Window " + std::to_string(i);
             windows.push_back(desktop.openWindow(spec));
         }
-        assembly = std::make_unique<DaemonAssembly>(
-            sim.platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        (void)store->read();
-        daemon = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
+        daemon = &sim.start({.settle = false});
         sim.runtime.advance(3);
         for (int i = 20; i < 40; ++i)
             daemon->handle(IPCRequest{"m", commands::MoveWindow{windows[i], "2"}});
         sim.runtime.advance(1);
         overview().show(daemon->lockedState());
-        sim.runtime.advance(1);
-    }
-    ~TwoFullWorkspaces() {
-        daemon->shutdown();
         sim.runtime.advance(1);
     }
     OverviewController& overview() { return *daemon->overviewController(); }

@@ -8,27 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Overview/OverviewController.h"
 #include "Sim/EventInjector.h"
-#include "Sim/SimCaptureService.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
 
 struct TwentyWindows {
-    testing::SimPlatformParts sim;
-    platform::SimCaptureService captures{sim.desktop, sim.runtime};
-    testing::SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> daemon;
+    testing::SimProgram sim{{.capture = true}};
+    OrvaneDaemonController* daemon = nullptr;
 
     TwentyWindows() {
         auto& desktop = sim.desktop;
-        sim.platform.capture = &captures;
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
         platform::SimAppSpec app;
         app.name = "Editor";
@@ -41,20 +33,8 @@ struct TwentyWindows {
             spec.title = "Window " + std::to_string(i);
             desktop.openWindow(spec);
         }
-        assembly = std::make_unique<DaemonAssembly>(
-            sim.platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        (void)store->read();
-        daemon = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
+        daemon = &sim.start({.settle = false});
         sim.runtime.advance(3);
-    }
-    ~TwentyWindows() {
-        daemon->shutdown();
-        sim.runtime.advance(1);
     }
     OverviewController& overview() { return *daemon->overviewController(); }
     platform::WindowNumber panel() {

@@ -5,15 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
 #include "TabBars/TabBarOverlayManager.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
@@ -32,10 +30,8 @@ OrvaneState twentyWorkspaces(int pins) {
 }
 
 struct Program {
-    testing::SimPlatformParts sim;
-    testing::SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
+    testing::SimProgram sim;
+    OrvaneDaemonController* controller = nullptr;
     platform::WindowNumber window = 0;
 
     explicit Program(OrvaneState initial) {
@@ -47,19 +43,7 @@ struct Program {
         spec.pid = sim.desktop.launchApp(app);
         spec.frame = {100, 100, 600, 400};
         window = sim.desktop.openWindow(spec);
-        assembly = std::make_unique<DaemonAssembly>(
-            sim.platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        (void)store->read();
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            std::move(initial));
-        sim.runtime.advance(1);
-    }
-    ~Program() {
-        controller->shutdown();
+        controller = &sim.start({.state = std::move(initial), .settle = false});
         sim.runtime.advance(1);
     }
 };

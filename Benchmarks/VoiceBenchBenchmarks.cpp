@@ -8,12 +8,10 @@
 
 #include "Audio/SndfileAudioFiles.h"
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "OrvanePlatform/Speech/SpokenFixtures.h"
 #include "Sim/SimAudioDevices.h"
 #include "Speech/PocketsphinxRecognizer.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "Voice/VoiceBench.h"
 #include "Voice/VoiceScoring.h"
@@ -22,7 +20,7 @@ namespace orvane {
 namespace {
 
 void BM_VoiceBenchOfFifteenRecordings(benchmark::State& state) {
-    testing::SimPlatformParts parts;
+    testing::SimProgram parts;
     platform::SndfileAudioFiles files;
     platform::PocketsphinxRecognizer recognizer({"", 0.01, {}}, files);
     if (!recognizer.hasModel()) return state.SkipWithError("pocketsphinx-en-us is not installed");
@@ -39,17 +37,12 @@ void BM_VoiceBenchOfFifteenRecordings(benchmark::State& state) {
     parts.platform.audioDevices = &devices;
     parts.platform.audioFiles = &files;
     parts.platform.speechRecognizer = &recognizer;
-    DaemonAssembly assembly(parts.platform, {true, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                             [](std::string_view) {}, [](std::string_view) {}});
-    testing::SocketDirectory directory;
-    auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-    (void)store->read();
     OrvaneState start = CheckpointRecovery::defaultState();
     start.workspaces.push_back(start.workspaces[0]);
     start.workspaces.back().id = "4";
     start.workspaces.back().name = "Trading";
-    auto controller = assembly.start(
-        {directory.path() + "/d.sock", directory.path() + "/data", true, false}, store, start);
+    OrvaneDaemonController* controller =
+        &parts.start({.state = start, .headless = true, .settle = false});
     double apple = 0, seconds = 0;
     for (auto _ : state) {
         IPCResponse answer =
@@ -65,8 +58,7 @@ void BM_VoiceBenchOfFifteenRecordings(benchmark::State& state) {
                 seconds += static_cast<double>(info->frames) / info->format.sampleRate;
     state.counters["appleOverall"] = apple;
     state.counters["audioSeconds"] = seconds;
-    controller->shutdown();
-    parts.runtime.advance(1);
+    parts.stop();
 }
 BENCHMARK(BM_VoiceBenchOfFifteenRecordings)
     ->Unit(benchmark::kMillisecond)

@@ -10,14 +10,11 @@
 #include <thread>
 
 #include "Audio/SndfileAudioFiles.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "OrvanePlatform/Speech/SpokenFixtures.h"
 #include "Sim/EventInjector.h"
 #include "Sim/SimAudioDevices.h"
 #include "Speech/PocketsphinxRecognizer.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "Voice/VoiceController.h"
 
@@ -27,8 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_VoiceHoldEndedToDone(benchmark::State& state) {
-    testing::SimPlatformParts sim;
-    auto& [runtime, desktop, host, processes, ui, platform] = sim;
+    testing::SimProgram sim;
+    auto& runtime = sim.runtime;
+    auto& desktop = sim.desktop;
+    auto& platform = sim.platform;
     desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     for (int app = 0; app < 10; ++app) {
         platform::SimAppSpec spec;
@@ -63,18 +62,11 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
     platform.speechRecognizer = &recognizer;
     const double seconds = static_cast<double>(script.samples.size()) / 16000.0;
 
-    testing::SocketDirectory directory;
-    DaemonAssembly assembly(platform, {false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                       [](std::string_view) {}, [](std::string_view) {}});
-    auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-    (void)store->read();
-    auto controller =
-        assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
-                       store, CheckpointRecovery::defaultState());
+    OrvaneDaemonController* controller = &sim.start({.settle = false});
     runtime.advance(1);
     VoiceController* voice = controller->voiceController();
     if (!voice) return state.SkipWithError("no voice controller");
-    platform::EventInjector input{host};
+    platform::EventInjector input{sim.host};
     auto talkKey = [&](bool down) {
         platform::InputEvent e;
         e.type = platform::InputEvent::Type::flagsChanged;
@@ -130,8 +122,7 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["missed"] = missed;
-    controller->shutdown();
-    runtime.advance(1);
+    sim.stop();
 }
 // Argument: which take of a freshly assembled program is timed (1: the first, 2: the second).
 BENCHMARK(BM_VoiceHoldEndedToDone)

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Palette/CommandPalette.h"
 #include "Persistence/LayoutAutosave.h"
@@ -18,25 +17,19 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
 
 /// One 1600 × 900 display "MAIN" with an editor's two windows, and the program's assembly
 /// over it with its interface (panels on the sim's window host).
-struct Assembled : ::testing::Test, SimPlatformParts {
+struct Assembled : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch("com.example.editor");
     platform::WindowNumber first = open(editor, {100, 100, 600, 400}, "First");
     platform::WindowNumber second = open(editor, {200, 150, 600, 400}, "Second");
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~Assembled() override { stop(); }
 
     platform::Pid launch(std::string bundleID) {
         platform::SimAppSpec spec;
@@ -58,26 +51,7 @@ struct Assembled : ::testing::Test, SimPlatformParts {
     /// lets the start-up and the first display change's protection run out.
     OrvaneDaemonController& start(OrvaneState state = CheckpointRecovery::defaultState(),
                                   bool resuming = false, bool tile = true, bool headless = false) {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", headless, resuming}, store,
-            std::move(state));
-        if (tile) {
-            for (const auto& info : controller->lockedState().displays)
-                send(commands::SetDisplayMode{info.uuid, DisplayMode::tiled});
-        }
-        if (!resuming) runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-        return *controller;
-    }
-    void stop() {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
+        return SimProgram::start({std::move(state), headless, resuming, tile, !resuming});
     }
 
     IPCResponse send(OrvaneCommand command) {

@@ -5,15 +5,13 @@
 #include <gmock/gmock.h>
 
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Daemon/OverviewSurface.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -30,19 +28,10 @@ struct RecordingOverview final : OverviewSurface {
 };
 
 /// One display with an editor's window, and the program with its interface.
-struct StatusMenu : ::testing::Test, SimPlatformParts {
+struct StatusMenu : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::WindowNumber window = openEditor();
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~StatusMenu() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
 
     platform::WindowNumber openEditor() {
         platform::SimAppSpec app;
@@ -57,17 +46,7 @@ struct StatusMenu : ::testing::Test, SimPlatformParts {
 
     OrvaneDaemonController& start(OrvaneState state = CheckpointRecovery::defaultState(),
                                   bool headless = false) {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", headless, false}, store,
-            std::move(state));
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-        return *controller;
+        return SimProgram::start({std::move(state), headless});
     }
     OrvaneState model() { return controller->publishedState(); }
     std::vector<std::string> workspaceNames() {

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 
 #include "Apps/InstalledApps.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Reducer/StateReducer+Queries.h"
 #include "Settings/AppPins/AppPinsView.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
@@ -17,8 +15,7 @@
 #include "Stage/CenterStage.h"
 #include "Support/UnicodeText.h"
 #include "TabBars/TabBarOverlayManager.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "ViewWindowContent.h"
 
 namespace orvane::testing {
@@ -29,18 +26,9 @@ using ::testing::IsEmpty;
 
 constexpr std::string_view skipKey = "OrvaneSkipCloseGroupConfirmation";
 
-struct TabActions : ::testing::Test, SimPlatformParts {
+struct TabActions : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~TabActions() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
 
     platform::WindowNumber open(const std::string& name, const std::string& bundleID,
                                 bool closable = true, Rect frame = {100, 100, 600, 400}) {
@@ -56,16 +44,7 @@ struct TabActions : ::testing::Test, SimPlatformParts {
     }
 
     void start() {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start();
         run(commands::SetDisplayMode{"MAIN", DisplayMode::tiled});
     }
     OrvaneState model() { return controller->publishedState(); }

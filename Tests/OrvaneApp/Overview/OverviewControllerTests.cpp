@@ -7,16 +7,13 @@
 #include <cmath>
 
 #include "Capture/BackdropCapture.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Daemon/OverviewSurface.h"
 #include "Overlays/TextLabel.h"
 #include "Overview/OverviewController.h"
 #include "Sim/EventInjector.h"
 #include "Sim/SimCaptureService.h"
 #include "Sim/SimMemoryPressure.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -27,28 +24,15 @@ using ::testing::IsEmpty;
 
 /// One 1600 × 900 display (a 25-point menu band) with two editor windows, the program with its
 /// interface and pictures from the sim's capture service.
-struct OverviewOnScreen : ::testing::Test, SimPlatformParts {
-    platform::SimCaptureService captures{desktop, runtime};
-    platform::SimMemoryPressure pressure{runtime.mainQueue()};
+struct OverviewOnScreen : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch();
     platform::WindowNumber first = open({100, 100, 600, 400}, "First");
     platform::WindowNumber second = open({800, 100, 600, 400}, "Second");
     platform::EventInjector input{host};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> daemon;
 
-    OverviewOnScreen() {
-        platform.capture = &captures;
-        platform.memoryPressure = &pressure;
-    }
-    ~OverviewOnScreen() override {
-        if (daemon) daemon->shutdown();
-        runtime.advance(1);
-        daemon.reset();
-    }
+    OverviewOnScreen() : SimProgram({.capture = true, .memoryPressure = true}) {}
 
     platform::Pid launch() {
         platform::SimAppSpec app;
@@ -65,23 +49,15 @@ struct OverviewOnScreen : ::testing::Test, SimPlatformParts {
     }
 
     void start(bool headless = false) {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        daemon = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", headless, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start({.headless = headless});
         if (headless) return;
-        daemon->handle(IPCRequest{"tile", commands::SetDisplayMode{"MAIN", DisplayMode::tiled}});
+        controller->handle(
+            IPCRequest{"tile", commands::SetDisplayMode{"MAIN", DisplayMode::tiled}});
         runtime.advance(1);
     }
-    OverviewController& overview() { return *daemon->overviewController(); }
+    OverviewController& overview() { return *controller->overviewController(); }
     void request(OrvaneCommand command) {
-        EXPECT_TRUE(daemon->handle(IPCRequest{"r", std::move(command)}).ok);
+        EXPECT_TRUE(controller->handle(IPCRequest{"r", std::move(command)}).ok);
         runtime.drain();
     }
     void toggle() { request(commands::ToggleOverview{}); }
@@ -190,7 +166,7 @@ TEST_F(OverviewOnScreen, KeysMoveTheSelectionActivateAndClose) {
     // The selection survives a reload of the same workspace, on the rebuilt tile.
     const uint32_t window = selected->windowID;
     const ui::ViewWindowContent* before = panel().content();
-    daemon->overview()->reload(daemon->lockedState(), false);
+    controller->overview()->reload(controller->lockedState(), false);
     EXPECT_NE(panel().content(), before);
     ASSERT_NE(panel().focusedTile(), nullptr);
     EXPECT_EQ(panel().focusedTile()->windowID, window);
@@ -230,7 +206,7 @@ TEST_F(OverviewOnScreen, APillSwitchesTheDesktopWithTheOverviewOpen) {
     ASSERT_GE(pills.size(), 2u);
     input.click(centre(*pills[1].view));
     runtime.advance(0.5);
-    EXPECT_EQ(daemon->publishedState().activeWorkspaceID, "2");
+    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "2");
     EXPECT_TRUE(overview().isVisible());
     EXPECT_EQ(stage().workspaceID, "2");
     EXPECT_THAT(stage().cards, IsEmpty());
@@ -278,7 +254,7 @@ TEST_F(OverviewOnScreen, OtherWindowsAndSwipesMeetTheShownOverview) {
     // An untracked swipe switches under the open Overview.
     request(commands::SwipeWorkspace{true, false});
     runtime.advance(0.5);
-    EXPECT_EQ(daemon->publishedState().activeWorkspaceID, "2");
+    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "2");
     EXPECT_TRUE(overview().isVisible());
     EXPECT_EQ(stage().workspaceID, "2");
     // The App Pins window comes up over a closed one.
@@ -437,36 +413,36 @@ TEST_F(OverviewOnScreen, ReloadsRebuildUnlessThePageIsAlreadyShownAndFollowTheDi
     // A workspace a page already switched to keeps the shown stage: the pager's commit
     // asks for the switch, whose reload adopts the sliding page.
     const ui::ViewWindowContent* shown = panel().content();
-    overview().beginPaging(true, daemon->publishedState());
+    overview().beginPaging(true, controller->publishedState());
     overview().endPaging(-0.3f, -2);
-    EXPECT_EQ(daemon->publishedState().activeWorkspaceID, "2");
+    EXPECT_EQ(controller->publishedState().activeWorkspaceID, "2");
     EXPECT_EQ(panel().content(), shown);
     EXPECT_FALSE(overview().adoptedWorkspaceID);
     runtime.advance(1);
     EXPECT_EQ(stage().workspaceID, "2");
     EXPECT_EQ(panel().content(), shown);
     // Otherwise the same workspace is rebuilt.
-    daemon->overview()->reload(daemon->lockedState(), false);
+    controller->overview()->reload(controller->lockedState(), false);
     EXPECT_NE(panel().content(), shown);
 
     // A display plugged in gains a panel at the next reload, and loses it once unplugged.
     const auto other =
         desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1280, 800}, "Side", "SIDE"});
     runtime.advance(3);
-    daemon->overview()->reload(daemon->lockedState(), false);
+    controller->overview()->reload(controller->lockedState(), false);
     ASSERT_EQ(overview().panels().count("SIDE"), 1u);
     const auto side = overview().panels().at("SIDE")->window();
     EXPECT_EQ(side->frame(), (platform::ScreenRect{1600, 100, 1280, 800}));
     desktop.removeDisplay(other);
     runtime.advance(3);
-    daemon->overview()->reload(daemon->lockedState(), false);
+    controller->overview()->reload(controller->lockedState(), false);
     EXPECT_EQ(overview().panels().count("SIDE"), 0u);
     EXPECT_FALSE(side->isVisible());
 }
 
 TEST_F(OverviewOnScreen, AHeadlessDaemonAnswersTheToggleWithoutAnOverview) {
     start(true);
-    EXPECT_EQ(daemon->overviewController(), nullptr);
+    EXPECT_EQ(controller->overviewController(), nullptr);
     toggle();
 }
 

@@ -5,8 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Daemon/OverviewSurface.h"
 #include "Gestures/FourFingerRouter.h"
 #include "Gestures/SwipePhysics.h"
@@ -14,10 +12,8 @@
 #include "Overview/OverviewPageView.h"
 #include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
-#include "Sim/SimCaptureService.h"
 #include "Swipe/InteractiveSwipeController.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -27,8 +23,7 @@ using platform::InputEvent;
 /// MAIN (1600 × 900) with two editor windows in two panes and SIDE (1280 × 800, right of it)
 /// with one, all on workspace 1 of three; a fourth window on workspace 2. Both displays
 /// tiled; the Overview open.
-struct OverviewPaging : ::testing::Test, SimPlatformParts {
-    platform::SimCaptureService captures{desktop, runtime};
+struct OverviewPaging : ::testing::Test, SimProgram {
     platform::DisplayID mainDisplay =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::DisplayID sideDisplay =
@@ -39,33 +34,15 @@ struct OverviewPaging : ::testing::Test, SimPlatformParts {
     platform::WindowNumber third = open({1700, 100, 600, 400}, "Third");
     platform::WindowNumber fourth = open({300, 300, 600, 400}, "Fourth");
     platform::EventInjector input{host};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> daemon;
 
-    OverviewPaging() {
-        platform.capture = &captures;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        daemon = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+    OverviewPaging() : SimProgram({.capture = true}) {
+        start();
         request(commands::SetDisplayMode{"MAIN", DisplayMode::tiled});
         request(commands::SetDisplayMode{"SIDE", DisplayMode::tiled});
         request(commands::MoveWindow{fourth, "2"});
         runtime.advance(1);
         request(commands::ToggleOverview{});
         runtime.advance(0.5);
-    }
-    ~OverviewPaging() override {
-        daemon->shutdown();
-        runtime.advance(1);
-        daemon.reset();
     }
 
     platform::Pid launch() {
@@ -82,18 +59,18 @@ struct OverviewPaging : ::testing::Test, SimPlatformParts {
         return desktop.openWindow(spec);
     }
     void request(OrvaneCommand command) {
-        EXPECT_TRUE(daemon->handle(IPCRequest{"r", std::move(command)}).ok);
+        EXPECT_TRUE(controller->handle(IPCRequest{"r", std::move(command)}).ok);
         runtime.drain();
     }
-    OverviewController& overview() { return *daemon->overviewController(); }
+    OverviewController& overview() { return *controller->overviewController(); }
     const OverviewStage& stage(const char* uuid = "MAIN") { return overview().stages().at(uuid); }
-    std::string active() { return daemon->publishedState().activeWorkspaceID; }
+    std::string active() { return controller->publishedState().activeWorkspaceID; }
     std::string workspaceOf(platform::WindowNumber window) {
-        const WindowRecord* record = daemon->publishedState().windows.record(window);
+        const WindowRecord* record = controller->publishedState().windows.record(window);
         return record ? record->workspaceID : "";
     }
     void gesture(FourFingerEvent event) {
-        daemon->handleFourFingerEvent(event);
+        controller->handleFourFingerEvent(event);
         runtime.drain();
     }
     /// A finger paging from the shown workspace at `travel`, ended there with `velocity`.
@@ -106,7 +83,7 @@ struct OverviewPaging : ::testing::Test, SimPlatformParts {
     /// Pages the Overview back to workspace 1 and lets everything settle.
     void backToFirst() {
         runtime.advance(1);
-        if (active() != "1") daemon->switchWorkspaceKeepingOverview("1");
+        if (active() != "1") controller->switchWorkspaceKeepingOverview("1");
         runtime.advance(1);
     }
 
@@ -162,7 +139,7 @@ TEST_F(OverviewPaging, ATrackedSwipeFollowsTheFingersThenSwitchesTheDesktopUnder
     EXPECT_DOUBLE_EQ(paging->incoming.at("MAIN").offset(), w * -1 * (p - 1));
     EXPECT_DOUBLE_EQ(paging->incoming.at("SIDE").offset(), (1280 + 48) * -1 * (p - 1));
     // No desktop swipe starts under the Overview.
-    EXPECT_TRUE(daemon->swipeController()->stages.empty());
+    EXPECT_TRUE(controller->swipeController()->stages.empty());
 
     runtime.advance(1);
     EXPECT_EQ(active(), "2");
@@ -181,7 +158,7 @@ TEST_F(OverviewPaging, ATrackedSwipeFollowsTheFingersThenSwitchesTheDesktopUnder
     EXPECT_FALSE(static_cast<OverviewPageView&>(*stage().view).isFrozen());
     auto& strip = *overview().strips().at("MAIN");
     EXPECT_EQ(const_cast<ui::View&>(*strip.pills()[1].view).accessibility()["selected"], "1");
-    EXPECT_TRUE(daemon->swipeController()->stages.empty());
+    EXPECT_TRUE(controller->swipeController()->stages.empty());
 }
 
 TEST_F(OverviewPaging, ReleasesCommitOrSpringBackWithTheirDurations) {
@@ -239,7 +216,7 @@ TEST_F(OverviewPaging, EdgesOfTheListANewPagingAndAFrozenDisplay) {
 
     // A frozen display keeps its page while the others slide.
     request(commands::PinDisplay{"SIDE", true});
-    daemon->overview()->reload(daemon->lockedState(), false);
+    controller->overview()->reload(controller->lockedState(), false);
     const std::string sideShows = stage("SIDE").workspaceID;
     swipe(-0.3f, -2);
     ASSERT_TRUE(overview().paging());
@@ -263,7 +240,7 @@ TEST_F(OverviewPaging, EdgesOfTheListANewPagingAndAFrozenDisplay) {
 }
 
 TEST_F(OverviewPaging, ASwitchMadeElsewhereSlidesThereWithoutAskingForAnother) {
-    daemon->switchWorkspaceKeepingOverview("3");
+    controller->switchWorkspaceKeepingOverview("3");
     const auto paging = overview().paging();
     ASSERT_TRUE(paging);
     EXPECT_TRUE(paging->alreadySwitched);
@@ -278,7 +255,7 @@ TEST_F(OverviewPaging, ASwitchMadeElsewhereSlidesThereWithoutAskingForAnother) {
     auto& root = overview().panels().at("MAIN")->content()->root();
     const_cast<WorkspaceStripView&>(*overview().strips().at("MAIN")).removeFromSuperview();
     const std::size_t views = root.subviews().size();
-    OrvaneState state = daemon->lockedState();
+    OrvaneState state = controller->lockedState();
     state.activeWorkspaceID = "1";
     EXPECT_FALSE(overview().page(state));
     EXPECT_FALSE(overview().paging());
@@ -355,7 +332,7 @@ TEST_F(OverviewPaging, CardsPanesAndTheNewWorkspacePill) {
     EXPECT_EQ(destination(), OverviewDrag::Destination{OverviewDrag::NewWorkspace{}});
     release(centre(*strip.pills().back().view));
     runtime.advance(1);
-    const OrvaneState state = daemon->publishedState();
+    const OrvaneState state = controller->publishedState();
     ASSERT_EQ(state.workspaces.size(), 4u);
     EXPECT_EQ(workspaceOf(first), state.workspaces.back().id);
 }
@@ -396,19 +373,20 @@ TEST_F(OverviewPaging, TapsOpenThePaletteAndASwipeUpOpensTheOverviewForTheNextGe
     request(commands::SimulateFourFingerTap{});
     request(commands::SimulateFourFingerTap{});
     runtime.advance(0.5);
-    ASSERT_TRUE(daemon->palette());
-    EXPECT_TRUE(daemon->palette()->isShown());
-    EXPECT_EQ(daemon->palette()->mode(),
+    ASSERT_TRUE(controller->palette());
+    EXPECT_TRUE(controller->palette()->isShown());
+    EXPECT_EQ(controller->palette()->mode(),
               (CommandPalette::Mode{CommandPalette::Mode::Kind::newTab, first}));
-    EXPECT_TRUE(daemon->publishedState().activeLayouts().at("MAIN").centeredPaneID == std::nullopt);
-    daemon->palette()->hide();
+    EXPECT_TRUE(controller->publishedState().activeLayouts().at("MAIN").centeredPaneID ==
+                std::nullopt);
+    controller->palette()->hide();
     runtime.advance(0.5);
     // Over no window (the menu band): the plain palette.
     mouse(InputEvent::Type::mouseMoved, {300, 900 - 5});
     request(commands::SimulateFourFingerTap{});
-    EXPECT_TRUE(daemon->palette()->isShown());
-    EXPECT_EQ(daemon->palette()->mode().kind, CommandPalette::Mode::Kind::commands);
-    daemon->palette()->hide();
+    EXPECT_TRUE(controller->palette()->isShown());
+    EXPECT_EQ(controller->palette()->mode().kind, CommandPalette::Mode::Kind::commands);
+    controller->palette()->hide();
     runtime.advance(0.5);
 
     gesture(four_finger::Contact{});

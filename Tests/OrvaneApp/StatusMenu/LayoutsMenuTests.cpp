@@ -8,14 +8,12 @@
 #include <fstream>
 
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "History/LayoutMenuText.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "StatusMenu/LayoutHistoryMenu.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -32,13 +30,9 @@ using ::testing::StartsWith;
 constexpr int cancel = platform::alertFirstButtonReturn;
 constexpr int restore = platform::alertFirstButtonReturn + 1;
 
-struct LayoutsMenu : ::testing::Test, SimPlatformParts {
+struct LayoutsMenu : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
-    SocketDirectory directory;
-    std::string dataDir = directory.path() + "/data";
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
     LayoutsMenu() {
         platform::SimAppSpec app;
@@ -50,23 +44,7 @@ struct LayoutsMenu : ::testing::Test, SimPlatformParts {
         spec.title = "Doc";
         desktop.openWindow(spec);
     }
-    ~LayoutsMenu() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
 
-    void start() {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(dataDir);
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start({directory.path() + "/d.sock", dataDir, false, false}, store,
-                                     CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-    }
     OrvaneState model() { return controller->publishedState(); }
     std::vector<std::string> workspaceNames() {
         std::vector<std::string> names;
@@ -81,7 +59,7 @@ struct LayoutsMenu : ::testing::Test, SimPlatformParts {
             state.workspaces.push_back(Workspace{std::to_string(i + 1), workspaces[i], {}});
         state.activeWorkspaceID = "1";
         ASSERT_TRUE(
-            SavedWorkspaceStore(dataDir)
+            SavedWorkspaceStore(dataFolder)
                 .save(SavedWorkspaceSnapshot::capturing(state, name, Date{800000000}, false))
                 .ok());
     }
@@ -113,7 +91,7 @@ TEST_F(LayoutsMenu, ThePlaceholderGivesWayToTheListsInTheirOrder) {
     start();
     // Whatever the start-up wrote or rotated, the automatic save listed is the one stored now.
     saveLayout(LayoutAutosave::name);
-    std::filesystem::remove(dataDir + "/workspaces/" +
+    std::filesystem::remove(dataFolder + "/workspaces/" +
                             SavedWorkspaceStore::sanitized(LayoutAutosave::previousSessionName) +
                             ".json");
     const auto layouts = openLayouts();
@@ -125,7 +103,7 @@ TEST_F(LayoutsMenu, ThePlaceholderGivesWayToTheListsInTheirOrder) {
     layouts->onChange = [&] { ++changes; };
     runtime.drain();
     EXPECT_EQ(changes, 1);
-    const auto stored = SavedWorkspaceStore(dataDir).load(LayoutAutosave::name);
+    const auto stored = SavedWorkspaceStore(dataFolder).load(LayoutAutosave::name);
     ASSERT_TRUE(stored);
     const std::string autosave = LayoutMenuText::automaticSaveTitle(
         LayoutAutosave::name, stored->savedAt, LocalDates::user());
@@ -148,8 +126,8 @@ TEST_F(LayoutsMenu, ThePlaceholderGivesWayToTheListsInTheirOrder) {
 
 TEST_F(LayoutsMenu, WithoutFilesTheSubmenusSayThereIsNothing) {
     start();
-    std::filesystem::remove_all(dataDir + "/workspaces");
-    std::filesystem::remove_all(dataDir + "/history");
+    std::filesystem::remove_all(dataFolder + "/workspaces");
+    std::filesystem::remove_all(dataFolder + "/history");
     const auto layouts = openLayouts();
     runtime.drain();
     EXPECT_EQ(layouts->outline(),
@@ -210,8 +188,8 @@ TEST_F(LayoutsMenu, SavingRefusesTheAutomaticNamesAndSavesAnyOther) {
 
 TEST_F(LayoutsMenu, AFailedSaveSaysWhy) {
     start();
-    std::filesystem::remove_all(dataDir + "/workspaces");
-    std::ofstream(dataDir + "/workspaces") << "not a folder";
+    std::filesystem::remove_all(dataFolder + "/workspaces");
+    std::ofstream(dataFolder + "/workspaces") << "not a folder";
     ui.scriptAlertAnswers({AlertAnswer{cancel, "Home", false}});
     ASSERT_TRUE(choose("Layouts > Save Layout As\u2026"));
     ASSERT_FALSE(alerts().empty());
@@ -251,7 +229,7 @@ TEST_F(LayoutsMenu, ARestoreOfAVanishedLayoutSaysSo) {
     start();
     openLayouts();
     runtime.drain();
-    std::filesystem::remove(dataDir + "/workspaces/Home.json");
+    std::filesystem::remove(dataFolder + "/workspaces/Home.json");
     ui.scriptAlertResponses({restore});
     ASSERT_TRUE(menu->choose({"Layouts", "Restore Layout", "Home"}));
     runtime.drain();
@@ -277,7 +255,7 @@ struct LayoutHistoryMenuTest : LayoutsMenu {
 
 TEST_F(LayoutHistoryMenuTest, TheTwelveNewestEntriesAreListed) {
     start();
-    std::filesystem::remove_all(dataDir + "/history");
+    std::filesystem::remove_all(dataFolder + "/history");
     std::vector<std::string> entries;
     for (int i = 0; i < 20; ++i) {
         entries.push_back(archive(model(), "before tidy"));
@@ -294,7 +272,7 @@ TEST_F(LayoutHistoryMenuTest, AVanishedEntryIsUnavailableAndMovesNothing) {
     start();
     const std::string entry = archive(model(), "before tidy");
     const auto history = openHistory();
-    std::filesystem::remove(dataDir + "/history/" + entry + ".json");
+    std::filesystem::remove(dataFolder + "/history/" + entry + ".json");
     const auto before = model();
     ASSERT_TRUE(history->perform(history->items()[0]));
     runtime.drain();
@@ -356,10 +334,10 @@ TEST_F(LayoutHistoryMenuTest, ACommitRefusesADesktopOrEntryThatChangedSinceThePr
     const LayoutHistoryPreview fresh = previewNow();
     OrvaneState other = model();
     other.workspaces[0].name = "Elsewhere";
-    std::filesystem::remove(dataDir + "/history/" + entry + ".json");
+    std::filesystem::remove(dataFolder + "/history/" + entry + ".json");
     const std::string replaced = archive(other, "before rename");
-    std::filesystem::rename(dataDir + "/history/" + replaced + ".json",
-                            dataDir + "/history/" + entry + ".json");
+    std::filesystem::rename(dataFolder + "/history/" + replaced + ".json",
+                            dataFolder + "/history/" + entry + ".json");
     EXPECT_EQ(menu.commitLayoutPreview(fresh, entry), LayoutHistoryPreview::entryChanged);
     EXPECT_EQ(workspaceNames()[1], "Moved");
 }

@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeSpeechModelLibrary.h"
 #include "Sim/ScriptedSpeechRecognizer.h"
 #include "Sim/SimAudioDevices.h"
 #include "Sim/SimAudioFiles.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "Voice/VoiceController.h"
 #include "Voice/VoiceRecognizerChoice.h"
 
@@ -46,7 +43,7 @@ platform::FakeSpeechModelLibrary::Script modelScript(bool onDisk, std::vector<do
     return s;
 }
 
-struct VoiceSessions : ::testing::Test, SimPlatformParts {
+struct VoiceSessions : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::SimAudioDevices devices{runtime};
@@ -54,9 +51,6 @@ struct VoiceSessions : ::testing::Test, SimPlatformParts {
     platform::ScriptedSpeechRecognizer recognizer{runtime};
     platform::FakeSpeechModelLibrary models{runtime};
     platform::EventInjector input{host};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
     VoiceSessions() {
         platform::SimAppSpec app;
@@ -74,10 +68,7 @@ struct VoiceSessions : ::testing::Test, SimPlatformParts {
             modelScript(false, {}, {}, 0.1, "No Parakeet speech model on this system"));
         speak("switch to dev", 1.5);
     }
-    ~VoiceSessions() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-    }
+    ~VoiceSessions() override { stop(); }
 
     /// Every take plays `seconds` of sound, heard as `text` once half of it was fed.
     void speak(const std::string& text, double seconds) {
@@ -94,19 +85,7 @@ struct VoiceSessions : ::testing::Test, SimPlatformParts {
         platform.audioFiles = &files;
         platform.speechRecognizer = &recognizer;
         platform.speechModels = &models;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        for (const auto& info : controller->lockedState().displays)
-            controller->handle(
-                IPCRequest{"test", commands::SetDisplayMode{info.uuid, DisplayMode::tiled}});
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start({.tiled = true});
         ASSERT_NE(voice(), nullptr);
     }
     VoiceController* voice() { return controller->voiceController(); }

@@ -9,16 +9,13 @@
 #include <cstdlib>
 
 #include "Audio/SndfileAudioFiles.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeSpeechModelLibrary.h"
 #include "Sim/MemoryPasteboard.h"
 #include "Sim/ScriptedSpeechRecognizer.h"
 #include "Sim/SimAudioDevices.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "TextField.h"
 #include "Voice/VoiceController.h"
@@ -58,7 +55,7 @@ struct FailableFiles final : platform::AudioFiles {
     }
 };
 
-struct VoiceRecording : ::testing::Test, SimPlatformParts {
+struct VoiceRecording : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::SimAudioDevices devices{runtime};
@@ -68,9 +65,6 @@ struct VoiceRecording : ::testing::Test, SimPlatformParts {
     platform::EventInjector input{host};
     TemporaryDirectory data;
     std::optional<std::string> savedDataHome;
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
     VoiceRecording() {
         if (const char* home = std::getenv("XDG_DATA_HOME")) savedDataHome = home;
@@ -81,8 +75,7 @@ struct VoiceRecording : ::testing::Test, SimPlatformParts {
         recognizer.cues = {{2048, {"switch to dev", true}}};
     }
     ~VoiceRecording() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
+        stop();
         if (savedDataHome)
             ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
         else
@@ -95,16 +88,7 @@ struct VoiceRecording : ::testing::Test, SimPlatformParts {
         platform.audioFiles = &files;
         platform.speechRecognizer = &recognizer;
         platform.speechModels = &models;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", headless, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start({.headless = headless});
     }
     IPCResponse send(OrvaneCommand command) {
         return controller->handle(IPCRequest{"test", std::move(command)});

@@ -6,35 +6,24 @@
 
 #include <algorithm>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Overlays/WindowHighlight.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "Voice/VoiceExecutor.h"
 
 namespace orvane::testing {
 namespace {
 
-struct VoiceRequests : ::testing::Test, SimPlatformParts {
+struct VoiceRequests : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::Pid editor = launch("Editor", "com.example.editor");
     platform::WindowNumber first = open(editor, {100, 100, 600, 400});
     platform::WindowNumber second = open(editor, {200, 150, 600, 400});
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~VoiceRequests() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-    }
 
     platform::Pid launch(std::string name, std::string bundleID) {
         platform::SimAppSpec spec;
@@ -49,20 +38,7 @@ struct VoiceRequests : ::testing::Test, SimPlatformParts {
         spec.title = "Doc";
         return desktop.openWindow(spec);
     }
-    void start(bool headless = false) {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{headless, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", headless, false}, store,
-            CheckpointRecovery::defaultState());
-        for (const auto& info : controller->lockedState().displays)
-            send(commands::SetDisplayMode{info.uuid, DisplayMode::tiled});
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-    }
+    void start(bool headless = false) { SimProgram::start({.headless = headless, .tiled = true}); }
     IPCResponse send(OrvaneCommand command) {
         return controller->handle(IPCRequest{"test", std::move(command)});
     }

@@ -9,23 +9,20 @@
 #include <thread>
 
 #include "Audio/SndfileAudioFiles.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "OrvanePlatform/Speech/SpokenFixtures.h"
 #include "Sim/EventInjector.h"
 #include "Sim/SimAudioDevices.h"
 #include "Speech/PocketsphinxRecognizer.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "Voice/VoiceController.h"
 
 namespace orvane {
 namespace {
 
-using testing::SimPlatformParts;
+using testing::SimProgram;
 
-struct SpokenTakes : ::testing::Test, SimPlatformParts {
+struct SpokenTakes : ::testing::Test, SimProgram {
     void SetUp() override {
         if (!recognizer.hasModel()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
         // "Switch to three" (Comms): espeak-ng's "dev" is heard as "two" or as no command,
@@ -44,19 +41,12 @@ struct SpokenTakes : ::testing::Test, SimPlatformParts {
         platform.audioFiles = &files;
         platform.speechRecognizer = &recognizer;
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        (void)store->read();
-        controller =
-            assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
-                           store, CheckpointRecovery::defaultState());
+        SimProgram::start({.settle = false});
         runtime.advance(1);
         voice = controller->voiceController();
         ASSERT_NE(voice, nullptr);
     }
-    void TearDown() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-    }
+    void TearDown() override { stop(); }
 
     void talkKey(bool down) {
         platform::InputEvent e;
@@ -94,11 +84,6 @@ struct SpokenTakes : ::testing::Test, SimPlatformParts {
     platform::PocketsphinxRecognizer recognizer{{"", 0.01, {}}, files};
     platform::SimAudioDevices devices{runtime};
     testing::TemporaryDirectory folder;
-    testing::SocketDirectory directory;
-    DaemonAssembly assembly{platform,
-                            {false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                             [](std::string_view) {}, [](std::string_view) {}}};
-    std::shared_ptr<OrvaneDaemonController> controller;
     VoiceController* voice = nullptr;
     platform::EventInjector input{host};
     std::vector<float> take;
