@@ -47,8 +47,10 @@ void BM_VoiceBenchOfFifteenRecordings(benchmark::State& state) {
     for (auto _ : state) {
         IPCResponse answer =
             controller->handle(IPCRequest{"b", commands::VoiceBench{samples.path().string(), {}}});
-        if (!answer.ok || !answer.message)
+        if (!answer.ok || !answer.message) {
+            parts.stop();
             return state.SkipWithError(answer.error.value_or("").c_str());
+        }
         auto report = decodeJSON<VoiceBenchReport>(*answer.message);
         if (report.ok()) apple = report.value().overall.at("apple");
     }

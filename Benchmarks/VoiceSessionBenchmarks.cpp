@@ -65,7 +65,10 @@ void BM_VoiceHoldEndedToDone(benchmark::State& state) {
     OrvaneDaemonController* controller = &sim.start({.settle = false});
     runtime.advance(1);
     VoiceController* voice = controller->voiceController();
-    if (!voice) return state.SkipWithError("no voice controller");
+    if (!voice) {
+        sim.stop();
+        return state.SkipWithError("no voice controller");
+    }
     platform::EventInjector input{sim.host};
     auto talkKey = [&](bool down) {
         platform::InputEvent e;
