@@ -139,11 +139,13 @@ TEST_F(FeatureSettingsPagesTest, TheSizeSliderStoresTwoDecimalsAndShowsTheWholeP
 }
 
 TEST_F(FeatureSettingsPagesTest, TheCentreStagePageOpensAt75PercentWithoutAStoredSizeOrWithZero) {
-    for (auto value : {std::optional<PlistValue>(), std::optional<PlistValue>(0.0)}) {
+    const auto opensAt75 = [&](const std::optional<PlistValue>& value) {
         preferences.set(Preferences::ownDomain, "centerStageSize", value);
         open(SettingsSection::centerStage);
         EXPECT_EQ(shown(CenterStageSettingsView::percentageIdentifier), "75%");
-    }
+    };
+    opensAt75(std::nullopt);
+    opensAt75(PlistValue(0.0));
     preferences.set(Preferences::ownDomain, "centerStageSize", PlistValue(0.6));
     open(SettingsSection::centerStage);
     EXPECT_EQ(shown(CenterStageSettingsView::percentageIdentifier), "60%");
