@@ -77,6 +77,18 @@ void SettingsPanel::makePanel() {
     panel_->attach();
 }
 
+void SettingsPanel::prepare() {
+    if (panel_) return;
+    model_->refresh();
+    makePanel();
+    auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(panel_->window().content());
+    if (!content) return;
+    const SettingsPanelSize sized = size();
+    platform::PixelBuffer picture(static_cast<int>(sized.width), static_cast<int>(sized.height), 1);
+    content->render(picture);
+    (void)content->takePicture();
+}
+
 std::optional<platform::ScreenRect> SettingsPanel::screenUnderPointer() {
     const auto screens = services_.displays.screens();
     const auto pointer = services_.displays.mouseLocation();
