@@ -81,12 +81,6 @@ void SettingsPanel::prepare() {
     if (panel_) return;
     model_->refresh();
     makePanel();
-    auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(panel_->window().content());
-    if (!content) return;
-    const SettingsPanelSize sized = size();
-    platform::PixelBuffer picture(static_cast<int>(sized.width), static_cast<int>(sized.height), 1);
-    content->render(picture);
-    (void)content->takePicture();
 }
 
 std::optional<platform::ScreenRect> SettingsPanel::screenUnderPointer() {

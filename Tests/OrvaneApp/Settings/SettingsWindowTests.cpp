@@ -187,7 +187,7 @@ TEST_F(SettingsWindow, IsPreparedOffScreenAfterTheStartUpAndTheFirstOpeningShows
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(model().isOnScreen.get());
     EXPECT_FALSE(prepared->isRefreshing());
-    // Its picture was drawn and let go: no window-sized memory held until it shows.
+    // Nothing drawn: no window-sized picture held until it shows.
     auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window().content());
     ASSERT_TRUE(content);
     EXPECT_TRUE(content->takePicture().empty());
