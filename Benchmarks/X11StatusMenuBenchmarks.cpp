@@ -26,6 +26,7 @@
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/CompositorProcess.h"
+#include "TestSupport/X11/StartupCover.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane {
@@ -66,8 +67,11 @@ struct InterfaceScene {
             host->becomeWatcher();
         }
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        // Another build's program may be measured in the same run (ORVANE_BENCHMARK_DAEMON),
+        // so an old and a new one alternate under the same load.
+        const char* program = std::getenv("ORVANE_BENCHMARK_DAEMON");
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            program && *program ? program : ORVANE_DAEMON, folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socket(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());
@@ -244,8 +248,9 @@ BENCHMARK(BM_X11PaletteKeystrokeToCard)
     ->Iterations(40);
 
 // The settings window's opening without a compositing manager, from the `showSettings`
-// request to the sidebar's fill on the screen: the first opening (counter `first_ms`),
-// then each reopening after an XTest Escape closed it (the iterations).
+// request to the sidebar's fill on the screen: the first opening (counter `first_ms`), asked
+// once the program has settled after its start-up as a user would ask it, then each
+// reopening after an XTest Escape closed it (the iterations).
 void BM_X11SettingsOpening(benchmark::State& state) {
     InterfaceScene scene;
     if (auto failure = scene.open(false, false); !failure.empty())
@@ -258,6 +263,9 @@ void BM_X11SettingsOpening(benchmark::State& state) {
         return p.size() >= 3 && std::abs(p[0] - 0xed) < 8 && std::abs(p[1] - 0xed) < 8 &&
                std::abs(p[2] - 0xed) < 8;
     };
+    // The start-up's cover gone, and a few seconds more.
+    test::waitUntilUncovered(scene.x, scene.root, screenWidth, screenHeight);
+    InterfaceScene::rest(3000);
     // A request before the interface's start-up is answered and does nothing: asked until
     // the sidebar shows.
     std::optional<double> first;

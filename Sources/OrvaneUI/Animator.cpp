@@ -163,10 +163,12 @@ platform::Subscription Animator::onFrame(double minInterval, std::function<void(
 void Animator::ensureTimer() {
     if (timer_.isActive()) return;
     std::weak_ptr<bool> alive = alive_;
-    timer_ = runtime_.repeatingTimer(runtime_.mainQueue(), frameInterval_, frameInterval_,
-                                     [this, alive] {
-                                         if (auto a = alive.lock(); a && *a) step();
-                                     });
+    // An idle timer starts with a frame at once (on the main queue's next turn, after the
+    // caller's own work), not one interval after the animation or subscription began; a
+    // running one takes the new work at its next frame.
+    timer_ = runtime_.repeatingTimer(runtime_.mainQueue(), 0, frameInterval_, [this, alive] {
+        if (auto a = alive.lock(); a && *a) step();
+    });
 }
 
 void Animator::step() {

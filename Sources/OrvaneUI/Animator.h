@@ -16,8 +16,9 @@
 namespace orvane::ui {
 
 /// Runs animations on the Runtime's clock and main queue: each frame (every 1/60 s while
-/// anything animates) it evaluates every animation at the clock's time and hands the value
-/// to its `apply`. On a manual runtime, values at a virtual time are exact.
+/// anything animates, the first at once when nothing did) it evaluates every animation at
+/// the clock's time and hands the value to its `apply`. On a manual runtime, values at a
+/// virtual time are exact.
 ///
 /// An animation has a key ("alpha:<window>", "frame:<window>"); adding one under a key that
 /// animates replaces the old one, whose completion runs with `false`. Every completion runs

@@ -131,6 +131,38 @@ TEST_F(AnimatorTest, TransactionsCompleteAfterTheirLastAnimation) {
     EXPECT_EQ(completed, 3);
 }
 
+TEST_F(AnimatorTest, AnIdleTimerStartsWithAFrameAtOnceAndARunningOneAtItsNextFrame) {
+    std::vector<double> frames;
+    auto subscription = animator.onFrame(0, [&](double now) { frames.push_back(now); });
+    runtime.drain();
+    ASSERT_EQ(frames.size(), 1u);  // at once, not an interval later
+    const double interval = 1.0 / 60;
+    // An animation added between two frames gets its first at the next one.
+    runtime.advance(0.01);
+    std::vector<double> values;
+    animator.animateValue("late", 0, 1, 0.1, TimingCurve::linear(),
+                          [&](double v) { values.push_back(v); });
+    EXPECT_EQ(values, std::vector<double>{0});
+    runtime.advance(interval - 0.01 + 1e-6);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[1], (frames[1] - frames[0] - 0.01) / 0.1, 1e-6);
+    EXPECT_NEAR(frames[1] - frames[0], interval, 1e-6);
+
+    // Idle again, a new animation's first frame comes at once.
+    subscription.reset();
+    runtime.advance(1);
+    ASSERT_EQ(animator.activeCount(), 0u);
+    values.clear();
+    animator.animateValue("again", 0, 1, 0.1, TimingCurve::linear(),
+                          [&](double v) { values.push_back(v); });
+    runtime.advance(interval / 2);
+    EXPECT_EQ(values, (std::vector<double>{0, 0}));
+    runtime.advance(interval / 2 + 1e-6);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_NEAR(values[2], interval / 0.1, 1e-6);
+}
+
 TEST_F(AnimatorTest, FrameCallbacksKeepTheirMinimumInterval) {
     std::vector<double> times;
     auto subscription = animator.onFrame(0.1, [&](double now) { times.push_back(now); });

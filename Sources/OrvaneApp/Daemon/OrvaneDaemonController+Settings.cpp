@@ -18,6 +18,14 @@
 
 namespace orvane {
 
+namespace {
+
+/// How long after the interface's start-up the settings window is prepared: once the
+/// start-up's cover and first layout are over.
+constexpr double settingsPreparationDelay = 2.0;
+
+}  // namespace
+
 void OrvaneDaemonController::connectSettings() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     menuServices_.showSettings = [weak](std::optional<std::string> section) {
@@ -25,6 +33,11 @@ void OrvaneDaemonController::connectSettings() {
         if (!controller) return;
         controller->showSettings(section ? settingsSection(*section) : std::nullopt);
     };
+    services_.platform.runtime.mainQueue().asyncAfter(delayFromSeconds(settingsPreparationDelay),
+                                                      [weak] {
+                                                          if (auto controller = weak.lock())
+                                                              controller->prepareSettings();
+                                                      });
     // A debug hook, as the stage's: only while tracing input.
     if (!InputTrace::shared().isOn()) return;
     settingsSectionNote_ = services_.platform.workspace.observeDistributed(
@@ -40,6 +53,17 @@ void OrvaneDaemonController::connectSettings() {
 
 void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section) {
     hideOverviewFirst();
+    if (!overlays_) return;
+    makeSettings();
+    settings_->show(section);
+}
+
+void OrvaneDaemonController::prepareSettings() {
+    makeSettings();
+    if (settings_) settings_->prepare();
+}
+
+void OrvaneDaemonController::makeSettings() {
     if (!overlays_) return;
     if (!settings_) {
         if (!settingsIntegrations_)
@@ -76,7 +100,6 @@ void OrvaneDaemonController::showSettings(std::optional<SettingsSection> section
                                     overlays.menus, services_.platform.pasteboard},
             std::move(model));
     }
-    settings_->show(section);
 }
 
 SettingsSnapshot OrvaneDaemonController::settingsSnapshot() {
@@ -115,14 +138,17 @@ SettingsSnapshot OrvaneDaemonController::settingsSnapshot() {
         {std::string(MicrophoneRanking::systemDefaultChoice), "System Default"}};
     snapshot.microphoneInUse = "System Default";
     if (platform.audioDevices) {
-        for (const auto& device : Microphones::all(*platform.audioDevices)) {
+        // Read once: listing ALSA's devices takes milliseconds.
+        const auto inputs = Microphones::all(*platform.audioDevices);
+        for (const auto& device : inputs) {
             if (device.transport == MicrophoneTransport::other) continue;
             snapshot.microphones.push_back(
                 {device.uid, device.transport == MicrophoneTransport::wireless
                                  ? device.name + " (slower to start)"
                                  : device.name});
         }
-        if (auto current = Microphones::current(*platform.audioDevices, platform.preferences))
+        if (auto current =
+                Microphones::current(inputs, *platform.audioDevices, platform.preferences))
             snapshot.microphoneInUse = current->name;
     }
 

@@ -618,7 +618,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Hides a visible Overview, makes the settings model and window on first use and shows
     /// the window (on `section`'s page when given). Nothing without overlays.
     void showSettings(std::optional<SettingsSection> section);
-    /// The settings window once shown; null before.
+    /// The settings model and window, made once (nothing without overlays).
+    void makeSettings();
+    /// Makes them and prepares the window off screen, while the program is idle after its
+    /// start-up, so that the first opening pays none of the one-time costs.
+    void prepareSettings();
+    /// The settings window once made (shown or prepared); null before.
     SettingsPanel* settingsPanel() const { return settings_.get(); }
     /// Everything live the settings pages show, from the published copy (never the model
     /// lock); keeps the shortcut tap in step with the Accessibility trust.

@@ -77,6 +77,12 @@ void SettingsPanel::makePanel() {
     panel_->attach();
 }
 
+void SettingsPanel::prepare() {
+    if (panel_) return;
+    model_->refresh();
+    makePanel();
+}
+
 std::optional<platform::ScreenRect> SettingsPanel::screenUnderPointer() {
     const auto screens = services_.displays.screens();
     const auto pointer = services_.displays.mouseLocation();

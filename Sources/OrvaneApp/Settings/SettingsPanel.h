@@ -63,6 +63,10 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
     void show(std::optional<SettingsSection> section = std::nullopt);
     /// Hides the window after a short fade; stops the refresh.
     void close();
+    /// Makes the window and its content while nothing shows them: the first `show` finds the
+    /// model refreshed, the views made and laid out, their fonts loaded and texts shaped.
+    /// Nothing is drawn, so no picture is held until it shows. Nothing when already made.
+    void prepare();
 
     /// The size, from the screens there were when it was first needed.
     SettingsPanelSize size();

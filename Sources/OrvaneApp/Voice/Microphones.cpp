@@ -10,7 +10,12 @@ std::vector<Microphones::Input> Microphones::all(platform::AudioDevices& devices
 
 std::optional<Microphones::Input> Microphones::current(platform::AudioDevices& devices,
                                                        platform::Preferences& preferences) {
-    const auto inputs = all(devices);
+    return current(all(devices), devices, preferences);
+}
+
+std::optional<Microphones::Input> Microphones::current(const std::vector<Input>& inputs,
+                                                       platform::AudioDevices& devices,
+                                                       platform::Preferences& preferences) {
     std::vector<MicrophoneRanking::Candidate> candidates;
     candidates.reserve(inputs.size());
     for (const auto& input : inputs) candidates.push_back({input.uid, input.transport});

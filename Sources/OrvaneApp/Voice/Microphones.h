@@ -21,6 +21,11 @@ struct Microphones {
     /// The device to record from, or none for the system's default input.
     static std::optional<Input> current(platform::AudioDevices& devices,
                                         platform::Preferences& preferences);
+    /// The same from `inputs`, as `all` read them just before: a caller that shows the
+    /// list reads the devices once.
+    static std::optional<Input> current(const std::vector<Input>& inputs,
+                                        platform::AudioDevices& devices,
+                                        platform::Preferences& preferences);
 };
 
 }  // namespace orvane

@@ -207,16 +207,17 @@ bool X11WindowHost::onEvent(const xcb_generic_event_t& event) {
                     });
                 return true;
             }
-            // A client restacked or mapped over one of ours: ours go back on top.
+            // A client restacked or mapped over one of ours, or the window manager placed the
+            // frame of one of ours: ours go back on top, those of lower levels below the frame.
             if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
-                coversOurs(e.window))
+                (coversOurs(e.window) || framesOurs(e.window)))
                 keepOnTop();
             return false;
         }
         case XCB_MAP_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
             if (e.event == x_.root() && !e.override_redirect && !ours(e.window) &&
-                coversOurs(e.window))
+                (coversOurs(e.window) || framesOurs(e.window)))
                 keepOnTop();
             return false;
         }
@@ -245,6 +246,19 @@ bool X11WindowHost::coversOurs(xcb_window_t window) {
         if (top.count(kids[i])) passedOurs = true;
         if (kids[i] == window) return passedOurs;
     }
+    return false;
+}
+
+bool X11WindowHost::framesOurs(xcb_window_t window) {
+    if (!desktop_.hasWindowManager()) return false;
+    std::vector<xcb_window_t> managed;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : order_)
+            if (s.managed && s.level > WindowLevel::normal) managed.push_back(s.id);
+    }
+    for (xcb_window_t id : managed)
+        if (id != window && topLevelOf(id) == window) return true;
     return false;
 }
 

@@ -146,6 +146,10 @@ class X11WindowHost final : public WindowHost,
     /// Whether `window`, a child of the root, stands above any of our windows above the
     /// normal level (one round trip; event thread).
     bool coversOurs(xcb_window_t window);
+    /// Whether `window` is the window manager's frame of a shown managed window of ours above
+    /// the normal level, which our panels of lower levels must stay below (a round trip or
+    /// two when such a window shows; event thread).
+    bool framesOurs(xcb_window_t window);
     /// The child of the root that holds `window` (itself without a window manager).
     xcb_window_t topLevelOf(xcb_window_t window);
 

@@ -179,6 +179,28 @@ TEST_F(SettingsWindow, TheSocketsRequestOpensAManagedWindowCentredUnderThePointe
     EXPECT_EQ(view().find("settings.header.title")->text, "Displays");
 }
 
+TEST_F(SettingsWindow, IsPreparedOffScreenAfterTheStartUpAndTheFirstOpeningShowsIt) {
+    start();  // 3.5 s: past the preparation
+    ASSERT_NE(controller->settingsPanel(), nullptr);
+    SettingsPanel* prepared = controller->settingsPanel();
+    ASSERT_NE(prepared->panel(), nullptr);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(model().isOnScreen.get());
+    EXPECT_FALSE(prepared->isRefreshing());
+    // Nothing drawn: no window-sized picture held until it shows.
+    auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window().content());
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->takePicture().empty());
+    const auto number = prepared->panel()->window().number();
+    request(commands::ShowSettings{});
+    EXPECT_EQ(controller->settingsPanel(), prepared);
+    EXPECT_EQ(panel().panel()->window().number(), number);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(model().isOnScreen.get());
+    EXPECT_TRUE(panel().isRefreshing());
+    EXPECT_EQ(view().find("settings.header.title")->text, "General");
+}
+
 TEST_F(SettingsWindow, EscapeSuperWTheWindowManagerAndTheCloseButtonCloseIt) {
     start();
     auto opened = [&] {
@@ -435,7 +457,10 @@ TEST_F(SettingsWindow, TheDebugNoteOpensItsSectionOnlyWhileTracingInput) {
     desktop.postDistributed("com.kelvora.orvane.debug.settings-section", "gestures");
     runtime.drain();
     if (!InputTrace::shared().isOn()) {
-        EXPECT_EQ(controller->settingsPanel(), nullptr);
+        // Prepared off screen after the start-up, but not shown.
+        SettingsPanel* prepared = controller->settingsPanel();
+        EXPECT_TRUE(!prepared || !prepared->model().isOnScreen.get());
+        EXPECT_TRUE(!prepared || !window().isVisible());
         return;
     }
     ASSERT_NE(controller->settingsPanel(), nullptr);
