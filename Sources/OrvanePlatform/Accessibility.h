@@ -25,6 +25,10 @@ class Accessibility {
 
     /// Whether this process may use Accessibility now.
     virtual bool isProcessTrusted() = 0;
+    /// Whether a call can wait on the application that owns the element. A backend whose
+    /// calls only ever wait on the window server (never on another application) says no,
+    /// so that callers may carry many applications' windows on one thread.
+    virtual bool callsWaitOnApplications() const { return true; }
 
     /// The application element of a process (made without asking the process; a process
     /// that does not exist shows only when the element is used).

@@ -166,6 +166,7 @@ std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
 }
 
 void X11Desktop::wrote(xcb_window_t window, std::uint32_t sequence, bool stateWrite) {
+    windowWrites_.fetch_add(1, std::memory_order_relaxed);
     mirror_.noteWrite(window, sequence, stateWrite);
 }
 
@@ -174,6 +175,7 @@ std::uint32_t X11Desktop::sendFence() {
     const auto cookie = xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, wakeWindow_,
                                             x_->atoms().wake, XCB_ATOM_CARDINAL, 8, 1, &byte);
     x_->flush();
+    fences_.fetch_add(1, std::memory_order_relaxed);
     return cookie.sequence;
 }
 
