@@ -41,6 +41,15 @@ class Accessibility {
                                   AXValue& out) = 0;
     virtual AXError setAttribute(const AXElement& element, std::string_view attribute,
                                  const AXValue& value) = 0;
+    /// Writes "AXPosition" and "AXSize" of a window element as one change where the
+    /// backend can; `attributeUnsupported` where it cannot, and the caller writes the two
+    /// apart.
+    virtual AXError setPositionAndSize(const AXElement& element, Point position, Size size) {
+        (void)element;
+        (void)position;
+        (void)size;
+        return AXError::attributeUnsupported;
+    }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                         bool& out) = 0;
     virtual AXError performAction(const AXElement& element, std::string_view action) = 0;

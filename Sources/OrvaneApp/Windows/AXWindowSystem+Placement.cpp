@@ -73,6 +73,12 @@ AXWindowSystem::WriteOrder AXWindowSystem::writeOrder(const std::optional<Rect>&
 
 void AXWindowSystem::writeFrame(const AXElement& window, const Rect& target,
                                 const WriteOrder& order) {
+    // A backend that takes both at once needs no order: nothing is in between.
+    if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.width) &&
+        std::isfinite(target.height) &&
+        platform_.ax.setPositionAndSize(window, Point{target.x, target.y},
+                                        Size{target.width, target.height}) == AXError::success)
+        return;
     if (order.shrinkBeforeMoving)
         writeSize(window, order.shrinkBeforeMoving->width, order.shrinkBeforeMoving->height);
     if (order.sizeFirst) {
@@ -114,14 +120,15 @@ std::optional<Rect> AXWindowSystem::checkPlacement(const AXElement& window, cons
 }
 
 std::optional<AXWindowSystem::Placement> AXWindowSystem::preparePlacement(std::uint32_t windowID,
-                                                                          const Rect& frame) {
+                                                                          const Rect& frame,
+                                                                          int tries) {
     auto& ax = platform_.ax;
     if (!ax.isProcessTrusted()) return std::nullopt;
     if (auto owner = ownerPID(windowID)) {
         if (auto app = platform_.workspace.runningApplication(*owner); app && app->isHidden)
             platform_.workspace.unhide(*owner);
     }
-    const auto found = findWindow(windowID, setFrameTries);
+    const auto found = findWindow(windowID, tries);
     if (!found) return std::nullopt;
     if (AXRead::isTrue(ax, found->element, "AXMinimized"))
         ax.setAttribute(found->element, "AXMinimized", AXValue(false));
@@ -138,7 +145,7 @@ void AXWindowSystem::reportPlacement(const Placement& placement,
 }
 
 void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
-    const auto placement = preparePlacement(windowID, frame);
+    const auto placement = preparePlacement(windowID, frame, setFrameTries);
     if (!placement) return;
     std::optional<Rect> observed;
     withEnhancedUserInterfaceDisabled(placement->found.pid, [&] {
@@ -151,13 +158,23 @@ void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
 void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) {
     std::vector<Placement> written;
     written.reserve(frames.size());
-    for (const auto& [windowID, frame] : frames) {
-        auto placement = preparePlacement(windowID, frame);
-        if (!placement) continue;
+    std::vector<std::pair<std::uint32_t, Rect>> notFound;
+    auto write = [&](std::uint32_t windowID, const Rect& frame, int tries) {
+        auto placement = preparePlacement(windowID, frame, tries);
+        if (!placement) return false;
         withEnhancedUserInterfaceDisabled(placement->found.pid, [&] {
             writeFrame(placement->found.element, frame, placement->order);
         });
         written.push_back(std::move(*placement));
+        return true;
+    };
+    // A window not found at once is looked for again after the others are written, so
+    // that its retries hold none of them back.
+    for (const auto& [windowID, frame] : frames)
+        if (!write(windowID, frame, 1)) notFound.emplace_back(windowID, frame);
+    if (!notFound.empty()) {
+        platform_.runtime.sleepFor(retryInterval);
+        for (const auto& [windowID, frame] : notFound) write(windowID, frame, setFrameTries - 1);
     }
     for (const auto& placement : written) {
         std::optional<Rect> observed;

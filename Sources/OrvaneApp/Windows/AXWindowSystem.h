@@ -125,7 +125,7 @@ class AXWindowSystem final : public WindowSystem {
                                                       platform::Pid pid);
 
     // Placement
-    std::optional<Placement> preparePlacement(std::uint32_t windowID, const Rect& frame);
+    std::optional<Placement> preparePlacement(std::uint32_t windowID, const Rect& frame, int tries);
     void writeFrame(const platform::AXElement& window, const Rect& frame, const WriteOrder& order);
     /// Reads the placed window back and mends a size or origin that did not take; gives
     /// the frame it ends at, none when it cannot be read.

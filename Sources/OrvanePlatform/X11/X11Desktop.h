@@ -75,6 +75,7 @@ class X11Desktop final : public Accessibility,
                           AXValue& out) override;
     AXError setAttribute(const AXElement& element, std::string_view attribute,
                          const AXValue& value) override;
+    AXError setPositionAndSize(const AXElement& element, Point position, Size size) override;
     AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                 bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
@@ -212,6 +213,9 @@ class X11Desktop final : public Accessibility,
     AXError moveWindow(const X11WindowFacts& f, Point position,
                        std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
+    /// A move, a resize or both as one request; without a manager, only what changes.
+    AXError configureWindow(const X11WindowFacts& f, std::optional<Point> position,
+                            std::optional<Size> size, std::pair<std::int32_t, std::int32_t> origin);
     /// Whether the window's inside has this size with none of our writes to it unseen.
     bool unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height);
     void setIconic(const X11WindowFacts& f, bool iconic);
