@@ -349,6 +349,7 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
     if (auto failure = scene.open(100); !failure.empty())
         return state.SkipWithError(failure.c_str());
     double switchMs = 0, pingSeconds = 0, stateSeconds = 0, textSeconds = 0;
+    std::vector<double> switchAnswers;
     int switches = 0, asked = 0;
     for (auto _ : state) {
         // Timed to the decoded answer, as a client reads it; apart, to its last byte.
@@ -371,13 +372,20 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
         if (switches < 10 && asked++ % 50 == 0) {
             const auto start = Clock::now();
             scene.send(commands::SwitchWorkspace{switches % 2 ? "Main" : "Dev"});
-            switchMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            switchAnswers.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            switchMs += switchAnswers.back();
             ++switches;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         state.ResumeTiming();
     }
-    if (switches) state.counters["switch_answered_ms"] = switchMs / switches;
+    if (switches) {
+        state.counters["switch_answered_ms"] = switchMs / switches;
+        // One slow switch moves the mean by a tenth of its time; the median stands apart.
+        std::sort(switchAnswers.begin(), switchAnswers.end());
+        state.counters["switch_answered_p50_ms"] = switchAnswers[switchAnswers.size() / 2];
+    }
     if (state.iterations() > 0 && pingSeconds > 0) {
         state.counters["ping_us"] = pingSeconds * 1e6 / static_cast<double>(state.iterations());
         state.counters["getstate_per_ping"] = stateSeconds / pingSeconds;
