@@ -172,6 +172,9 @@ TEST_F(X11MirrorTest, APositionAndSizeWrittenTogetherAreOneConfigureReadBackAsIt
     EXPECT_EQ(desktop->windowWritesSent() - before, 1u);
     ASSERT_EQ(desktop->setPositionAndSize(a, Point{10, 20}, Size{500, 330}), AXError::success);
     EXPECT_EQ(desktop->windowWritesSent() - before, 2u);
+    // The read waits for the write's event, so the client asks after the server moved it.
+    ASSERT_EQ(desktop->copyAttribute(a, "AXPosition", position), AXError::success);
+    EXPECT_EQ(axPoint(position), (Point{10, 20}));
     EXPECT_EQ(client.command("geometry A"), "geometry A 10 20 500 330");
     // A window that cannot be sized is left to the caller's separate writes.
     const auto fixed = windowElement(
