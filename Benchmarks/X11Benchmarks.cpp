@@ -102,4 +102,25 @@ void BM_X11PlaceOneWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_X11PlaceOneWindow)->Unit(benchmark::kMicrosecond);
 
+/// The same placing as the window system sends it: position and size in one write.
+void BM_X11PlaceOneWindowInOneWrite(benchmark::State& state) {
+    Scene scene;
+    if (!scene.open(1)) return state.SkipWithError("Xvfb or the test client could not start");
+    AXValue windows;
+    const Pid pid = scene.clients.front()->pid();
+    scene.desktop->copyAttribute(scene.desktop->application(pid), "AXWindows", windows);
+    const AXElement window = axElements(windows)->front();
+    int step = 0;
+    for (auto _ : state) {
+        const double offset = (step++ % 2) * 50;
+        if (scene.desktop->setPositionAndSize(window, Point{100 + offset, 80 + offset},
+                                              Size{800 - offset, 600 - offset}) != AXError::success)
+            return state.SkipWithError("the window could not be placed");
+        state.PauseTiming();
+        scene.desktop->settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_X11PlaceOneWindowInOneWrite)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

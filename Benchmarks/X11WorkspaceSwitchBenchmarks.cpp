@@ -47,7 +47,7 @@ struct SwitchScene {
     std::string socket() const { return folder.path() + "/d.sock"; }
 
     /// Empty on success, else what failed.
-    std::string open(int count, int processes = 4) {
+    std::string open(int count, int processes = 4, bool withDaemon = true) {
         server = test::XvfbServer::start(1920, 1080);
         if (!server) return "Xvfb could not start";
         if (!server->splitIntoTwoMonitors()) return "xrandr could not split the screen";
@@ -62,6 +62,12 @@ struct SwitchScene {
                 std::to_string(y % 700) + " w=500 h=400 class=App" + std::to_string(i % processes));
             if (id == 0) return "a window did not open";
             windows.push_back(id);
+        }
+        if (!withDaemon) {
+            auto connection = platform::X11Connection::open(server->display());
+            if (!connection.ok()) return connection.error();
+            x = std::move(connection).value();
+            return {};
         }
         daemon = std::make_unique<test::DaemonProcess>(
             ORVANE_DAEMON, folder.path(), "daemon",
@@ -272,11 +278,78 @@ BENCHMARK(BM_X11DaemonWorkspaceSwitchOf20And20Windows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+/// What the X server alone takes for the same switch, with no daemon: every window of the
+/// 20 + 20 sent its whole new frame (one configure each) in one flush from one connection,
+/// timed to the last change a second connection hears. The floor under the daemon's figure.
+void BM_X11ServerAloneSwitchOf20And20Windows(benchmark::State& state) {
+    SwitchScene scene;
+    if (auto failure = scene.open(40, 40, false); !failure.empty())
+        return state.SkipWithError(failure.c_str());
+    const auto shown = scene.frames();
+    auto parked = [&](uint32_t id) {
+        const Rect& f = shown.at(id);
+        return Rect{1919, 1079, f.width, f.height};
+    };
+    auto send = [&](bool away) {
+        for (std::size_t i = 0; i < scene.windows.size(); ++i) {
+            const uint32_t id = scene.windows[i];
+            const bool show = (i % 2 == 1) == away;
+            const Rect f = show ? shown.at(id) : parked(id);
+            const uint32_t values[4] = {static_cast<uint32_t>(static_cast<int32_t>(f.x)),
+                                        static_cast<uint32_t>(static_cast<int32_t>(f.y)),
+                                        static_cast<uint32_t>(f.width),
+                                        static_cast<uint32_t>(f.height)};
+            xcb_configure_window(scene.x->raw(), id,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+        }
+        scene.x->flush();
+    };
+    send(false);
+    scene.x->sync();
+    FrameWatch watch(scene);
+    if (!watch.x) return state.SkipWithError("no second connection");
+    std::vector<double> landedMs;
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        const auto start = Clock::now();
+        send(away);
+        const auto deadline = start + std::chrono::seconds(5);
+        std::optional<Clock::time_point> end;
+        while (!end && Clock::now() < deadline) {
+            {
+                std::lock_guard guard(watch.lock);
+                bool all = true;
+                for (std::size_t i = 0; i < scene.windows.size() && all; ++i) {
+                    const uint32_t id = scene.windows[i];
+                    const bool show = (i % 2 == 1) == away;
+                    all = watch.frames[id] == (show ? shown.at(id) : parked(id));
+                }
+                if (all) end = watch.lastChange;
+            }
+            if (!end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!end) return state.SkipWithError("the windows did not land");
+        const double ms = std::chrono::duration<double, std::milli>(*end - start).count();
+        landedMs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    std::sort(landedMs.begin(), landedMs.end());
+    state.counters["landed_p50_ms"] = landedMs[landedMs.size() / 2];
+}
+BENCHMARK(BM_X11ServerAloneSwitchOf20And20Windows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) {
     SwitchScene scene;
     if (auto failure = scene.open(100); !failure.empty())
         return state.SkipWithError(failure.c_str());
     double switchMs = 0, pingSeconds = 0, stateSeconds = 0, textSeconds = 0;
+    std::vector<double> switchAnswers;
     int switches = 0, asked = 0;
     for (auto _ : state) {
         // Timed to the decoded answer, as a client reads it; apart, to its last byte.
@@ -299,13 +372,20 @@ void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) 
         if (switches < 10 && asked++ % 50 == 0) {
             const auto start = Clock::now();
             scene.send(commands::SwitchWorkspace{switches % 2 ? "Main" : "Dev"});
-            switchMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            switchAnswers.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            switchMs += switchAnswers.back();
             ++switches;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         state.ResumeTiming();
     }
-    if (switches) state.counters["switch_answered_ms"] = switchMs / switches;
+    if (switches) {
+        state.counters["switch_answered_ms"] = switchMs / switches;
+        // One slow switch moves the mean by a tenth of its time; the median stands apart.
+        std::sort(switchAnswers.begin(), switchAnswers.end());
+        state.counters["switch_answered_p50_ms"] = switchAnswers[switchAnswers.size() / 2];
+    }
     if (state.iterations() > 0 && pingSeconds > 0) {
         state.counters["ping_us"] = pingSeconds * 1e6 / static_cast<double>(state.iterations());
         state.counters["getstate_per_ping"] = stateSeconds / pingSeconds;

@@ -451,8 +451,10 @@ int main(int argc, char** argv) {
     platform::Subscription onReplyReport;
     if (desktop.x11 && processes.environment("ORVANE_X11_REPLY_REPORT"))
         onReplyReport = runtime.onSignal(SIGUSR1, [&] {
-            std::printf("x11_replies=%llu\n",
-                        static_cast<unsigned long long>(desktop.x11->connection().repliesAsked()));
+            std::printf("x11_replies=%llu x11_writes=%llu x11_fences=%llu\n",
+                        static_cast<unsigned long long>(desktop.x11->connection().repliesAsked()),
+                        static_cast<unsigned long long>(desktop.x11->windowWritesSent()),
+                        static_cast<unsigned long long>(desktop.x11->fencesSent()));
             std::fflush(stdout);
         });
     controller = assembly.start(configuration, store, std::move(initialState));

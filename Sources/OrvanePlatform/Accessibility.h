@@ -25,6 +25,10 @@ class Accessibility {
 
     /// Whether this process may use Accessibility now.
     virtual bool isProcessTrusted() = 0;
+    /// Whether a call can wait on the application that owns the element. A backend whose
+    /// calls only ever wait on the window server (never on another application) says no,
+    /// so that callers may carry many applications' windows on one thread.
+    virtual bool callsWaitOnApplications() const { return true; }
 
     /// The application element of a process (made without asking the process; a process
     /// that does not exist shows only when the element is used).
@@ -37,6 +41,15 @@ class Accessibility {
                                   AXValue& out) = 0;
     virtual AXError setAttribute(const AXElement& element, std::string_view attribute,
                                  const AXValue& value) = 0;
+    /// Writes "AXPosition" and "AXSize" of a window element as one change where the
+    /// backend can; `attributeUnsupported` where it cannot, and the caller writes the two
+    /// apart.
+    virtual AXError setPositionAndSize(const AXElement& element, Point position, Size size) {
+        (void)element;
+        (void)position;
+        (void)size;
+        return AXError::attributeUnsupported;
+    }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                         bool& out) = 0;
     virtual AXError performAction(const AXElement& element, std::string_view action) = 0;

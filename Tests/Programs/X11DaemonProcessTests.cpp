@@ -347,7 +347,8 @@ TEST_F(X11DaemonProcessTest, ClosingAClientRemovesItsWindowsFromTheModel) {
 }
 
 /// The same desktop with 35 more windows, and a daemon that reports on SIGUSR1 how many
-/// requests with replies its backend has asked of the X server so far.
+/// requests with replies its backend has asked of the X server so far, how many window
+/// writes it sent and how many fences it waited behind.
 class X11DaemonReplyCountTest : public X11DaemonProcessTest {
   protected:
     void SetUp() override {
@@ -356,8 +357,11 @@ class X11DaemonReplyCountTest : public X11DaemonProcessTest {
         ::unsetenv("ORVANE_X11_REPLY_REPORT");
     }
 
-    /// The daemon's count now; none when it does not answer.
-    std::optional<uint64_t> repliesSoFar() {
+    struct Counts {
+        uint64_t replies = 0, writes = 0, fences = 0;
+    };
+    /// The daemon's counts now; none when it does not answer.
+    std::optional<Counts> countsSoFar() {
         auto reports = [&] {
             const std::string out = daemon->output();
             std::size_t count = 0;
@@ -371,7 +375,11 @@ class X11DaemonReplyCountTest : public X11DaemonProcessTest {
         if (!waitUntil([&] { return reports() > before; }, std::chrono::seconds(5)))
             return std::nullopt;
         const std::string out = daemon->output();
-        return std::stoull(out.substr(out.rfind("x11_replies=") + 12));
+        const std::string line = out.substr(out.rfind("x11_replies="));
+        auto field = [&](const std::string& name) {
+            return std::stoull(line.substr(line.find(name + "=") + name.size() + 1));
+        };
+        return Counts{field("x11_replies"), field("x11_writes"), field("x11_fences")};
     }
 };
 
@@ -406,9 +414,9 @@ TEST_F(X11DaemonReplyCountTest, ASwitchOfTwentyAndTwentyWindowsCostsTheServerFew
     // What follows a move (a live sync, the checks of its landing) is over before counting.
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    const auto before = repliesSoFar();
+    const auto before = countsSoFar();
     ASSERT_TRUE(before);
-    ASSERT_GT(*before, 0u) << "the backend counts no replies at all";
+    ASSERT_GT(before->replies, 0u) << "the backend counts no replies at all";
     ASSERT_TRUE(request(commands::SwitchWorkspace{"Dev"}).ok);
     std::string shown;
     EXPECT_TRUE(waitUntil(
@@ -425,11 +433,15 @@ TEST_F(X11DaemonReplyCountTest, ASwitchOfTwentyAndTwentyWindowsCostsTheServerFew
         std::chrono::seconds(10)))
         << shown;
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto after = repliesSoFar();
+    const auto after = countsSoFar();
     ASSERT_TRUE(after);
     // The mirror answers the switch's reads; only what clients change is read again.
-    RecordProperty("replies", std::to_string(*after - *before));
-    EXPECT_LE(*after - *before, 200u);
+    RecordProperty("replies", std::to_string(after->replies - before->replies));
+    EXPECT_LE(after->replies - before->replies, 200u);
+    // One configure per window, whole frame at once, and the read-backs of every placed
+    // window behind one wait for the server.
+    EXPECT_EQ(after->writes - before->writes, windows.size());
+    EXPECT_LE(after->fences - before->fences, 2u);
 }
 
 /// The managing daemon (its interface on, no compositing manager) over one 1600 × 900

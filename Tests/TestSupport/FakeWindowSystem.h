@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,8 @@ class FakeWindowSystem final : public WindowSystem {
         : clock_(clock), sleep_(std::move(sleep)), start_(clock.uptime()) {}
 
     double writeLatency = 0;
+    /// Whether it says its moves never wait on an application (a mirror-backed desktop).
+    bool withoutWaiting = false;
     /// More time for one window's frame writes, on top of the latency.
     void setExtraDelay(uint32_t windowID, double seconds);
     void openWindow(uint32_t windowID, const Rect& frame);
@@ -51,6 +54,13 @@ class FakeWindowSystem final : public WindowSystem {
     bool isNativeFullScreen(uint32_t) override { return false; }
     void forgetAllExcept(const std::set<uint32_t>&) override {}
     void setPosition(uint32_t windowID, double x, double y) override;
+    void setFrames(const std::vector<std::pair<uint32_t, Rect>>& frames) override {
+        ++frameBatches;
+        WindowSystem::setFrames(frames);
+    }
+    bool movesWithoutWaitingOnApplications() override { return withoutWaiting; }
+    /// Calls of `setFrames`.
+    std::atomic<int> frameBatches{0};
     void rememberOwners(const std::map<uint32_t, int32_t>& owners) override;
 
     /// Marks the calling thread with the lane's process while `body` runs.

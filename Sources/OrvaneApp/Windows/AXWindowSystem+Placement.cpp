@@ -71,9 +71,14 @@ AXWindowSystem::WriteOrder AXWindowSystem::writeOrder(const std::optional<Rect>&
     return {parked || shrinking, std::nullopt};
 }
 
-std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const Rect& target,
-                                                const WriteOrder& order) {
-    auto& ax = platform_.ax;
+void AXWindowSystem::writeFrame(const AXElement& window, const Rect& target,
+                                const WriteOrder& order) {
+    // A backend that takes both at once needs no order: nothing is in between.
+    if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.width) &&
+        std::isfinite(target.height) &&
+        platform_.ax.setPositionAndSize(window, Point{target.x, target.y},
+                                        Size{target.width, target.height}) == AXError::success)
+        return;
     if (order.shrinkBeforeMoving)
         writeSize(window, order.shrinkBeforeMoving->width, order.shrinkBeforeMoving->height);
     if (order.sizeFirst) {
@@ -83,7 +88,10 @@ std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const R
         writePosition(window, target.x, target.y);
         writeSize(window, target.width, target.height);
     }
+}
 
+std::optional<Rect> AXWindowSystem::checkPlacement(const AXElement& window, const Rect& target) {
+    auto& ax = platform_.ax;
     auto observed = AXRead::frame(ax, window);
     if (!observed) {
         writePosition(window, target.x, target.y);
@@ -111,25 +119,74 @@ std::optional<Rect> AXWindowSystem::placeWindow(const AXElement& window, const R
     return observed;
 }
 
-void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
+std::optional<AXWindowSystem::Placement> AXWindowSystem::preparePlacement(std::uint32_t windowID,
+                                                                          const Rect& frame,
+                                                                          int tries) {
     auto& ax = platform_.ax;
-    if (!ax.isProcessTrusted()) return;
+    if (!ax.isProcessTrusted()) return std::nullopt;
     if (auto owner = ownerPID(windowID)) {
         if (auto app = platform_.workspace.runningApplication(*owner); app && app->isHidden)
             platform_.workspace.unhide(*owner);
     }
-    const auto found = findWindow(windowID, setFrameTries);
-    if (!found) return;
+    const auto found = findWindow(windowID, tries);
+    if (!found) return std::nullopt;
     if (AXRead::isTrue(ax, found->element, "AXMinimized"))
         ax.setAttribute(found->element, "AXMinimized", AXValue(false));
     if (exitNativeFullScreen(found->element)) platform_.runtime.sleepFor(fullScreenExitWait);
 
     const auto current = AXRead::frame(ax, found->element);
-    const auto order = writeOrder(current, frame, displayFrames());
+    return Placement{windowID, frame, *found, writeOrder(current, frame, displayFrames())};
+}
+
+void AXWindowSystem::reportPlacement(const Placement& placement,
+                                     const std::optional<Rect>& observed) {
+    if (observed && onPlacementObserved)
+        onPlacementObserved(placement.windowID, placement.frame, *observed);
+}
+
+void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
+    const auto placement = preparePlacement(windowID, frame, setFrameTries);
+    if (!placement) return;
     std::optional<Rect> observed;
-    withEnhancedUserInterfaceDisabled(
-        found->pid, [&] { observed = placeWindow(found->element, frame, order); });
-    if (observed && onPlacementObserved) onPlacementObserved(windowID, frame, *observed);
+    withEnhancedUserInterfaceDisabled(placement->found.pid, [&] {
+        writeFrame(placement->found.element, frame, placement->order);
+        observed = checkPlacement(placement->found.element, frame);
+    });
+    reportPlacement(*placement, observed);
+}
+
+void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) {
+    std::vector<Placement> written;
+    written.reserve(frames.size());
+    std::vector<std::pair<std::uint32_t, Rect>> notFound;
+    auto write = [&](std::uint32_t windowID, const Rect& frame, int tries) {
+        auto placement = preparePlacement(windowID, frame, tries);
+        if (!placement) return false;
+        withEnhancedUserInterfaceDisabled(placement->found.pid, [&] {
+            writeFrame(placement->found.element, frame, placement->order);
+        });
+        written.push_back(std::move(*placement));
+        return true;
+    };
+    // A window not found at once is looked for again after the others are written, so
+    // that its retries hold none of them back.
+    for (const auto& [windowID, frame] : frames)
+        if (!write(windowID, frame, 1)) notFound.emplace_back(windowID, frame);
+    if (!notFound.empty()) {
+        platform_.runtime.sleepFor(retryInterval);
+        for (const auto& [windowID, frame] : notFound) write(windowID, frame, setFrameTries - 1);
+    }
+    for (const auto& placement : written) {
+        std::optional<Rect> observed;
+        withEnhancedUserInterfaceDisabled(placement.found.pid, [&] {
+            observed = checkPlacement(placement.found.element, placement.frame);
+        });
+        reportPlacement(placement, observed);
+    }
+}
+
+bool AXWindowSystem::movesWithoutWaitingOnApplications() {
+    return !platform_.ax.callsWaitOnApplications();
 }
 
 void AXWindowSystem::setPosition(std::uint32_t windowID, double x, double y) {

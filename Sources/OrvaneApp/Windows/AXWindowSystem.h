@@ -60,6 +60,10 @@ class AXWindowSystem final : public WindowSystem {
     // WindowSystem
     std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>& displays) override;
     void setFrame(std::uint32_t windowID, const Rect& frame) override;
+    /// Writes every window's frame first, then reads each back and mends it as `setFrame`
+    /// does, so that one wait for the window server serves the whole batch.
+    void setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) override;
+    bool movesWithoutWaitingOnApplications() override;
     void focus(std::uint32_t windowID) override;
     void raise(std::uint32_t windowID) override;
     void close(std::uint32_t windowID) override;
@@ -102,6 +106,14 @@ class AXWindowSystem final : public WindowSystem {
         bool sizeFirst = false;
         std::optional<platform::Size> shrinkBeforeMoving;
     };
+    /// A window about to be placed: found, out of minimised and full screen, with the order
+    /// of its writes.
+    struct Placement {
+        std::uint32_t windowID;
+        Rect frame;
+        Found found;
+        WriteOrder order;
+    };
 
     // Lookup
     std::optional<platform::AXElement> axWindow(platform::WindowNumber window, platform::Pid pid);
@@ -113,8 +125,12 @@ class AXWindowSystem final : public WindowSystem {
                                                       platform::Pid pid);
 
     // Placement
-    std::optional<Rect> placeWindow(const platform::AXElement& window, const Rect& frame,
-                                    const WriteOrder& order);
+    std::optional<Placement> preparePlacement(std::uint32_t windowID, const Rect& frame, int tries);
+    void writeFrame(const platform::AXElement& window, const Rect& frame, const WriteOrder& order);
+    /// Reads the placed window back and mends a size or origin that did not take; gives
+    /// the frame it ends at, none when it cannot be read.
+    std::optional<Rect> checkPlacement(const platform::AXElement& window, const Rect& frame);
+    void reportPlacement(const Placement& placement, const std::optional<Rect>& observed);
     bool exitNativeFullScreen(const platform::AXElement& window);
     std::vector<DisplayInfo> displayFrames();
     static std::optional<std::size_t> displayIndex(const Rect& frame,

@@ -114,18 +114,26 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
         lanes.push_back(std::move(lane));
     }
 
-    auto group = runtime_.makeGroup();
+    // Where no move waits on an application, lanes would only add thread hops: one
+    // thread writes every place, reads them back behind one wait for the window server,
+    // then parks.
+    const bool together = windowSystem_.movesWithoutWaitingOnApplications();
     const double start = runtime_.clock().uptimeSeconds();
     auto& laneQueue = runtime_.globalQueue(QualityOfService::userInteractive);
-    for (const auto& lane : lanes) {
-        if (lane->places.empty()) continue;
-        group->enter();
-        laneQueue.async([this, lane, context, group] {
-            runLane(lane, context);
-            group->leave();
-        });
+    if (together) {
+        placeTogether(lanes, *context);
+    } else {
+        auto group = runtime_.makeGroup();
+        for (const auto& lane : lanes) {
+            if (lane->places.empty()) continue;
+            group->enter();
+            laneQueue.async([this, lane, context, group] {
+                runLane(lane, context);
+                group->leave();
+            });
+        }
+        group->wait(revealWait);
     }
-    group->wait(revealWait);
 
     if (moves.size() >= tracedBatchSize) {
         trace_.log([&] {
@@ -147,6 +155,17 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
                           slowestSeconds * 1000);
             return std::string(line);
         });
+    }
+
+    if (together) {
+        std::vector<uint32_t> parks;
+        for (const auto& lane : lanes) {
+            const auto wanted = parksStillWanted(*lane, context->generation);
+            parks.insert(parks.end(), wanted.begin(), wanted.end());
+        }
+        if (!parks.empty()) parking_.park(parks, context->frames);
+        Perf::end("WindowMoves", interval);
+        return;
     }
 
     std::vector<std::shared_ptr<Lane>> hideNow;
@@ -203,6 +222,19 @@ void WindowMover::runLane(const std::shared_ptr<Lane>& lane,
         handedOver = lane->hidesHandedOver;
     }
     if (handedOver) hide(*lane, *context);
+}
+
+void WindowMover::placeTogether(const std::vector<std::shared_ptr<Lane>>& lanes,
+                                const RunContext& context) {
+    std::vector<std::pair<uint32_t, Rect>> places;
+    for (const auto& lane : lanes)
+        places.insert(places.end(), lane->places.begin(), lane->places.end());
+    if (places.empty()) return;
+    const double start = runtime_.clock().uptimeSeconds();
+    windowSystem_.setFrames(places);
+    std::lock_guard guard(context.slowest.lock);
+    context.slowest.seconds = runtime_.clock().uptimeSeconds() - start;
+    context.slowest.pid = context.ownerOf(places.front().first).value_or(0);
 }
 
 void WindowMover::hide(const Lane& lane, const RunContext& context) {

@@ -25,7 +25,9 @@ namespace orvane {
 /// Windows to show are placed first; windows to hide are parked only once every lane has
 /// placed its windows or `revealWait` has passed, so a workspace switch never shows an
 /// empty desktop for longer than the slowest application takes. A lane still placing at
-/// that point parks its own windows when its places are done.
+/// that point parks its own windows when its places are done. A window system whose moves
+/// never wait on an application gets the whole batch on the run's own thread instead:
+/// every place (`setFrames`), then every park.
 ///
 /// Runs happen on one serial queue (the ax queue), one after another; work posted to that
 /// queue after `enqueue` runs after that batch's run returned. A lane that overruns the
@@ -62,6 +64,8 @@ class WindowMover {
 
     void runLane(const std::shared_ptr<Lane>& lane,
                  const std::shared_ptr<const RunContext>& context);
+    /// Every lane's places in one call on the calling thread.
+    void placeTogether(const std::vector<std::shared_ptr<Lane>>& lanes, const RunContext& context);
     void hide(const Lane& lane, const RunContext& context);
     std::map<uint32_t, int32_t> ownerPIDs() const;
     /// Records that `generation` places these windows; the newest run wins.

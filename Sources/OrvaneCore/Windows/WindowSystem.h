@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Model/DisplayInfo.h"
@@ -29,6 +30,14 @@ class WindowSystem {
         const std::vector<DisplayInfo>& displays) = 0;
     /// Returns after the window was placed and read back, or after giving up.
     virtual void setFrame(uint32_t windowID, const Rect& frame) = 0;
+    /// Places each window as `setFrame` does; returns once every one was placed and read
+    /// back. An implementation may send every write before it reads any back.
+    virtual void setFrames(const std::vector<std::pair<uint32_t, Rect>>& frames) {
+        for (const auto& [windowID, frame] : frames) setFrame(windowID, frame);
+    }
+    /// Whether placing and parking wait only on the window server, never on the window's
+    /// application: then one thread carries a whole batch, with no lane per application.
+    virtual bool movesWithoutWaitingOnApplications() { return false; }
     /// Makes the window its application's main window and raises it; unhides and
     /// activates the application.
     virtual void focus(uint32_t windowID) = 0;

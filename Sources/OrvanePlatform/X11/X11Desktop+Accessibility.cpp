@@ -230,6 +230,16 @@ AXError X11Desktop::setAttribute(const AXElement& element, std::string_view name
     return AXError::attributeUnsupported;
 }
 
+AXError X11Desktop::setPositionAndSize(const AXElement& element, Point position, Size size) {
+    if (kindOf(element) != X11ElementKind::window) return AXError::attributeUnsupported;
+    std::pair<std::int32_t, std::int32_t> origin{0, 0};
+    auto f = validWindow(element, &origin, false);
+    if (!f) return AXError::invalidUIElement;
+    // The caller writes the position alone then.
+    if (!sizeSettable(*f)) return AXError::attributeUnsupported;
+    return configureWindow(*f, position, size, origin);
+}
+
 AXError X11Desktop::performAction(const AXElement& element, std::string_view action) {
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton)

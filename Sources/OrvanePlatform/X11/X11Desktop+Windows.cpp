@@ -166,6 +166,7 @@ std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
 }
 
 void X11Desktop::wrote(xcb_window_t window, std::uint32_t sequence, bool stateWrite) {
+    windowWrites_.fetch_add(1, std::memory_order_relaxed);
     mirror_.noteWrite(window, sequence, stateWrite);
 }
 
@@ -174,6 +175,7 @@ std::uint32_t X11Desktop::sendFence() {
     const auto cookie = xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, wakeWindow_,
                                             x_->atoms().wake, XCB_ATOM_CARDINAL, 8, 1, &byte);
     x_->flush();
+    fences_.fetch_add(1, std::memory_order_relaxed);
     return cookie.sequence;
 }
 
@@ -224,73 +226,86 @@ bool X11Desktop::unchangedSize(const X11WindowFacts& f, std::uint32_t width, std
 
 AXError X11Desktop::moveWindow(const X11WindowFacts& f, Point position,
                                std::pair<std::int32_t, std::int32_t> origin) {
-    if (!std::isfinite(position.x) || !std::isfinite(position.y)) return AXError::illegalArgument;
-    const std::int32_t x = toCoordinate(position.x + origin.first);
-    const std::int32_t y = toCoordinate(position.y + origin.second);
-    if (hasWindowManager()) {
-        wrote(f.window, xcb_ewmh_request_moveresize_window(
-                            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
-                                XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y),
-                            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, 0)
-                            .sequence);
-    } else {
-        if (f.x == x && f.y == y && !mirror_.unseenWrite(f.window)) return AXError::success;
-        // The configured corner is the border's; reads give the inside.
-        const std::uint32_t values[2] = {static_cast<std::uint32_t>(x - f.borderWidth),
-                                         static_cast<std::uint32_t>(y - f.borderWidth)};
-        wrote(f.window, xcb_configure_window(x_->raw(), f.window,
-                                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values)
-                            .sequence);
-    }
-    x_->flush();
-    return AXError::success;
+    return configureWindow(f, position, std::nullopt, origin);
 }
 
 AXError X11Desktop::resizeWindow(const X11WindowFacts& f, Size size) {
-    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return AXError::illegalArgument;
+    return configureWindow(f, std::nullopt, size, {0, 0});
+}
+
+AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point> position,
+                                    std::optional<Size> size,
+                                    std::pair<std::int32_t, std::int32_t> origin) {
+    if (position && (!std::isfinite(position->x) || !std::isfinite(position->y)))
+        return AXError::illegalArgument;
+    if (size && (!std::isfinite(size->width) || !std::isfinite(size->height)))
+        return AXError::illegalArgument;
+    std::int32_t x = 0, y = 0;
+    if (position) {
+        x = toCoordinate(position->x + origin.first);
+        y = toCoordinate(position->y + origin.second);
+    }
     const auto& e = f.frameExtents;
-    double width = size.width - (e[0] + e[1]);
-    double height = size.height - (e[2] + e[3]);
+    double width = 0, height = 0;
+    if (size) {
+        width = size->width - (e[0] + e[1]);
+        height = size->height - (e[2] + e[3]);
+    }
     if (hasWindowManager()) {
-        wrote(f.window,
-              xcb_ewmh_request_moveresize_window(
-                  &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                  static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
-                      XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT),
-                  0, 0, toExtent(width), toExtent(height))
-                  .sequence);
+        std::uint32_t flags = 0;
+        if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
+        if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
+        wrote(f.window, xcb_ewmh_request_moveresize_window(
+                            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
+                            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                            size ? toExtent(width) : 0, size ? toExtent(height) : 0)
+                            .sequence);
         x_->flush();
         return AXError::success;
     }
-    // No manager enforces the hints, so we do, as ICCCM describes them: steps counted from
-    // the base size (the minimum when there is none), then the minimum and maximum.
-    if (f.normalHints) {
-        const auto& h = *f.normalHints;
-        double minW = 1, minH = 1, baseW = 0, baseH = 0;
-        if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
-        if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
-            baseW = h.base_width, baseH = h.base_height;
-        else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
-            baseW = minW, baseH = minH;
-        if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
-            width = roundToStep(width, h.width_inc, baseW);
-            height = roundToStep(height, h.height_inc, baseH);
+    const bool unseen = mirror_.unseenWrite(f.window).has_value();
+    std::uint16_t mask = 0;
+    std::uint32_t values[4];
+    std::size_t count = 0;
+    if (position && (unseen || f.x != x || f.y != y)) {
+        // The configured corner is the border's; reads give the inside.
+        mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values[count++] = static_cast<std::uint32_t>(x - f.borderWidth);
+        values[count++] = static_cast<std::uint32_t>(y - f.borderWidth);
+    }
+    if (size) {
+        // No manager enforces the hints, so we do, as ICCCM describes them: steps counted
+        // from the base size (the minimum when there is none), then the minimum and maximum.
+        if (f.normalHints) {
+            const auto& h = *f.normalHints;
+            double minW = 1, minH = 1, baseW = 0, baseH = 0;
+            if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
+            if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
+                baseW = h.base_width, baseH = h.base_height;
+            else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+                baseW = minW, baseH = minH;
+            if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
+                width = roundToStep(width, h.width_inc, baseW);
+                height = roundToStep(height, h.height_inc, baseH);
+            }
+            width = std::max(width, minW);
+            height = std::max(height, minH);
+            if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
+                if (h.max_width > 0) width = std::min(width, static_cast<double>(h.max_width));
+                if (h.max_height > 0) height = std::min(height, static_cast<double>(h.max_height));
+            }
         }
-        width = std::max(width, minW);
-        height = std::max(height, minH);
-        if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
-            if (h.max_width > 0) width = std::min(width, static_cast<double>(h.max_width));
-            if (h.max_height > 0) height = std::min(height, static_cast<double>(h.max_height));
+        const std::uint32_t w = toExtent(width), hgt = toExtent(height);
+        if (!unchangedSize(f, w, hgt)) {
+            mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+            values[count++] = w;
+            values[count++] = hgt;
         }
     }
-    const std::uint32_t values[2] = {toExtent(width), toExtent(height)};
-    if (unchangedSize(f, values[0], values[1])) return AXError::success;
-    wrote(f.window, xcb_configure_window(x_->raw(), f.window,
-                                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
-                        .sequence);
+    if (mask == 0) return AXError::success;
+    wrote(f.window, xcb_configure_window(x_->raw(), f.window, mask, values).sequence);
     x_->flush();
     return AXError::success;
 }

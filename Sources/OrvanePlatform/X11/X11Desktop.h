@@ -66,12 +66,16 @@ class X11Desktop final : public Accessibility,
 
     // Accessibility
     bool isProcessTrusted() override { return true; }
+    /// Reads come from the mirror and writes are sent without waiting; only a read that
+    /// must see our own write waits, and then on the X server.
+    bool callsWaitOnApplications() const override { return false; }
     AXElement application(Pid pid) override;
     void setMessagingTimeout(const AXElement&, double) override {}
     AXError copyAttribute(const AXElement& element, std::string_view attribute,
                           AXValue& out) override;
     AXError setAttribute(const AXElement& element, std::string_view attribute,
                          const AXValue& value) override;
+    AXError setPositionAndSize(const AXElement& element, Point position, Size size) override;
     AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                 bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
@@ -143,6 +147,11 @@ class X11Desktop final : public Accessibility,
     /// `settle`, then the mirror's generation (see `DesktopGeneration`).
     std::uint64_t settledGeneration();
     X11Connection& connection() { return *x_; }
+    /// Requests sent so far that change a window (configures, maps, focus, restacks), and
+    /// fences sent to wait for the server (a read that must see our writes, a settle): a
+    /// test's measure of what a piece of work sends the server.
+    std::uint64_t windowWritesSent() const { return windowWrites_.load(std::memory_order_relaxed); }
+    std::uint64_t fencesSent() const { return fences_.load(std::memory_order_relaxed); }
 
     /// Sees every event of the desktop's connection on its event thread, before the desktop
     /// does; true keeps the event from the desktop. A sink must not block: it may send
@@ -204,6 +213,9 @@ class X11Desktop final : public Accessibility,
     AXError moveWindow(const X11WindowFacts& f, Point position,
                        std::pair<std::int32_t, std::int32_t> origin);
     AXError resizeWindow(const X11WindowFacts& f, Size size);
+    /// A move, a resize or both as one request; without a manager, only what changes.
+    AXError configureWindow(const X11WindowFacts& f, std::optional<Point> position,
+                            std::optional<Size> size, std::pair<std::int32_t, std::int32_t> origin);
     /// Whether the window's inside has this size with none of our writes to it unseen.
     bool unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height);
     void setIconic(const X11WindowFacts& f, bool iconic);
@@ -264,6 +276,8 @@ class X11Desktop final : public Accessibility,
     X11Mirror mirror_;
     std::atomic<std::uint32_t> lastFence_{0};
     std::atomic<bool> fenceSent_{false};
+    std::atomic<std::uint64_t> windowWrites_{0};
+    std::atomic<std::uint64_t> fences_{0};
     std::mutex processFactsLock_;
     std::map<Pid, ProcessFacts> processFacts_;  ///< under `processFactsLock_`
     PosixProcesses programs_{{}};

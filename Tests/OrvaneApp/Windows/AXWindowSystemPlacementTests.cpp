@@ -150,6 +150,25 @@ TEST_F(Placement, ReadBackCorrections) {
     }
 }
 
+TEST_F(Placement, ABatchWritesEveryFrameBeforeItReadsAnyBackAndMendsEachAsOne) {
+    const auto fits = openAt({20, 20, 400, 300});
+    const auto narrow = openAt({30, 30, 400, 300}, Size{500, 800});
+    desktop.clearAXCalls();
+    observed.clear();
+    windows.setFrames({{fits, {100, 50, 700, 500}}, {narrow, {600, 300, 700, 500}}});
+    EXPECT_EQ(writes(),
+              (std::vector<std::string>{
+                  "position (100, 50)", "size 700x500", "position (600, 300)", "size 700x500",
+                  // The read-backs: the narrow one is written again, then centred.
+                  "size 700x500", "position (600, 300)", "position (700, 300)"}));
+    EXPECT_EQ(desktop.frame(fits), (Rect{100, 50, 700, 500}));
+    EXPECT_EQ(desktop.frame(narrow), (Rect{700, 300, 500, 500}));
+    EXPECT_EQ(observed, (std::vector<std::tuple<std::uint32_t, Rect, Rect>>{
+                            {fits, {100, 50, 700, 500}, {100, 50, 700, 500}},
+                            {narrow, {600, 300, 700, 500}, {700, 300, 500, 500}}}));
+    EXPECT_FALSE(windows.movesWithoutWaitingOnApplications()) << "the sim's calls can wait";
+}
+
 TEST_F(Placement, AFrameUnreadableAfterPlacingIsNotReported) {
     const auto window = openAt({100, 100, 400, 300});
     // The application gives its position as a size: no frame can be read, before or after.

@@ -111,6 +111,29 @@ TEST_F(WindowMoverTest, LanesPlaceInParallelAndParkOnlyAfterEveryPlace) {
     EXPECT_EQ(signposts.events, (Strings{"begin WindowMoves", "end WindowMoves"}));
 }
 
+TEST_F(WindowMoverTest, MovesThatNeverWaitOnAnApplicationRunAsOneBatchOnTheRunsThread) {
+    ax.withoutWaiting = true;
+    ax.writeLatency = 0.005;
+    WindowTable known{
+        {1, record(1, 10)}, {2, record(2, 10)}, {3, record(3, 20)}, {4, record(4, 30)}};
+    mover.run({WindowMove::park(2), WindowMove::place(1, Rect{0, 0, 10, 10}), WindowMove::park(4),
+               WindowMove::place(3, Rect{5, 5, 20, 20})},
+              known);
+    // No lane threads: every place in one call, then every park, all on this thread.
+    EXPECT_EQ(timeline(),
+              (Strings{"0 frame 1 (0, 0, 10, 10) lane -", "10 frame 3 (5, 5, 20, 20) lane -",
+                       "20 position 2 (1439, 899) lane -", "25 position 4 (1439, 899) lane -"}));
+    EXPECT_EQ(ax.frameBatches, 1);
+    EXPECT_EQ(nowMs(), 30);
+    EXPECT_EQ(signposts.events, (Strings{"begin WindowMoves", "end WindowMoves"}));
+
+    // Parks alone make no place call.
+    ax.clearMoves();
+    mover.run({WindowMove::park(1)}, known);
+    EXPECT_EQ(timeline(), (Strings{"30 position 1 (1439, 899) lane -"}));
+    EXPECT_EQ(ax.frameBatches, 1);
+}
+
 TEST_F(WindowMoverTest, ParksOnlyRunAtOnceSideBySide) {
     ax.writeLatency = 0.005;
     WindowTable known{{1, record(1, 10)}, {2, record(2, 20)}, {3, record(3, 30)}};

@@ -154,6 +154,35 @@ TEST_F(X11MirrorTest, AWriteIsReadBackAsItLandedWithoutASettle) {
     EXPECT_TRUE(desktop->runningApplication(client.pid())->isHidden);
 }
 
+TEST_F(X11MirrorTest, APositionAndSizeWrittenTogetherAreOneConfigureReadBackAsItLanded) {
+    auto& client = startClient();
+    const auto xid = client.openWindow("A x=100 y=100 w=300 h=200 min=200x150 inc=10x10");
+    const auto a = windowElement(client.pid(), xid);
+    const auto before = desktop->windowWritesSent();
+    ASSERT_EQ(desktop->setPositionAndSize(a, Point{420, 310}, Size{504, 333}), AXError::success);
+    EXPECT_EQ(desktop->windowWritesSent() - before, 1u);
+    AXValue position, size;
+    ASSERT_EQ(desktop->copyAttribute(a, "AXPosition", position), AXError::success);
+    ASSERT_EQ(desktop->copyAttribute(a, "AXSize", size), AXError::success);
+    EXPECT_EQ(axPoint(position), (Point{420, 310}));
+    EXPECT_EQ(axSize(size), (Size{500, 330}));  // the hints' steps
+    EXPECT_EQ(client.command("geometry A"), "geometry A 420 310 500 330");
+    // Where the window already is, nothing is sent; a new position alone is one write.
+    ASSERT_EQ(desktop->setPositionAndSize(a, Point{420, 310}, Size{500, 330}), AXError::success);
+    EXPECT_EQ(desktop->windowWritesSent() - before, 1u);
+    ASSERT_EQ(desktop->setPositionAndSize(a, Point{10, 20}, Size{500, 330}), AXError::success);
+    EXPECT_EQ(desktop->windowWritesSent() - before, 2u);
+    // The read waits for the write's event, so the client asks after the server moved it.
+    ASSERT_EQ(desktop->copyAttribute(a, "AXPosition", position), AXError::success);
+    EXPECT_EQ(axPoint(position), (Point{10, 20}));
+    EXPECT_EQ(client.command("geometry A"), "geometry A 10 20 500 330");
+    // A window that cannot be sized is left to the caller's separate writes.
+    const auto fixed = windowElement(
+        client.pid(), client.openWindow("F x=5 y=5 w=200 h=100 min=200x100 max=200x100"));
+    EXPECT_EQ(desktop->setPositionAndSize(fixed, Point{50, 60}, Size{300, 300}),
+              AXError::attributeUnsupported);
+}
+
 TEST_F(X11MirrorTest, TwentyPlacedAndTwentyParkedWindowsCostTheServerNoReplies) {
     // What the window system asks of the desktop for each window of a switch: its state,
     // then a placement read back, or a park. Every read is the mirror's; the read-backs
