@@ -254,7 +254,9 @@ ui::Node VoiceShowcase::node(ui::BuildContext& context, const std::string& ident
         [showcase](ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
             showcase.draw(d, bounds, t);
         },
-        services);
+        services,
+        std::to_string(static_cast<int>(example)) + "," +
+            std::to_string(static_cast<int>(trigger)) + "," + (before ? "before" : "after"));
 }
 
 }  // namespace orvane::showcase
