@@ -3,6 +3,8 @@
 // gesture preferences. "AfterSnapshotChange": the one-second refresh brought a different
 // snapshot, so the page is rebuilt, laid out and drawn; "AfterStatusChange": a pass was
 // asked for and published its outcome (two changes of the shared status, one rebuild).
+// Both draw a whole fresh picture; "AsTheWindowDraws" draws what changed into the picture the
+// window keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimGestureDomains.h"
+#include "ViewWindowContent.h"
 
 namespace orvane {
 namespace {
@@ -67,6 +70,24 @@ void BM_GesturesPageAfterSnapshotChange(benchmark::State& state) {
     state.counters["builds"] = f.host->buildCount();
 }
 BENCHMARK(BM_GesturesPageAfterSnapshotChange)->Unit(benchmark::kMillisecond);
+
+// As the window draws: the changed parts into the picture it keeps.
+void BM_GesturesPageAfterSnapshotChangeAsTheWindowDraws(benchmark::State& state) {
+    Fixture f;
+    ui::ViewWindowContent content(f.host->view());
+    platform::PixelBuffer picture{736, 640, 1};
+    content.render(picture);
+    bool tiled = false;
+    for (auto _ : state) {
+        SettingsSnapshot snapshot;
+        snapshot.displays = {{"D1", "Built-in", tiled = !tiled, false}};
+        f.model.snapshot.set(std::move(snapshot));
+        f.runtime.drain();
+        benchmark::DoNotOptimize(content.renderChanges(picture));
+    }
+    state.counters["builds"] = f.host->buildCount();
+}
+BENCHMARK(BM_GesturesPageAfterSnapshotChangeAsTheWindowDraws)->Unit(benchmark::kMillisecond);
 
 void BM_GesturesPageAfterStatusChange(benchmark::State& state) {
     Fixture f;

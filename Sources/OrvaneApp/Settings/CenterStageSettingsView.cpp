@@ -1,6 +1,8 @@
 #include "Settings/CenterStageSettingsView.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Settings/KeyCap.h"
 #include "Settings/SettingsCard.h"
@@ -45,7 +47,7 @@ Node CenterStageSettingsView::body(ui::BuildContext& context) const {
                 [size](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
                     showcase::CentreStageShowcase{size}.draw(d, bounds, t);
                 },
-                *services)
+                *services, std::to_string(std::bit_cast<std::uint64_t>(size)))
                 .frame(std::nullopt, 220)
                 .identifier("settings.centerStage.showcase"));
 

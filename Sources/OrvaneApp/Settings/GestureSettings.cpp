@@ -83,7 +83,7 @@ Node GestureSettings::body(ui::BuildContext& context) const {
                             [](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
                                 showcase::GesturesShowcase{}.draw(d, bounds, t);
                             },
-                            *showcases)
+                            *showcases, "")
                             .frame(std::nullopt, 220)
                             .identifier(showcaseIdentifier));
     if (services.gestures) items.push_back(takeoverCard(context, *services.gestures));

@@ -1,5 +1,6 @@
 #include "EmptySlot.h"
 
+#include "InsideStrokes.h"
 #include "Showcase/MiniWindowLayout.h"
 
 namespace orvane::showcase {
@@ -9,8 +10,9 @@ void EmptySlot::draw(ShowcaseDrawing& d) const {
     ui::Canvas& c = d.canvas;
     c.save();
     c.setDash({4, 3});
-    c.continuousRoundedRectPath(viewRect(frame.inPoints(size)), MiniWindowLayout::cornerRadius);
-    c.strokePathInside(1.5, ui::Color::white(0.6 * amount));
+    InsideStrokes::continuousRoundedRect(c, viewRect(frame.inPoints(size)),
+                                         MiniWindowLayout::cornerRadius, 1.5,
+                                         ui::Color::white(0.6 * amount));
     c.restore();
 }
 

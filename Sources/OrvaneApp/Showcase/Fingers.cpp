@@ -1,5 +1,6 @@
 #include "Fingers.h"
 
+#include "InsideStrokes.h"
 #include "Showcase/FingersLayout.h"
 #include "ShowcaseShadows.h"
 
@@ -25,15 +26,13 @@ void Fingers::draw(ShowcaseDrawing& d) const {
         ShowcaseShadows::ellipse(d, disc, {0.32, 2.5, 0, 1});
         c.ellipsePath(disc);
         c.fillPath({0.92, 0.92, 0.92, 0.62 + 0.28 * pressed});
-        c.ellipsePath(disc);
-        c.strokePathInside(1, ui::Color::white());
-        c.ellipsePath({disc.x - 0.5, disc.y - 0.5, diameter + 1, diameter + 1});
-        c.strokePathInside(0.5, ui::Color::black(0.28));
+        InsideStrokes::ellipse(c, disc, 1, ui::Color::white());
+        InsideStrokes::ellipse(c, {disc.x - 0.5, disc.y - 0.5, diameter + 1, diameter + 1}, 0.5,
+                               ui::Color::black(0.28));
         if (ripple > 0) {
             c.save();
             scaleAbout(c, centre, 1 + 1.4 * ripple);
-            c.ellipsePath(disc);
-            c.strokePathInside(1.4, d.accent(0.8 * (1 - ripple)));
+            InsideStrokes::ellipse(c, disc, 1.4, d.accent(0.8 * (1 - ripple)));
             c.restore();
         }
         c.restore();

@@ -5,6 +5,7 @@
 
 #include "Backdrop.h"
 #include "Fingers.h"
+#include "InsideStrokes.h"
 #include "MiniWindow.h"
 #include "Placed.h"
 #include "Showcase.h"
@@ -46,8 +47,8 @@ struct Workspace {
         }
         c.restore();
         if (card > 0) {
-            c.continuousRoundedRectPath(all, cornerRadius());
-            c.strokePathInside(1, ui::Color::white(0.16 * card));
+            InsideStrokes::continuousRoundedRect(c, all, cornerRadius(), 1,
+                                                 ui::Color::white(0.16 * card));
         }
     }
 };
@@ -74,8 +75,7 @@ struct WorkspaceLabel {
         ShowcaseShadows::capsule(d, pill, {0.3, 6, 0, 2});
         c.roundedRectPath(pill, height / 2);
         c.fillPath({0.09, 0.09, 0.09, 0.9});
-        c.roundedRectPath(pill, height / 2);
-        c.strokePathInside(0.5, ui::Color::white(0.14));
+        c.strokeRoundedRect(pill, height / 2, 0.5, ui::Color::white(0.14));
         d.text.draw(c, text, font, ui::Color::white(),
                     {pill.x + 12, pill.y, size.width + 1, height});
         c.restore();

@@ -1,5 +1,6 @@
 #include "MiniWindow.h"
 
+#include "InsideStrokes.h"
 #include "Showcase/MiniWindowLayout.h"
 #include "Showcase/SystemTint.h"
 
@@ -34,12 +35,10 @@ void MiniWindow::draw(ShowcaseDrawing& d, const ui::ViewRect& bounds) const {
         c.continuousRoundedRectPath(at(r), MiniWindowLayout::sketchRadius);
     c.fillPath(line);
 
-    if (emphasis != 0) {
-        c.continuousRoundedRectPath(bounds, radius);
-        c.strokePathInside(1.5, d.accent(std::max(0.0, 0.5 * emphasis)));
-    }
-    c.continuousRoundedRectPath(bounds, radius);
-    c.strokePathInside(0.5, ui::Color::white(0.15));
+    if (emphasis != 0)
+        InsideStrokes::continuousRoundedRect(c, bounds, radius, 1.5,
+                                             d.accent(std::max(0.0, 0.5 * emphasis)));
+    InsideStrokes::continuousRoundedRect(c, bounds, radius, 0.5, ui::Color::white(0.15));
 }
 
 }  // namespace orvane::showcase

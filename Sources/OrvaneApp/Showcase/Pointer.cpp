@@ -1,5 +1,6 @@
 #include "Pointer.h"
 
+#include "InsideStrokes.h"
 #include "PointerArrow.h"
 #include "Showcase/PointerGeometry.h"
 #include "ShowcaseShadows.h"
@@ -17,8 +18,8 @@ void Pointer::draw(ShowcaseDrawing& d) const {
         const double diameter = PointerGeometry::ringDiameter;
         c.save();
         scaleAbout(c, tip, PointerGeometry::ringScale(click));
-        c.ellipsePath({tip.x - diameter / 2, tip.y - diameter / 2, diameter, diameter});
-        c.strokePathInside(1.4, d.accent(0.85 * (1 - click)));
+        InsideStrokes::ellipse(c, {tip.x - diameter / 2, tip.y - diameter / 2, diameter, diameter},
+                               1.4, d.accent(0.85 * (1 - click)));
         c.restore();
     }
     const ui::ViewRect arrow{tip.x, tip.y, PointerGeometry::arrowSize.width,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Animator.h"
@@ -36,8 +37,13 @@ using ShowcaseScene = std::function<void(ShowcaseDrawing& d, const ui::ViewRect&
 /// it. The loop is shown from the node's first drawing; at every drawing it reads reduce
 /// motion, `showcasePaused` and `showcaseTime` from the environment the node inherits, so an
 /// ancestor (a settings page off screen, the exporter's frame) stops or pins it. While it
-/// plays, each frame marks the host's view for drawing, without a rebuild.
+/// plays, each frame marks what of the node shows for drawing, without a rebuild.
+///
+/// `inputs`, when given, says everything `scene` draws with besides its time (a size, a
+/// key): a rebuild with the same inputs, timing and environment leaves the node's pixels as
+/// they are (its own frames still move it). None: every rebuild draws it again.
 ui::Node showcaseNode(ui::BuildContext& context, const std::string& identity, ShowcaseTiming timing,
-                      ShowcaseScene scene, const ShowcaseServices& services);
+                      ShowcaseScene scene, const ShowcaseServices& services,
+                      std::optional<std::string> inputs = std::nullopt);
 
 }  // namespace orvane::showcase

@@ -1,5 +1,6 @@
 #include "ShowcaseScreen.h"
 
+#include "InsideStrokes.h"
 #include "Showcase.h"
 #include "Showcase/ShowcaseScreenLayout.h"
 
@@ -19,8 +20,7 @@ void ShowcaseScreen::draw(ShowcaseDrawing& d, const ui::ViewRect& offered,
     Showcase::fillWallpaper(c, screen);
     content({frame.width, frame.height});
     c.restore();
-    c.continuousRoundedRectPath(screen, cornerRadius);
-    c.strokePathInside(1, d.primary(0.12));
+    InsideStrokes::continuousRoundedRect(c, screen, cornerRadius, 1, d.primary(0.12));
     c.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include "Backdrop.h"
 #include "EmptySlot.h"
+#include "InsideStrokes.h"
 #include "Placed.h"
 #include "Showcase/VoiceScene.h"
 #include "ShowcaseScreen.h"
@@ -89,11 +90,10 @@ void voiceWindow(ShowcaseDrawing& d, const ui::ViewRect& r, PreviewApp app, doub
         d.text.draw(
             c, a.title, titleFont, d.primary(content),
             {r.x + r.width / 2 - title.width / 2, tile.maxY() + 4, title.width + 1, title.height});
-    c.continuousRoundedRectPath(r, windowRadius);
-    c.strokePathInside(1 + outline, ui::Color::white(0.22 + 0.68 * outline));
+    InsideStrokes::continuousRoundedRect(c, r, windowRadius, 1 + outline,
+                                         ui::Color::white(0.22 + 0.68 * outline));
     if (focus > 0) {
-        c.continuousRoundedRectPath(r, windowRadius);
-        c.strokePathInside(2.5, tint.withAlpha(focus));
+        InsideStrokes::continuousRoundedRect(c, r, windowRadius, 2.5, tint.withAlpha(focus));
     }
 }
 
@@ -172,8 +172,7 @@ double keyCap(ShowcaseDrawing& d, const std::string& text, bool pressed, double 
     c.continuousRoundedRectPath(cap, 5);
     c.fillPath({face, face, face, 1});
     if (pressed) {
-        c.continuousRoundedRectPath(cap, 5);
-        c.strokePathInside(1.2, d.accent(0.9));
+        InsideStrokes::continuousRoundedRect(c, cap, 5, 1.2, d.accent(0.9));
     }
     d.text.draw(c, text, font, {0.15, 0.15, 0.15, 1},
                 {cap.x + 8, cap.y, size.width + 1, cap.height});
@@ -254,7 +253,9 @@ ui::Node VoiceShowcase::node(ui::BuildContext& context, const std::string& ident
         [showcase](ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
             showcase.draw(d, bounds, t);
         },
-        services);
+        services,
+        std::to_string(static_cast<int>(example)) + "," +
+            std::to_string(static_cast<int>(trigger)) + "," + (before ? "before" : "after"));
 }
 
 }  // namespace orvane::showcase

@@ -231,6 +231,9 @@ void DeclarativeHost::rebuild() {
         states_, [this] { scheduleRebuild(); }, services_.theme,
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (auto live = alive.lock(); live && *live) view_->setNeedsDisplay();
+        },
+        [this, alive = std::weak_ptr<bool>(alive_)](const std::string& id) {
+            if (auto live = alive.lock(); live && *live) redrawNode(id);
         });
     Node node = body_(context);
 
@@ -335,6 +338,7 @@ void DeclarativeHost::layout() {
     root_->place({(bounds.width - width) / 2, (bounds.height - height) / 2, width, height},
                  layoutContext_);
     placePresentations();
+    shownExtents_.clear();
     laidOut_ = bounds;
     syncTextFields();
     placeHostedViews();
@@ -349,6 +353,22 @@ void DeclarativeHost::ensureLayout() {
         layout();
         view_->setNeedsDisplay();
     }
+}
+
+void DeclarativeHost::redrawNode(const std::string& id) {
+    // Moving and fading elements are drawn whole on every frame.
+    if (!root_ || !progress_.empty() || transitionsDrawn_) {
+        view_->setNeedsDisplay();
+        return;
+    }
+    auto [it, made] = shownExtents_.try_emplace(id);
+    if (made) it->second = shownExtent(*root_, "#" + id, laidOut_);
+    if (!it->second) return;
+    const ViewRect shown = view_->visibleRect();
+    const double x0 = std::max(it->second->x, shown.x), y0 = std::max(it->second->y, shown.y);
+    const double x1 = std::min(it->second->maxX(), shown.maxX()),
+                 y1 = std::min(it->second->maxY(), shown.maxY());
+    if (x1 > x0 && y1 > y0) view_->setNeedsDisplay({x0, y0, x1 - x0, y1 - y0});
 }
 
 void DeclarativeHost::draw(Canvas& canvas) {

@@ -75,20 +75,31 @@ class BuildContext {
     /// Marks the host's view for drawing again without a rebuild (a custom node whose picture
     /// moves on a clock); does nothing once the host is gone. Main thread only.
     const std::function<void()>& redraw() const { return redraw_; }
+    /// As `redraw`, but marks only what the node given `.id(id)` shows: its rectangle clipped
+    /// to the scroll views around it and to the host's visible part, nothing while none of it
+    /// shows (the whole view while transitions run).
+    std::function<void()> redraw(const std::string& id) const {
+        return [mark = redrawNode_, id] {
+            if (mark) mark(id);
+        };
+    }
 
   private:
     friend class DeclarativeHost;
     BuildContext(std::map<std::string, std::shared_ptr<void>>& states,
-                 std::function<void()> changed, const Theme& theme, std::function<void()> redraw)
+                 std::function<void()> changed, const Theme& theme, std::function<void()> redraw,
+                 std::function<void(const std::string&)> redrawNode)
         : states_(states),
           changed_(std::move(changed)),
           theme_(theme),
-          redraw_(std::move(redraw)) {}
+          redraw_(std::move(redraw)),
+          redrawNode_(std::move(redrawNode)) {}
 
     std::map<std::string, std::shared_ptr<void>>& states_;
     std::function<void()> changed_;
     const Theme& theme_;
     std::function<void()> redraw_;
+    std::function<void(const std::string&)> redrawNode_;
     std::set<ObservableObject*> observed_;
     std::set<std::string> used_;
 };
@@ -206,6 +217,8 @@ class DeclarativeHost {
     bool popUpMenu(const Element& element);
     /// Puts the hosted views of the tree over their nodes and takes away those it left.
     void placeHostedViews();
+    /// Marks what the node given `.id(id)` shows for drawing again (see `BuildContext`).
+    void redrawNode(const std::string& id);
 
     // Presentations (DeclarativeHost+Presentation.cpp): popovers and dialogs over the tree.
     /// The presentations shown, in drawing order: the last is in front.
@@ -255,6 +268,8 @@ class DeclarativeHost {
     std::vector<std::shared_ptr<View>> hosted_;
     std::map<std::string, controls::PopoverPlace> popoverPlaces_;
     std::optional<TextSelection> selection_;
+    /// What each node asked `redrawNode` for shows in the tree as laid out; none: nothing.
+    std::map<std::string, std::optional<ViewRect>> shownExtents_;
     ViewRect laidOut_{0, 0, -1, -1};
     bool scheduled_ = false;
     bool transitionsDrawn_ = false;

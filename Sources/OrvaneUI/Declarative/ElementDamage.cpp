@@ -51,7 +51,7 @@ bool sameKind(const Node::Kind& a, const Node::Kind& b) {
     if (const auto* x = std::get_if<Node::Shape>(&a)) {
         const auto& y = std::get<Node::Shape>(b);
         return x->kind == y.kind && x->cornerRadius == y.cornerRadius && x->fill == y.fill &&
-               !x->gradient && !y.gradient && x->stroke == y.stroke &&
+               x->gradient == y.gradient && x->stroke == y.stroke &&
                x->strokeWidth == y.strokeWidth;
     }
     if (const auto* x = std::get_if<Node::Button>(&a)) {
@@ -70,13 +70,16 @@ bool sameKind(const Node::Kind& a, const Node::Kind& b) {
         const auto& y = std::get<Node::Presentation>(b);
         return x->style == y.style && x->arrowEdge == y.arrowEdge;
     }
-    // A text field draws its editor's caret and selection and a custom node what its function
-    // likes: neither can be compared.
+    if (const auto* x = std::get_if<Node::Custom>(&a)) {
+        // A custom node is compared by the look its maker gives, if any.
+        const auto& y = std::get<Node::Custom>(b);
+        return x->look && y.look && *x->look == *y.look;
+    }
+    // A text field draws its editor's caret and selection: it cannot be compared.
     return holdsOnly(a) || std::holds_alternative<Node::Divider>(a);
 }
 
-/// What a leaf other than a custom one draws with of what it inherits; typed values reach
-/// custom drawing only.
+/// What a leaf draws with of what it inherits; typed values reach custom drawing only.
 bool sameInherited(const Environment& a, const Environment& b) {
     return a.reduceMotion == b.reduceMotion && a.colorScheme == b.colorScheme &&
            a.foreground == b.foreground && a.font == b.font;
@@ -92,7 +95,10 @@ bool sameLook(const Element& a, const Element& b) {
            a.children.size() == b.children.size() && sameKind(a.node.kind(), b.node.kind()) &&
            (holdsOnly(b.node.kind()) ||
             (std::holds_alternative<Node::Presentation>(b.node.kind()) && !shownPresentation(b)) ||
-            sameInherited(a.environment, b.environment));
+            sameInherited(a.environment, b.environment)) &&
+           // Custom drawing may read any typed value it inherits.
+           (!std::holds_alternative<Node::Custom>(b.node.kind()) ||
+            a.environment.sameTypedValues(b.environment));
 }
 
 /// The rectangle an element and what it holds may draw in, clipped; a dialog dims all of
@@ -125,6 +131,17 @@ std::optional<ViewRect> extent(const Element& element, const std::optional<ViewR
     return r;
 }
 
+/// The clip inside a scroll view under `clip` (none: unclipped); none when nothing shows.
+std::optional<ViewRect> scrollClip(const Element& scroll, const std::optional<ViewRect>& clip) {
+    const ViewRect f{scroll.frame.x - margin, scroll.frame.y - margin,
+                     scroll.frame.width + 2 * margin, scroll.frame.height + 2 * margin};
+    if (!clip) return f;
+    const double x0 = std::max(f.x, clip->x), y0 = std::max(f.y, clip->y);
+    const double x1 = std::min(f.maxX(), clip->maxX()), y1 = std::min(f.maxY(), clip->maxY());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return ViewRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
              const ViewRect& bounds, std::vector<ViewRect>& out) {
     // A moved panel or anchor moves the popover's chrome with it.
@@ -138,16 +155,8 @@ void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
         return;
     }
     if (std::holds_alternative<Node::Scroll>(b.node.kind())) {
-        const ViewRect f{b.frame.x - margin, b.frame.y - margin, b.frame.width + 2 * margin,
-                         b.frame.height + 2 * margin};
-        clip = clip ? std::optional(*clip) : std::optional(f);
-        if (clip != f) {
-            const double x0 = std::max(f.x, clip->x), y0 = std::max(f.y, clip->y);
-            const double x1 = std::min(f.maxX(), clip->maxX()),
-                         y1 = std::min(f.maxY(), clip->maxY());
-            if (x1 <= x0 || y1 <= y0) return;
-            clip = ViewRect{x0, y0, x1 - x0, y1 - y0};
-        }
+        clip = scrollClip(b, clip);
+        if (!clip) return;
     }
     for (std::size_t i = 0; i < a.children.size(); ++i)
         // Presented content is drawn over everything, outside any scroll view's clip.
@@ -155,7 +164,33 @@ void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
                 shownPresentation(b) && i == 1 ? std::nullopt : clip, bounds, out);
 }
 
+/// True when `identity` is `element` or below it, drawn under `clip`; `out` then holds what
+/// of it shows.
+bool locate(const Element& element, const std::string& identity, std::optional<ViewRect> clip,
+            const ViewRect& bounds, std::optional<ViewRect>& out) {
+    if (element.identity == identity) {
+        out = extent(element, clip, bounds);
+        return true;
+    }
+    // A scroll view shown nowhere leaves an empty clip: only what it presents may show.
+    if (std::holds_alternative<Node::Scroll>(element.node.kind()))
+        clip = scrollClip(element, clip).value_or(ViewRect{});
+    const bool presents = shownPresentation(element) != nullptr;
+    for (std::size_t i = 0; i < element.children.size(); ++i)
+        if (locate(*element.children[i], identity, presents && i == 1 ? std::nullopt : clip, bounds,
+                   out))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+std::optional<ViewRect> shownExtent(const Element& root, const std::string& identity,
+                                    const ViewRect& bounds) {
+    std::optional<ViewRect> out;
+    locate(root, identity, std::nullopt, bounds, out);
+    return out;
+}
 
 std::vector<ViewRect> changedRects(const Element& before, const Element& after,
                                    const ViewRect& bounds) {

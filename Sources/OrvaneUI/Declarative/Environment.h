@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <map>
 #include <utility>
 
@@ -36,15 +37,34 @@ class Environment {
     const T& get(const EnvironmentKey<T>& key) const {
         auto it = values_.find(&key);
         if (it == values_.end()) return key.defaultValue;
-        return *std::any_cast<T>(&it->second);
+        return *std::any_cast<T>(&it->second.value);
     }
     template <class T>
     void set(const EnvironmentKey<T>& key, T value) {
-        values_[&key] = std::move(value);
+        Typed& typed = values_[&key];
+        typed.value = std::move(value);
+        typed.same = [](const std::any& a, const std::any& b) {
+            if constexpr (std::equality_comparable<T>)
+                return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+            else
+                return false;
+        };
+    }
+    /// True when both set the same typed keys to equal values (a value without `==` never is).
+    bool sameTypedValues(const Environment& other) const {
+        if (values_.size() != other.values_.size()) return false;
+        for (auto a = values_.begin(), b = other.values_.begin(); a != values_.end(); ++a, ++b)
+            if (a->first != b->first || !a->second.same(a->second.value, b->second.value))
+                return false;
+        return true;
     }
 
   private:
-    std::map<const void*, std::any> values_;
+    struct Typed {
+        std::any value;
+        bool (*same)(const std::any&, const std::any&) = nullptr;
+    };
+    std::map<const void*, Typed> values_;
 };
 
 }  // namespace orvane::ui

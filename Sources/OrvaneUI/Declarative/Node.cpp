@@ -62,8 +62,8 @@ Node Node::scroll(Node content) {
     return Node(Scroll{}, {std::move(content)});
 }
 
-Node Node::custom(DrawFunction draw) {
-    return Node(Custom{std::move(draw)});
+Node Node::custom(DrawFunction draw, std::optional<std::string> look) {
+    return Node(Custom{std::move(draw), std::move(look)});
 }
 
 Node Node::fill(Paint paint) const {

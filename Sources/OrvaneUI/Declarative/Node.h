@@ -128,6 +128,10 @@ class Node {
     struct Scroll {};
     struct Custom {
         DrawFunction draw;
+        /// What the drawing shows besides its environment, when its maker can say it: a
+        /// rebuild that gives the same look at the same place and environment does not draw
+        /// the node again. None: every rebuild draws it.
+        std::optional<std::string> look;
     };
     struct Padding {
         EdgeInsets insets;
@@ -241,8 +245,8 @@ class Node {
     /// Scrolls its content vertically; the content gets the scroll view's width and the
     /// height it needs.
     static Node scroll(Node content);
-    /// Takes the size it is offered and draws with `draw`.
-    static Node custom(DrawFunction draw);
+    /// Takes the size it is offered and draws with `draw` (see `Custom::look`).
+    static Node custom(DrawFunction draw, std::optional<std::string> look = std::nullopt);
     /// A slider showing `value` held to `lower...upper` (no steps), its ideal width 160
     /// points; `onChange` gets each value the pointer or the host's `set` gives it, held to
     /// the range.

@@ -61,10 +61,12 @@ struct LinearGradient {
     struct Stop {
         double offset = 0;
         Paint paint;
+        bool operator==(const Stop&) const = default;
     };
     std::vector<Stop> stops;
     double startX = 0.5, startY = 0;
     double endX = 0.5, endY = 1;
+    bool operator==(const LinearGradient&) const = default;
 
     /// Top to bottom, `top` to `bottom`.
     static LinearGradient vertical(Paint top, Paint bottom) {

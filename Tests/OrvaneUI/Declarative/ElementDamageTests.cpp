@@ -14,10 +14,15 @@ class Model : public ObservableObject {
     Published<bool> popover{*this, false};
     Published<bool> dialog{*this, false};
     Published<int> chord{*this, 0};
+    Published<int> shade{*this, 0};
+    Published<int> tone{*this, 0};
 };
 
-/// A page of rows, each a button with a popover that is not shown, a switch, a slider, and a
-/// button that presents a popover or a dialog: what the settings pages hold.
+inline const EnvironmentKey<int> toneKey{0};
+
+/// A page of rows, each a button with a popover that is not shown, a switch, a slider, a
+/// custom drawing that says its look, and a button that presents a popover or a dialog: what
+/// the settings pages hold.
 class ElementDamageTest : public testing::Test {
   protected:
     platform::ManualRuntime runtime;
@@ -42,6 +47,18 @@ class ElementDamageTest : public testing::Test {
                 rows.push_back(Node::toggle(*model.on, [](bool) {}).identifier("switch"));
                 rows.push_back(
                     Node::slider(*model.level, 0, 1, [](double) {}).identifier("slider"));
+                const int shade = *model.shade;
+                rows.push_back(
+                    Node::custom(
+                        [shade](Canvas& canvas, const ViewRect& bounds,
+                                const Environment& environment) {
+                            canvas.fillRect(
+                                bounds, Color{shade * 0.1, environment.get(toneKey) * 0.1, 0.5, 1});
+                        },
+                        std::to_string(shade))
+                        .environment(toneKey, *model.tone)
+                        .frame(60, 20)
+                        .identifier("drawn"));
                 std::optional<Node> editor;
                 if (*model.popover)
                     editor = Node::text("Editor").padding(16).frame(120, std::nullopt);
@@ -69,7 +86,8 @@ class ElementDamageTest : public testing::Test {
 };
 
 TEST_F(ElementDamageTest, ARebuildRedrawsTheChangedControlOnlyAndPresentationsWhole) {
-    // Nothing new: the switch, the slider and the closed popovers draw nothing.
+    // Nothing new: the switch, the slider, the custom drawing and the closed popovers draw
+    // nothing.
     shown->rebuild();
     EXPECT_TRUE(content->renderChanges(picture).empty());
 
@@ -90,6 +108,8 @@ TEST_F(ElementDamageTest, ARebuildRedrawsTheChangedControlOnlyAndPresentationsWh
         {"switch", [&] { model.on.set(true); }, "switch"},
         {"slider", [&] { model.level.set(0.75); }, "slider"},
         {"a button's title beside closed popovers", [&] { model.chord.set(7); }, "row0"},
+        {"a custom drawing's look", [&] { model.shade.set(3); }, "drawn"},
+        {"a typed value a custom drawing inherits", [&] { model.tone.set(4); }, "drawn"},
         {"popover opens", [&] { model.popover.set(true); }, nullptr},
         {"popover closes", [&] { model.popover.set(false); }, nullptr},
         {"dialog opens", [&] { model.dialog.set(true); }, nullptr},
