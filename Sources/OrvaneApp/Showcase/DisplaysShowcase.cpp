@@ -56,8 +56,7 @@ void DeskScreen::draw(ShowcaseDrawing& d) const {
                        ui::Color::white(0.55 * off));
         }
     }
-    c.continuousRoundedRectPath(bezel, 7);
-    c.strokePathInside(0.75, ui::Color::white(0.18));
+    strokeInside(c, bezel, 7, 0.75, ui::Color::white(0.18));
 
     const double cx = rect.centre().x, bottom = rect.maxY();
     if (stand) {

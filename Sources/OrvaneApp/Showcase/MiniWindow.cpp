@@ -35,11 +35,9 @@ void MiniWindow::draw(ShowcaseDrawing& d, const ui::ViewRect& bounds) const {
     c.fillPath(line);
 
     if (emphasis != 0) {
-        c.continuousRoundedRectPath(bounds, radius);
-        c.strokePathInside(1.5, d.accent(std::max(0.0, 0.5 * emphasis)));
+        strokeInside(c, bounds, radius, 1.5, d.accent(std::max(0.0, 0.5 * emphasis)));
     }
-    c.continuousRoundedRectPath(bounds, radius);
-    c.strokePathInside(0.5, ui::Color::white(0.15));
+    strokeInside(c, bounds, radius, 0.5, ui::Color::white(0.15));
 }
 
 }  // namespace orvane::showcase

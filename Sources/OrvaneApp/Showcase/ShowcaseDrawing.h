@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "Canvas.h"
 #include "Color.h"
 #include "Showcase/ShowcasePoints.h"
@@ -29,6 +31,19 @@ struct ShowcaseDrawing {
 
 inline ui::ViewRect viewRect(const PointRect& r) {
     return {r.x, r.y, r.width, r.height};
+}
+
+/// Strokes a line `width` wide just inside the edge of the continuous rounded rectangle
+/// `rect`: its outline inset by half the line. A stroke clipped to the shape lies there too,
+/// but clipping to a rounded outline makes a mask of the whole shape at every stroke.
+inline void strokeInside(ui::Canvas& canvas, const ui::ViewRect& rect, double radius, double width,
+                         const ui::Color& color) {
+    const double half = width / 2;
+    canvas.continuousRoundedRectPath(
+        {rect.x + half, rect.y + half, std::max(0.0, rect.width - width),
+         std::max(0.0, rect.height - width)},
+        std::max(0.0, radius - half));
+    canvas.strokePath(width, color);
 }
 
 /// Scales the canvas by `scale` about `centre`.

@@ -19,8 +19,7 @@ void ShowcaseScreen::draw(ShowcaseDrawing& d, const ui::ViewRect& offered,
     Showcase::fillWallpaper(c, screen);
     content({frame.width, frame.height});
     c.restore();
-    c.continuousRoundedRectPath(screen, cornerRadius);
-    c.strokePathInside(1, d.primary(0.12));
+    strokeInside(c, screen, cornerRadius, 1, d.primary(0.12));
     c.restore();
 }
 
