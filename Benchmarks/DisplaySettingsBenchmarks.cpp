@@ -1,8 +1,8 @@
 // The Displays page of the settings window in the program as its entry assembles it on the
-// simulated desktop, two displays side by side. Each iteration is one snapshot change: a
-// display's mode changed by a command from elsewhere and the controller's fresh snapshot (not
-// timed), then that snapshot published to the window's model, the page rebuilt and laid out
-// and the window's changed parts drawn in the display cycle's turn.
+// simulated desktop, two displays side by side, with and without its playing showcase. Each
+// iteration is one snapshot change: a display's mode changed by a command from elsewhere and the
+// controller's fresh snapshot (not timed), then that snapshot published to the window's model, the
+// page rebuilt and laid out and the window's changed parts drawn in the display cycle's turn.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,8 @@
 namespace orvane {
 namespace {
 
-void BM_DisplaysPageAfterASnapshotChange(benchmark::State& state) {
+/// Without `showcase` the page is built without its playing showcase.
+void displaysPageChange(benchmark::State& state, bool showcase) {
     testing::SimPlatformParts sim;
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Built-in", "MAIN"});
     sim.desktop.addDisplay(platform::SimDisplaySpec{{1440, 0, 1920, 1080}, "Desk", "DESK"});
@@ -30,6 +31,11 @@ void BM_DisplaysPageAfterASnapshotChange(benchmark::State& state) {
         assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
                        store, CheckpointRecovery::defaultState());
     sim.runtime.advance(3);
+    if (!showcase) {
+        daemon->showSettings(SettingsSection::general);
+        sim.runtime.advance(0.5);
+        daemon->settingsPanel()->model().pageServices.animator = nullptr;
+    }
     daemon->showSettings(SettingsSection::displays);
     sim.runtime.advance(0.5);
 
@@ -64,7 +70,17 @@ void BM_DisplaysPageAfterASnapshotChange(benchmark::State& state) {
     daemon->shutdown();
     sim.runtime.advance(1);
 }
+void BM_DisplaysPageAfterASnapshotChange(benchmark::State& state) {
+    displaysPageChange(state, true);
+}
 BENCHMARK(BM_DisplaysPageAfterASnapshotChange)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void BM_DisplaysPageWithoutItsShowcaseAfterASnapshotChange(benchmark::State& state) {
+    displaysPageChange(state, false);
+}
+BENCHMARK(BM_DisplaysPageWithoutItsShowcaseAfterASnapshotChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 }  // namespace
 }  // namespace orvane

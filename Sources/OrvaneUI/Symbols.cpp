@@ -24,6 +24,16 @@ void Symbol::draw(Canvas& canvas, double x, double y, double pointSize, int weig
 
 namespace {
 
+/// Starts a group for a symbol that cuts a shape out of its own fill. The group takes the
+/// clip's extents, so it is clipped to the symbol's em box first: unclipped, it is as large as
+/// what the canvas may draw in (a whole window being drawn again), cleared and composited for
+/// every such symbol. The clip lasts until `Symbol::draw` restores the state.
+void pushGroupInBox(cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+}
+
 void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
@@ -354,7 +364,7 @@ const std::map<std::string, Symbol, std::less<>>& table() {
         // A compass: a disc with a needle cut out of it.
         add("safari.fill", 1, [](cairo_t* cr, double) {
             cairo_new_path(cr);
-            cairo_push_group(cr);
+            pushGroupInBox(cr);
             cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
             cairo_fill(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -411,7 +421,7 @@ const std::map<std::string, Symbol, std::less<>>& table() {
         add("checkmark.circle.fill", 1, [](cairo_t* cr, double stroke) {
             // The tick is cut out of the disc in a group of its own, so nothing under the
             // symbol is cut.
-            cairo_push_group(cr);
+            pushGroupInBox(cr);
             cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
             cairo_fill(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -516,7 +526,7 @@ const std::map<std::string, Symbol, std::less<>>& table() {
         });
         // A disc with a bar cut out of it, in a group of its own so nothing under it is cut.
         add("minus.circle.fill", 1, [](cairo_t* cr, double stroke) {
-            cairo_push_group(cr);
+            pushGroupInBox(cr);
             cairo_arc(cr, 0.5, 0.5, 0.44, 0, 2 * M_PI);
             cairo_fill(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

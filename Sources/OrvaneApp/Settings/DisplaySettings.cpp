@@ -1,5 +1,7 @@
 #include "Settings/DisplaySettings.h"
 
+#include <memory>
+
 #include "Settings/DisplaySettingsText.h"
 #include "Settings/SegmentedPicker.h"
 #include "Settings/SettingsCard.h"
@@ -8,6 +10,7 @@
 #include "Showcase/DisplaysScene.h"
 #include "Showcase/DisplaysShowcase.h"
 #include "Showcase/ShowcaseNode.h"
+#include "Showcase/ShowcasePicture.h"
 
 namespace orvane {
 
@@ -57,16 +60,26 @@ std::string DisplaySettings::rowIdentifier(const std::string& displayUUID) {
 Node DisplaySettings::body(ui::BuildContext& context) const {
     context.observe(model);
     std::vector<Node> items;
-    if (auto services = model.pageServices.showcases())
-        items.push_back(showcase::showcaseNode(
-                            context, showcaseIdentifier,
-                            {showcase::DisplaysScene::duration, showcase::DisplaysScene::still},
-                            [](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
-                                showcase::DisplaysShowcase{}.draw(d, bounds, t);
-                            },
-                            *services)
-                            .frame(std::nullopt, 220)
-                            .identifier(showcaseIdentifier));
+    if (auto services = model.pageServices.showcases()) {
+        // Kept across builds: a rebuild draws the showcase again at the time it shows.
+        const auto picture = context
+                                 .state<std::shared_ptr<showcase::ShowcasePicture>>(
+                                     "settings.displays.showcase.picture",
+                                     std::make_shared<showcase::ShowcasePicture>())
+                                 .get();
+        items.push_back(
+            showcase::showcaseNode(
+                context, showcaseIdentifier,
+                {showcase::DisplaysScene::duration, showcase::DisplaysScene::still},
+                [picture](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
+                    picture->draw(d, bounds, t,
+                                  [](showcase::ShowcaseDrawing& s, const ui::ViewRect& b,
+                                     double at) { showcase::DisplaysShowcase{}.draw(s, b, at); });
+                },
+                *services, std::string())
+                .frame(std::nullopt, 220)
+                .identifier(showcaseIdentifier));
+    }
     for (const auto& row : model.snapshot->displays) items.push_back(displayCard(model, row));
 
     SettingsModel* target = &model;

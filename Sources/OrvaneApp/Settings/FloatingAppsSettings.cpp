@@ -11,6 +11,7 @@
 #include "Showcase/FloatingAppsScene.h"
 #include "Showcase/FloatingAppsShowcase.h"
 #include "Showcase/ShowcaseNode.h"
+#include "Showcase/ShowcasePicture.h"
 
 namespace orvane {
 
@@ -46,19 +47,30 @@ Node FloatingAppsSettings::body(ui::BuildContext& context) const {
     const SettingsPageServices& services = model.pageServices;
     const auto adding = context.state<bool>("settings.floating.adding", false);
     std::vector<Node> items;
-    if (auto showcases = services.showcases())
+    if (auto showcases = services.showcases()) {
+        // Kept across builds: a rebuild draws the showcase again at the time it shows.
+        const auto picture = context
+                                 .state<std::shared_ptr<showcase::ShowcasePicture>>(
+                                     "settings.floating.showcase.picture",
+                                     std::make_shared<showcase::ShowcasePicture>())
+                                 .get();
         items.push_back(
             showcase::showcaseNode(
                 context, "settings.floating.showcase",
                 {showcase::FloatingAppsScene::duration, showcase::FloatingAppsScene::still},
-                [](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
-                    showcase::FloatingAppsShowcase{d.tint(showcase::SystemTint::teal),
-                                                   d.tint(showcase::SystemTint::gray)}
-                        .draw(d, bounds, t);
+                [picture](showcase::ShowcaseDrawing& d, const ui::ViewRect& bounds, double t) {
+                    picture->draw(
+                        d, bounds, t,
+                        [](showcase::ShowcaseDrawing& s, const ui::ViewRect& b, double at) {
+                            showcase::FloatingAppsShowcase{s.tint(showcase::SystemTint::teal),
+                                                           s.tint(showcase::SystemTint::gray)}
+                                .draw(s, b, at);
+                        });
                 },
-                *showcases)
+                *showcases, std::string())
                 .frame(std::nullopt, 220)
                 .identifier("settings.floating.showcase"));
+    }
 
     const auto& apps = model.snapshot->floatingApps;
     Node list = emptyState(services.symbols);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "InsideStrokes.h"
 #include "MiniWindow.h"
 #include "Placed.h"
 #include "Showcase.h"
@@ -56,8 +57,7 @@ void DeskScreen::draw(ShowcaseDrawing& d) const {
                        ui::Color::white(0.55 * off));
         }
     }
-    c.continuousRoundedRectPath(bezel, 7);
-    c.strokePathInside(0.75, ui::Color::white(0.18));
+    InsideStrokes::continuousRoundedRect(c, bezel, 7, 0.75, ui::Color::white(0.18));
 
     const double cx = rect.centre().x, bottom = rect.maxY();
     if (stand) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "Canvas.h"
 #include "Color.h"
 #include "Showcase/ShowcasePoints.h"

@@ -129,13 +129,18 @@ void Element::draw(Canvas& canvas, LayoutContext& context) const {
     } else if (const auto* picture = std::get_if<Node::Picture>(&kind)) {
         if (picture->image) {
             if (picture->image->isTemplate()) {
-                // A template image takes the foreground colour through its alpha.
+                // A template image takes the foreground colour through its alpha. The group
+                // takes the clip's extents, so the clip is narrowed to the image first.
+                cairo_save(cr);
+                cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
+                cairo_clip(cr);
                 cairo_push_group(cr);
                 picture->image->draw(canvas, frame);
                 cairo_pattern_t* mask = cairo_pop_group(cr);
                 canvas.setColor(foreground);
                 cairo_mask(cr, mask);
                 cairo_pattern_destroy(mask);
+                cairo_restore(cr);
             } else {
                 picture->image->draw(canvas, frame);
             }

@@ -24,7 +24,8 @@ class AppIcons {
     /// Never null.
     ui::SharedImage icon(const std::string& bundleID);
     /// The icon of the application installed at `path` (its desktop entry's), the stand-in
-    /// when it has none that can be drawn; looked up once a path. Never null.
+    /// when it has none that can be drawn; looked up once a path, and drawn once at each size
+    /// and place between pixels it is shown at, then copied. Never null.
     ui::SharedImage iconAt(const std::string& path);
     std::size_t size() const { return cache_.size(); }
 
