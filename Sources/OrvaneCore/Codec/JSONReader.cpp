@@ -74,34 +74,42 @@ uint64_t keyPrint(std::string_view key) {
 
 bool objectRepeatsAKey(const Tape& tape, uint32_t object,
                        std::vector<std::pair<uint64_t, uint32_t>>& prints) {
-    prints.clear();
     const uint32_t end = closingEntry(tape, object);
+    auto same = [&](uint32_t a, uint32_t b) {
+        return tape_ref(&tape, a).get_string_view() == tape_ref(&tape, b).get_string_view();
+    };
+    {
+        // Up to 32 keys, in one walk: a table of twice as many places, each holding the
+        // number of a key (plus one) at the place its print picks or the next free one after
+        // it, so a key is only compared with the keys whose places it passes, mostly none.
+        constexpr std::size_t places = 64;
+        constexpr std::size_t mostKeys = 32;
+        uint8_t table[places] = {};
+        uint64_t keyPrints[mostKeys];
+        uint32_t keyEntries[mostKeys];
+        std::size_t count = 0;
+        uint32_t key = object + 1;
+        for (; key < end && count < mostKeys; key = afterEntry(tape, key + 1), ++count) {
+            const uint64_t print = keyPrint(tape_ref(&tape, key).get_string_view());
+            std::size_t at = (print * 0x9E3779B97F4A7C15ull) >> 58;
+            for (; table[at] != 0; at = (at + 1) % places) {
+                const std::size_t other = table[at] - 1u;
+                if (keyPrints[other] == print && same(keyEntries[other], key)) return true;
+            }
+            table[at] = static_cast<uint8_t>(count + 1);
+            keyPrints[count] = print;
+            keyEntries[count] = key;
+        }
+        if (key >= end) return false;
+    }
+    prints.clear();
     for (uint32_t key = object + 1; key < end; key = afterEntry(tape, key + 1)) {
         prints.emplace_back(keyPrint(tape_ref(&tape, key).get_string_view()), key);
-    }
-    auto same = [&](const auto& a, const auto& b) {
-        return a.first == b.first && tape_ref(&tape, a.second).get_string_view() ==
-                                         tape_ref(&tape, b.second).get_string_view();
-    };
-    if (prints.size() <= 32) {
-        // A table of twice as many places as keys, each holding the number of a key (plus
-        // one) at the place its print picks or the next free one after it: a key is only
-        // compared with the keys whose places it passes, mostly none.
-        constexpr std::size_t places = 64;
-        uint8_t table[places] = {};
-        for (std::size_t i = 0; i < prints.size(); ++i) {
-            std::size_t at = (prints[i].first * 0x9E3779B97F4A7C15ull) >> 58;
-            for (; table[at] != 0; at = (at + 1) % places) {
-                if (same(prints[i], prints[table[at] - 1u])) return true;
-            }
-            table[at] = static_cast<uint8_t>(i + 1);
-        }
-        return false;
     }
     std::sort(prints.begin(), prints.end());
     for (std::size_t i = 1; i < prints.size(); ++i) {
         for (std::size_t j = i; j > 0 && prints[j - 1].first == prints[i].first; --j) {
-            if (same(prints[i], prints[j - 1])) return true;
+            if (same(prints[i].second, prints[j - 1].second)) return true;
         }
     }
     return false;
@@ -484,10 +492,36 @@ void JSONReader::fail(std::string message) const {
     failHere(std::move(message));
 }
 
+namespace {
+
+// A tape holds about ten bytes per byte of its text, and taking that memory from the system
+// anew for each text (and faulting it in) costs more than the parse: each thread keeps the
+// tape of its last document of up to this size for its next one.
+constexpr std::size_t keptTapeCapacity = std::size_t(128) << 10;
+
+Tape& keptTape() {
+    thread_local Tape kept;
+    return kept;
+}
+
+/// Moves a tape's buffers out, leaving it empty. (A moved-from tape keeps its capacity.)
+Tape takeTape(Tape& from) {
+    Tape taken = std::move(from);
+    [[maybe_unused]] const auto emptied = from.allocate(0);  // frees nothing: cannot fail
+    return taken;
+}
+
+}  // namespace
+
 struct JSONDocument::Storage {
-    Tape tape;
+    Tape tape = takeTape(keptTape());
     json tree;
     bool onTape = false;
+
+    ~Storage() {
+        Tape& kept = keptTape();
+        if (kept.capacity() == 0 && tape.capacity() <= keptTapeCapacity) kept = takeTape(tape);
+    }
 };
 
 JSONDocument::JSONDocument(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}

@@ -381,5 +381,25 @@ TEST(JSONReader, MembersAndElementsReadInAnyOrder) {
     }
 }
 
+// A thread keeps the tape of its last document for the next one: documents that live at
+// once, come one after another or outgrow what is kept each read their own text.
+TEST(JSONReader, DocumentsOfOneThreadKeepTheirOwnTexts) {
+    const OrvaneState small = testing::singleWindowState();
+    const OrvaneState large = testing::largeState(10, 300);  // beyond what a thread keeps
+    const OrvaneState medium = testing::largeState(3, 30);
+    auto first = JSONDocument::parse(*encodeJSON(small));
+    ASSERT_TRUE(first.ok());
+    for (const OrvaneState* state : {&large, &medium, &small, &medium}) {
+        auto other = JSONDocument::parse(*encodeJSON(*state));
+        ASSERT_TRUE(other.ok());
+        EXPECT_FALSE(other->readAsTree());
+        EXPECT_EQ(*readJSON<OrvaneState>(other->root()), *state);
+        EXPECT_EQ(*readJSON<OrvaneState>(first->root()), small);
+    }
+    first = JSONDocument::parse(*encodeJSON(medium));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*readJSON<OrvaneState>(first->root()), medium);
+}
+
 }  // namespace
 }  // namespace orvane
