@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -399,6 +400,48 @@ TEST(JSONReader, DocumentsOfOneThreadKeepTheirOwnTexts) {
     first = JSONDocument::parse(*encodeJSON(medium));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*readJSON<OrvaneState>(first->root()), medium);
+}
+
+// The tape reads a repeated key itself, as the tree does: the later value wins, for a lookup
+// from anywhere in the object, a record's walk and the list of members.
+TEST(JSONReader, ARepeatedKeyHoldsItsLaterValueOnBothParsers) {
+    const std::string text = R"({"a":1,"b":2,"a":3,"c":{"x":4},"b":null,"c":5,"a":6})";
+    for (bool asTree : {false, true}) {
+        auto document = asTree ? JSONDocument::parseAsTree(text) : JSONDocument::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->readAsTree(), asTree);
+        const JSONReader root = document->root();
+        EXPECT_EQ(root.required("c").integer(0, 9), 5) << asTree;
+        EXPECT_EQ(root.required("a").integer(0, 9), 6) << asTree;  // found before the cursor
+        EXPECT_FALSE(root.member("b")) << asTree;
+        const std::string_view wanted[] = {"a", "b", "c"};
+        std::optional<JSONReader> found[3];
+        root.members(wanted, 3, found);
+        ASSERT_TRUE(found[0] && found[2]);
+        EXPECT_EQ(found[0]->integer(0, 9), 6);
+        EXPECT_FALSE(found[1]);
+        EXPECT_EQ(found[2]->integer(0, 9), 5);
+        std::map<std::string, int64_t> all;
+        for (const auto& [key, value] : root.members())
+            EXPECT_TRUE(all.emplace(key, value.isNull() ? -1 : value.integer(0, 9)).second);
+        EXPECT_EQ(all, (std::map<std::string, int64_t>{{"a", 6}, {"b", -1}, {"c", 5}}));
+    }
+    // Through the codec: a record, a map of 20 names and a variant's repeated case.
+    std::string map = "{";
+    for (int i = 0; i < 20; ++i)
+        map += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
+    map.back() = '}';
+    using Names = std::map<std::string, int64_t>;
+    const auto names = decodeJSON<Names>(map);
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, *decodeAsTree<Names>(map));
+    EXPECT_EQ(names->size(), 17u);
+    EXPECT_EQ(names->at("k1"), 18);
+    const std::string rect = R"({"x":1,"y":2,"width":3,"height":4,"x":-1})";
+    EXPECT_EQ(decodeJSON<Rect>(rect)->x, -1);
+    const std::string command = R"({"closeTab":{"windowID":3},"closeTab":{"windowID":4}})";
+    EXPECT_EQ(decodeJSON<OrvaneCommand>(command), decodeAsTree<OrvaneCommand>(command));
+    EXPECT_EQ(*decodeJSON<OrvaneCommand>(command), OrvaneCommand{commands::CloseTab{4}});
 }
 
 }  // namespace
