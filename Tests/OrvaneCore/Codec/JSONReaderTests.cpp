@@ -11,6 +11,7 @@
 
 #include "Codec/JSONCodec.h"
 #include "Model/OrvaneState.h"
+#include "Protocol/IPCResponse.h"
 #include "Protocol/OrvaneCommand.h"
 #include "TestSupport/SampleCommands.h"
 #include "TestSupport/SampleStates.h"
@@ -442,6 +443,38 @@ TEST(JSONReader, ARepeatedKeyHoldsItsLaterValueOnBothParsers) {
     const std::string command = R"({"closeTab":{"windowID":3},"closeTab":{"windowID":4}})";
     EXPECT_EQ(decodeJSON<OrvaneCommand>(command), decodeAsTree<OrvaneCommand>(command));
     EXPECT_EQ(*decodeJSON<OrvaneCommand>(command), OrvaneCommand{commands::CloseTab{4}});
+}
+
+// An answer's state with odd texts reads back to the same model on both parsers, and
+// encodes again to the same bytes: what the socket sends is what the client reads.
+TEST(JSONReader, OddTextsReadBackToTheSameBytes) {
+    OrvaneState state = testing::largeState(2, 12);
+    const std::string odd[] = {R"(say "hi" \ back\slash /)", "tab\tnew\nline\x01\x1f\x7f",
+                               "Gr\xC3\xBC\xC3\x9F \xE2\x80\x94 \xF0\x9F\x98\x80 \xE2\x80\xA8",
+                               std::string(5000, 'x') + "\"", ""};
+    std::vector<uint32_t> ids;
+    for (const auto& [id, record] : state.windows) ids.push_back(id);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        WindowRecord& window = state.windows.at(ids[i]);
+        window.title = odd[i % std::size(odd)];
+        window.appName = odd[(i + 1) % std::size(odd)];
+    }
+    IPCResponse answer;
+    answer.id = "odd \"id\"";
+    answer.ok = true;
+    answer.state = state;
+    JSONStyle socket;
+    socket.replaceInvalidUTF8 = true;
+    const std::string text = *answer.encoded(socket);
+    for (bool asTree : {false, true}) {
+        auto document = asTree ? JSONDocument::parseAsTree(text) : JSONDocument::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->readAsTree(), asTree);
+        auto read = readJSON<IPCResponse>(document->root());
+        ASSERT_TRUE(read.ok()) << read.error().description();
+        EXPECT_TRUE(*read == answer);
+        EXPECT_EQ(*read->encoded(socket), text);
+    }
 }
 
 }  // namespace
