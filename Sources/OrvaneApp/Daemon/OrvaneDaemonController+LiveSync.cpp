@@ -49,15 +49,33 @@ bool titlesDiffer(const OrvaneState& before, const OrvaneState& after) {
     return false;
 }
 
+/// Whether every window of the model shows in the observation, as the display transition
+/// guard counts them (a window taken over as a native tab counts as shown): then no clock
+/// or display change can make the guard hold one back.
+bool observesEveryWindow(const OrvaneState& state, const std::vector<WindowRecord>& observed) {
+    std::set<uint32_t> present;
+    for (const WindowRecord& record : observed) {
+        present.insert(record.id);
+        if (record.nativeTabPredecessor) present.insert(*record.nativeTabPredecessor);
+    }
+    return std::all_of(state.windows.begin(), state.windows.end(),
+                       [&](const auto& entry) { return present.count(entry.first) != 0; });
+}
+
 }  // namespace
 
 void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
                                                const std::vector<WindowRecord>& windows) {
     std::lock_guard guard(lock_);
     if (handingOff_) return;
+    // The observation last absorbed, again, with nothing waiting on it: nothing to do.
+    if (quietObservation_ && quietObservation_->settled &&
+        quietObservation_->stateVersion == stateVersion_ &&
+        quietObservation_->displays == displays && quietObservation_->windows == windows)
+        return;
     const double now = uptimeSeconds();
-    if (TopologyKey::from(state_.displays) != TopologyKey::from(displays))
-        displayTransition_.displayChanged(now);
+    const bool displaysChanged = TopologyKey::from(state_.displays) != TopologyKey::from(displays);
+    if (displaysChanged) displayTransition_.displayChanged(now);
 
     std::set<uint32_t> retained = displayTransition_.retained(state_, windows, now);
     // A listing with no window at all while the model tracks some is more likely a failed
@@ -132,10 +150,14 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
         services_.windowSystem->forgetAllExcept(keep);
     }
 
-    askAgainAboutUnclassifiedWindows(windows);
+    const bool askedAgain = askAgainAboutUnclassifiedWindows(windows);
+    // Set only here, so a kept observation is the one just absorbed.
+    if (quietObservation_)
+        quietObservation_->settled = !displaysChanged && retained.empty() && !askedAgain &&
+                                     observesEveryWindow(state_, windows);
 }
 
-void OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
+bool OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
     const std::vector<WindowRecord>& windows) {
     std::lock_guard guard(lock_);
     const std::set<uint32_t> tracked = allPaneTrackedWindowIDs();
@@ -151,9 +173,10 @@ void OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
         auto found = unclassifiedAttempts_.find(id);
         return found != unclassifiedAttempts_.end() && found->second >= maximumReasks;
     });
-    if (unclassified.empty()) return;
+    if (unclassified.empty()) return false;
     for (uint32_t id : unclassified) ++unclassifiedAttempts_[id];
     scheduleLiveSync(0.3);
+    return true;
 }
 
 std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {

@@ -214,8 +214,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
                            const std::vector<WindowRecord>& windows);
     /// Asks for another live sync while some window stays without a kind, at most five
-    /// times per window. Model lock held.
-    void askAgainAboutUnclassifiedWindows(const std::vector<WindowRecord>& windows);
+    /// times per window; whether it asked. Model lock held.
+    bool askAgainAboutUnclassifiedWindows(const std::vector<WindowRecord>& windows);
     /// Every window held by a pane tree (tiled or floating) of any layout of any workspace.
     std::set<uint32_t> allPaneTrackedWindowIDs() const;
     /// Unhides the hidden applications that own managed windows. Main thread, at start-up.
@@ -875,6 +875,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
         uint64_t stateVersion = 0;
         std::vector<DisplayInfo> displays;
         std::vector<WindowRecord> windows;
+        /// Nothing waited on it either: no display change, no window held back, no window
+        /// to classify again. Absorbing it again would change nothing at all.
+        bool settled = false;
     };
     std::optional<QuietObservation> quietObservation_;
     /// The model version that a command passing through last left unchanged.

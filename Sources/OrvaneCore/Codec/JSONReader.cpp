@@ -12,8 +12,9 @@
 // Two parsers stand under the reader. simdjson reads nearly every text, onto a flat tape that
 // the reader walks by index. nlohmann's tree reads the texts simdjson refuses, so every text
 // reads as it did before simdjson: it alone says why a text is not JSON, and it keeps the
-// rules simdjson does not (the later of two equal keys wins, integers beyond 64 bits are
-// numbers, a leading byte order mark is skipped, nesting is bounded by the reader alone).
+// rules simdjson does not (integers beyond 64 bits are numbers, a leading byte order mark is
+// skipped, nesting is bounded by the reader alone). The later of two equal keys wins on both:
+// the tape's lookups take the last match, as the tree keeps the last value.
 
 namespace orvane {
 
@@ -57,77 +58,32 @@ bool keyEquals(const Tape& tape, uint32_t index, std::string_view key) {
            std::memcmp(entry.get_c_str(), key.data(), key.size()) == 0;
 }
 
-/// Equal keys give equal prints; unequal keys rarely do.
-uint64_t keyPrint(std::string_view key) {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    // Copies of a fixed size, or byte by byte for a short key: no call per key.
-    if (key.size() >= 8) {
-        std::memcpy(&head, key.data(), 8);
+/// Drops every member whose key comes again later, as the tree keeps a repeated key's later
+/// value.
+void keepLaterOfEqualKeys(std::vector<std::pair<std::string_view, JSONReader>>& members) {
+    const std::size_t count = members.size();
+    if (count < 2) return;
+    std::vector<bool> dropped(count, false);
+    bool any = false;
+    if (count <= 16) {
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            for (std::size_t j = i + 1; j < count && !dropped[i]; ++j)
+                if (members[i].first == members[j].first) dropped[i] = any = true;
     } else {
-        for (std::size_t i = 0; i < key.size(); ++i)
-            head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return members[a].first < members[b].first;
+        });
+        for (std::size_t k = 1; k < count; ++k)
+            if (members[order[k - 1]].first == members[order[k]].first)
+                dropped[order[k - 1]] = any = true;
     }
-    if (key.size() > 8) std::memcpy(&tail, key.data() + key.size() - 8, 8);
-    return (head ^ (tail * 0x9E3779B97F4A7C15ull)) + key.size() * 0xFF51AFD7ED558CCDull;
-}
-
-bool objectRepeatsAKey(const Tape& tape, uint32_t object,
-                       std::vector<std::pair<uint64_t, uint32_t>>& prints) {
-    prints.clear();
-    const uint32_t end = closingEntry(tape, object);
-    for (uint32_t key = object + 1; key < end; key = afterEntry(tape, key + 1)) {
-        prints.emplace_back(keyPrint(tape_ref(&tape, key).get_string_view()), key);
-    }
-    auto same = [&](const auto& a, const auto& b) {
-        return a.first == b.first && tape_ref(&tape, a.second).get_string_view() ==
-                                         tape_ref(&tape, b.second).get_string_view();
-    };
-    if (prints.size() <= 32) {
-        // A table of twice as many places as keys, each holding the number of a key (plus
-        // one) at the place its print picks or the next free one after it: a key is only
-        // compared with the keys whose places it passes, mostly none.
-        constexpr std::size_t places = 64;
-        uint8_t table[places] = {};
-        for (std::size_t i = 0; i < prints.size(); ++i) {
-            std::size_t at = (prints[i].first * 0x9E3779B97F4A7C15ull) >> 58;
-            for (; table[at] != 0; at = (at + 1) % places) {
-                if (same(prints[i], prints[table[at] - 1u])) return true;
-            }
-            table[at] = static_cast<uint8_t>(i + 1);
-        }
-        return false;
-    }
-    std::sort(prints.begin(), prints.end());
-    for (std::size_t i = 1; i < prints.size(); ++i) {
-        for (std::size_t j = i; j > 0 && prints[j - 1].first == prints[i].first; --j) {
-            if (same(prints[i], prints[j - 1])) return true;
-        }
-    }
-    return false;
-}
-
-bool repeatsAKey(const Tape& tape) {
-    std::vector<std::pair<uint64_t, uint32_t>> prints;
-    // Entry 0 is the root, holding the place of the last entry.
-    const auto end = static_cast<uint32_t>(tape_ref(&tape, 0).tape_value());
-    for (uint32_t index = 1; index < end;) {
-        switch (tape_ref(&tape, index).tape_ref_type()) {
-            case tape_type::START_OBJECT:
-                if (objectRepeatsAKey(tape, index, prints)) return true;
-                index += 1;
-                break;
-            case tape_type::INT64:
-            case tape_type::UINT64:
-            case tape_type::DOUBLE:
-                index += 2;
-                break;
-            default:
-                index += 1;
-                break;
-        }
-    }
-    return false;
+    if (!any) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!dropped[i]) members[kept++] = std::move(members[i]);
+    members.resize(kept, members.front());
 }
 
 bool parseOntoTape(std::string_view text, Tape& tape) {
@@ -217,8 +173,8 @@ std::optional<JSONReader> JSONReader::member(std::string_view key) const {
     const Tape& tape = *static_cast<const Tape*>(tape_);
     if (tape_ref(&tape, index_).tape_ref_type() != tape_type::START_OBJECT)
         failHere("expected an object");
-    // Keys are distinct on a tape, so the first match is the one. The search starts where the
-    // last one ended, since codecs mostly ask for members in the order they are written.
+    // The search starts where the last one ended, since codecs mostly ask for members in the
+    // order they are written.
     const uint32_t first = index_ + 1;
     const uint32_t end = closingEntry(tape, index_);
     const uint32_t start = cursorIndex_ != 0 && cursorIndex_ < end ? cursorIndex_ : first;
@@ -229,8 +185,16 @@ std::optional<JSONReader> JSONReader::member(std::string_view key) const {
         return 0;
     };
     uint32_t found = search(start, end);
-    if (found == 0) found = search(first, start);
+    uint32_t limit = end;
+    if (found == 0) {
+        found = search(first, start);
+        limit = start;  // nothing from `start` on matched
+    }
     if (found == 0) return std::nullopt;
+    // A repeated key holds its later value, as in the tree.
+    for (uint32_t later = search(afterEntry(tape, found + 1), limit); later != 0;
+         later = search(afterEntry(tape, later + 1), limit))
+        found = later;
     cursorIndex_ = afterEntry(tape, found + 1);
     if (tape_ref(&tape, found + 1).is_null_on_tape()) return std::nullopt;
     return child(nullptr, found + 1);
@@ -264,7 +228,7 @@ void JSONReader::members(const std::string_view* keys, std::size_t count,
         failHere("expected an object");
     if (count == 0) return;
     // Members mostly come in the order of `keys`: each key is first compared with the name
-    // after the last one matched. Keys are distinct on a tape, so each name matches once.
+    // after the last one matched. A repeated name holds its later value, as in the tree.
     std::size_t next = 0;
     const uint32_t end = closingEntry(tape, index_);
     for (uint32_t at = index_ + 1; at < end; at = afterEntry(tape, at + 1)) {
@@ -275,7 +239,10 @@ void JSONReader::members(const std::string_view* keys, std::size_t count,
              ++tried, k = k + 1 == count ? 0 : k + 1) {
             if (keys[k].size() != length || std::memcmp(keys[k].data(), text, length) != 0)
                 continue;
-            if (!tape_ref(&tape, at + 1).is_null_on_tape()) found[k] = child(nullptr, at + 1);
+            if (tape_ref(&tape, at + 1).is_null_on_tape())
+                found[k].reset();
+            else
+                found[k] = child(nullptr, at + 1);
             next = k + 1 == count ? 0 : k + 1;
             break;
         }
@@ -301,6 +268,7 @@ std::vector<std::pair<std::string_view, JSONReader>> JSONReader::members() const
     for (uint32_t key = index_ + 1; key < end; key = afterEntry(tape, key + 1)) {
         result.emplace_back(tape_ref(&tape, key).get_string_view(), child(nullptr, key + 1));
     }
+    keepLaterOfEqualKeys(result);
     return result;
 }
 
@@ -484,10 +452,36 @@ void JSONReader::fail(std::string message) const {
     failHere(std::move(message));
 }
 
+namespace {
+
+// A tape holds about ten bytes per byte of its text, and taking that memory from the system
+// anew for each text (and faulting it in) costs more than the parse: each thread keeps the
+// tape of its last document of up to this size for its next one.
+constexpr std::size_t keptTapeCapacity = std::size_t(128) << 10;
+
+Tape& keptTape() {
+    thread_local Tape kept;
+    return kept;
+}
+
+/// Moves a tape's buffers out, leaving it empty. (A moved-from tape keeps its capacity.)
+Tape takeTape(Tape& from) {
+    Tape taken = std::move(from);
+    [[maybe_unused]] const auto emptied = from.allocate(0);  // frees nothing: cannot fail
+    return taken;
+}
+
+}  // namespace
+
 struct JSONDocument::Storage {
-    Tape tape;
+    Tape tape = takeTape(keptTape());
     json tree;
     bool onTape = false;
+
+    ~Storage() {
+        Tape& kept = keptTape();
+        if (kept.capacity() == 0 && tape.capacity() <= keptTapeCapacity) kept = takeTape(tape);
+    }
 };
 
 JSONDocument::JSONDocument(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
@@ -511,7 +505,7 @@ std::optional<DecodeError> nulByteError(std::string_view text) {
 Result<JSONDocument, DecodeError> JSONDocument::parse(std::string_view text) {
     if (auto error = nulByteError(text)) return Failure{std::move(*error)};
     auto storage = std::make_unique<Storage>();
-    if (parseOntoTape(text, storage->tape) && !repeatsAKey(storage->tape)) {
+    if (parseOntoTape(text, storage->tape)) {
         storage->onTape = true;
         return JSONDocument(std::move(storage));
     }

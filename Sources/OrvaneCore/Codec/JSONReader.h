@@ -86,8 +86,8 @@ class JSONReader {
 /// An owned, parsed JSON text.
 class JSONDocument {
   public:
-    /// Parses with the fast parser; a text it refuses (not JSON, a repeated key, an integer
-    /// beyond 64 bits, a byte order mark, nesting beyond its depth) goes to the tree parser,
+    /// Parses with the fast parser; a text it refuses (not JSON, an integer beyond 64 bits, a
+    /// byte order mark, nesting beyond its depth) goes to the tree parser,
     /// which reads it as every text was read before the fast one, or says why it is not JSON.
     /// Both refuse a text holding a NUL byte, wherever it is.
     static Result<JSONDocument, DecodeError> parse(std::string_view text);

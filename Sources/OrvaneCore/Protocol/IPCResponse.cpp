@@ -21,7 +21,11 @@ Result<std::string, EncodeError> IPCResponse::encoded(const JSONStyle& style) co
     if (!stateText) return encodeJSON(*this, style);
     // Member by member in the table's order, as the codec writes a record; the names are
     // plain ASCII.
-    std::string out = "{";
+    // Room for the other members and the socket's closing newline: the state's text is
+    // copied once and never moved again.
+    std::string out;
+    out.reserve(stateText->size() + 1024);
+    out += '{';
     std::optional<EncodeError> failure;
     auto member = [&](const auto& field) {
         const auto& value = this->*(field.pointer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "Codec/JSONCodec.h"
 #include "Model/OrvaneState.h"
+#include "Protocol/IPCResponse.h"
 #include "Protocol/OrvaneCommand.h"
 #include "TestSupport/SampleCommands.h"
 #include "TestSupport/SampleStates.h"
@@ -378,6 +380,100 @@ TEST(JSONReader, MembersAndElementsReadInAnyOrder) {
         for (const auto& [key, value] : root.members()) keys.emplace_back(key);
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c", "d"}));
+    }
+}
+
+// A thread keeps the tape of its last document for the next one: documents that live at
+// once, come one after another or outgrow what is kept each read their own text.
+TEST(JSONReader, DocumentsOfOneThreadKeepTheirOwnTexts) {
+    const OrvaneState small = testing::singleWindowState();
+    const OrvaneState large = testing::largeState(10, 300);  // beyond what a thread keeps
+    const OrvaneState medium = testing::largeState(3, 30);
+    auto first = JSONDocument::parse(*encodeJSON(small));
+    ASSERT_TRUE(first.ok());
+    for (const OrvaneState* state : {&large, &medium, &small, &medium}) {
+        auto other = JSONDocument::parse(*encodeJSON(*state));
+        ASSERT_TRUE(other.ok());
+        EXPECT_FALSE(other->readAsTree());
+        EXPECT_EQ(*readJSON<OrvaneState>(other->root()), *state);
+        EXPECT_EQ(*readJSON<OrvaneState>(first->root()), small);
+    }
+    first = JSONDocument::parse(*encodeJSON(medium));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*readJSON<OrvaneState>(first->root()), medium);
+}
+
+// The tape reads a repeated key itself, as the tree does: the later value wins, for a lookup
+// from anywhere in the object, a record's walk and the list of members.
+TEST(JSONReader, ARepeatedKeyHoldsItsLaterValueOnBothParsers) {
+    const std::string text = R"({"a":1,"b":2,"a":3,"c":{"x":4},"b":null,"c":5,"a":6})";
+    for (bool asTree : {false, true}) {
+        auto document = asTree ? JSONDocument::parseAsTree(text) : JSONDocument::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->readAsTree(), asTree);
+        const JSONReader root = document->root();
+        EXPECT_EQ(root.required("c").integer(0, 9), 5) << asTree;
+        EXPECT_EQ(root.required("a").integer(0, 9), 6) << asTree;  // found before the cursor
+        EXPECT_FALSE(root.member("b")) << asTree;
+        const std::string_view wanted[] = {"a", "b", "c"};
+        std::optional<JSONReader> found[3];
+        root.members(wanted, 3, found);
+        ASSERT_TRUE(found[0] && found[2]);
+        EXPECT_EQ(found[0]->integer(0, 9), 6);
+        EXPECT_FALSE(found[1]);
+        EXPECT_EQ(found[2]->integer(0, 9), 5);
+        std::map<std::string, int64_t> all;
+        for (const auto& [key, value] : root.members())
+            EXPECT_TRUE(all.emplace(key, value.isNull() ? -1 : value.integer(0, 9)).second);
+        EXPECT_EQ(all, (std::map<std::string, int64_t>{{"a", 6}, {"b", -1}, {"c", 5}}));
+    }
+    // Through the codec: a record, a map of 20 names and a variant's repeated case.
+    std::string map = "{";
+    for (int i = 0; i < 20; ++i)
+        map += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
+    map.back() = '}';
+    using Names = std::map<std::string, int64_t>;
+    const auto names = decodeJSON<Names>(map);
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, *decodeAsTree<Names>(map));
+    EXPECT_EQ(names->size(), 17u);
+    EXPECT_EQ(names->at("k1"), 18);
+    const std::string rect = R"({"x":1,"y":2,"width":3,"height":4,"x":-1})";
+    EXPECT_EQ(decodeJSON<Rect>(rect)->x, -1);
+    const std::string command = R"({"closeTab":{"windowID":3},"closeTab":{"windowID":4}})";
+    EXPECT_EQ(decodeJSON<OrvaneCommand>(command), decodeAsTree<OrvaneCommand>(command));
+    EXPECT_EQ(*decodeJSON<OrvaneCommand>(command), OrvaneCommand{commands::CloseTab{4}});
+}
+
+// An answer's state with odd texts reads back to the same model on both parsers, and
+// encodes again to the same bytes: what the socket sends is what the client reads.
+TEST(JSONReader, OddTextsReadBackToTheSameBytes) {
+    OrvaneState state = testing::largeState(2, 12);
+    const std::string odd[] = {R"(say "hi" \ back\slash /)", "tab\tnew\nline\x01\x1f\x7f",
+                               "Gr\xC3\xBC\xC3\x9F \xE2\x80\x94 \xF0\x9F\x98\x80 \xE2\x80\xA8",
+                               std::string(5000, 'x') + "\"", ""};
+    std::vector<uint32_t> ids;
+    for (const auto& [id, record] : state.windows) ids.push_back(id);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        WindowRecord& window = state.windows.at(ids[i]);
+        window.title = odd[i % std::size(odd)];
+        window.appName = odd[(i + 1) % std::size(odd)];
+    }
+    IPCResponse answer;
+    answer.id = "odd \"id\"";
+    answer.ok = true;
+    answer.state = state;
+    JSONStyle socket;
+    socket.replaceInvalidUTF8 = true;
+    const std::string text = *answer.encoded(socket);
+    for (bool asTree : {false, true}) {
+        auto document = asTree ? JSONDocument::parseAsTree(text) : JSONDocument::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->readAsTree(), asTree);
+        auto read = readJSON<IPCResponse>(document->root());
+        ASSERT_TRUE(read.ok()) << read.error().description();
+        EXPECT_TRUE(*read == answer);
+        EXPECT_EQ(*read->encoded(socket), text);
     }
 }
 
