@@ -575,9 +575,11 @@ TEST_F(X11WindowHostTest, AnOpaqueWindowHasTheScreensDepthAndNeverBlends) {
     ASSERT_TRUE(startCompositor());
     window->orderOut();
     window->orderFront();
-    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(175, 175), 0x000080); }))
-        << std::hex << pixelAt(175, 175);
-    EXPECT_EQ(pixelAt(110, 110), 0u);
+    // The compositor paints the window's damage as it comes, so both quarters are waited for.
+    EXPECT_TRUE(waitUntil([&] {
+        return near(pixelAt(175, 175), 0x000080) && pixelAt(110, 110) == 0u;
+    })) << std::hex
+        << pixelAt(175, 175) << " " << pixelAt(110, 110);
     // Its alpha still goes to the compositor.
     window->setAlpha(0);
     EXPECT_TRUE(waitUntil([&] { return pixelAt(175, 175) == 0xFF0000u; }))
