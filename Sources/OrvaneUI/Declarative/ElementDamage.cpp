@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "DamageRegion.h"
@@ -142,12 +144,55 @@ std::optional<ViewRect> scrollClip(const Element& scroll, const std::optional<Vi
     return ViewRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+/// A stack, padding or frame that differs from its earlier self only in its rectangle or in
+/// what it holds: it draws nothing itself, so only its children's changes show (a row added
+/// to a page moves what follows it, not what comes before).
+bool sameLayoutOnly(const Element& a, const Element& b) {
+    const auto& kind = b.node.kind();
+    const bool layout = std::holds_alternative<Node::Stack>(kind) ||
+                        std::holds_alternative<Node::Padding>(kind) ||
+                        std::holds_alternative<Node::Frame>(kind);
+    const auto& x = a.node.attributes();
+    const auto& y = b.node.attributes();
+    return layout && a.node.kind().index() == kind.index() && a.identity == b.identity &&
+           a.transitionProgress == b.transitionProgress && !a.removing && !b.removing &&
+           x.opacity == y.opacity && x.disabled == y.disabled &&
+           x.transition.has_value() == y.transition.has_value();
+}
+
+void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
+             const ViewRect& bounds, std::vector<ViewRect>& out);
+
+/// Children matched by identity: those in both compared, the others redrawn where they were
+/// or where they are.
+void compareChildren(const Element& a, const Element& b, const std::optional<ViewRect>& clip,
+                     const ViewRect& bounds, std::vector<ViewRect>& out) {
+    std::unordered_map<std::string_view, const Element*> before;
+    before.reserve(a.children.size());
+    for (const auto& child : a.children) before.emplace(child->identity, child.get());
+    for (const auto& child : b.children) {
+        const auto match = before.find(child->identity);
+        if (match == before.end()) {
+            if (auto r = extent(*child, clip, bounds)) out.push_back(*r);
+            continue;
+        }
+        compare(*match->second, *child, clip, bounds, out);
+        before.erase(match);
+    }
+    for (const auto& [identity, gone] : before)
+        if (auto r = extent(*gone, clip, bounds)) out.push_back(*r);
+}
+
 void compare(const Element& a, const Element& b, std::optional<ViewRect> clip,
              const ViewRect& bounds, std::vector<ViewRect>& out) {
     // A moved panel or anchor moves the popover's chrome with it.
     const bool chromeMoved = shownPresentation(a) && shownPresentation(b) &&
                              (a.children[0]->frame != b.children[0]->frame ||
                               a.children[1]->frame != b.children[1]->frame);
+    if (!chromeMoved && !sameLook(a, b) && sameLayoutOnly(a, b)) {
+        compareChildren(a, b, clip, bounds, out);
+        return;
+    }
     if (chromeMoved || !sameLook(a, b)) {
         const auto before = extent(a, clip, bounds), after = extent(b, clip, bounds);
         if (before) out.push_back(*before);

@@ -16,6 +16,7 @@ class Model : public ObservableObject {
     Published<int> chord{*this, 0};
     Published<int> shade{*this, 0};
     Published<int> tone{*this, 0};
+    Published<bool> added{*this, false};
 };
 
 inline const EnvironmentKey<int> toneKey{0};
@@ -44,6 +45,7 @@ class ElementDamageTest : public testing::Test {
                             .identifier("row" + std::to_string(i))
                             .popover(
                                 std::nullopt, [] {}, Edge::trailing));
+                if (*model.added) rows.push_back(Node::text("Added").identifier("added"));
                 rows.push_back(Node::toggle(*model.on, [](bool) {}).identifier("switch"));
                 rows.push_back(
                     Node::slider(*model.level, 0, 1, [](double) {}).identifier("slider"));
@@ -114,13 +116,21 @@ TEST_F(ElementDamageTest, ARebuildRedrawsTheChangedControlOnlyAndPresentationsWh
         {"popover closes", [&] { model.popover.set(false); }, nullptr},
         {"dialog opens", [&] { model.dialog.set(true); }, nullptr},
         {"dialog closes", [&] { model.dialog.set(false); }, nullptr},
+        {"a row comes", [&] { model.added.set(true); }, nullptr},
+        {"a row goes", [&] { model.added.set(false); }, nullptr},
     };
+    const double rowsAbove = shown->find("row3")->frame.maxY();
     for (const auto& c : cases) {
         c.change();
         runtime.drain();
         const auto rects = content->renderChanges(picture);
         if (c.changed) {
             EXPECT_TRUE(within(rects, shown->find(c.changed)->frame)) << c.name;
+        }
+        if (c.name == std::string_view("a row comes") || c.name == std::string_view("a row goes")) {
+            // The rows above the one that came or went stay as they are.
+            EXPECT_FALSE(rects.empty()) << c.name;
+            for (const auto& r : rects) EXPECT_GE(r.y, rowsAbove - 4) << c.name;
         }
         // What the kept picture shows is what a whole new one would: no shadow or dimming
         // is left behind.
