@@ -6,30 +6,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/SettingsPanel.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
 
 /// Without `showcase` the page is built without its playing showcase.
 void displaysPageChange(benchmark::State& state, bool showcase) {
-    testing::SimPlatformParts sim;
+    testing::SimProgram sim{{.systemFonts = true}};
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1440, 900}, "Built-in", "MAIN"});
     sim.desktop.addDisplay(platform::SimDisplaySpec{{1440, 0, 1920, 1080}, "Desk", "DESK"});
-    testing::SocketDirectory directory;
-    DaemonAssembly assembly(
-        sim.platform, DaemonAssembly::Options{false, [] { return ui::makePangoTextSystem(); },
-                                              [](std::string_view) {}, [](std::string_view) {}});
-    auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-    (void)store->read();
-    auto daemon =
-        assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
-                       store, CheckpointRecovery::defaultState());
+    OrvaneDaemonController* daemon = &sim.start({.settle = false});
     sim.runtime.advance(3);
     if (!showcase) {
         daemon->showSettings(SettingsSection::general);
@@ -67,8 +56,7 @@ void displaysPageChange(benchmark::State& state, bool showcase) {
     state.counters["redraws_per_change"] = redraws / changes;
     if (panel.model().snapshot->displays.at(1).tiled != tiled)
         state.SkipWithError("the page did not follow the mode");
-    daemon->shutdown();
-    sim.runtime.advance(1);
+    sim.stop();
 }
 void BM_DisplaysPageAfterASnapshotChange(benchmark::State& state) {
     displaysPageChange(state, true);

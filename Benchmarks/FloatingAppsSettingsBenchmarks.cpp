@@ -5,15 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/AppPins/AppIcons.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
 #include "Sim/SimDesktop.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
@@ -22,20 +19,12 @@ namespace {
 /// renames the last app in place. Without `showcase` the page is built without its playing
 /// showcase, which the host draws again at every rebuild.
 void floatingAppsPageChange(benchmark::State& state, bool grows, bool showcase = true) {
-    testing::SimPlatformParts sim;
+    testing::SimProgram sim{{.systemFonts = true}};
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
     for (int i = 0; i < 11; ++i)
         sim.desktop.installBundle("/Applications", "App " + std::to_string(i),
                                   "com.example.app" + std::to_string(i));
-    testing::SocketDirectory directory;
-    DaemonAssembly assembly(
-        sim.platform, DaemonAssembly::Options{false, [] { return ui::makePangoTextSystem(); },
-                                              [](std::string_view) {}, [](std::string_view) {}});
-    auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-    (void)store->read();
-    auto daemon =
-        assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
-                       store, CheckpointRecovery::defaultState());
+    OrvaneDaemonController* daemon = &sim.start({.settle = false});
     sim.runtime.advance(3);
     for (int i = 0; i < 10; ++i)
         daemon->handle(
@@ -74,8 +63,7 @@ void floatingAppsPageChange(benchmark::State& state, bool grows, bool showcase =
                                  static_cast<double>(state.iterations());
     if (!panel.host()->find(FloatingAppsSettings::rowIdentifier("com.example.app9")))
         state.SkipWithError("the rows are not shown");
-    daemon->shutdown();
-    sim.runtime.advance(1);
+    sim.stop();
 }
 void BM_FloatingAppsPageAfterARowComesAndGoes(benchmark::State& state) {
     floatingAppsPageChange(state, true);

@@ -7,14 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/CenterStageSettingsView.h"
 #include "Settings/KeyPanel.h"
 #include "Settings/SettingsPanel.h"
 #include "Sim/EventInjector.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane {
 namespace {
@@ -22,17 +19,9 @@ namespace {
 /// `throughInput`: each move is an injected pointer event the program's input path routes to
 /// the window; else it goes straight to the page's host, leaving out what that path costs.
 void settingsSliderDrag(benchmark::State& state, bool throughInput) {
-    testing::SimPlatformParts sim;
+    testing::SimProgram sim{{.systemFonts = true}};
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
-    testing::SocketDirectory directory;
-    DaemonAssembly assembly(
-        sim.platform, DaemonAssembly::Options{false, [] { return ui::makePangoTextSystem(); },
-                                              [](std::string_view) {}, [](std::string_view) {}});
-    auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-    (void)store->read();
-    auto daemon =
-        assembly.start({directory.path() + "/d.sock", directory.path() + "/data", false, false},
-                       store, CheckpointRecovery::defaultState());
+    OrvaneDaemonController* daemon = &sim.start({.settle = false});
     sim.runtime.advance(3);
     daemon->showSettings(SettingsSection::centerStage);
     sim.runtime.advance(0.5);
@@ -88,8 +77,7 @@ void settingsSliderDrag(benchmark::State& state, bool throughInput) {
     state.counters["redraws_per_move"] =
         static_cast<double>(timedRedraws) / static_cast<double>(moves);
     state.counters["size"] = panel.model().centerSize();
-    daemon->shutdown();
-    sim.runtime.advance(1);
+    sim.stop();
 }
 void BM_SettingsSliderDragMove(benchmark::State& state) {
     settingsSliderDrag(state, true);

@@ -14,28 +14,23 @@
 
 #include "Assistants/AIIntegrations.h"
 #include "Assistants/AssistantEnvironment.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/KeyPanel.h"
 #include "Settings/SettingsPanel.h"
 #include "Sim/SimAudioDevices.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane {
 namespace {
 
 struct SettingsScene {
-    testing::SimPlatformParts sim;
+    testing::SimProgram sim;
     platform::SimAudioDevices microphones{sim.runtime};
-    testing::SocketDirectory directory;
     testing::TemporaryDirectory home;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> daemon;
+    OrvaneDaemonController* daemon = nullptr;
 
     /// `realText`: the program's own text shaping instead of the fixed-advance stand-in.
-    explicit SettingsScene(bool realText = false) {
+    explicit SettingsScene(bool realText = false) : sim({.systemFonts = realText}) {
         sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
         sim.desktop.addDisplay(platform::SimDisplaySpec{{1920, 0, 1600, 900}, "Side", "SIDE"});
         microphones.devices = {{1, "a", "Built-in", MicrophoneTransport::builtIn},
@@ -44,19 +39,7 @@ struct SettingsScene {
                                {4, "d", "Loopback", MicrophoneTransport::other}};
         sim.platform.audioDevices = &microphones;
         makeAssistants();
-        assembly = std::make_unique<DaemonAssembly>(
-            sim.platform,
-            DaemonAssembly::Options{false,
-                                    [realText] {
-                                        return realText ? ui::makePangoTextSystem()
-                                                        : ui::makeFixedAdvanceTextSystem();
-                                    },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        (void)store->read();
-        daemon = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
+        daemon = &sim.start({.settle = false});
         sim.runtime.advance(3);
         for (int i = 0; i < 10; ++i)
             daemon->handle(
@@ -65,10 +48,8 @@ struct SettingsScene {
                                                     "App " + std::to_string(9 - i), true}});
         sim.runtime.drain();
     }
-    ~SettingsScene() {
-        daemon->shutdown();
-        sim.runtime.advance(1);
-    }
+    /// The program uses `microphones`, which go before `sim` does.
+    ~SettingsScene() { sim.stop(); }
     /// The first three assistants of the catalogue, each with a 10 KB configuration file.
     void makeAssistants() {
         ::setenv("HOME", home.path().c_str(), 1);

@@ -9,26 +9,20 @@
 
 #include "Assistants/AIIntegrations.h"
 #include "Assistants/AssistantEnvironment.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/AssistantSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane::testing {
 namespace {
 
-struct AssistantReview : ::testing::Test, SimPlatformParts {
-    SocketDirectory directory;
+struct AssistantReview : ::testing::Test, SimProgram {
     TemporaryDirectory home;
     std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     const bool hadConfigHome = std::getenv("XDG_CONFIG_HOME") != nullptr;
     std::string configHome = hadConfigHome ? std::getenv("XDG_CONFIG_HOME") : "";
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
     /// The catalogue's first assistant kept in a JSON file, found under the home folder.
     std::string assistant;
 
@@ -45,21 +39,11 @@ struct AssistantReview : ::testing::Test, SimPlatformParts {
             assistant = client.id;
             break;
         }
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
+        start({.settle = false});
         runtime.advance(3);
     }
     ~AssistantReview() override {
-        controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
+        stop();
         ::setenv("HOME", savedHome.c_str(), 1);
         if (hadConfigHome)
             ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);

@@ -6,52 +6,26 @@
 
 #include <set>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Overview/OverviewController.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/DisplaySettingsText.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
-#include "Sim/SimCaptureService.h"
-#include "Sim/SimMemoryPressure.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
 
 using Text = DisplaySettingsText;
 
-struct DisplaySettingsPage : ::testing::Test, SimPlatformParts {
+struct DisplaySettingsPage : ::testing::Test, SimProgram {
     // The Overview's pictures and memory watch.
-    platform::SimCaptureService captures{desktop, runtime};
-    platform::SimMemoryPressure pressure{runtime.mainQueue()};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~DisplaySettingsPage() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
+    DisplaySettingsPage() : SimProgram({.capture = true, .memoryPressure = true}) {}
 
     /// The program on the displays added so far, its settings window open on Displays.
     void start() {
-        platform.capture = &captures;
-        platform.memoryPressure = &pressure;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start();
         controller->showSettings(SettingsSection::displays);
         runtime.drain();
     }

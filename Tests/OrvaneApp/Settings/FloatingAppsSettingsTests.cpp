@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 
 #include "Apps/InstalledApps.h"
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Palette/AppPicker.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/FloatingAppsSettingsText.h"
@@ -16,8 +14,7 @@
 #include "Sim/SimWindow.h"
 #include "Support/UnicodeText.h"
 #include "TabBars/OverlayServices.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -26,31 +23,9 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using Text = FloatingAppsSettingsText;
 
-struct FloatingAppsPage : ::testing::Test, SimPlatformParts {
+struct FloatingAppsPage : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
-
-    ~FloatingAppsPage() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
-
-    void start() {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-    }
     /// The settings window on the Floating Apps page, its opening over.
     void open() {
         if (!controller) start();

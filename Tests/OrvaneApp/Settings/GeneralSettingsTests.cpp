@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
@@ -19,38 +17,21 @@
 #include "Sim/SimDesktop.h"
 #include "Sim/SimEventTaps.h"
 #include "Sim/SimWindow.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
 
-struct GeneralPage : ::testing::Test, SimPlatformParts {
+struct GeneralPage : ::testing::Test, SimProgram {
     platform::DisplayID main =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
     platform::MemoryPasteboard pasteboard;
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
-    ~GeneralPage() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
+    ~GeneralPage() override { stop(); }
     void start() {
         platform.pasteboard = &pasteboard;
         platform.eventTaps = &host.eventTaps();
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start();
         controller->showSettings(SettingsSection::general);
         runtime.advance(0.3);
     }

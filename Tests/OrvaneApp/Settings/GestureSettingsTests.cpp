@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Settings/GestureSettings.h"
 #include "Settings/GestureSettingsText.h"
 #include "Settings/SettingsPanel.h"
 #include "Settings/Store/SystemGestureSettings.h"
 #include "Sim/SimGestureDomains.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
 namespace {
@@ -22,13 +19,10 @@ using Host = platform::GestureDomains::Host;
 using Text = GestureSettingsText;
 constexpr const char* toggle = Text::switchIdentifier;
 
-struct GesturesPage : ::testing::Test, SimPlatformParts {
+struct GesturesPage : ::testing::Test, SimProgram {
     platform::DisplayID main =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
     platform::SimGestureDomains domains;
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
     int runs = 0;
 
     ~GesturesPage() override { quit(); }
@@ -44,15 +38,8 @@ struct GesturesPage : ::testing::Test, SimPlatformParts {
     }
     /// Starts the program; its interface and the launch pass come with the next turns.
     void launch() {
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start({directory.path() + "/d" + std::to_string(++runs) + ".sock",
-                                      directory.path() + "/data", false, false},
-                                     store, CheckpointRecovery::defaultState());
+        socketPath = directory.path() + "/d" + std::to_string(++runs) + ".sock";
+        SimProgram::start({.settle = false});
     }
     /// Starts the program and opens the page once the launch pass has ended.
     void start() {
@@ -62,9 +49,7 @@ struct GesturesPage : ::testing::Test, SimPlatformParts {
         runtime.advance(0.3);
     }
     void quit() {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
+        stop();
         assembly.reset();
     }
     SystemGestureSettings::Status& status() { return controller->systemGestures().status(); }

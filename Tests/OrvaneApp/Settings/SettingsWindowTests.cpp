@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "Daemon/ParakeetDescription.h"
 #include "Diagnostics/InputTrace.h"
 #include "Protocol/OrvanePaths.h"
@@ -22,8 +20,7 @@
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindow.h"
 #include "Sim/SimWindowHost.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "ViewWindowContent.h"
 
 namespace orvane::testing {
@@ -79,35 +76,18 @@ TEST(ParakeetDescription, ReadsEveryStatusAndHoldsTheFraction) {
 }
 
 /// Two displays side by side, and the program with its interface.
-struct SettingsWindow : ::testing::Test, SimPlatformParts {
+struct SettingsWindow : ::testing::Test, SimProgram {
     platform::DisplayID left =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Left", "LEFT"});
     platform::DisplayID right =
         desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1920, 1080}, "Right", "RIGHT"});
     platform::SimAudioDevices microphones{runtime};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
-    ~SettingsWindow() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
+    ~SettingsWindow() override { stop(); }
 
     OrvaneDaemonController& start() {
         platform.audioDevices = &microphones;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-        return *controller;
+        return SimProgram::start();
     }
     void request(OrvaneCommand command) {
         controller->handle(IPCRequest{"r", std::move(command)});

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Daemon/CheckpointRecovery.h"
-#include "Daemon/DaemonAssembly.h"
 #include "PopupMenuHost.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
@@ -17,8 +15,7 @@
 #include "Sim/ScriptedSpeechRecognizer.h"
 #include "Sim/SimAudioDevices.h"
 #include "Sim/SimAudioFiles.h"
-#include "TestSupport/SimPlatformParts.h"
-#include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/SimProgram.h"
 #include "Voice/VoiceController.h"
 #include "Voice/VoiceWordsWindowController.h"
 
@@ -30,7 +27,7 @@ using platform::Preferences;
 using Text = VoiceSettingsText;
 namespace D = platform::DeviceModifier;
 
-struct VoicePage : ::testing::Test, SimPlatformParts {
+struct VoicePage : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::SimAudioDevices microphones{runtime};
@@ -38,15 +35,8 @@ struct VoicePage : ::testing::Test, SimPlatformParts {
     platform::ScriptedSpeechRecognizer recognizer{runtime};
     platform::FakeSpeechModelLibrary models{runtime};
     platform::EventInjector input{host};
-    SocketDirectory directory;
-    std::unique_ptr<DaemonAssembly> assembly;
-    std::shared_ptr<OrvaneDaemonController> controller;
 
-    ~VoicePage() override {
-        if (controller) controller->shutdown();
-        runtime.advance(1);
-        controller.reset();
-    }
+    ~VoicePage() override { stop(); }
 
     /// The program with its voice controller, the settings window open on the Voice page.
     void start() {
@@ -61,16 +51,7 @@ struct VoicePage : ::testing::Test, SimPlatformParts {
         platform.audioFiles = &files;
         platform.speechRecognizer = &recognizer;
         platform.speechModels = &models;
-        assembly = std::make_unique<DaemonAssembly>(
-            platform,
-            DaemonAssembly::Options{false, [] { return ui::makeFixedAdvanceTextSystem(); },
-                                    [](std::string_view) {}, [](std::string_view) {}});
-        auto store = std::make_shared<CheckpointStore>(directory.path() + "/data");
-        EXPECT_TRUE(store->read().ok());
-        controller = assembly->start(
-            {directory.path() + "/d.sock", directory.path() + "/data", false, false}, store,
-            CheckpointRecovery::defaultState());
-        runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
+        SimProgram::start();
         ASSERT_NE(voice(), nullptr);
         controller->showSettings(SettingsSection::voice);
         runtime.drain();
