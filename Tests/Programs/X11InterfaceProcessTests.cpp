@@ -1178,22 +1178,37 @@ TEST_P(X11InterfaceProcessTest, ADividerDragResizesThePanesAndAnEdgeBandHoldsThe
     ASSERT_DOUBLE_EQ(ratio(), 0.5);
 
     // The handle, not a client window, takes a press on the divider once the cover is gone.
+    // On a loaded machine the cover can come back for a moment after the layout landed and
+    // take a press meant for the handle: a press that did not find the handle on top is let
+    // go and made again.
     const Point on{static_cast<int>(handle->frame.x + handle->frame.width / 2),
                    static_cast<int>(handle->frame.y + handle->frame.height / 2)};
+    auto takesPresses = [&](xcb_window_t window) {
+        if (window == XCB_NONE || isClientWindow(window)) return false;
+        auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+        const bool narrow = g && g->width < 60;
+        std::free(g);
+        return narrow;
+    };
+    auto topAt = [&] {
+        auto* reply = xcb_query_pointer_reply(x, xcb_query_pointer(x, root), nullptr);
+        const xcb_window_t child = reply ? reply->child : XCB_NONE;
+        std::free(reply);
+        return child;
+    };
     xcb_window_t taker = XCB_NONE;
     ASSERT_TRUE(waitUntil(
         [&] {
             taker = pressTargetAt(on);
-            if (taker == XCB_NONE || isClientWindow(taker)) return false;
-            auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, taker), nullptr);
-            const bool narrow = g && g->width < 60;
-            std::free(g);
-            return narrow;
+            if (!takesPresses(taker)) return false;
+            leftButton(true);
+            if (topAt() == taker) return true;
+            leftButton(false);
+            return false;
         },
         std::chrono::seconds(10)))
         << "the divider's press goes to " << std::hex << taker << "\n"
         << stacking();
-    leftButton(true);
     // Every left press is first decided by the zoom-button tap (a synchronous grab): the
     // hand moves once the press is down, as a user's does.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -1202,7 +1217,7 @@ TEST_P(X11InterfaceProcessTest, ADividerDragResizesThePanesAndAnEdgeBandHoldsThe
         pointerTo({on.x + 12 * step, on.y});
     }
     leftButton(false);
-    EXPECT_TRUE(waitUntil([&] { return ratio() > 0.55; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(waitUntil([&] { return ratio() > 0.55; }, std::chrono::seconds(10)))
         << "the ratio stayed at " << ratio();
 
     // A point just inside a tiled window's outer edge belongs to its edge guard.

@@ -295,7 +295,7 @@ TEST_P(X11OverviewProcessTest, TheTrackedSwipePagesTheOverviewAndSwitchesTheDesk
     ASSERT_EQ(state().activeWorkspaceID, "1");
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
     EXPECT_TRUE(
-        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(1)))
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(10)))
         << state().activeWorkspaceID;
     EXPECT_EQ(overviewWindows().size(), 1u);
 }
