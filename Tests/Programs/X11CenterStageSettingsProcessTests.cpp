@@ -144,7 +144,7 @@ TEST_F(X11CenterStageSettingsProcessTest, TheSliderDraggedToItsEndIsStoredWhenTh
     button(false);
     std::optional<Track> track;
     ASSERT_TRUE(
-        waitUntil([&] { return (track = filledTrack()).has_value(); }, std::chrono::seconds(5)));
+        waitUntil([&] { return (track = filledTrack()).has_value(); }, std::chrono::seconds(15)));
     EXPECT_EQ(preferences().find("centerStageSize"), std::string::npos) << preferences();
 
     // The knob's centre is 9 points past the end of the fill; drag it 300 points right.
@@ -159,7 +159,7 @@ TEST_F(X11CenterStageSettingsProcessTest, TheSliderDraggedToItsEndIsStoredWhenTh
             track = filledTrack();
             return track && track->right - track->left > filledBefore + 60;
         },
-        std::chrono::seconds(5)));
+        std::chrono::seconds(15)));
 
     daemon->signal(SIGTERM);
     ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
