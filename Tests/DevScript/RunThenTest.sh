@@ -29,9 +29,11 @@ for folder in release sanitize; do
   [ "$(cache_value "$scratch/$folder" BUILD_TESTING)" = ON ] || fail "$folder has no tests after run"
 done
 grep -q -- "--no-tests=error" <<<"$output" || fail "ctest must fail when it finds no tests: $output"
+[ "$(cache_value "$scratch/release" ORVANE_BENCHMARKS)" = OFF ] || fail "test builds the benchmarks"
 [ "$(cache_value "$scratch/fuzz" ORVANE_FUZZ)" = ON ] || fail "test runs no fuzz targets"
 [ "$(cache_value "$scratch/fuzz" BUILD_TESTING)" = OFF ] || fail "the fuzz tree builds the tests"
 ./dev bench >/dev/null
 [ "$(cache_value "$scratch/release" BUILD_TESTING)" = ON ] || fail "bench turned the tests off"
 [ "$(cache_value "$scratch/release" ORVANE_SANITIZE)" = OFF ] || fail "bench's tree is sanitized"
+[ "$(cache_value "$scratch/release" ORVANE_BENCHMARKS)" = ON ] || fail "bench builds no benchmarks"
 echo "ok"
