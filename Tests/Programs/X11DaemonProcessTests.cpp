@@ -641,16 +641,12 @@ TEST_F(X11ManagingDaemonTest, AnIconifyFloodLeavesNothingBehindForTheWindowsThat
     std::free(changeState);
     const auto before = x11CountsSoFar(*daemon);
     ASSERT_TRUE(before);
-    // As many as such a client gets through in a few seconds, each batch seen by the server
-    // before the next.
-    for (int batch = 0; batch < 200; ++batch) {
-        for (int i = 0; i < 500; ++i)
-            xcb_send_event(
-                x, 0, screen->root,
-                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                reinterpret_cast<const char*>(&message));
-        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
-    }
+    // As many as such a client gets through in a few seconds, sent without waiting.
+    for (int i = 0; i < 100'000; ++i)
+        xcb_send_event(x, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     // The window is iconified once, whatever the number of requests.
     EXPECT_TRUE(waitUntil(
         [&] {
