@@ -115,6 +115,8 @@ struct Lookout {
 /// listener alone after it was not the one to give way.
 constexpr std::chrono::milliseconds lookoutInterval{100};
 constexpr std::chrono::milliseconds lookoutPause{10};
+/// How long a connection must have sent nothing to be given up for a queued one.
+constexpr std::chrono::milliseconds idleBefore{250};
 
 enum class Arrival { ready, over, gaveWay };
 
@@ -431,7 +433,7 @@ void UnixSocketServer::workerLoop() {
             continue;  // a rebind or `stop` shut the listener down, or the peer gave up
         }
         inFlight_.push_back(connection);
-        receiving_.push_back({connection});
+        receiving_.push_back({connection, std::chrono::steady_clock::now()});
         // Someone must wait in accept while this thread serves, or a slow client would hold
         // up the next connection.
         if (waiting_ == 0) {
@@ -486,8 +488,10 @@ bool UnixSocketServer::makeRoom(int self) {
         (void)startWorker();
         if (workerCount_ != before) return false;
     }
+    const auto now = std::chrono::steady_clock::now();
     for (auto& reading : receiving_) {
-        if (reading.heard || reading.givenUp) continue;
+        // A client between its connect and its write is not idle yet.
+        if (reading.heard || reading.givenUp || now - reading.since < idleBefore) continue;
         // Bytes waiting, or the end: its thread is about to take them.
         char byte;
         if (::recv(reading.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ||

@@ -102,8 +102,8 @@ class UnixSocketServer {
     /// True when the connection gave way to one queued behind it.
     bool handleClient(int fd, const std::shared_ptr<Listener>& listener);
     /// When no thread waits in accept and none can start: gives up the oldest connection
-    /// that has sent nothing yet, so that its thread takes the next queued one. True when
-    /// that is `self`. Called with `mutex_` held.
+    /// that has sent nothing for a while, so that its thread takes the next queued one. True
+    /// when that is `self`. Called with `mutex_` held.
     bool makeRoom(int self);
     bool peerAllowed(int fd) const;
 
@@ -128,8 +128,9 @@ class UnixSocketServer {
     /// Connections whose request is still coming, oldest first.
     struct Receiving {
         int fd;
-        bool heard = false;    // some of the request came
-        bool givenUp = false;  // it makes room for a queued connection
+        std::chrono::steady_clock::time_point since;  // accepted then
+        bool heard = false;                           // some of the request came
+        bool givenUp = false;                         // it makes room for a queued connection
     };
     std::vector<Receiving> receiving_;
     std::size_t givingWay_ = 0;  // connections given up whose thread is not back in accept
