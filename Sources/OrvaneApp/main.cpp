@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
     platform::PosixProcesses processes(arguments);
     processes.ignoreSigpipe();
     LaunchOptions options = LaunchOptions::parse(arguments);
+    if (auto exit = options.immediateExit()) return exit->write();
     if (options.unknownBackend) {
         writeError("ORVANE_ERROR unknown backend \"" + *options.unknownBackend +
                    "\" (this build has: sim, x11, null)\n");

@@ -1,5 +1,5 @@
 // The daemon as a real process, given input that must be refused: over-long texts, NUL
-// bytes in a request line or in the checkpoint, recording folders in the wrong form, and a
+// bytes in a request line or in the checkpoint, folders and files in the wrong form, and a
 // checkpoint the file system stops taking.
 
 #include <gtest/gtest.h>
@@ -105,6 +105,12 @@ TEST_F(BadInputProcessTest, RequestsWithOverLongTextsNULBytesOrBadFoldersAreRefu
         {request(R"({"recordScreen":{"directory":"/tmp/../rel","display":0,"seconds":1}})"),
          badPath},
         {request(R"({"captureScreenshot":{"path":"rel\u0000ignored.png"}})"), badPath},
+        {request(R"({"dumpSwipePreviews":{"directory":"swipe-rel"}})"), badPath},
+        {request(R"({"dumpSwipePreviews":{"directory":"swipe-nul\u0000ignored"}})"), badPath},
+        {request(R"({"dumpSwipePreviews":{"directory":"/tmp/../swipe-rel"}})"), badPath},
+        {request(R"({"voiceBench":{"directory":"bench-rel"}})"), badPath},
+        {request(R"({"voiceBench":{"directory":"/bench\u0000ignored"}})"), badPath},
+        {request(R"({"voiceBench":{"directory":"~/../bench"}})"), badPath},
     };
     for (const auto& c : cases) {
         const std::string answer = exchange(c.line);
@@ -113,7 +119,8 @@ TEST_F(BadInputProcessTest, RequestsWithOverLongTextsNULBytesOrBadFoldersAreRefu
         EXPECT_EQ(response->ok, c.error.empty()) << c.line.substr(0, 120);
         EXPECT_EQ(response->error.value_or(""), c.error) << c.line.substr(0, 120);
     }
-    EXPECT_FALSE(std::filesystem::exists("rel"));
+    for (const char* made : {"rel", "swipe-rel", "swipe-nul", "/swipe-rel"})
+        EXPECT_FALSE(std::filesystem::exists(made)) << made;
 
     // Only the workspace of the longest name came in.
     const IPCResponse state = send(commands::GetState{});

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -213,6 +215,70 @@ TEST_F(DaemonProcessTest, AnUnknownBackendIsRefused) {
     EXPECT_EQ(daemon.waitForExit(), 1);
     EXPECT_EQ(daemon.errors(),
               "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, x11, null)\n");
+}
+
+/// Sets environment variables (none: unset) for its lifetime, as the daemon started
+/// meanwhile inherits them.
+class ScopedEnvironment {
+  public:
+    explicit ScopedEnvironment(std::map<std::string, std::optional<std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(DaemonProcessTest, HelpAndVersionAnswerAndUnknownOptionsAreRefusedWithoutStartingAnything) {
+    // Without a socket or data folder named, a start would use the defaults in this home.
+    const std::string home = folder.path() + "/home";
+    std::filesystem::create_directories(home);
+    ScopedEnvironment environment({{"HOME", home},
+                                   {"XDG_DATA_HOME", std::nullopt},
+                                   {"ORVANE_SOCKET", std::nullopt},
+                                   {"ORVANE_DATA_DIR", std::nullopt}});
+    const std::string usage = "Usage: Orvane [OPTION]...\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;  ///< its first line
+        std::string errors;  ///< its first line
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, usage, ""},
+        {{"--headless", "-h"}, 0, usage, ""},
+        {{"--version"}, 0, "Orvane (Tindra) " ORVANE_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", "Orvane: unrecognized option '--frobnicate'\n"},
+        {{"--help", "-x", "--version"}, 2, "", "Orvane: unrecognized option '-x'\n"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const std::string name = "run" + std::to_string(++run);
+        DaemonProcess daemon(folder.path(), name, c.arguments);
+        auto firstLine = [](const std::string& text) {
+            return text.substr(0, text.find('\n') + 1);
+        };
+        EXPECT_EQ(daemon.waitForExit(), c.status) << c.arguments.front();
+        EXPECT_EQ(firstLine(daemon.output()), c.output) << c.arguments.front();
+        EXPECT_EQ(firstLine(daemon.errors()), c.errors) << c.arguments.front();
+        // The usage goes whole to the stream that tells the outcome.
+        const std::string told = c.status == 0 ? daemon.output() : daemon.errors();
+        if (c.output != "Orvane (Tindra) " ORVANE_VERSION "\n") {
+            EXPECT_NE(told.find(usage + "Tindra keeps"), std::string::npos) << told;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(home)) << c.arguments.front();
+        EXPECT_FALSE(std::filesystem::exists(daemon.configHome())) << c.arguments.front();
+    }
 }
 
 TEST_F(DaemonProcessTest, AScreenshotOnX11HasTheClientsPixelsWhereTheModelPutsTheirWindows) {

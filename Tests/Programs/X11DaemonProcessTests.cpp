@@ -94,6 +94,34 @@ ComputedLayout computedLayout(const OrvaneState& state) {
     return computed;
 }
 
+/// What the backend of a daemon started with ORVANE_X11_REPLY_REPORT asked of the X server
+/// so far: requests with replies, window writes, fences waited behind.
+struct X11Counts {
+    uint64_t replies = 0, writes = 0, fences = 0;
+};
+
+/// The daemon's counts now (it reports them on SIGUSR1); none when it does not answer.
+std::optional<X11Counts> x11CountsSoFar(test::DaemonProcess& daemon) {
+    auto reports = [&] {
+        const std::string out = daemon.output();
+        std::size_t count = 0;
+        for (auto at = out.find("x11_replies="); at != std::string::npos;
+             at = out.find("x11_replies=", at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = reports();
+    daemon.signal(SIGUSR1);
+    if (!waitUntil([&] { return reports() > before; }, std::chrono::seconds(5)))
+        return std::nullopt;
+    const std::string out = daemon.output();
+    const std::string line = out.substr(out.rfind("x11_replies="));
+    auto field = [&](const std::string& name) {
+        return std::stoull(line.substr(line.find(name + "=") + name.size() + 1));
+    };
+    return X11Counts{field("x11_replies"), field("x11_writes"), field("x11_fences")};
+}
+
 class X11DaemonProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -357,30 +385,7 @@ class X11DaemonReplyCountTest : public X11DaemonProcessTest {
         ::unsetenv("ORVANE_X11_REPLY_REPORT");
     }
 
-    struct Counts {
-        uint64_t replies = 0, writes = 0, fences = 0;
-    };
-    /// The daemon's counts now; none when it does not answer.
-    std::optional<Counts> countsSoFar() {
-        auto reports = [&] {
-            const std::string out = daemon->output();
-            std::size_t count = 0;
-            for (auto at = out.find("x11_replies="); at != std::string::npos;
-                 at = out.find("x11_replies=", at + 1))
-                ++count;
-            return count;
-        };
-        const std::size_t before = reports();
-        daemon->signal(SIGUSR1);
-        if (!waitUntil([&] { return reports() > before; }, std::chrono::seconds(5)))
-            return std::nullopt;
-        const std::string out = daemon->output();
-        const std::string line = out.substr(out.rfind("x11_replies="));
-        auto field = [&](const std::string& name) {
-            return std::stoull(line.substr(line.find(name + "=") + name.size() + 1));
-        };
-        return Counts{field("x11_replies"), field("x11_writes"), field("x11_fences")};
-    }
+    std::optional<X11Counts> countsSoFar() { return x11CountsSoFar(*daemon); }
 };
 
 TEST_F(X11DaemonReplyCountTest, ASwitchOfTwentyAndTwentyWindowsCostsTheServerFewReplies) {
@@ -606,6 +611,83 @@ TEST_F(X11ManagingDaemonTest, AnIconifiedTileKeepsItsSlotAndComesBackIntoIt) {
     now = peek();
     EXPECT_FALSE(now.windows.at(a).isMinimized());
     EXPECT_EQ(now.activeLayouts().begin()->second.paneID(a), pane);
+}
+
+TEST_F(X11ManagingDaemonTest, AnIconifyFloodLeavesNothingBehindForTheWindowsThatFollow) {
+    open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
+    open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
+    ::setenv("ORVANE_X11_REPLY_REPORT", "1", 1);
+    startDaemon();
+    ::unsetenv("ORVANE_X11_REPLY_REPORT");
+    ASSERT_TRUE(modelHolds({window("a").id, window("b").id}, std::chrono::seconds(10)));
+    tile();
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    pastTheFirstDisplayProtection();
+
+    // A client that asks, as fast as it can, for one of its windows to be iconified.
+    xcb_connection_t* x = xcb_connect(server->display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const char name[] = "WM_CHANGE_STATE";
+    xcb_intern_atom_reply_t* changeState =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr);
+    ASSERT_TRUE(changeState);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window("a").id;
+    message.type = changeState->atom;
+    message.data.data32[0] = 3;  // IconicState
+    std::free(changeState);
+    const auto before = x11CountsSoFar(*daemon);
+    ASSERT_TRUE(before);
+    // As many as such a client gets through in a few seconds, sent without waiting.
+    for (int i = 0; i < 100'000; ++i)
+        xcb_send_event(x, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    // The window is iconified once, whatever the number of requests.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const OrvaneState now = peek();
+            return now.windows.contains(window("a").id) &&
+                   now.windows.at(window("a").id).isMinimized();
+        },
+        std::chrono::seconds(10)));
+    const auto after = x11CountsSoFar(*daemon);
+    ASSERT_TRUE(after);
+    EXPECT_LE(after->writes - before->writes, 4u);
+    xcb_disconnect(x);
+    ASSERT_EQ(client->command("destroy a"), "ok");
+    ASSERT_EQ(client->command("destroy b"), "ok");
+    windows.clear();
+
+    for (const char* next : {"c", "d", "e", "f"})
+        open(next, std::string("x=300 y=200 w=400 h=300 class=Editor title=") + next);
+    std::vector<uint32_t> ids;
+    for (const auto& w : windows) ids.push_back(w.id);
+    ASSERT_TRUE(modelHolds(ids, std::chrono::seconds(10)));
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    const std::string active = peek().activeWorkspaceID;
+    ASSERT_TRUE(request(commands::CreateWorkspace{"Elsewhere"}).ok);
+    for (const char* moved : {"c", "d"}) {
+        auto answer = request(commands::MoveWindow{window(moved).id, "Elsewhere"});
+        ASSERT_TRUE(answer.ok) << answer.error.value_or("");
+    }
+    // Moved away, not followed; and every window is put back at exit.
+    EXPECT_EQ(inLineWithTheModel(windows), "");
+    EXPECT_EQ(peek().activeWorkspaceID, active);
+    const std::vector<DisplayInfo> displays = peek().displays;
+
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
+    for (const auto& w : windows) {
+        auto actual = geometry(w);
+        ASSERT_TRUE(actual) << w.name;
+        EXPECT_FALSE(ParkingGeometry::isParked(*actual, displays))
+            << w.name << " left at " << describe(*actual);
+    }
 }
 
 TEST_F(X11ManagingDaemonTest, AMinimumWidthIsLearnedAndTheLayoutMakesRoomForIt) {

@@ -9,8 +9,8 @@ namespace orvane {
 /// Which platform backend the program runs on.
 enum class Backend { sim, x11, null };
 
-/// The command line of the `Orvane` program. Unknown arguments are ignored, and so is an
-/// option that takes a value when it is the last argument.
+/// The command line of the `Orvane` program. An option that takes a value is ignored when
+/// it is the last argument; an argument that is no option (no leading "-") is skipped.
 struct LaunchOptions {
     std::optional<std::string> socketPath;
     std::optional<std::string> dataDir;
@@ -26,8 +26,29 @@ struct LaunchOptions {
     std::optional<std::string> unknownBackend;
     /// How many displays the simulated desktop starts with ("--sim-displays", sim only).
     int simDisplays = 1;
+    /// "--help" (or "-h") and "--version": answered without starting anything.
+    bool help = false;
+    bool version = false;
+    /// The first option this program does not know.
+    std::optional<std::string> unknownOption;
 
     bool operator==(const LaunchOptions&) const = default;
+
+    /// What the program does instead of starting, as command-line programs here do.
+    struct Exit {
+        int status = 0;
+        std::string standardOutput;
+        std::string standardError;
+        bool operator==(const Exit&) const = default;
+        /// Writes both texts to the process's streams; gives the status.
+        int write() const;
+    };
+    /// For an unknown option, the usage on standard error and status 2 (whatever else the
+    /// line asks); else for "--help" the usage and for "--version" the version, on standard
+    /// output with status 0; none when the program is to start.
+    std::optional<Exit> immediateExit() const;
+    /// The text "--help" prints.
+    static std::string usage();
 
     /// `arguments` starts with the program path.
     static LaunchOptions parse(const std::vector<std::string>& arguments);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/ScreenshotFiles.h"
 #include "Gestures/FourFingerRouter.h"
 #include "Palette/CommandPalette.h"
 #include "Persistence/LayoutHistory.h"
@@ -206,6 +207,9 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
                 return done();
             },
             [&](const commands::DumpSwipePreviews& dump) -> Maybe {
+                // The folder is held to the form every path a client names is.
+                if (auto problem = ScreenshotFiles::pathProblem(dump.directory))
+                    return answer(request, false, *problem);
                 // The list is taken on the main thread (directly when the caller is on it,
                 // which must never wait for its own queue); the files are written here.
                 std::vector<PreviewExport> entries;

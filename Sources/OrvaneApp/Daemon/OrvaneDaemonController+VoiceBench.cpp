@@ -6,6 +6,7 @@
 
 #include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/ScreenshotFiles.h"
 #include "Protocol/OrvanePaths.h"
 #include "Voice/ParakeetEngine.h"
 #include "Voice/VoiceBench.h"
@@ -70,6 +71,14 @@ IPCResponse OrvaneDaemonController::voiceBenchResponse(
     }
     const std::filesystem::path folder =
         VoiceBench::folder(directory, OrvanePaths::homeDirectory(), VoiceSamples::defaultFolder());
+    // A folder the client names is held to the form of every other path it names: a relative
+    // one would be read beside the daemon's working folder, a NUL would cut it short.
+    if (directory) {
+        if (auto problem = ScreenshotFiles::pathProblem(folder.native())) {
+            response.error = std::move(problem);
+            return response;
+        }
+    }
     VoiceVocabulary vocabulary =
         names ? VoiceBench::namesVocabulary(*names)
               : appServices_->installedApps.vocabulary(voiceExecutor_->stateCopy());

@@ -15,9 +15,11 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <span>
 
@@ -100,23 +102,70 @@ bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
     }
 }
 
-/// Reads until a newline byte arrives, the peer closes, a read fails or the deadline passes;
-/// false when the request grew past the cap.
-bool receiveRequest(int fd, std::chrono::steady_clock::time_point deadline,
-                    RequestBuffer& received) {
+/// While a request is awaited: the listener to keep an eye on when no thread waits in
+/// accept, and whether the connection is to give way to one queued there.
+struct Lookout {
+    const std::atomic<bool>& starved;
+    std::function<bool(int& listener)> giveWay;  ///< may set `listener` to -1: none to watch
+    std::function<void()> heard;                 ///< the first bytes came
+    int listener;
+};
+
+/// How often a reader looks whether the listener needs watching, and how long it leaves the
+/// listener alone after it was not the one to give way.
+constexpr std::chrono::milliseconds lookoutInterval{100};
+constexpr std::chrono::milliseconds lookoutPause{10};
+/// How long a connection must have sent nothing to be given up for a queued one.
+constexpr std::chrono::milliseconds idleBefore{250};
+
+enum class Arrival { ready, over, gaveWay };
+
+/// Waits until `fd` has bytes or the deadline passes (`over`), or the connection is to give
+/// way to one in the listener's queue.
+Arrival waitForBytes(int fd, std::chrono::steady_clock::time_point deadline, Lookout& lookout) {
+    auto pausedUntil = std::chrono::steady_clock::time_point{};
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (left.count() <= 0) return Arrival::over;
+        const bool watch = lookout.listener >= 0 && now >= pausedUntil && lookout.starved.load();
+        if (!watch) left = std::min(left, lookoutInterval);
+        pollfd polled[2] = {{fd, POLLIN, 0}, {lookout.listener, POLLIN, 0}};
+        int ready = ::poll(polled, watch ? 2 : 1,
+                           static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+        if (ready < 0 && errno != EINTR) return Arrival::over;
+        if (ready <= 0) continue;
+        if (polled[0].revents) return Arrival::ready;
+        if (watch && polled[1].revents) {
+            if (lookout.giveWay(lookout.listener)) return Arrival::gaveWay;
+            pausedUntil = std::chrono::steady_clock::now() + lookoutPause;
+        }
+    }
+}
+
+/// Reads until a newline byte arrives, the peer closes, a read fails or the deadline passes
+/// (`ready`), or the connection gives way; `tooLarge` when the request grew past the cap.
+Arrival receiveRequest(int fd, std::chrono::steady_clock::time_point deadline,
+                       RequestBuffer& received, Lookout& lookout, bool& tooLarge) {
     for (;;) {
         auto room = received.room();
-        if (room.empty()) return false;
+        if (room.empty()) {
+            tooLarge = true;
+            return Arrival::ready;
+        }
         ssize_t count = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
         if (count < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return true;
-            if (!waitReady(fd, POLLIN, deadline)) return true;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return Arrival::ready;
+            if (auto arrival = waitForBytes(fd, deadline, lookout); arrival != Arrival::ready)
+                return arrival == Arrival::over ? Arrival::ready : arrival;
             continue;
         }
-        if (count == 0) return true;
+        if (count == 0) return Arrival::ready;
+        if (received.size() == 0) lookout.heard();
         received.commit(static_cast<std::size_t>(count));
-        if (std::memchr(room.data(), '\n', static_cast<std::size_t>(count)) != nullptr) return true;
+        if (std::memchr(room.data(), '\n', static_cast<std::size_t>(count)) != nullptr)
+            return Arrival::ready;
     }
 }
 
@@ -244,6 +293,7 @@ Result<void, UnixSocketServer::StartError> UnixSocketServer::start() {
         listener_ = std::make_shared<Listener>(*fd);
         // Reserved now, so that taking on a connection never fails to allocate.
         inFlight_.reserve(limits_.maxConnections);
+        receiving_.reserve(limits_.maxConnections);
         ended_.reserve(limits_.maxConnections);
         running_ = true;
         boundFile_ = identity;
@@ -346,6 +396,7 @@ std::optional<std::error_code> UnixSocketServer::startWorker() {
 void UnixSocketServer::workerLoop() {
     nameThisThread("orvane-socket");
     std::vector<std::thread> finished;
+    bool gaveWay = false;  // this thread's last connection made room for a queued one
     std::unique_lock lock(mutex_);
     while (running_) {
         // Join the threads that left since; they have nothing left to do but return.
@@ -360,16 +411,21 @@ void UnixSocketServer::workerLoop() {
         ended_.clear();
         std::shared_ptr<Listener> listener = listener_;
         ++waiting_;
+        starved_ = false;
+        if (gaveWay) {
+            --givingWay_;
+            gaveWay = false;
+        }
         lock.unlock();
         for (auto& worker : finished) worker.join();
         finished.clear();
 
         int connection = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
         int error = errno;
-        listener.reset();
         lock.lock();
         --waiting_;
         if (connection < 0) {
+            listener.reset();
             if (error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS) {
                 // Out of descriptors or memory: retrying at once would only spin.
                 changed_.wait_for(lock, acceptPauseAfterResourceError, [&] { return !running_; });
@@ -377,15 +433,34 @@ void UnixSocketServer::workerLoop() {
             continue;  // a rebind or `stop` shut the listener down, or the peer gave up
         }
         inFlight_.push_back(connection);
+        receiving_.push_back({connection, std::chrono::steady_clock::now()});
         // Someone must wait in accept while this thread serves, or a slow client would hold
         // up the next connection.
-        if (waiting_ == 0) (void)startWorker();
+        if (waiting_ == 0) {
+            const std::size_t before = workerCount_;
+            (void)startWorker();
+            if (workerCount_ == before) {
+                // None can: the readers watch the listener, and while connections are queued
+                // there, the oldest idle one makes room for them.
+                starved_ = true;
+                pollfd queued{listener->fd, POLLIN, 0};
+                if (::poll(&queued, 1, 0) > 0) gaveWay = makeRoom(connection);
+            }
+        }
         lock.unlock();
 
-        handleClient(connection);
+        if (!gaveWay) gaveWay = handleClient(connection, listener);
+        listener.reset();
 
         lock.lock();
         inFlight_.erase(std::find(inFlight_.begin(), inFlight_.end(), connection));
+        // Left unread (a peer of another user, memory that ran out): given up all the same.
+        if (auto left = std::find_if(receiving_.begin(), receiving_.end(),
+                                     [&](const Receiving& r) { return r.fd == connection; });
+            left != receiving_.end()) {
+            gaveWay = gaveWay || left->givenUp;
+            receiving_.erase(left);
+        }
         // Closing a connection is not cheap; other connection threads need the lock meanwhile.
         lock.unlock();
         ::close(connection);
@@ -393,6 +468,7 @@ void UnixSocketServer::workerLoop() {
         if (!running_) changed_.notify_all();
         if (waiting_ >= maxWaitingWorkers) break;  // enough threads wait already
     }
+    if (gaveWay) --givingWay_;
     --workerCount_;
     ended_.push_back(std::this_thread::get_id());
     changed_.notify_all();
@@ -405,16 +481,77 @@ bool UnixSocketServer::peerAllowed(int fd) const {
     return credentials.uid == peerUID_;
 }
 
-void UnixSocketServer::handleClient(int fd) {
-    if (!peerAllowed(fd)) return;
+bool UnixSocketServer::makeRoom(int self) {
+    if (waiting_ > 0 || givingWay_ > 0) return false;
+    if (workerCount_ < limits_.maxConnections) {
+        const std::size_t before = workerCount_;
+        (void)startWorker();
+        if (workerCount_ != before) return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& reading : receiving_) {
+        // A client between its connect and its write is not idle yet.
+        if (reading.heard || reading.givenUp || now - reading.since < idleBefore) continue;
+        // Bytes waiting, or the end: its thread is about to take them.
+        char byte;
+        if (::recv(reading.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ||
+            (errno != EAGAIN && errno != EWOULDBLOCK))
+            continue;
+        reading.givenUp = true;
+        ++givingWay_;
+        // Its thread wakes to the end of the connection and answers nothing.
+        if (reading.fd != self) ::shutdown(reading.fd, SHUT_RDWR);
+        return reading.fd == self;
+    }
+    return false;
+}
+
+bool UnixSocketServer::handleClient(int fd, const std::shared_ptr<Listener>& listener) {
+    if (!peerAllowed(fd)) return false;
     auto deadline = std::chrono::steady_clock::now() + receiveTimeout_;
+    // One reference each, which the functions hold without allocating.
+    struct Reader {
+        UnixSocketServer& server;
+        int fd;
+        const std::shared_ptr<Listener>& listener;
+    } reader{*this, fd, listener};
+    Lookout lookout{starved_,
+                    [&reader](int& watched) {
+                        auto& server = reader.server;
+                        std::lock_guard lock(server.mutex_);
+                        if (!server.running_ || server.listener_ != reader.listener) {
+                            watched = -1;  // a rebind or `stop` shut it down
+                            return false;
+                        }
+                        return server.makeRoom(reader.fd);
+                    },
+                    [&reader] {
+                        std::lock_guard lock(reader.server.mutex_);
+                        for (auto& reading : reader.server.receiving_)
+                            if (reading.fd == reader.fd) reading.heard = true;
+                    },
+                    listener->fd};
+    // Whether the request came in full before the connection was given up.
+    auto cameInFull = [&] {
+        std::lock_guard lock(mutex_);
+        auto found = std::find_if(receiving_.begin(), receiving_.end(),
+                                  [&](const Receiving& r) { return r.fd == fd; });
+        const bool givenUp = found != receiving_.end() && found->givenUp;
+        if (found != receiving_.end()) receiving_.erase(found);
+        return !givenUp;
+    };
 
     // Most requests arrive in one read: they are decoded from this buffer without a copy.
     char first[4096];
     RequestBuffer received(first, sizeof first);
     bool decoding = true;
     try {
-        bool tooLarge = !receiveRequest(fd, deadline, received);
+        bool tooLarge = false;
+        const Arrival arrival = receiveRequest(fd, deadline, received, lookout, tooLarge);
+        if (!cameInFull() || arrival == Arrival::gaveWay) {
+            received.release();
+            return true;
+        }
         std::optional<IPCRequest> request;
         std::string_view text = received.text();
         if (!tooLarge && jsonNestingWithin(text, maxOpenContainers)) {
@@ -442,9 +579,10 @@ void UnixSocketServer::handleClient(int fd) {
         received.release();
         if (decoding) sendWithin(fd, malformedAnswer, deadline);
         returnFreeMemory();
-        return;
+        return false;
     }
     if (received.wasLarge()) returnFreeMemory();
+    return false;
 }
 
 void UnixSocketServer::addWatch() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -98,7 +99,12 @@ class UnixSocketServer {
     std::optional<std::error_code> startWorker();
     void reportWorkerFailure(std::error_code error);
     void workerLoop();
-    void handleClient(int fd);
+    /// True when the connection gave way to one queued behind it.
+    bool handleClient(int fd, const std::shared_ptr<Listener>& listener);
+    /// When no thread waits in accept and none can start: gives up the oldest connection
+    /// that has sent nothing for a while, so that its thread takes the next queued one. True
+    /// when that is `self`. Called with `mutex_` held.
+    bool makeRoom(int self);
     bool peerAllowed(int fd) const;
 
     void addWatch();
@@ -119,8 +125,19 @@ class UnixSocketServer {
     std::optional<FileIdentity> boundFile_;
     std::condition_variable changed_;  // running_, inFlight_ or workerCount_ changed
     std::vector<int> inFlight_;        // connections being served
-    std::size_t waiting_ = 0;          // threads waiting in accept
-    std::size_t workerCount_ = 0;      // connection threads alive
+    /// Connections whose request is still coming, oldest first.
+    struct Receiving {
+        int fd;
+        std::chrono::steady_clock::time_point since;  // accepted then
+        bool heard = false;                           // some of the request came
+        bool givenUp = false;                         // it makes room for a queued connection
+    };
+    std::vector<Receiving> receiving_;
+    std::size_t givingWay_ = 0;  // connections given up whose thread is not back in accept
+    /// No thread waits in accept and none could start: readers watch the listener.
+    std::atomic<bool> starved_{false};
+    std::size_t waiting_ = 0;      // threads waiting in accept
+    std::size_t workerCount_ = 0;  // connection threads alive
     std::list<std::thread> workers_;
     std::vector<std::thread::id> ended_;  // workers that left and wait to be joined
     bool workerFailureReported_ = false;

@@ -449,6 +449,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             std::lock_guard lock(state_->mutex);
             auto& t = state_->windows[e->window];
             t.mapped = true;
+            t.iconifyAsked = false;
             if (t.iconic) {
                 t.iconic = false;
                 if (t.pid)
@@ -463,7 +464,9 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             {
                 std::lock_guard lock(state_->mutex);
                 auto it = state_->windows.find(e->window);
-                if (it == state_->windows.end() || !it->second.mapped) return;
+                if (it == state_->windows.end()) return;
+                it->second.iconifyAsked = false;
+                if (!it->second.mapped) return;
                 it->second.mapped = false;
             }
             auto facts = windowFacts(e->window);
@@ -596,9 +599,20 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if (e->type == x_->atoms().wmChangeState && e->format == 32 && e->data.data32[0] == 3 &&
                 !hasWindowManager()) {
-                // ICCCM's request to iconify, which a window manager would carry out.
-                if (auto facts = windowFacts(e->window); facts && facts->viewable)
+                // ICCCM's request to iconify, which a window manager would carry out. Once:
+                // the window still looks mapped until the unmap comes back, and a client
+                // repeating the request meanwhile would have each repeat written again.
+                {
+                    std::lock_guard lock(state_->mutex);
+                    auto it = state_->windows.find(e->window);
+                    if (it != state_->windows.end() && it->second.iconifyAsked) return;
+                }
+                if (auto facts = windowFacts(e->window); facts && facts->viewable) {
                     setIconic(*facts, true);
+                    std::lock_guard lock(state_->mutex);
+                    if (auto it = state_->windows.find(e->window); it != state_->windows.end())
+                        it->second.iconifyAsked = true;
+                }
             }
             return;
         }

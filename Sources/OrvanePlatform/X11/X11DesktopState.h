@@ -44,6 +44,8 @@ struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
         std::optional<Pid> pid;
         bool mapped = false;
         bool iconic = false;
+        /// A client's request to iconify it was carried out and the unmap not seen yet.
+        bool iconifyAsked = false;
         /// Its creation has been told (it was mapped or iconic since the last time it went).
         bool announced = false;
         std::int32_t x = 0, y = 0, width = 0, height = 0;

@@ -31,10 +31,13 @@ std::vector<std::uint32_t> words(const PropertyReply& r) {
     return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
 }
 
+/// A name property's text: up to its first NUL, which ends a text property's first item
+/// (and which no reader of a title further on would keep).
 std::optional<std::string> textOf(const PropertyReply& r, xcb_atom_t utf8) {
     if (!r || r->format != 8 || r->type == XCB_NONE) return std::nullopt;
     std::string_view bytes(static_cast<const char*>(xcb_get_property_value(r.get())),
                            static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    bytes = bytes.substr(0, bytes.find('\0'));
     if (r->type == utf8) return std::string(bytes);
     return latin1ToUTF8(bytes);
 }

@@ -48,7 +48,23 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
         {"the socket's value is taken even when it looks like a flag",
          {"--socket", "--headless"},
          with([](auto& o) { o.socketPath = "--headless"; })},
-        {"unknown arguments are skipped", {"-v", "--frobnicate", "x"}, {}},
+        {"the first unknown option is kept for the error",
+         {"x", "--frobnicate", "-v", "--headless"},
+         with([](auto& o) {
+             o.unknownOption = "--frobnicate";
+             o.headless = true;
+         })},
+        {"arguments that are no options are skipped", {"x", "-", "--"}, {}},
+        {"help and version", {"--version", "-h"}, with([](auto& o) {
+             o.help = true;
+             o.version = true;
+         })},
+        {"the showcase's folder is no option", {"--export-showcase", "--help"}, with([](auto& o) {
+             o.exportShowcase = "--help";
+         })},
+        {"a value option given last is no unknown option",
+         {"--paused", "--sim-displays"},
+         with([](auto& o) { o.paused = true; })},
         {"backends", {"--backend", "sim", "--sim-displays", "2"}, with([](auto& o) {
              o.backend = Backend::sim;
              o.simDisplays = 2;
@@ -63,6 +79,19 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
         arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
         EXPECT_EQ(LaunchOptions::parse(arguments), testCase.expected) << testCase.name;
     }
+}
+
+TEST(LaunchOptionsTest, AnUnknownOptionWinsOverHelpWhichWinsOverVersion) {
+    auto exitOf = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "/usr/bin/Orvane");
+        return LaunchOptions::parse(arguments).immediateExit();
+    };
+    EXPECT_EQ(exitOf({"--headless"}), std::nullopt);
+    EXPECT_EQ(exitOf({"--version", "--help"}),
+              (LaunchOptions::Exit{0, LaunchOptions::usage(), ""}));
+    EXPECT_EQ(exitOf({"--help", "--bogus"}),
+              (LaunchOptions::Exit{
+                  2, "", "Orvane: unrecognized option '--bogus'\n" + LaunchOptions::usage()}));
 }
 
 TEST(LaunchOptionsTest, DefaultBackendIsX11OnlyWithADisplay) {

@@ -251,6 +251,22 @@ TEST(UnixSocketChild, DISABLED_ThreadsThatCannotStart) {
         ::close(connections[index]);
     }
 
+    // Idle connections hold every thread there is; a request behind them is answered at
+    // once, not after their receive time-out, by closing the oldest of them.
+    std::vector<int> idle;
+    for (int index = 0; index < 8; ++index) idle.push_back(testing::connectRaw(path));
+    int behind = testing::connectRaw(path);
+    ASSERT_GE(behind, 0);
+    sendAll(behind, pingLine("behind"));
+    // (The reader gives up after half the idle ones' time-out.)
+    EXPECT_EQ(testing::readToEnd(behind),
+              R"({"id":"behind","ok":true,"version":")" ORVANE_VERSION "\"}\n");
+    ::close(behind);
+    // The oldest were closed unanswered; the newest still hold their threads.
+    EXPECT_EQ(testing::readToEnd(idle.front()), "");
+    for (int fd : idle) ::close(fd);
+    EXPECT_TRUE(pings(path));
+
     UnixSocketServer second(directory.path() + "/second.sock", pong);
     auto started = second.start();
     ASSERT_FALSE(started.ok());

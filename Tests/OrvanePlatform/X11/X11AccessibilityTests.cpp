@@ -51,6 +51,47 @@ TEST_F(X11AccessibilityTest, ReadsWindowsTransientsAndTheirAttributes) {
     EXPECT_EQ(last, AXError::noValue);
 }
 
+TEST_F(X11AccessibilityTest, ATitleEndsAtItsFirstNULInTheWindowListToo) {
+    auto& client = startClient();
+    const auto xid = client.openWindow("A x=100 y=120 w=400 h=300 title=Before");
+    const auto a = windowElement(client.pid(), xid);
+    X11Connection& x = desktop->connection();
+    auto set = [&](xcb_atom_t property, xcb_atom_t type, std::string_view bytes) {
+        xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, xid, property, type, 8,
+                            static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        x.flush();
+    };
+    auto listed = [&]() -> std::string {
+        desktop->settle();
+        auto rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
+        for (const auto& row : rows.value_or(PlistArray{}))
+            if (*row.find(WindowList::number)->integer() == xid)
+                if (const auto* name = row.find(WindowList::name); name && name->string())
+                    return *name->string();
+        return "";
+    };
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view netName, name, title;
+    };
+    const Case cases[] = {
+        {"Left\0Right"sv, "Plain"sv, "Left"},
+        {"\0Hidden"sv, "Plain"sv, ""},
+        {"Gr\xC3\xBC\xC3\x9F"sv, "Plain"sv, "Gr\u00FC\u00DF"},
+    };
+    for (const auto& c : cases) {
+        set(x.ewmh()._NET_WM_NAME, x.atoms().utf8String, c.netName);
+        set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, c.name);
+        EXPECT_EQ(*axString(read(a, "AXTitle")), c.title);
+        EXPECT_EQ(listed(), c.title);
+    }
+    // The plain name, in Latin-1, when there is no UTF-8 one.
+    xcb_delete_property(x.raw(), xid, x.ewmh()._NET_WM_NAME);
+    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Caf\xE9\0Tail"sv);
+    EXPECT_EQ(*axString(read(a, "AXTitle")), "Caf\u00E9");
+    EXPECT_EQ(listed(), "Caf\u00E9");
+}
+
 TEST_F(X11AccessibilityTest, SizeWritesFollowTheHintsWithoutAWindowManager) {
     auto& client = startClient();
     const auto stepped =
