@@ -57,6 +57,9 @@ function(orvane_precompile_libraries)
   endif()
   set(host OrvaneCoreSupport)
   orvane_precompile(${host})
+  # The libraries that draw or talk to the session bus get -pthread (so _REENTRANT) from
+  # pkg-config; a header built without it would be refused there, so all of them build with it.
+  target_compile_options(${host} PRIVATE -pthread)
   orvane_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -65,7 +68,7 @@ function(orvane_precompile_libraries)
       continue()
     endif()
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+    target_compile_options(${target} PRIVATE -pthread -Wno-array-bounds -Wno-stringop-overflow
                            -Wno-stringop-overread)
   endforeach()
 endfunction()
