@@ -387,7 +387,9 @@ void X11Inspector::requestSize(xcb_window_t window, int width, int height) {
 }
 
 bool X11Inspector::key(const std::string& display, const std::string& keys) {
-    return runProgram({"xdotool", "key", "--clearmodifiers", keys}, {"DISPLAY=" + display}) == 0;
+    // Through env, so that the display is this one even where the caller has DISPLAY set.
+    return runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "--clearmodifiers", keys}) ==
+           0;
 }
 
 void X11Inspector::click(int px, int py) {
