@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "AXElement.h"
@@ -49,6 +50,14 @@ class Accessibility {
         (void)position;
         (void)size;
         return AXError::attributeUnsupported;
+    }
+    /// A window element's size `size` (its frame) held within the smallest and largest
+    /// sizes the window declares it takes; none where the window declares none, or the
+    /// backend knows of no such declaration.
+    virtual std::optional<Size> sizeWithinDeclaredLimits(const AXElement& element, Size size) {
+        (void)element;
+        (void)size;
+        return std::nullopt;
     }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                         bool& out) = 0;

@@ -706,6 +706,25 @@ TEST_F(X11ManagingDaemonTest, AMinimumWidthIsLearnedAndTheLayoutMakesRoomForIt) 
     EXPECT_LE(actual->x + actual->width, 1600) << describe(*actual);
 }
 
+// A client's WM_NORMAL_HINTS of three words, every flag set: the fields it lacks are no
+// hints, so the window is placed in its slot as one without them.
+TEST_F(X11ManagingDaemonTest, AShortSizeHintsPropertyGivesNoLimitsItDoesNotHold) {
+    open("short", "x=100 y=100 w=400 h=300 class=Editor title=Short");
+    open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
+    xcb_connection_t* x = xcb_connect(server->display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    const std::uint32_t words[3] = {0x3FF, 100, 100};
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window("short").id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 3, words);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    xcb_disconnect(x);
+    startDaemon();
+    ASSERT_TRUE(modelHolds({window("short").id, window("b").id}, std::chrono::seconds(10)));
+    tile();
+    EXPECT_EQ(inLineWithTheModel(windows), "");
+    EXPECT_FALSE(peek().windows.at(window("short").id).sizeConstraints);
+}
+
 TEST_F(X11ManagingDaemonTest, AWindowMovedWhileAButtonIsHeldIsPutBackOnlyAfterTheRelease) {
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");

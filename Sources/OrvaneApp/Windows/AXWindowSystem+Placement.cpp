@@ -140,8 +140,16 @@ std::optional<AXWindowSystem::Placement> AXWindowSystem::preparePlacement(std::u
 
 void AXWindowSystem::reportPlacement(const Placement& placement,
                                      const std::optional<Rect>& observed) {
-    if (observed && onPlacementObserved)
-        onPlacementObserved(placement.windowID, placement.frame, *observed);
+    if (!observed || !onPlacementObserved) return;
+    // What the window declares it takes outweighs a read-back that says otherwise: only
+    // a limit of its declaration is learned then.
+    Rect seen = *observed;
+    if (auto declared = platform_.ax.sizeWithinDeclaredLimits(
+            placement.found.element, Size{placement.frame.width, placement.frame.height})) {
+        seen.width = declared->width;
+        seen.height = declared->height;
+    }
+    onPlacementObserved(placement.windowID, placement.frame, seen);
 }
 
 void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {

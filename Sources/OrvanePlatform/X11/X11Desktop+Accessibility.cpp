@@ -1,6 +1,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "X11/X11Desktop.h"
@@ -238,6 +239,21 @@ AXError X11Desktop::setPositionAndSize(const AXElement& element, Point position,
     // The caller writes the position alone then.
     if (!sizeSettable(*f)) return AXError::attributeUnsupported;
     return configureWindow(*f, position, size, origin);
+}
+
+std::optional<Size> X11Desktop::sizeWithinDeclaredLimits(const AXElement& element, Size size) {
+    if (kindOf(element) != X11ElementKind::window || !std::isfinite(size.width) ||
+        !std::isfinite(size.height))
+        return std::nullopt;
+    auto f = validWindow(element, nullptr, false);
+    if (!f || !f->normalHints) return std::nullopt;
+    // The hints speak of the client, the frame is the manager's extents more. Steps are left
+    // out: a window a step smaller than asked is no limit.
+    const auto& e = f->frameExtents;
+    const double extraW = e[0] + e[1], extraH = e[2] + e[3];
+    const Size inside =
+        hintedSize(*f->normalHints, Size{size.width - extraW, size.height - extraH}, false);
+    return Size{inside.width + extraW, inside.height + extraH};
 }
 
 AXError X11Desktop::performAction(const AXElement& element, std::string_view action) {

@@ -182,6 +182,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 remove(d.rootOrder, e->window);
                 return e->window == d.windowManagerCheck;
             });
+            mirror_.answered(e->window, std::nullopt);
             if (manager) readRootProperty(x_->ewmh()._NET_SUPPORTING_WM_CHECK);
             return;
         }
@@ -243,6 +244,8 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 return 0;
             });
             if (reread) rereadWindow(e->window);
+            // The mirror holds the window as the notice left it: a placement is answered.
+            if (e->event == e->window) mirror_.answered(e->window, sequence);
             return;
         }
         case XCB_CIRCULATE_NOTIFY: {

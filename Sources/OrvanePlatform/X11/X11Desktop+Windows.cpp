@@ -21,12 +21,37 @@ std::uint32_t toExtent(double v) {
     return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0));
 }
 
-double roundToStep(double value, double step, double base) {
+/// Down to the step, as window managers round, so that a window never outgrows the frame
+/// it was given.
+double roundDownToStep(double value, double step, double base) {
     if (!(step > 1)) return value;
-    return base + std::round((value - base) / step) * step;
+    return base + std::floor((value - base) / step + 1e-9) * step;
 }
 
 }  // namespace
+
+Size X11Desktop::hintedSize(const xcb_size_hints_t& h, Size size, bool steps) {
+    // As ICCCM describes them: steps counted from the base size (the minimum when there is
+    // none), then the minimum and maximum.
+    double width = size.width, height = size.height;
+    double minW = 1, minH = 1, baseW = 0, baseH = 0;
+    if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
+    if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
+        baseW = h.base_width, baseH = h.base_height;
+    else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+        baseW = minW, baseH = minH;
+    if (steps && (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) {
+        width = roundDownToStep(width, h.width_inc, baseW);
+        height = roundDownToStep(height, h.height_inc, baseH);
+    }
+    width = std::max(width, minW);
+    height = std::max(height, minH);
+    if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
+        if (h.max_width > 0) width = std::min(width, static_cast<double>(h.max_width));
+        if (h.max_height > 0) height = std::min(height, static_cast<double>(h.max_height));
+    }
+    return Size{width, height};
+}
 
 std::vector<xcb_window_t> X11Desktop::stackingOrder() {
     return mirror_.read([&](const X11Mirror::Desktop& d) {
@@ -98,7 +123,12 @@ std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element,
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
     const xcb_window_t window = idOf(element);
-    if (seeOwnWrites) awaitWrites(window);
+    if (seeOwnWrites) {
+        // Under a manager the window is where our placement left it once the manager has
+        // answered it, not when the server has passed the request on.
+        if (std::this_thread::get_id() != events_.get_id()) mirror_.awaitAnswer(window);
+        awaitWrites(window);
+    }
     if (!x_->isAlive()) return std::nullopt;
     return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
         const auto* f = d.find(window);
@@ -252,16 +282,34 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         height = size->height - (e[2] + e[3]);
     }
     if (hasWindowManager()) {
+        auto& ewmh = x_->ewmh();
+        // A manager keeps a maximised window where it is: the states go first, so that the
+        // placement behind them is carried out.
+        const bool maximized = f.states(ewmh).maximized();
+        if (maximized)
+            xcb_ewmh_request_change_wm_state(
+                &ewmh, x_->screenNumber(), f.window, XCB_EWMH_WM_STATE_REMOVE,
+                ewmh._NET_WM_STATE_MAXIMIZED_VERT, ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        const std::uint32_t w = size ? toExtent(width) : 0, h = size ? toExtent(height) : 0;
+        // Where the window already is, nothing is asked, and no answer awaited.
+        const bool settled = !mirror_.unseenWrite(f.window) && !mirror_.awaitingAnswer(f.window);
+        const bool moves = position && (!settled || f.x - static_cast<std::int32_t>(e[0]) != x ||
+                                        f.y - static_cast<std::int32_t>(e[2]) != y);
+        const bool resizes = size && (!settled || !unchangedSize(f, w, h));
+        if (!maximized && !moves && !resizes) return AXError::success;
         std::uint32_t flags = 0;
         if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        wrote(f.window, xcb_ewmh_request_moveresize_window(
-                            &x_->ewmh(), x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                            static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
-                            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                            size ? toExtent(width) : 0, size ? toExtent(height) : 0)
-                            .sequence);
+        const auto sequence =
+            xcb_ewmh_request_moveresize_window(
+                &ewmh, x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
+                static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h)
+                .sequence;
+        wrote(f.window, sequence);
+        mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
         x_->flush();
         return AXError::success;
     }
@@ -276,26 +324,11 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         values[count++] = static_cast<std::uint32_t>(y - f.borderWidth);
     }
     if (size) {
-        // No manager enforces the hints, so we do, as ICCCM describes them: steps counted
-        // from the base size (the minimum when there is none), then the minimum and maximum.
+        // No manager enforces the hints, so we do.
         if (f.normalHints) {
-            const auto& h = *f.normalHints;
-            double minW = 1, minH = 1, baseW = 0, baseH = 0;
-            if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minW = h.min_width, minH = h.min_height;
-            if (h.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE)
-                baseW = h.base_width, baseH = h.base_height;
-            else if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
-                baseW = minW, baseH = minH;
-            if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
-                width = roundToStep(width, h.width_inc, baseW);
-                height = roundToStep(height, h.height_inc, baseH);
-            }
-            width = std::max(width, minW);
-            height = std::max(height, minH);
-            if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
-                if (h.max_width > 0) width = std::min(width, static_cast<double>(h.max_width));
-                if (h.max_height > 0) height = std::min(height, static_cast<double>(h.max_height));
-            }
+            const Size hinted = hintedSize(*f.normalHints, Size{width, height}, true);
+            width = hinted.width;
+            height = hinted.height;
         }
         const std::uint32_t w = toExtent(width), hgt = toExtent(height);
         if (!unchangedSize(f, w, hgt)) {
@@ -382,6 +415,22 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
                                          values)
                         .sequence);
     x_->flush();
+}
+
+void X11Desktop::carryOutStateRequest(const xcb_client_message_event_t& request) {
+    auto& ewmh = x_->ewmh();
+    const std::uint32_t action = request.data.data32[0];
+    if (action != XCB_EWMH_WM_STATE_REMOVE && action != XCB_EWMH_WM_STATE_ADD &&
+        action != XCB_EWMH_WM_STATE_TOGGLE)
+        return;
+    if (request.data.data32[1] != ewmh._NET_WM_STATE_FULLSCREEN &&
+        request.data.data32[2] != ewmh._NET_WM_STATE_FULLSCREEN)
+        return;
+    auto f = windowFacts(request.window);
+    if (!f || f->overrideRedirect || !f->viewable || isOurs(f->window)) return;
+    const bool now = f->states(ewmh).fullScreen;
+    const bool wanted = action == XCB_EWMH_WM_STATE_TOGGLE ? !now : action == XCB_EWMH_WM_STATE_ADD;
+    if (wanted != now) setFullScreen(*f, wanted);
 }
 
 void X11Desktop::focusWindow(xcb_window_t window) {

@@ -597,6 +597,10 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
             return;
         case XCB_CLIENT_MESSAGE: {
             const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (e->type == ewmh._NET_WM_STATE && e->format == 32 && !hasWindowManager()) {
+                carryOutStateRequest(*e);
+                return;
+            }
             if (e->type == x_->atoms().wmChangeState && e->format == 32 && e->data.data32[0] == 3 &&
                 !hasWindowManager()) {
                 // ICCCM's request to iconify, which a window manager would carry out. Once:

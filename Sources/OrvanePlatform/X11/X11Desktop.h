@@ -76,6 +76,7 @@ class X11Desktop final : public Accessibility,
     AXError setAttribute(const AXElement& element, std::string_view attribute,
                          const AXValue& value) override;
     AXError setPositionAndSize(const AXElement& element, Point position, Size size) override;
+    std::optional<Size> sizeWithinDeclaredLimits(const AXElement& element, Size size) override;
     AXError isAttributeSettable(const AXElement& element, std::string_view attribute,
                                 bool& out) override;
     AXError performAction(const AXElement& element, std::string_view action) override;
@@ -216,10 +217,18 @@ class X11Desktop final : public Accessibility,
     /// A move, a resize or both as one request; without a manager, only what changes.
     AXError configureWindow(const X11WindowFacts& f, std::optional<Point> position,
                             std::optional<Size> size, std::pair<std::int32_t, std::int32_t> origin);
+    /// The client size WM_NORMAL_HINTS allow for `size`: within the minimum and maximum and,
+    /// with `steps`, rounded down to the resize increments.
+    static Size hintedSize(const xcb_size_hints_t& hints, Size size, bool steps);
+    /// How long a read waits for the manager to answer our placement of the window.
+    static constexpr double placementAnswerWait = 1.0;
     /// Whether the window's inside has this size with none of our writes to it unseen.
     bool unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height);
     void setIconic(const X11WindowFacts& f, bool iconic);
     void setFullScreen(const X11WindowFacts& f, bool fullScreen);
+    /// A client's _NET_WM_STATE request, carried out without a manager where we stand in
+    /// for one (full screen).
+    void carryOutStateRequest(const xcb_client_message_event_t& request);
     void focusWindow(xcb_window_t window);
     void raiseWindow(xcb_window_t window);
     void closeWindow(xcb_window_t window);

@@ -77,6 +77,46 @@ bool X11Mirror::awaitHandled(std::uint32_t sequence, double seconds) const {
     return seen && !stopped_;
 }
 
+void X11Mirror::expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds) {
+    std::lock_guard lock(writesLock_);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds));
+    unanswered_[window] = Unanswered{sequence, until};
+}
+
+void X11Mirror::answered(xcb_window_t window, std::optional<std::uint32_t> sequence) {
+    {
+        std::lock_guard lock(writesLock_);
+        auto it = unanswered_.find(window);
+        if (it == unanswered_.end() || (sequence && before(*sequence, it->second.sequence))) return;
+        unanswered_.erase(it);
+    }
+    handledChanged_.notify_all();
+}
+
+bool X11Mirror::awaitAnswer(xcb_window_t window) {
+    std::unique_lock lock(writesLock_);
+    for (;;) {
+        auto it = unanswered_.find(window);
+        if (it == unanswered_.end() || stopped_) return !stopped_;
+        // A manager that never answers (a window it does not place) holds no later read.
+        const auto until = it->second.until;
+        if (handledChanged_.wait_until(lock, until) == std::cv_status::timeout) {
+            it = unanswered_.find(window);
+            if (it != unanswered_.end() && it->second.until <= std::chrono::steady_clock::now())
+                unanswered_.erase(it);
+            return false;
+        }
+    }
+}
+
+bool X11Mirror::awaitingAnswer(xcb_window_t window) const {
+    std::lock_guard lock(writesLock_);
+    auto it = unanswered_.find(window);
+    return it != unanswered_.end() && it->second.until > std::chrono::steady_clock::now();
+}
+
 void X11Mirror::stop() {
     {
         std::lock_guard lock(writesLock_);

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -92,6 +93,18 @@ class X11Mirror {
     static bool before(std::uint32_t a, std::uint32_t b) {
         return static_cast<std::int32_t>(a - b) < 0;
     }
+    /// Records that request `sequence` asked the window manager to place `window`; its
+    /// answer is the first configure notice of the window not older than the request, and
+    /// none is awaited longer than `seconds` after the request.
+    void expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds);
+    /// The event thread has handled a configure notice of `window` with `sequence` (none:
+    /// the window is gone, nothing will answer).
+    void answered(xcb_window_t window, std::optional<std::uint32_t> sequence);
+    /// Waits until the manager has answered our last placement of `window`, or the wait
+    /// for it is over; false on time-out.
+    bool awaitAnswer(xcb_window_t window);
+    /// Whether our last placement of `window` still waits for the manager's answer.
+    bool awaitingAnswer(xcb_window_t window) const;
     /// Ends every wait (the connection is gone).
     void stop();
 
@@ -106,6 +119,11 @@ class X11Mirror {
     std::optional<std::uint32_t> lastWrite_;                  ///< under `writesLock_`
     std::optional<std::uint32_t> lastStateWrite_;             ///< under `writesLock_`
     std::uint32_t handled_ = 0;                               ///< under `writesLock_`
+    struct Unanswered {
+        std::uint32_t sequence;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::unordered_map<xcb_window_t, Unanswered> unanswered_;  ///< under `writesLock_`
     mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
     bool stopped_ = false;                        ///< under `writesLock_`
 };

@@ -3,6 +3,7 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "X11/X11Connection.h"
@@ -44,8 +45,45 @@ std::optional<std::string> textOf(const PropertyReply& r, xcb_atom_t utf8) {
 
 }  // namespace
 
+std::optional<xcb_size_hints_t> X11WindowFacts::sizeHints(const std::vector<std::uint32_t>& v) {
+    if (v.empty()) return std::nullopt;
+    xcb_size_hints_t h{};
+    std::memcpy(&h, v.data(), std::min(v.size() * 4, sizeof h));
+    // A flag counts only when the property holds every word of its fields; a short one
+    // from a careless client leaves the rest absent.
+    struct Field {
+        std::uint32_t flags;
+        std::size_t words;
+    };
+    constexpr Field fields[] = {
+        {XCB_ICCCM_SIZE_HINT_US_POSITION | XCB_ICCCM_SIZE_HINT_P_POSITION, 3},
+        {XCB_ICCCM_SIZE_HINT_US_SIZE | XCB_ICCCM_SIZE_HINT_P_SIZE, 5},
+        {XCB_ICCCM_SIZE_HINT_P_MIN_SIZE, 7},
+        {XCB_ICCCM_SIZE_HINT_P_MAX_SIZE, 9},
+        {XCB_ICCCM_SIZE_HINT_P_RESIZE_INC, 11},
+        {XCB_ICCCM_SIZE_HINT_P_ASPECT, 15},
+        {XCB_ICCCM_SIZE_HINT_BASE_SIZE, 17},
+        {XCB_ICCCM_SIZE_HINT_P_WIN_GRAVITY, 18}};
+    std::uint32_t kept = 0;
+    for (const auto& field : fields)
+        if (v.size() >= field.words) kept |= field.flags;
+    h.flags &= kept;
+    return h;
+}
+
 bool X11WindowFacts::hasNetState(xcb_atom_t atom) const {
     return std::find(netStates.begin(), netStates.end(), atom) != netStates.end();
+}
+
+X11WindowFacts::States X11WindowFacts::states(const xcb_ewmh_connection_t& ewmh) const {
+    States s;
+    for (xcb_atom_t a : netStates) {
+        if (a == ewmh._NET_WM_STATE_HIDDEN) s.hidden = true;
+        if (a == ewmh._NET_WM_STATE_FULLSCREEN) s.fullScreen = true;
+        if (a == ewmh._NET_WM_STATE_MAXIMIZED_VERT) s.maximizedVertically = true;
+        if (a == ewmh._NET_WM_STATE_MAXIMIZED_HORZ) s.maximizedHorizontally = true;
+    }
+    return s;
 }
 
 bool X11WindowFacts::hasWindowType(xcb_atom_t atom) const {
@@ -82,7 +120,7 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
         if (full) {
             k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, 1);
             k.protocols = property(w, atoms.wmProtocols, 32);
-            k.hints = xcb_icccm_get_wm_normal_hints(c, w);
+            k.hints = property(w, XCB_ATOM_WM_NORMAL_HINTS, 18);
             k.extents = property(w, ewmh._NET_FRAME_EXTENTS, 4);
             k.strutPartial = property(w, ewmh._NET_WM_STRUT_PARTIAL, 12);
             k.strut = property(w, ewmh._NET_WM_STRUT, 4);
@@ -118,13 +156,11 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
         auto wmState = take(c, k.wmState);
         auto pid = take(c, k.pid);
         auto wmClass = take(c, k.wmClass);
-        PropertyReply transient, protocols, extents, strutPartial, strut;
-        xcb_size_hints_t hints;
-        bool hasHints = false;
+        PropertyReply transient, protocols, hints, extents, strutPartial, strut;
         if (full) {
             transient = take(c, k.transient);
             protocols = take(c, k.protocols);
-            hasHints = xcb_icccm_get_wm_normal_hints_reply(c, k.hints, &hints, nullptr) != 0;
+            hints = take(c, k.hints);
             extents = take(c, k.extents);
             strutPartial = take(c, k.strutPartial);
             strut = take(c, k.strut);
@@ -153,7 +189,8 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             if (auto v = words(transient); !v.empty()) f.transientFor = v[0];
             const auto p = words(protocols);
             f.deletable = std::find(p.begin(), p.end(), atoms.wmDeleteWindow) != p.end();
-            if (hasHints) f.normalHints = hints;
+            if (hints && hints->type == XCB_ATOM_WM_SIZE_HINTS)
+                f.normalHints = sizeHints(words(hints));
             if (auto v = words(extents); v.size() == 4) f.frameExtents = {v[0], v[1], v[2], v[3]};
             if (auto v = words(strutPartial); v.size() == 12) f.strutPartial = std::move(v);
             if (auto v = words(strut); v.size() == 4) f.strut = std::move(v);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
 #include <array>
@@ -49,9 +50,23 @@ struct X11WindowFacts {
 
     enum class Depth { list, full };
 
+    /// The _NET_WM_STATE flags the desktop acts on, read in one place.
+    struct States {
+        bool hidden = false;
+        bool fullScreen = false;
+        bool maximizedVertically = false;
+        bool maximizedHorizontally = false;
+        bool maximized() const { return maximizedVertically || maximizedHorizontally; }
+    };
+    States states(const xcb_ewmh_connection_t& ewmh) const;
+
     bool isIconic() const { return wmState && *wmState == 3; }
     bool hasNetState(xcb_atom_t atom) const;
     bool hasWindowType(xcb_atom_t atom) const;
+
+    /// WM_NORMAL_HINTS from the property's words: a flag whose fields the property does not
+    /// hold in full is cleared, and the words it lacks read as zero.
+    static std::optional<xcb_size_hints_t> sizeHints(const std::vector<std::uint32_t>& words);
 
     static std::vector<X11WindowFacts> read(X11Connection& x,
                                             const std::vector<xcb_window_t>& windows, Depth depth);

@@ -105,7 +105,8 @@ TEST_F(X11AccessibilityTest, SizeWritesFollowTheHintsWithoutAWindowManager) {
         Size asked, landed;
     };
     const Case cases[] = {
-        {{405, 333}, {410, 330}},    // steps counted from the minimum, to the nearest
+        {{405, 333}, {400, 330}},    // steps counted from the minimum, rounded down
+        {{419, 169}, {410, 150}},    // never up: the window stays inside what it was given
         {{100, 100}, {200, 150}},    // the minimum
         {{2000, 2000}, {800, 600}},  // the maximum
         {{523, 150}, {520, 150}},
