@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Persistence/CheckpointStore.h"
 #include "X11RealApps.h"
 
 namespace orvane::test {
@@ -101,6 +102,38 @@ TEST_P(Parking, ADialogIsParkedAndBroughtBackWithItsOwner) {
     daemon->signal(SIGTERM);
     ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
     EXPECT_EQ(waitUntilShownAndParked({owner, dialog}, {}), "");
+}
+
+TEST_P(Parking, WindowsAnEarlierRunLeftParkedAreParkedNotMinimisedAndComeBackAtTheEnd) {
+    RealApplication* terminal = startApp({"xterm", "-geometry", "80x24+40+40"});
+    RealApplication* editor = startApp({"featherpad"});
+    ASSERT_TRUE(terminal && editor);
+    const xcb_window_t term = windowsOf(*terminal).front(), pad = windowsOf(*editor).front();
+    startDaemon(2);
+    ASSERT_TRUE(request(commands::MoveWindow{pad, "Dev"}).ok);
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"Dev"}).ok);
+    ASSERT_EQ(waitUntilShownAndParked({pad}, {term}), "");
+    // Killed once the switch is saved: nobody puts the terminal back.
+    const std::string data = folder.path() + "/data";
+    ASSERT_TRUE(waitFor([&] {
+        auto saved = CheckpointStore(data).load();
+        return saved && saved->windows.contains(pad) &&
+               saved->windows.at(pad).workspaceID == saved->activeWorkspaceID;
+    }));
+    daemon->signal(SIGKILL);
+    daemon->waitForExit();
+
+    daemon.reset();
+    startDaemon(2);
+    EXPECT_EQ(waitUntilShownAndParked({pad}, {term}), "");
+    const OrvaneState now = state();
+    ASSERT_TRUE(now.windows.contains(term));
+    EXPECT_FALSE(now.windows.at(term).isMinimized()) << "parked, not minimised";
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"Main"}).ok);
+    EXPECT_EQ(waitUntilShownAndParked({term}, {pad}), "");
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
+    EXPECT_EQ(waitUntilShownAndParked({term, pad}, {}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Parking, ::testing::Bool(), managerName);
