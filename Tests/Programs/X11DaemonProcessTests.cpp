@@ -840,6 +840,8 @@ TEST_F(X11ManagingDaemonTest, AWindowTheLayoutSqueezesBelowTheFloorKeepsItsRecor
     for (const auto& [uuid, layout] : peek().activeLayouts())
         if (layout.rootPane) collectSplits(*layout.rootPane, splits);
     ASSERT_FALSE(splits.empty());
+    // A window that vanished is held while the first display protection lasts.
+    pastTheFirstDisplayProtection();
     // Every split gives its second side the least it may.
     for (const auto& split : splits) ASSERT_TRUE(request(commands::ResizePane{split, 0.9}).ok);
     ASSERT_EQ(inLineWithTheModel(windows), "");
