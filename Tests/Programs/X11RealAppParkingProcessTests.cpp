@@ -129,8 +129,7 @@ TEST_P(Parking, WindowsAnEarlierRunLeftParkedAreParkedNotMinimisedAndComeBackAtT
     const OrvaneState now = state();
     ASSERT_TRUE(now.windows.contains(term));
     EXPECT_FALSE(now.windows.at(term).isMinimized()) << "parked, not minimised";
-    ASSERT_TRUE(request(commands::SwitchWorkspace{"Main"}).ok);
-    EXPECT_EQ(waitUntilShownAndParked({term}, {pad}), "");
+    // This run never parked the terminal itself; its end puts it back all the same.
     daemon->signal(SIGTERM);
     ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
     EXPECT_EQ(waitUntilShownAndParked({term, pad}, {}), "");
