@@ -446,6 +446,19 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);
     platform::Subscription onTerm = runtime.onSignal(SIGTERM, stop);
     platform::Subscription onInt = runtime.onSignal(SIGINT, stop);
+    // A daemon whose X server went away would go on answering for windows nobody can see:
+    // it saves what it knows and ends, so that whoever starts sessions starts it again.
+    platform::Subscription onServerLost;
+    if (desktop.x11)
+        onServerLost = desktop.x11->onConnectionLost([&] {
+            std::string display = desktop.x11->connection().displayName();
+            if (display.empty()) display = processes.environment("DISPLAY").value_or("");
+            writeError("ORVANE_ERROR lost the connection to the X server of display \"" + display +
+                       "\"; stopping\n");
+            if (controller) controller->shutdown();
+            flushPreferences();
+            processes.exit(1);
+        });
     // A test hook: with ORVANE_X11_REPLY_REPORT set, SIGUSR1 prints how many requests with
     // replies the X11 backend has asked of the server so far, so that a process test can say
     // what a piece of work costs it.

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +27,8 @@
 
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/ParkingGeometry.h"
+#include "Persistence/CheckpointStore.h"
+#include "Persistence/SavedWorkspaceStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/DaemonProcess.h"
@@ -468,12 +472,13 @@ class X11ManagingDaemonTest : public ::testing::Test {
         windows.push_back({client.get(), name, id});
     }
 
-    void startDaemon() {
-        daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon" + std::to_string(++runs),
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
+    void startDaemon(bool headless = false) {
+        std::vector<std::string> arguments{"--backend",  "x11",        "--socket",
+                                           socketPath(), "--data-dir", folder.path() + "/data"};
+        if (headless) arguments.insert(arguments.begin(), "--headless");
+        daemon = std::make_unique<test::DaemonProcess>(ORVANE_DAEMON, folder.path(),
+                                                       "daemon" + std::to_string(++runs),
+                                                       std::move(arguments), server->display());
         ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
         started = std::chrono::steady_clock::now();
     }
@@ -823,6 +828,286 @@ TEST_F(X11ManagingDaemonTest, AfterTheXServerRestartsAReusedWindowNumberIsANewWi
             return true;
         },
         std::chrono::seconds(10)));
+}
+
+/// Input as a person gives it, through XTest on a connection of the test's own.
+class FakeInput {
+  public:
+    explicit FakeInput(const std::string& display) : x_(xcb_connect(display.c_str(), nullptr)) {}
+    ~FakeInput() { xcb_disconnect(x_); }
+    bool ok() const { return xcb_connection_has_error(x_) == 0; }
+
+    /// Moves the pointer there; the root's child under it then.
+    xcb_window_t pointAt(int x, int y) {
+        xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(),
+                            static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+        auto* reply = xcb_query_pointer_reply(x_, xcb_query_pointer(x_, root()), nullptr);
+        const xcb_window_t child = reply ? reply->child : XCB_NONE;
+        std::free(reply);
+        return child;
+    }
+    void click() {
+        xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void typeKey(uint8_t keyCode) {
+        xcb_test_fake_input(x_, XCB_KEY_PRESS, keyCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x_, XCB_KEY_RELEASE, keyCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    /// The window the server gives the keys to.
+    xcb_window_t focus() {
+        auto* reply = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);
+        const xcb_window_t focused = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focused;
+    }
+
+  private:
+    void sync() { std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr)); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root; }
+    xcb_connection_t* x_;
+};
+
+TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPaneTheFocus) {
+    open("a", "x=100 y=100 w=400 h=300 keys=1 class=Editor title=A");
+    open("b", "x=200 y=150 w=400 h=300 keys=1 class=Editor title=B");
+    startDaemon();
+    ASSERT_TRUE(modelHolds({window("a").id, window("b").id}, std::chrono::seconds(10)));
+    tile();
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    FakeInput input(server->display());
+    ASSERT_TRUE(input.ok());
+    constexpr uint8_t keyA = 38;  // "a" in Xvfb's default keymap
+    // Whichever window the daemon focused last, each click takes the keys and the pane along.
+    for (const char* name : {"a", "b", "a"}) {
+        SCOPED_TRACE(name);
+        const ClientWindow& clicked = window(name);
+        auto at = geometry(clicked);
+        ASSERT_TRUE(at);
+        // The start-up cover of the interface goes first.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return input.pointAt(static_cast<int>(at->midX()),
+                                     static_cast<int>(at->midY())) == clicked.id;
+            },
+            std::chrono::seconds(10)));
+        input.click();
+        EXPECT_TRUE(
+            waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(5)))
+            << "the focus is on " << input.focus();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto layouts = peek().activeLayouts();
+                if (layouts.empty()) return false;
+                const DisplayLayout& layout = layouts.begin()->second;
+                return layout.activePaneID && layout.activePaneID == layout.paneID(clicked.id);
+            },
+            std::chrono::seconds(5)));
+        input.typeKey(keyA);
+        const auto typed = client->nextNotice();
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->substr(0, 6), std::string("key ") + name + " ") << *typed;
+    }
+}
+
+/// The identifiers of the splits of a pane tree.
+void collectSplits(const PaneNode& node, std::vector<std::string>& into) {
+    if (const PaneSplit* split = node.splitIfAny()) {
+        into.push_back(split->id);
+        collectSplits(split->firstNode(), into);
+        collectSplits(split->secondNode(), into);
+    }
+}
+
+TEST_F(X11ManagingDaemonTest, AWindowTheLayoutSqueezesBelowTheFloorKeepsItsRecord) {
+    for (const char* name : {"a", "b", "c", "d"})
+        open(name, std::string("x=100 y=100 w=400 h=300 class=Editor title=") + name);
+    startDaemon();
+    std::vector<uint32_t> ids;
+    for (const auto& w : windows) ids.push_back(w.id);
+    ASSERT_TRUE(modelHolds(ids, std::chrono::seconds(10)));
+    tile();
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    // One pane each, every one split off the last.
+    for (std::size_t i = 1; i < windows.size(); ++i) {
+        const auto target = peek().activeLayouts().begin()->second.paneID(windows[i - 1].id);
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(request(commands::SplitPaneWithWindow{windows[i].id, *target, SplitEdge::right})
+                        .ok);
+    }
+    std::vector<std::string> splits;
+    for (const auto& [uuid, layout] : peek().activeLayouts())
+        if (layout.rootPane) collectSplits(*layout.rootPane, splits);
+    ASSERT_FALSE(splits.empty());
+    // A window that vanished is held while the first display protection lasts.
+    pastTheFirstDisplayProtection();
+    // Every split gives its second side the least it may.
+    for (const auto& split : splits) ASSERT_TRUE(request(commands::ResizePane{split, 0.9}).ok);
+    ASSERT_EQ(inLineWithTheModel(windows), "");
+    std::string narrow;
+    for (const auto& [id, frame] : computedLayout(peek()).frames)
+        if (frame.width < 80 || frame.height < 80)
+            for (const auto& w : windows)
+                if (w.id == id) narrow = w.name;
+    std::string laidOut;
+    for (const auto& [id, frame] : computedLayout(peek()).frames) laidOut += describe(frame);
+    ASSERT_FALSE(narrow.empty()) << "no window was laid out narrower than 80 px: " << laidOut;
+
+    // Live syncs of the squeezed desktop keep every record; the window follows switches.
+    ASSERT_TRUE(request(commands::GetState{}).ok);
+    ASSERT_TRUE(request(commands::GetState{}).ok);
+    EXPECT_TRUE(modelHolds(ids, std::chrono::seconds(2))) << narrow;
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"Dev"}).ok);
+    EXPECT_EQ(inLineWithTheModel(windows), "");
+    EXPECT_TRUE(ParkingGeometry::isParked(*geometry(window(narrow)), peek().displays)) << narrow;
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"Main"}).ok);
+    EXPECT_EQ(inLineWithTheModel(windows), "");
+    EXPECT_TRUE(modelHolds(ids, std::chrono::seconds(2))) << narrow;
+}
+
+TEST_F(X11ManagingDaemonTest, WhenTheXServerGoesTheDaemonSavesItsModelAndEndsWithAnError) {
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "with its interface");
+        if (!server) {
+            std::string error;
+            server = test::XvfbServer::start(1600, 900, &error);
+            ASSERT_TRUE(server) << error;
+            client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+            ASSERT_TRUE(client);
+        }
+        windows.clear();
+        open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
+        open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
+        startDaemon(headless);
+        ASSERT_TRUE(modelHolds({window("a").id, window("b").id}, std::chrono::seconds(10)));
+        // Still waiting to be written when the server goes.
+        ASSERT_TRUE(request(commands::SwitchWorkspace{"Dev"}).ok);
+        const OrvaneState before = peek();
+
+        client.reset();
+        server.reset();
+        bool answeredOkOnceTold = false;
+        const auto ended = waitUntil(
+            [&] {
+                const bool told = daemon->errors().find("X server") != std::string::npos;
+                auto answer =
+                    UnixSocketClient::send(IPCRequest{"t", commands::Ping{}}, socketPath());
+                if (told && answer.ok() && answer.value().ok) answeredOkOnceTold = true;
+                return daemon->waitForExit(std::chrono::seconds(0)).has_value();
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(ended) << daemon->errors();
+        EXPECT_NE(daemon->waitForExit(), 0);
+        EXPECT_FALSE(answeredOkOnceTold);
+        const std::string errors = daemon->errors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("ORVANE_ERROR lost the connection to the X server"),
+                  std::string::npos)
+            << errors;
+        EXPECT_FALSE(std::filesystem::exists(socketPath()));
+        auto saved = CheckpointStore(folder.path() + "/data").load();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->activeWorkspaceID, before.activeWorkspaceID);
+        EXPECT_TRUE(saved->windows.contains(window("a").id));
+    }
+}
+
+/// Where the X server has each window against the model: a window of a shown workspace at
+/// its frame, any other parked. The failures of the last look within 10 s.
+std::string floatingInLineWithTheModel(const std::vector<ClientWindow>& windows,
+                                       const std::function<OrvaneState()>& peek) {
+    std::string mismatches;
+    waitUntil(
+        [&] {
+            mismatches.clear();
+            const OrvaneState now = peek();
+            for (const auto& w : windows) {
+                const WindowRecord* record = now.window(w.id);
+                auto actual = geometry(w);
+                const std::string at = actual ? describe(*actual) : "?";
+                if (!record || !actual) {
+                    mismatches += w.name + " is missing; ";
+                } else if (record->workspaceID == now.shownWorkspaceID(record->displayUUID)) {
+                    if (!samePixels(record->frame, *actual))
+                        mismatches += w.name + " shown at " + at + ", its frame " +
+                                      describe(record->frame) + "; ";
+                } else if (!ParkingGeometry::isParked(*actual, now.displays)) {
+                    mismatches += w.name + " hidden but at " + at + "; ";
+                }
+            }
+            return mismatches.empty();
+        },
+        std::chrono::seconds(10));
+    return mismatches;
+}
+
+TEST_F(X11ManagingDaemonTest, AKillRightAfterASwitchLeavesNoShownWindowParkedAfterTheRestart) {
+    // Floating windows: only parking moves them, so nothing but the restart brings them back.
+    open("m1", "x=100 y=100 w=400 h=300 class=Editor title=M1");
+    open("m2", "x=600 y=150 w=400 h=300 class=Editor title=M2");
+    open("d1", "x=200 y=400 w=400 h=300 class=Viewer title=D1");
+    open("d2", "x=800 y=450 w=400 h=300 class=Viewer title=D2");
+    startDaemon(true);
+    std::vector<uint32_t> ids;
+    for (const auto& w : windows) ids.push_back(w.id);
+    ASSERT_TRUE(modelHolds(ids, std::chrono::seconds(10)));
+    for (const char* name : {"d1", "d2"})
+        ASSERT_TRUE(request(commands::MoveWindow{window(name).id, "Dev"}).ok);
+    auto peekState = [this] { return peek(); };
+    ASSERT_EQ(floatingInLineWithTheModel(windows, peekState), "");
+    const std::string data = folder.path() + "/data";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto saved = CheckpointStore(data).load();
+            return saved && saved->windows.contains(window("d2").id) &&
+                   saved->windows.at(window("d2").id).workspaceID != saved->activeWorkspaceID;
+        },
+        std::chrono::seconds(5)));
+
+    for (const int delay : {0, 5, 50}) {
+        SCOPED_TRACE(std::to_string(delay) + " ms");
+        const OrvaneState now = peek();
+        const auto shown =
+            std::find_if(now.workspaces.begin(), now.workspaces.end(),
+                         [&](const auto& w) { return w.id == now.activeWorkspaceID; });
+        ASSERT_NE(shown, now.workspaces.end());
+        ASSERT_TRUE(request(commands::SwitchWorkspace{shown->name == "Main" ? "Dev" : "Main"}).ok);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        daemon->signal(SIGKILL);
+        daemon->waitForExit();
+
+        startDaemon(true);
+        ASSERT_TRUE(modelHolds(ids, std::chrono::seconds(10)));
+        EXPECT_EQ(floatingInLineWithTheModel(windows, peekState), "");
+    }
+    // The restarted daemon puts back what it found parked as well as what it parked.
+    daemon->signal(SIGTERM);
+    ASSERT_EQ(daemon->waitForExit(), 0);
+    const std::vector<DisplayInfo> displays = CheckpointStore(data).load().value().displays;
+    for (const auto& w : windows) {
+        auto actual = geometry(w);
+        ASSERT_TRUE(actual);
+        EXPECT_FALSE(ParkingGeometry::isParked(*actual, displays)) << w.name << describe(*actual);
+    }
+}
+
+TEST_F(X11DaemonProcessTest, TheAutomaticLayoutsNamesWithSpacesAroundThemAreRefused) {
+    ASSERT_TRUE(modelHolds(windows));
+    for (const std::string name :
+         {" Autosave", "Autosave ", "Autosave - Previous Session ", "  autosave  "}) {
+        SCOPED_TRACE("\"" + name + "\"");
+        const IPCResponse answer = request(commands::SaveWorkspace{name, false});
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error.value_or(""),
+                  "That name is reserved for automatic saves. Choose a different name.");
+    }
+    const std::string workspaces = folder.path() + "/data/workspaces/";
+    EXPECT_FALSE(std::filesystem::exists(workspaces + "Autosave - Previous Session.json"));
+    if (auto autosave = SavedWorkspaceStore(folder.path() + "/data").load("Autosave")) {
+        EXPECT_EQ(autosave->name, "Autosave");
+    }
 }
 
 TEST_F(X11DaemonProcessTest, TilingIsAutosavedAtShutdownWhenThePreferencesSayNothing) {

@@ -9,6 +9,7 @@
 #include "Overlays/PreparingCover.h"
 #include "Support/UUIDSource.h"
 #include "WindowList.h"
+#include "Windows/ParkedWindowRecovery.h"
 #include "Windows/WindowMover.h"
 
 namespace orvane {
@@ -133,6 +134,9 @@ std::shared_ptr<OrvaneDaemonController> DaemonAssembly::start(
             if (auto controller = weak.lock()) controller->connect(hooks);
         };
 
+    // Before anything moves: the windows an earlier run left parked are this run's.
+    ParkedWindowRecovery::recover(initialState, *windowSystem, *displayProvider, windowListRows_,
+                                  *corner);
     auto controller = OrvaneDaemonController::start(services, std::move(configuration),
                                                     std::move(store), std::move(initialState));
     if (overlays) controller->useOverlays(overlays);

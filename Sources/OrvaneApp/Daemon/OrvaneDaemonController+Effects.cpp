@@ -139,7 +139,8 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 },
                 [&](const effects::SaveNamedWorkspace& save) {
                     auto saved = savedStore_->save(save.snapshot);
-                    if (!saved.ok() && !result)
+                    // Of several failed saves, the last one's text is answered.
+                    if (!saved.ok())
                         result = "Could not save the layout. " + saved.error().description();
                 },
                 [&](const effects::ArchiveLayouts& archive) {

@@ -37,7 +37,8 @@ bool refreshesFirst(const OrvaneCommand& command) {
 IPCResponse OrvaneDaemonController::handle(const std::weak_ptr<OrvaneDaemonController>& weak,
                                            const IPCRequest& request) {
     auto controller = weak.lock();
-    if (!controller) {
+    // Once shutdown has begun the model is what gets saved, not a desktop to act on.
+    if (!controller || controller->hasShutDown()) {
         IPCResponse response;
         response.id = request.id;
         response.error = "Daemon shutting down";

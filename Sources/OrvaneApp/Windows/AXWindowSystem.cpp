@@ -137,7 +137,11 @@ std::vector<WindowRecord> AXWindowSystem::enumerateWindows(
         const auto listed = ListedWindow::fromRow(*row);
         if (!listed || listed->layer != 0 || listed->pid == ownPid) continue;
         const Rect bounds = listed->bounds;
-        if (bounds.width < minimumReportedExtent || bounds.height < minimumReportedExtent) continue;
+        // The floor keeps an application's own tiny surfaces out; a window the panes hold
+        // stays however narrow the layout made it.
+        if ((bounds.width < minimumReportedExtent || bounds.height < minimumReportedExtent) &&
+            !tracked.count(listed->id))
+            continue;
         const auto app = running.find(listed->pid);
         if (app == running.end() || app->second.activationPolicy != ActivationPolicy::regular)
             continue;

@@ -42,7 +42,7 @@ class AXWindowSystem final : public WindowSystem {
     static constexpr double fullScreenExitWait = 0.8;
     /// A window met leaving native full screen counts as full screen this long.
     static constexpr std::chrono::seconds leavingFullScreenGrace{2};
-    /// Narrower or lower windows are never reported.
+    /// Narrower or lower windows are not reported, unless the panes or the parking hold them.
     static constexpr double minimumReportedExtent = 80;
     /// A read-back size further off than this gets one more size and position write.
     static constexpr double sizeTolerance = 2;

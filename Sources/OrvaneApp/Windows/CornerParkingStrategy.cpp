@@ -71,6 +71,17 @@ void CornerParkingStrategy::forgetAllExcept(const std::set<uint32_t>& keep) {
                   [&](const auto& entry) { return !keep.count(entry.first); });
 }
 
+void CornerParkingStrategy::adoptParked(const std::map<uint32_t, Rect>& framesToRestore) {
+    if (framesToRestore.empty()) return;
+    const auto displays = displays_.currentDisplays();
+    std::lock_guard guard(lock_);
+    if (stopping_) return;
+    for (const auto& [id, frame] : framesToRestore) {
+        parkedIDs_.insert(id);
+        if (!ParkingGeometry::isParked(frame, displays)) framesBeforeParking_[id] = frame;
+    }
+}
+
 void CornerParkingStrategy::beginStopping() {
     std::lock_guard guard(lock_);
     stopping_ = true;

@@ -41,6 +41,9 @@ class CornerParkingStrategy final : public WindowParkingStrategy {
     void park(const std::vector<uint32_t>& windowIDs,
               const std::map<uint32_t, Rect>& knownFrames) override;
     void forgetAllExcept(const std::set<uint32_t>& keep) override;
+    /// Counts windows some earlier run parked as parked by this one, each to be put back at
+    /// its frame (a frame that is itself parked is not remembered), without moving them.
+    void adoptParked(const std::map<uint32_t, Rect>& framesToRestore);
 
     /// Shutdown has begun: from now on `park` does nothing, so that no window is left in a
     /// corner after the frames to restore were taken. The controller calls it before

@@ -47,10 +47,7 @@ std::string LayoutMenuText::automaticSaveTitle(std::string_view storedName,
 }
 
 bool LayoutMenuText::isReservedName(std::string_view name) {
-    return std::any_of(LayoutAutosave::names().begin(), LayoutAutosave::names().end(),
-                       [&](const std::string& reserved) {
-                           return UnicodeText::equalIgnoringCase(name, reserved);
-                       });
+    return LayoutAutosave::isReservedName(name);
 }
 
 std::string LayoutMenuText::readableHistoryName(std::string_view name, Date now,

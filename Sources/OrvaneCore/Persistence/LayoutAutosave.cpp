@@ -1,12 +1,22 @@
 #include "Persistence/LayoutAutosave.h"
 
+#include <algorithm>
+
 #include "Concurrency/SerialQueue.h"
+#include "Support/UnicodeText.h"
 
 namespace orvane {
 
 const std::set<std::string>& LayoutAutosave::names() {
     static const std::set<std::string> both{name, previousSessionName};
     return both;
+}
+
+bool LayoutAutosave::isReservedName(std::string_view name) {
+    const std::string stored = SavedWorkspaceStore::sanitized(name);
+    return std::any_of(names().begin(), names().end(), [&](const std::string& reserved) {
+        return UnicodeText::equalIgnoringCase(stored, reserved);
+    });
 }
 
 std::shared_ptr<LayoutAutosave> LayoutAutosave::create(std::shared_ptr<SavedWorkspaceStore> store,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "Concurrency/PendingValue.h"
 #include "Concurrency/Scheduler.h"
@@ -29,6 +30,9 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     static constexpr const char* previousSessionName = "Autosave - Previous Session";
     /// The two automatic layouts, which the menus keep out of the named ones.
     static const std::set<std::string>& names();
+    /// Whether a layout saved under `name` would replace one of them: the name that picks
+    /// the file counts (" Autosave" writes Autosave.json too), in any case.
+    static bool isReservedName(std::string_view name);
 
     /// An autosave on its own serial queue `queueLabel`, stamping with the system clock.
     static std::shared_ptr<LayoutAutosave> create(std::shared_ptr<SavedWorkspaceStore> store,

@@ -11,7 +11,6 @@
 #include "Persistence/WindowMatcher.h"
 #include "Reducer/StateReducer.h"
 #include "Reducer/TopologyReconciler.h"
-#include "Support/UnicodeText.h"
 
 namespace orvane {
 
@@ -197,12 +196,9 @@ ReduceResult StateReducer::reduceSaveWorkspace(OrvaneState state,
                                                const ReduceContext& context) {
     // The automatic layouts are written by the autosave alone: a client saving under one of
     // their names would replace the previous session's layout for good.
-    const std::string asked = UnicodeText::lowercased(command.name);
-    for (const std::string& reserved : LayoutAutosave::names()) {
-        if (asked == UnicodeText::lowercased(reserved))
-            return Failure{StateError(stateErrors::InvalidArgument{
-                "That name is reserved for automatic saves. Choose a different name."})};
-    }
+    if (LayoutAutosave::isReservedName(command.name))
+        return Failure{StateError(stateErrors::InvalidArgument{
+            "That name is reserved for automatic saves. Choose a different name."})};
     auto snapshot = SavedWorkspaceSnapshot::capturing(state, command.name,
                                                       Date::fromTimePoint(context.clock.wallTime()),
                                                       command.launchMissingApps);

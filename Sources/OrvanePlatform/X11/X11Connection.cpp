@@ -62,6 +62,7 @@ Result<std::unique_ptr<X11Connection>, std::string> X11Connection::open(
     c->atoms_.utf8String = c->ewmh_.UTF8_STRING;
     c->atoms_.edid = c->intern("EDID");
     c->atoms_.wake = c->intern("_ORVANE_WAKE");
+    c->atoms_.parked = c->intern("_ORVANE_PARKED");
 
     if (const auto* ext = xcb_get_extension_data(c->connection_, &xcb_randr_id);
         ext && ext->present) {

@@ -44,7 +44,7 @@ class X11Connection {
     /// Atoms the EWMH helper does not intern.
     struct Atoms {
         xcb_atom_t wmState, wmChangeState, wmDeleteWindow, wmProtocols, wmTransientFor, utf8String,
-            edid, wake;
+            edid, wake, parked;
     };
     const Atoms& atoms() const { return atoms_; }
     xcb_atom_t intern(std::string_view name);

@@ -76,12 +76,16 @@ void X11Desktop::watchWindows(const std::vector<xcb_window_t>& windows) {
         if (w != wakeWindow_ && !isOurs(w))
             xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watchedEvents);
     auto facts = X11WindowFacts::read(*x_, windows, X11WindowFacts::Depth::full);
+    const xcb_atom_t hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
     mirror_.write([&](X11Mirror::Desktop& d) {
         for (auto& f : facts) {
-            if (f.exists)
-                d.windows[f.window] = std::move(f);
-            else
-                d.windows.erase(f.window);
+            const xcb_window_t w = f.window;
+            if (f.exists) {
+                d.windows[w] = std::move(f);
+                d.presentParked(w, hidden);
+            } else {
+                d.windows.erase(w);
+            }
         }
     });
 }
@@ -90,10 +94,12 @@ void X11Desktop::rereadWindow(xcb_window_t window) {
     auto facts = X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full);
     mirror_.write([&](X11Mirror::Desktop& d) {
         auto& f = facts.front();
-        if (f.exists)
+        if (f.exists) {
             d.windows[window] = std::move(f);
-        else
+            d.presentParked(window, x_->ewmh()._NET_WM_STATE_HIDDEN);
+        } else {
             d.windows.erase(window);
+        }
     });
 }
 
@@ -179,6 +185,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             const bool manager = mirror_.write([&](X11Mirror::Desktop& d) {
                 d.windows.erase(e->window);
+                d.parked.erase(e->window);
                 remove(d.rootOrder, e->window);
                 return e->window == d.windowManagerCheck;
             });

@@ -274,6 +274,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     if (position) {
         x = toCoordinate(position->x + origin.first);
         y = toCoordinate(position->y + origin.second);
+        if (parkOrReturn(f, x, y)) return AXError::success;
     }
     const auto& e = f.frameExtents;
     double width = 0, height = 0;
@@ -447,6 +448,18 @@ void X11Desktop::focusWindow(xcb_window_t window) {
               true);
     }
     x_->flush();
+}
+
+void X11Desktop::clientClicked(xcb_window_t rootChild) {
+    if (hasWindowManager() || rootChild == XCB_NONE) return;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto it = state_->windows.find(rootChild);
+        if (it == state_->windows.end() || !it->second.announced || !it->second.mapped) return;
+    }
+    const bool focused =
+        mirror_.read([&](const X11Mirror::Desktop& d) { return d.focusedTopLevel == rootChild; });
+    if (!focused) focusWindow(rootChild);
 }
 
 void X11Desktop::raiseWindow(xcb_window_t window) {

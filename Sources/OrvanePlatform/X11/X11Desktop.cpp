@@ -62,6 +62,19 @@ void X11Desktop::State::postReconfiguration(DisplayID display, std::uint32_t fla
         });
 }
 
+void X11Desktop::State::postConnectionLost(std::uint64_t handlerID) {
+    runtime->mainQueue().async([weak = weak_from_this(), handlerID] {
+        std::function<void()> handler;
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex);
+            if (auto it = self->connectionLostHandlers.find(handlerID);
+                it != self->connectionLostHandlers.end())
+                handler = it->second;
+        }
+        if (handler) handler();
+    });
+}
+
 // ---- Observer
 
 X11Desktop::Observer::~Observer() {
@@ -360,6 +373,19 @@ Subscription X11Desktop::addEventSink(EventSink sink) {
     });
 }
 
+Subscription X11Desktop::onConnectionLost(std::function<void()> handler) {
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextID++;
+    state_->connectionLostHandlers.emplace(id, std::move(handler));
+    if (state_->connectionLost) state_->postConnectionLost(id);
+    return Subscription([weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            state->connectionLostHandlers.erase(id);
+        }
+    });
+}
+
 void X11Desktop::setOwnWindow(xcb_window_t window, std::optional<std::int32_t> level) {
     std::lock_guard lock(state_->mutex);
     if (level)
@@ -399,6 +425,11 @@ void X11Desktop::eventLoop() {
         std::free(event);
     }
     mirror_.stop();
+    if (stopping_) return;
+    // Nothing of the desktop can be seen or moved any more: whoever runs on it is told.
+    std::lock_guard lock(state_->mutex);
+    state_->connectionLost = true;
+    for (const auto& [id, handler] : state_->connectionLostHandlers) state_->postConnectionLost(id);
 }
 
 void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
@@ -461,6 +492,10 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
         }
         case XCB_UNMAP_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+            // Parked through the manager: still there as far as anyone above can tell.
+            if (mirror_.read(
+                    [&](const X11Mirror::Desktop& d) { return d.parked.count(e->window); }))
+                return;
             {
                 std::lock_guard lock(state_->mutex);
                 auto it = state_->windows.find(e->window);
@@ -500,6 +535,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                     const auto t = it->second;
                     state_->windows.erase(it);
                     state_->framesBeforeFullScreen.erase(e->window);
+                    state_->parkedTransients.erase(e->window);
                     if (t.announced) {
                         if (t.pid)
                             state_->postAX(

@@ -135,6 +135,16 @@ class X11Desktop final : public Accessibility,
     Subscription observe(SystemEvent event, NoteHandler handler) override;
     Subscription observeDistributed(std::string name, NoteHandler handler) override;
 
+    /// `handler` runs once, on the main queue, when the connection to the X server breaks
+    /// (the server ended or dropped us), also when it broke before the call; never when the
+    /// desktop closes the connection itself.
+    Subscription onConnectionLost(std::function<void()> handler);
+
+    /// A button went down over `rootChild` (a child of the root). Without a window manager
+    /// we stand in for one: a client window clicked gets the keyboard focus, which the
+    /// focus notifications then tell the model. Event thread.
+    void clientClicked(xcb_window_t rootChild);
+
     /// Whether an EWMH window manager runs now.
     bool hasWindowManager() const { return windowManager_.load(); }
     /// The monitors in RandR's order, coordinates of the root, as the mirror holds them.
@@ -222,6 +232,20 @@ class X11Desktop final : public Accessibility,
     static Size hintedSize(const xcb_size_hints_t& hints, Size size, bool steps);
     /// How long a read waits for the manager to answer our placement of the window.
     static constexpr double placementAnswerWait = 1.0;
+    // Parking (X11Desktop+Parking.cpp)
+    /// Whether a frame (root coordinates) shows at most a sliver on every monitor.
+    bool outOfSight(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    /// A move of `f`'s frame corner to (x, y), root coordinates: out of sight, its
+    /// transients go with it, and where a manager would keep it on screen it is iconified
+    /// through the manager instead (true: nothing more to send); back in sight, a window
+    /// parked so is mapped again and its transients come back.
+    bool parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int32_t y);
+    void parkTransients(xcb_window_t owner, std::int32_t x, std::int32_t y, std::int32_t width,
+                        std::int32_t height);
+    void returnTransients(xcb_window_t owner);
+    /// Whether we hold `window` parked through the manager.
+    bool parkedThroughManager(xcb_window_t window);
+
     /// Whether the window's inside has this size with none of our writes to it unseen.
     bool unchangedSize(const X11WindowFacts& f, std::uint32_t width, std::uint32_t height);
     void setIconic(const X11WindowFacts& f, bool iconic);

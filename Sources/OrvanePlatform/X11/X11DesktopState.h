@@ -2,6 +2,7 @@
 
 // The desktop's shared state, for the desktop's own sources only.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -70,12 +71,22 @@ struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
     std::map<std::uint64_t, EventSink> sinks;
     /// Our own windows with their levels.
     std::map<xcb_window_t, std::int32_t> ownWindows;
+    /// Transient windows parked with their owner: the owner, and the frame corner (root
+    /// coordinates) they come back to.
+    struct ParkedTransient {
+        xcb_window_t owner = XCB_NONE;
+        std::int32_t x = 0, y = 0;
+    };
+    std::map<xcb_window_t, ParkedTransient> parkedTransients;
+    std::map<std::uint64_t, std::function<void()>> connectionLostHandlers;
+    bool connectionLost = false;
 
     // Posting, with `mutex` held: each delivery runs later on the main queue.
     void postAX(Pid pid, const AXElement& element, std::string notification);
     void postNote(SystemEvent event, std::optional<RunningApplication> application);
     void postSkyLight(std::uint32_t type);
     void postReconfiguration(DisplayID display, std::uint32_t flags);
+    void postConnectionLost(std::uint64_t handlerID);
 };
 
 class X11Desktop::Observer final : public AXObserver {

@@ -18,6 +18,28 @@ const X11WindowFacts* X11Mirror::Desktop::find(xcb_window_t window) const {
     return it == windows.end() ? nullptr : &it->second;
 }
 
+void X11Mirror::Desktop::presentParked(xcb_window_t window, xcb_atom_t hiddenState) {
+    auto facts = windows.find(window);
+    if (facts == windows.end()) return;
+    X11WindowFacts& f = facts->second;
+    auto entry = parked.find(window);
+    // Parked by an earlier run of ours, and still iconic.
+    if (entry == parked.end() && f.parkedAt && !f.viewable && f.isIconic())
+        entry = parked.emplace(window, Parked{(*f.parkedAt)[0], (*f.parkedAt)[1]}).first;
+    if (entry == parked.end()) return;
+    // Mapped again: at our asking, or by someone else (a task bar) once it was hidden.
+    if (f.viewable && (entry->second.leaving || entry->second.seenHidden)) {
+        parked.erase(entry);
+        return;
+    }
+    if (!f.viewable) entry->second.seenHidden = true;
+    f.x = entry->second.x;
+    f.y = entry->second.y;
+    f.viewable = true;
+    if (f.isIconic()) f.wmState = 1;
+    std::erase(f.netStates, hiddenState);
+}
+
 std::pair<std::int32_t, std::int32_t> X11Mirror::Desktop::mainOrigin() const {
     for (const auto& m : monitors)
         if (m.primary) return {m.x, m.y};

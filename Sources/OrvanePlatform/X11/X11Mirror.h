@@ -46,11 +46,25 @@ class X11Mirror {
         std::vector<X11Monitor> monitors;
         /// The root's child that holds the input focus (without a manager).
         xcb_window_t focusedTopLevel = XCB_NONE;
+        /// Windows we parked where a window manager keeps every window partly on screen:
+        /// iconified through the manager, and told to readers as mapped at the parked
+        /// position (the client's inside, root coordinates). One asked to come back is told
+        /// at its new position until the server has it mapped again.
+        struct Parked {
+            std::int32_t x = 0, y = 0;
+            bool leaving = false;
+            /// The server has had it unmapped since.
+            bool seenHidden = false;
+        };
+        std::unordered_map<xcb_window_t, Parked> parked;
 
         /// Client windows bottom to top: the manager's stacking list, else the root's
         /// children.
         std::vector<xcb_window_t> stackingOrder() const;
         const X11WindowFacts* find(xcb_window_t window) const;
+        /// Makes the facts just stored for `window` tell what `parked` says of it; a window
+        /// back on screen leaves `parked`.
+        void presentParked(xcb_window_t window, xcb_atom_t hiddenState);
         /// The main monitor's top-left corner in root coordinates.
         std::pair<std::int32_t, std::int32_t> mainOrigin() const;
     };

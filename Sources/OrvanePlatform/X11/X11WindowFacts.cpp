@@ -17,7 +17,8 @@ struct Cookies {
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t translate;
     xcb_get_property_cookie_t netName, name, types, states, wmState, pid;
-    xcb_get_property_cookie_t transient, protocols, hints, wmClass, extents, strutPartial, strut;
+    xcb_get_property_cookie_t transient, protocols, hints, wmClass, extents, strutPartial, strut,
+        parked;
 };
 
 using PropertyReply = XcbReply<xcb_get_property_reply_t>;
@@ -124,9 +125,10 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             k.extents = property(w, ewmh._NET_FRAME_EXTENTS, 4);
             k.strutPartial = property(w, ewmh._NET_WM_STRUT_PARTIAL, 12);
             k.strut = property(w, ewmh._NET_WM_STRUT, 4);
+            k.parked = property(w, atoms.parked, 2);
         }
     }
-    x.countReplies(windows.size() * (full ? 17 : 11) + (x.hasRes() && !windows.empty() ? 1 : 0));
+    x.countReplies(windows.size() * (full ? 18 : 11) + (x.hasRes() && !windows.empty() ? 1 : 0));
 
     // One question for the owners of every window: the server knows the process of each
     // local client.
@@ -156,7 +158,7 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
         auto wmState = take(c, k.wmState);
         auto pid = take(c, k.pid);
         auto wmClass = take(c, k.wmClass);
-        PropertyReply transient, protocols, hints, extents, strutPartial, strut;
+        PropertyReply transient, protocols, hints, extents, strutPartial, strut, parked;
         if (full) {
             transient = take(c, k.transient);
             protocols = take(c, k.protocols);
@@ -164,6 +166,7 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             extents = take(c, k.extents);
             strutPartial = take(c, k.strutPartial);
             strut = take(c, k.strut);
+            parked = take(c, k.parked);
         }
         f.readAt = readAt[i];
         if (!a || !g || !t) continue;
@@ -194,6 +197,9 @@ std::vector<X11WindowFacts> X11WindowFacts::read(X11Connection& x,
             if (auto v = words(extents); v.size() == 4) f.frameExtents = {v[0], v[1], v[2], v[3]};
             if (auto v = words(strutPartial); v.size() == 12) f.strutPartial = std::move(v);
             if (auto v = words(strut); v.size() == 4) f.strut = std::move(v);
+            if (auto v = words(parked); v.size() == 2)
+                f.parkedAt = std::array<std::int32_t, 2>{static_cast<std::int32_t>(v[0]),
+                                                         static_cast<std::int32_t>(v[1])};
         }
         if (wmClass && wmClass->format == 8) {
             std::string_view bytes(

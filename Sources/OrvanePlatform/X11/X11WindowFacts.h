@@ -45,6 +45,10 @@ struct X11WindowFacts {
     std::array<std::uint32_t, 4> frameExtents{0, 0, 0, 0};
     /// _NET_WM_STRUT_PARTIAL (12 words) and _NET_WM_STRUT (4), as the client set them.
     std::vector<std::uint32_t> strutPartial, strut;
+    /// Where we told readers a window we parked through the manager is (_ORVANE_PARKED, the
+    /// client's inside in root coordinates): kept on the window, so that a later run of ours
+    /// knows it is parked, not minimised.
+    std::optional<std::array<std::int32_t, 2>> parkedAt;
     /// The sequence of the read's first request: events older than it are in the facts.
     std::uint32_t readAt = 0;
 

@@ -291,9 +291,13 @@ void X11WindowHost::onRawEvent(const xcb_generic_event_t& event) {
         xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
     if (!p) return;
     if (!isKey && p->child != XCB_NONE) {
-        std::lock_guard lock(mutex_);
-        // The event goes to one of our windows: not a global one.
-        if (ids_.count(p->child)) return;
+        {
+            std::lock_guard lock(mutex_);
+            // The event goes to one of our windows: not a global one.
+            if (ids_.count(p->child)) return;
+        }
+        if (raw.event_type == XCB_INPUT_RAW_BUTTON_PRESS && !isWheel(raw.detail))
+            desktop_.clientClicked(p->child);
     }
     InputEvent out;
     switch (raw.event_type) {

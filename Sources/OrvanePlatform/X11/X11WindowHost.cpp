@@ -116,6 +116,7 @@ void X11WindowHost::start() {
         return self && self->onEvent(event);
     });
     refreshCompositing();
+    if (xinputOpcode_ != 0) selectRawEvents();
 }
 
 void X11WindowHost::selectRawEvents() {
@@ -131,7 +132,9 @@ void X11WindowHost::selectRawEvents() {
                               maskOf(T::rightMouseDown) | maskOf(T::rightMouseUp) |
                               maskOf(T::otherMouseDown) | maskOf(T::otherMouseUp) |
                               maskOf(T::scrollWheel);
-    std::uint32_t bits = 0;
+    // Presses always: without a window manager a click is what gives a client the focus,
+    // and only we are there to give it.
+    std::uint32_t bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
     if (wanted & keys)
         bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
     if (wanted & (buttons | motion))

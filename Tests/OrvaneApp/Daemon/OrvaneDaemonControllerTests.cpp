@@ -393,6 +393,31 @@ TEST_F(DaemonControllerTest, AFailedSaveAnswersTheErrorWithTheInstalledState) {
     controller->shutdown();
 }
 
+TEST_F(DaemonControllerTest, OfSeveralFailedSavesTheLastErrorIsAnswered) {
+    auto controller = start();
+    std::filesystem::create_directories(dataDir());
+    std::ofstream(dataDir() / "workspaces") << "not a folder";
+    const OrvaneState state = controller->lockedState();
+    auto invalid = SavedWorkspaceSnapshot::capturing(state, "Broken", Date{0}, false);
+    invalid.activeWorkspaceID = "missing";
+    const auto valid = SavedWorkspaceSnapshot::capturing(state, "Work", Date{0}, false);
+    const auto folderError = "Could not save the layout. " +
+                             SavedWorkspaceStore(dataDir()).save(valid).error().description();
+    const auto invalidError = "Could not save the layout. " +
+                              SavedWorkspaceStore(dataDir()).save(invalid).error().description();
+    ASSERT_NE(folderError, invalidError);
+
+    EXPECT_EQ(controller->execute(
+                  {effects::SaveNamedWorkspace{invalid}, effects::SaveNamedWorkspace{valid}},
+                  std::nullopt),
+              folderError);
+    EXPECT_EQ(controller->execute(
+                  {effects::SaveNamedWorkspace{valid}, effects::SaveNamedWorkspace{invalid}},
+                  std::nullopt),
+              invalidError);
+    controller->shutdown();
+}
+
 TEST_F(DaemonControllerTest, ShutdownRunsOnceRestoringParkedWindowsAfterQueuedMoves) {
     // Real queues: the moves queued before shutdown run on the ax queue's own thread.
     platform::PosixRuntime posix;

@@ -55,8 +55,10 @@ TEST_F(Enumeration, OnlyOrdinaryWindowsOfOtherRegularApplicationsAreReported) {
     const auto document = open(app, {200, 150, 900, 600}, "Report");
 
     EXPECT_EQ(ids(enumerate()), (std::vector<std::uint32_t>{document, kept80}));
-    (void)narrow, (void)low, (void)accessoryWindow, (void)backgroundWindow, (void)ownWindow,
-        (void)panelWindow;
+    // A window the panes hold stays, however narrow the layout made it.
+    tracked = {narrow};
+    EXPECT_EQ(ids(enumerate()), (std::vector<std::uint32_t>{document, narrow, kept80}));
+    (void)low, (void)accessoryWindow, (void)backgroundWindow, (void)ownWindow, (void)panelWindow;
 }
 
 TEST_F(Enumeration, ARecordAsTheModelTakesIt) {

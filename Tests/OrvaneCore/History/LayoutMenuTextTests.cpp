@@ -113,7 +113,9 @@ TEST(LayoutMenuText, LayoutNamesAndAutomaticSaves) {
     EXPECT_EQ(
         LayoutMenuText::automaticSaveTitle("Autosave - Previous Session", std::nullopt, utcGB),
         "Previous Session");
-    for (const char* name : {"autosave", "AUTOSAVE", "autosave - previous session"})
+    // The file is picked by the trimmed name, so padding does not get round the check.
+    for (const char* name : {"autosave", "AUTOSAVE", "autosave - previous session", " Autosave",
+                             "Autosave ", "  Autosave - Previous Session "})
         EXPECT_TRUE(LayoutMenuText::isReservedName(name)) << name;
     EXPECT_FALSE(LayoutMenuText::isReservedName("Autosave 2"));
 }
