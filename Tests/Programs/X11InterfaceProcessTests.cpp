@@ -1394,21 +1394,62 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
 }
 
+TEST_P(X11InterfaceProcessTest, AnIconifiedTileKeepsItsPaneUnderTheAwayPlaceholder) {
+    open("One", "", 0xD03020);
+    open("Two", "", 0x2050D0, anotherClient());  // an application of one window
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(coversGone());
+    const auto frames = windowFrames(state());
+    ASSERT_EQ(frames.count(windows[1].id), 1u) << stacking();
+    const Rect slot = frames.at(windows[1].id);
+    const Point middle{static_cast<int>(slot.midX()), static_cast<int>(slot.midY())};
+    const std::uint32_t two = windows[1].id;
+    auto minimized = [&] {
+        const OrvaneState now = state();
+        const WindowRecord* record = now.windows.record(two);
+        return record ? std::optional(record->isMinimized()) : std::nullopt;
+    };
+
+    ASSERT_EQ(windows[1].process->command("iconify Two"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return minimized() == true; }, std::chrono::seconds(5)))
+        << "record " << (minimized() ? "kept" : "gone");
+    // Its pane stays where it was, filled by a window of ours rather than left empty.
+    EXPECT_EQ(windowFrames(state()).count(two), 1u);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto top = topmostAt(middle);
+            return top && !isClientWindow(top->first) && top->second.width <= slot.width + 1 &&
+                   top->second.height <= slot.height + 1 && top->second.width >= slot.width / 2 &&
+                   top->second.height >= slot.height / 2;
+        },
+        std::chrono::seconds(5)))
+        << stacking();
+
+    // Mapped again by its client, it is no longer minimised and shows in its pane.
+    ASSERT_EQ(windows[1].process->command("map Two"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return minimized() == false; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(middle.x, middle.y), windows[1].color, 2); },
+                          std::chrono::seconds(5)))
+        << hex(pixelAt(middle.x, middle.y)) << "\n"
+        << stacking();
+}
+
 TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnderACompositor) {
     open("One", "", 0xD03020);
     startDaemon();
     tileEveryDisplay();
-    ASSERT_TRUE(request(commands::SwitchWorkspace{"3"}).ok);
-    tileEveryDisplay();
+    // Workspace 3 is never shown (a workspace left by a switch keeps its screen picture):
+    // its window is sent there, where it stands free where it was.
     open("Three", "", 0x20A040, anotherClient());
     ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
-    ASSERT_TRUE(landed());
-    const auto threeFrames = windowFrames(state());
-    ASSERT_EQ(threeFrames.count(windows[1].id), 1u) << stacking();
-    const Rect three = threeFrames.at(windows[1].id);
-    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(request(commands::MoveWindow{windows[1].id, "3"}).ok);
     ASSERT_TRUE(landed());
     const OrvaneState before = state();
+    const WindowRecord* threeRecord = before.windows.record(windows[1].id);
+    ASSERT_TRUE(threeRecord && threeRecord->workspaceID == "3") << stacking();
+    const Rect three = threeRecord->frame;
     const auto oneFrames = windowFrames(before);
     ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
     const Rect one = oneFrames.at(windows[0].id);
@@ -1447,12 +1488,14 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     const DisplayInfo* threeOn = displayHolding(three);
     ASSERT_NE(threeOn, nullptr);
     const bool composes = GetParam();
+    // A spoiled composition (a capture past its limit on a loaded machine, a cover going up)
+    // is tried again within seconds.
     const bool composed = waitUntil(
         [&] {
             if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
             return pictureOf("3", *threeOn, "composed").has_value();
         },
-        std::chrono::seconds(composes ? 10 : 4));
+        std::chrono::seconds(composes ? 30 : 4));
     // Without a compositor a hidden window's picture would be the screen's: none is made.
     EXPECT_TRUE(composes || !composed);
 
@@ -1468,11 +1511,7 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
         ASSERT_TRUE(seen);
         EXPECT_TRUE(near(*seen, windows[0].color)) << hex(*seen);
     }
-    // On a loaded machine the first composition can be spoiled (a capture past its 1 s
-    // bound, a cover going up), and the next is not tried within 20 s: that is the swipe's
-    // open work, so the test says so instead of failing on the machine's load.
-    if (composes && !composed)
-        GTEST_SKIP() << "no composed picture within 10 s on this machine\n" << daemon->errors();
+    ASSERT_EQ(composed, composes) << daemon->errors();
     if (!composed) return;
     const auto picture = pictureOf("3", *threeOn, "composed");
     ASSERT_TRUE(picture);

@@ -11,7 +11,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "TestSupport/X11/StartupCover.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
+#include "TextSystem.h"
 
 namespace orvane {
 namespace {
@@ -208,6 +211,26 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         }
         return found;
     }
+    /// The width the lit pill needs for the label of the shown workspace in the pill's
+    /// active weight, as the text system measures it.
+    double wholePillWidth() {
+        const OrvaneState s = state();
+        for (const auto& workspace : s.workspaces)
+            if (workspace.id == s.activeWorkspaceID)
+                return ui::makePangoTextSystem()
+                           ->measure(workspace.id + "  " + workspace.name, {"DejaVu Sans", 13, 600})
+                           .width +
+                       28;
+        return 0;
+    }
+    /// Presses and lets go of `keys` in order, as a chord.
+    void chord(std::initializer_list<std::uint8_t> keys) {
+        for (std::uint8_t key : keys)
+            xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            xcb_test_fake_input(x, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
     /// Holds the button on `from` and moves in steps to `to`, as a hand does.
     void dragFromTo(Point from, Point to) {
         moveTo(from);
@@ -314,6 +337,71 @@ TEST_P(X11OverviewProcessTest, ATileDraggedOntoAPillMovesItsWindowThere) {
         << workspaceOf(blue).value_or("none");
     EXPECT_EQ(workspaceOf(red), "1");
     EXPECT_EQ(state().activeWorkspaceID, "1");
+}
+
+TEST_P(X11OverviewProcessTest, ThePagesReachedInsideItShowTheirWindowsUnderAWholeLitLabel) {
+    // Workspaces 2 and 3, never shown in the Overview, hold one window each.
+    const std::uint32_t green = client->openWindow("Third color=30a050");
+    ASSERT_NE(green, 0u);
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::MoveWindow{green, "2"}).ok);
+    ASSERT_TRUE(request(commands::MoveWindow{red, "3"}).ok);
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    std::optional<std::pair<int, int>> lit;
+    ASSERT_TRUE(waitUntil([&] { return (lit = litPill()).has_value(); }, std::chrono::seconds(5)));
+
+    struct Step {
+        const char* how;
+        const char* workspace;
+        std::uint32_t window, color;
+    };
+    for (const Step step :
+         {Step{"pill click", "2", green, 0x30a050}, Step{"paging", "3", red, 0xaa3322}}) {
+        SCOPED_TRACE(step.how);
+        if (std::string(step.how) == "paging")
+            ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+        else
+            click({double(lit->second) + 10 + 15, stripRow()});
+        ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == step.workspace; },
+                              std::chrono::seconds(5)));
+        // The label of the pill lit now is whole: the pill is as wide as its measured text.
+        const double whole = wholePillWidth();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                lit = litPill();
+                return lit && std::abs(lit->second - lit->first + 1 - whole) <= 4;
+            },
+            std::chrono::seconds(5)))
+            << (lit ? lit->second - lit->first + 1 : -1) << " against " << whole;
+        ASSERT_TRUE(lit);
+        if (!GetParam()) continue;  // without a compositor the tiles have no pictures
+        const auto tile = tileCentre(step.window);
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(
+            waitUntil([&] { return near(pixelAt(*tile), step.color); }, std::chrono::seconds(6)))
+            << std::hex << pixelAt(*tile);
+    }
+}
+
+TEST_P(X11OverviewProcessTest, TheOverviewChordOpensItAndClosesIt) {
+    ASSERT_TRUE(test::waitUntilUncovered(x, root, screenWidth, screenHeight));
+    // Control, Alt and Up as the server's keymap places them.
+    constexpr std::uint8_t control = 37, alt = 64, up = 111;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // A press before the chord is grabbed does nothing: pressed again until it shows.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!overviewWindows().empty()) return true;
+                chord({control, alt, up});
+                return waitUntil([&] { return overviewWindows().size() == 1 && keyboardIsHeld(); },
+                                 std::chrono::seconds(3));
+            },
+            std::chrono::seconds(15)))
+            << daemon->errors();
+        chord({control, alt, up});
+        EXPECT_TRUE(closed());
+    }
 }
 
 TEST_P(X11OverviewProcessTest, TwoSingleTapRequestsOpenThePaletteAndCentreNothing) {
