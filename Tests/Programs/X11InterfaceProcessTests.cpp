@@ -1520,6 +1520,73 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
                                      static_cast<int>(three.midY() - threeOn->frame.y));
     ASSERT_TRUE(seen);
     EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
+
+    // A window sent to workspace 3 since: its picture is made again, with the newcomer
+    // where the model has it, within seconds rather than at the next swipe.
+    open("Four", "x=700 y=600 w=200 h=150", 0xE0C020, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::MoveWindow{windows[2].id, "3"}).ok);
+    const OrvaneState moved = state();
+    const WindowRecord* fourRecord = moved.windows.record(windows[2].id);
+    ASSERT_TRUE(fourRecord && fourRecord->workspaceID == "3");
+    const Rect four = fourRecord->frame;
+    const DisplayInfo* fourOn = displayHolding(four);
+    ASSERT_NE(fourOn, nullptr);
+    std::optional<std::uint32_t> fourSeen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            const auto again = pictureOf("3", *fourOn, "composed");
+            fourSeen = again ? again->rgbAt(static_cast<int>(four.midX() - fourOn->frame.x),
+                                            static_cast<int>(four.midY() - fourOn->frame.y))
+                             : std::nullopt;
+            return fourSeen && near(*fourSeen, windows[2].color);
+        },
+        std::chrono::seconds(15)))
+        << (fourSeen ? hex(*fourSeen) : "no picture");
+}
+
+TEST_P(X11InterfaceProcessTest, AWorkspaceLeftBySwitchingKeepsItsPictureForTheSwipe) {
+    open("One", "", 0xD03020);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"2"}).ok);
+    tileEveryDisplay();
+    open("Two", "", 0x2050D0, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(coversGone());
+    const OrvaneState shown = state();
+    const auto frames = windowFrames(shown);
+    ASSERT_EQ(frames.count(windows[1].id), 1u) << stacking();
+    const Rect two = frames.at(windows[1].id);
+    const Point onTwo{static_cast<int>(two.x + two.width / 4),
+                      static_cast<int>(two.y + two.height / 4)};
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(onTwo.x, onTwo.y), windows[1].color); },
+                          std::chrono::seconds(3)));
+    const DisplayInfo* twoOn = nullptr;
+    for (const auto& display : shown.displays)
+        if (two.midX() >= display.frame.x && two.midX() < display.frame.maxX()) twoOn = &display;
+    ASSERT_NE(twoOn, nullptr);
+
+    // Left by a request, not a swipe: the swipe back will slide it in as it was left.
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(landed());
+    const std::string dump = folder.path() + "/previews";
+    std::optional<orvane::testing::PNGPicture> picture;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            picture = orvane::testing::PNGPicture::read(dump + "/2-" + twoOn->uuid.substr(0, 8) +
+                                                        "-captured.png");
+            return picture.has_value();
+        },
+        std::chrono::seconds(5)))
+        << daemon->errors();
+    const auto seen = picture->rgbAt(onTwo.x - static_cast<int>(twoOn->frame.x),
+                                     onTwo.y - static_cast<int>(twoOn->frame.y));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, X11InterfaceProcessTest, ::testing::Bool(),
