@@ -1409,21 +1409,62 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     EXPECT_TRUE(waitUntil([&] { return !coverShown(); }, std::chrono::seconds(2))) << stacking();
 }
 
+TEST_P(X11InterfaceProcessTest, AnIconifiedTileKeepsItsPaneUnderTheAwayPlaceholder) {
+    open("One", "", 0xD03020);
+    open("Two", "", 0x2050D0, anotherClient());  // an application of one window
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(coversGone());
+    const auto frames = windowFrames(state());
+    ASSERT_EQ(frames.count(windows[1].id), 1u) << stacking();
+    const Rect slot = frames.at(windows[1].id);
+    const Point middle{static_cast<int>(slot.midX()), static_cast<int>(slot.midY())};
+    const std::uint32_t two = windows[1].id;
+    auto minimized = [&] {
+        const OrvaneState now = state();
+        const WindowRecord* record = now.windows.record(two);
+        return record ? std::optional(record->isMinimized()) : std::nullopt;
+    };
+
+    ASSERT_EQ(windows[1].process->command("iconify Two"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return minimized() == true; }, std::chrono::seconds(5)))
+        << "record " << (minimized() ? "kept" : "gone");
+    // Its pane stays where it was, filled by a window of ours rather than left empty.
+    EXPECT_EQ(windowFrames(state()).count(two), 1u);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto top = topmostAt(middle);
+            return top && !isClientWindow(top->first) && top->second.width <= slot.width + 1 &&
+                   top->second.height <= slot.height + 1 && top->second.width >= slot.width / 2 &&
+                   top->second.height >= slot.height / 2;
+        },
+        std::chrono::seconds(5)))
+        << stacking();
+
+    // Mapped again by its client, it is no longer minimised and shows in its pane.
+    ASSERT_EQ(windows[1].process->command("map Two"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return minimized() == false; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(middle.x, middle.y), windows[1].color, 2); },
+                          std::chrono::seconds(5)))
+        << hex(pixelAt(middle.x, middle.y)) << "\n"
+        << stacking();
+}
+
 TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnderACompositor) {
     open("One", "", 0xD03020);
     startDaemon();
     tileEveryDisplay();
-    ASSERT_TRUE(request(commands::SwitchWorkspace{"3"}).ok);
-    tileEveryDisplay();
+    // Workspace 3 is never shown (a workspace left by a switch keeps its screen picture):
+    // its window is sent there, where it stands free where it was.
     open("Three", "", 0x20A040, anotherClient());
     ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
-    ASSERT_TRUE(landed());
-    const auto threeFrames = windowFrames(state());
-    ASSERT_EQ(threeFrames.count(windows[1].id), 1u) << stacking();
-    const Rect three = threeFrames.at(windows[1].id);
-    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(request(commands::MoveWindow{windows[1].id, "3"}).ok);
     ASSERT_TRUE(landed());
     const OrvaneState before = state();
+    const WindowRecord* threeRecord = before.windows.record(windows[1].id);
+    ASSERT_TRUE(threeRecord && threeRecord->workspaceID == "3") << stacking();
+    const Rect three = threeRecord->frame;
     const auto oneFrames = windowFrames(before);
     ASSERT_EQ(oneFrames.count(windows[0].id), 1u) << stacking();
     const Rect one = oneFrames.at(windows[0].id);
@@ -1462,12 +1503,14 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
     const DisplayInfo* threeOn = displayHolding(three);
     ASSERT_NE(threeOn, nullptr);
     const bool composes = GetParam();
+    // A spoiled composition (a capture past its limit on a loaded machine, a cover going up)
+    // is tried again within seconds.
     const bool composed = waitUntil(
         [&] {
             if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
             return pictureOf("3", *threeOn, "composed").has_value();
         },
-        std::chrono::seconds(composes ? 10 : 4));
+        std::chrono::seconds(composes ? 30 : 4));
     // Without a compositor a hidden window's picture would be the screen's: none is made.
     EXPECT_TRUE(composes || !composed);
 
@@ -1483,17 +1526,80 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
         ASSERT_TRUE(seen);
         EXPECT_TRUE(near(*seen, windows[0].color)) << hex(*seen);
     }
-    // On a loaded machine the first composition can be spoiled (a capture past its 1 s
-    // bound, a cover going up), and the next is not tried within 20 s: that is the swipe's
-    // open work, so the test says so instead of failing on the machine's load.
-    if (composes && !composed)
-        GTEST_SKIP() << "no composed picture within 10 s on this machine\n" << daemon->errors();
+    ASSERT_EQ(composed, composes) << daemon->errors();
     if (!composed) return;
     const auto picture = pictureOf("3", *threeOn, "composed");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, static_cast<int>(threeOn->frame.width));
     const auto seen = picture->rgbAt(static_cast<int>(three.midX() - threeOn->frame.x),
                                      static_cast<int>(three.midY() - threeOn->frame.y));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
+
+    // A window sent to workspace 3 since: its picture is made again, with the newcomer
+    // where the model has it, within seconds rather than at the next swipe.
+    open("Four", "x=700 y=600 w=200 h=150", 0xE0C020, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::MoveWindow{windows[2].id, "3"}).ok);
+    const OrvaneState moved = state();
+    const WindowRecord* fourRecord = moved.windows.record(windows[2].id);
+    ASSERT_TRUE(fourRecord && fourRecord->workspaceID == "3");
+    const Rect four = fourRecord->frame;
+    const DisplayInfo* fourOn = displayHolding(four);
+    ASSERT_NE(fourOn, nullptr);
+    std::optional<std::uint32_t> fourSeen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            const auto again = pictureOf("3", *fourOn, "composed");
+            fourSeen = again ? again->rgbAt(static_cast<int>(four.midX() - fourOn->frame.x),
+                                            static_cast<int>(four.midY() - fourOn->frame.y))
+                             : std::nullopt;
+            return fourSeen && near(*fourSeen, windows[2].color);
+        },
+        std::chrono::seconds(15)))
+        << (fourSeen ? hex(*fourSeen) : "no picture");
+}
+
+TEST_P(X11InterfaceProcessTest, AWorkspaceLeftBySwitchingKeepsItsPictureForTheSwipe) {
+    open("One", "", 0xD03020);
+    startDaemon();
+    tileEveryDisplay();
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"2"}).ok);
+    tileEveryDisplay();
+    open("Two", "", 0x2050D0, anotherClient());
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(coversGone());
+    const OrvaneState shown = state();
+    const auto frames = windowFrames(shown);
+    ASSERT_EQ(frames.count(windows[1].id), 1u) << stacking();
+    const Rect two = frames.at(windows[1].id);
+    const Point onTwo{static_cast<int>(two.x + two.width / 4),
+                      static_cast<int>(two.y + two.height / 4)};
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(onTwo.x, onTwo.y), windows[1].color); },
+                          std::chrono::seconds(3)));
+    const DisplayInfo* twoOn = nullptr;
+    for (const auto& display : shown.displays)
+        if (two.midX() >= display.frame.x && two.midX() < display.frame.maxX()) twoOn = &display;
+    ASSERT_NE(twoOn, nullptr);
+
+    // Left by a request, not a swipe: the swipe back will slide it in as it was left.
+    ASSERT_TRUE(request(commands::SwitchWorkspace{"1"}).ok);
+    ASSERT_TRUE(landed());
+    const std::string dump = folder.path() + "/previews";
+    std::optional<orvane::testing::PNGPicture> picture;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!request(commands::DumpSwipePreviews{dump}).ok) return false;
+            picture = orvane::testing::PNGPicture::read(dump + "/2-" + twoOn->uuid.substr(0, 8) +
+                                                        "-captured.png");
+            return picture.has_value();
+        },
+        std::chrono::seconds(5)))
+        << daemon->errors();
+    const auto seen = picture->rgbAt(onTwo.x - static_cast<int>(twoOn->frame.x),
+                                     onTwo.y - static_cast<int>(twoOn->frame.y));
     ASSERT_TRUE(seen);
     EXPECT_TRUE(near(*seen, windows[1].color)) << hex(*seen);
 }

@@ -11,8 +11,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "TestSupport/X11/StartupCover.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
+#include "TextSystem.h"
 
 namespace orvane {
 namespace {
@@ -208,6 +213,26 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         }
         return found;
     }
+    /// The width the lit pill needs for the label of the shown workspace in the pill's
+    /// active weight, as the text system measures it.
+    double wholePillWidth() {
+        const OrvaneState s = state();
+        for (const auto& workspace : s.workspaces)
+            if (workspace.id == s.activeWorkspaceID)
+                return ui::makePangoTextSystem()
+                           ->measure(workspace.id + "  " + workspace.name, {"DejaVu Sans", 13, 600})
+                           .width +
+                       28;
+        return 0;
+    }
+    /// Presses and lets go of `keys` in order, as a chord.
+    void chord(std::initializer_list<std::uint8_t> keys) {
+        for (std::uint8_t key : keys)
+            xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            xcb_test_fake_input(x, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(x);
+    }
     /// Holds the button on `from` and moves in steps to `to`, as a hand does.
     void dragFromTo(Point from, Point to) {
         moveTo(from);
@@ -314,6 +339,159 @@ TEST_P(X11OverviewProcessTest, ATileDraggedOntoAPillMovesItsWindowThere) {
         << workspaceOf(blue).value_or("none");
     EXPECT_EQ(workspaceOf(red), "1");
     EXPECT_EQ(state().activeWorkspaceID, "1");
+}
+
+TEST_P(X11OverviewProcessTest, ThePagesReachedInsideItShowTheirWindowsUnderAWholeLitLabel) {
+    // Workspaces 2 and 3, never shown in the Overview, hold one window each.
+    const std::uint32_t green = client->openWindow("Third color=30a050");
+    ASSERT_NE(green, 0u);
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::MoveWindow{green, "2"}).ok);
+    ASSERT_TRUE(request(commands::MoveWindow{red, "3"}).ok);
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    std::optional<std::pair<int, int>> lit;
+    ASSERT_TRUE(waitUntil([&] { return (lit = litPill()).has_value(); }, std::chrono::seconds(5)));
+
+    struct Step {
+        const char* how;
+        const char* workspace;
+        std::uint32_t window, color;
+    };
+    for (const Step step :
+         {Step{"pill click", "2", green, 0x30a050}, Step{"paging", "3", red, 0xaa3322}}) {
+        SCOPED_TRACE(step.how);
+        if (std::string(step.how) == "paging")
+            ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
+        else
+            click({double(lit->second) + 10 + 15, stripRow()});
+        ASSERT_TRUE(waitUntil([&] { return state().activeWorkspaceID == step.workspace; },
+                              std::chrono::seconds(5)));
+        // The label of the pill lit now is whole: the pill is as wide as its measured text.
+        const double whole = wholePillWidth();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                lit = litPill();
+                return lit && std::abs(lit->second - lit->first + 1 - whole) <= 4;
+            },
+            std::chrono::seconds(5)))
+            << (lit ? lit->second - lit->first + 1 : -1) << " against " << whole;
+        ASSERT_TRUE(lit);
+        if (!GetParam()) continue;  // without a compositor the tiles have no pictures
+        const auto tile = tileCentre(step.window);
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(
+            waitUntil([&] { return near(pixelAt(*tile), step.color); }, std::chrono::seconds(6)))
+            << std::hex << pixelAt(*tile);
+    }
+}
+
+// Every change of the root's stacking is followed from the server's notices, so a client
+// that comes over the panel for a moment is seen however short that moment is.
+TEST_P(X11OverviewProcessTest, NoClientWindowComesOverThePanelWhilePaging) {
+    const std::uint32_t green = client->openWindow("Third color=30a050");
+    ASSERT_NE(green, 0u);
+    ASSERT_TRUE(waitUntil([&] { return state().windows.size() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(request(commands::MoveWindow{green, "2"}).ok);
+    ASSERT_TRUE(showOverview()) << daemon->errors();
+    const xcb_window_t panel = overviewWindows().front();
+
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    std::vector<xcb_window_t> order;  // bottom to top
+    std::set<xcb_window_t> mapped;
+    {
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        ASSERT_TRUE(tree);
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            order.push_back(children[i]);
+            auto* a = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]),
+                                                      nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) mapped.insert(children[i]);
+            std::free(a);
+        }
+        std::free(tree);
+    }
+    std::string overPanel;
+    auto check = [&] {
+        const auto at = std::find(order.begin(), order.end(), panel);
+        if (at == order.end() || !mapped.count(panel)) return;
+        for (auto it = at + 1; it != order.end(); ++it)
+            if (mapped.count(*it) && (*it == blue || *it == red || *it == green))
+                overPanel += std::to_string(*it) + " ";
+    };
+    auto follow = [&](const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7F) {
+            case XCB_CONFIGURE_NOTIFY: {
+                const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+                order.erase(std::remove(order.begin(), order.end(), e.window), order.end());
+                const auto sibling = std::find(order.begin(), order.end(), e.above_sibling);
+                order.insert(sibling == order.end() ? order.begin() : sibling + 1, e.window);
+                break;
+            }
+            case XCB_CREATE_NOTIFY:
+                order.push_back(reinterpret_cast<const xcb_create_notify_event_t&>(event).window);
+                break;
+            case XCB_DESTROY_NOTIFY: {
+                const auto w = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+                order.erase(std::remove(order.begin(), order.end(), w), order.end());
+                break;
+            }
+            case XCB_MAP_NOTIFY:
+                mapped.insert(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+                break;
+            case XCB_UNMAP_NOTIFY:
+                mapped.erase(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window);
+                break;
+        }
+        check();
+    };
+    auto drain = [&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+            follow(*event);
+            std::free(event);
+        }
+    };
+
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        ASSERT_TRUE(request(commands::SwipeWorkspace{forward, true}).ok);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                drain();
+                return state().activeWorkspaceID == (forward ? "2" : "1");
+            },
+            std::chrono::seconds(5)));
+        // The switch's moves and focus land a little after the model.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+            drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(overPanel, "") << "client windows stacked over the Overview's panel";
+        EXPECT_EQ(overviewWindows().size(), 1u);
+    }
+}
+
+TEST_P(X11OverviewProcessTest, TheOverviewChordOpensItAndClosesIt) {
+    ASSERT_TRUE(test::waitUntilUncovered(x, root, screenWidth, screenHeight));
+    // Control, Alt and Up as the server's keymap places them.
+    constexpr std::uint8_t control = 37, alt = 64, up = 111;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // A press before the chord is grabbed does nothing: pressed again until it shows.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!overviewWindows().empty()) return true;
+                chord({control, alt, up});
+                return waitUntil([&] { return overviewWindows().size() == 1 && keyboardIsHeld(); },
+                                 std::chrono::seconds(3));
+            },
+            std::chrono::seconds(15)))
+            << daemon->errors();
+        chord({control, alt, up});
+        EXPECT_TRUE(closed());
+    }
 }
 
 TEST_P(X11OverviewProcessTest, TwoSingleTapRequestsOpenThePaletteAndCentreNothing) {

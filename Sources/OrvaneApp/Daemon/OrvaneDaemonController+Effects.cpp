@@ -204,8 +204,9 @@ std::optional<std::string> OrvaneDaemonController::execute(
         std::set<std::string> workspaceIDs;
         for (const auto& workspace : state_.workspaces) workspaceIDs.insert(workspace.id);
         onMain([workspaceIDs = std::move(workspaceIDs)](OrvaneDaemonController& controller) {
-            if (controller.swipeController_)
-                controller.swipeController_->cache.keepWorkspaces(workspaceIDs);
+            if (!controller.swipeController_) return;
+            controller.swipeController_->cache.keepWorkspaces(workspaceIDs);
+            controller.swipeController_->modelChanged();
         });
     }
     return result;

@@ -17,6 +17,7 @@
 #include "Shortcuts/BackgroundCursor.h"
 #include "Shortcuts/ForeignHitTest.h"
 #include "Shortcuts/GreenButtonInterceptor.h"
+#include "Shortcuts/HotkeyManager.h"
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
@@ -574,6 +575,15 @@ void OrvaneDaemonController::startOverview() {
         if (!controller) return;
         controller->handle(IPCRequest{makeUUID(), commands::PinDisplay{displayUUID, frozen}});
         if (controller->overview_) controller->overview_->reload(controller->lockedState(), false);
+    };
+    overviewController_->onShortcutKey = [weak](const ui::KeyEvent& key) {
+        auto controller = weak.lock();
+        if (!controller || !controller->hotkeys_) return false;
+        platform::TapEvent event;
+        event.type = platform::InputEvent::Type::keyDown;
+        event.keyCode = key.keyCode;
+        event.modifiers = key.modifiers;
+        return controller->hotkeys_->handleKeyDown(event);
     };
     if (paletteLink_) {
         std::weak_ptr<PaletteDaemonLink> link = paletteLink_;

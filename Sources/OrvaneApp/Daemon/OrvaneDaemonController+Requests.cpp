@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OverviewSurface.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Gestures/FourFingerRouter.h"
 #include "Palette/CommandPalette.h"
@@ -304,6 +305,35 @@ std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const Orv
         command);
 }
 
+void OrvaneDaemonController::keepLeavingPictures(const OrvaneCommand& command) {
+    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command))
+        return;
+    std::string leaving;
+    {
+        std::lock_guard guard(lock_);
+        leaving = state_.activeWorkspaceID;
+    }
+    auto& runtime = services_.platform.runtime;
+    auto taken = runtime.makeGroup();
+    taken->enter();
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto release = [taken, released] {
+        if (!released->exchange(true)) taken->leave();
+    };
+    auto take = [weak = weak_from_this(), leaving, release] {
+        auto controller = weak.lock();
+        if (!controller || !controller->swipeController_ ||
+            (controller->overview_ && controller->overview_->isVisible()))
+            return release();
+        controller->swipeController_->keepLeavingPictures(leaving, release);
+    };
+    if (runtime.onMainThread())
+        take();
+    else
+        runtime.mainQueue().async(take);
+    axQueue_->async([taken] { taken->wait(leavingPicturesWait); });
+}
+
 void OrvaneDaemonController::whenMovesLand(std::function<void()> body) {
     auto& main = services_.platform.runtime.mainQueue();
     axQueue_->async([&main, body = std::move(body)]() mutable { main.async(std::move(body)); });
@@ -378,6 +408,7 @@ IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
         reason = preparingReason(request.command, state_);
     }
     if (reason) endCover = coverWhileReshuffling(*reason);
+    keepLeavingPictures(request.command);
     if (refreshesFirst(request.command)) refreshLiveSnapshot();
 
     IPCResponse response = [&] {

@@ -291,6 +291,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::function<void()> coverWhileReshuffling(PreparingReason reason);
     /// How long the moves of a reshuffle wait for its cover to be on screen, at most.
     static constexpr double coverShowWait = 0.1;
+    /// Before a workspace switch that no swipe makes: the swipe keeps a picture of every
+    /// display as the workspace being left shows it, and the switch's moves wait for it,
+    /// at most `leavingPicturesWait` seconds. Nothing headless or while the Overview shows.
+    void keepLeavingPictures(const OrvaneCommand& command);
+    static constexpr double leavingPicturesWait = 0.25;
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 

@@ -93,6 +93,10 @@ void OverviewController::startThumbnailCapture(const std::vector<uint32_t>& wind
     thumbnails_.protect(std::move(protect));
     if (wanted.empty()) return;
     TileSizes targets;
+    // An incoming page's tiles are sized for that page.
+    if (paging_)
+        for (const auto& [window, size] : paging_->tileSizes)
+            if (wanted.contains(window)) targets.emplace(window, size);
     for (const auto& [window, size] : tilePixelSizes_)
         if (wanted.contains(window)) targets.emplace(window, size);
     if (targets.empty()) return;
@@ -113,7 +117,11 @@ void OverviewController::deliver(const SharedSurfaceFrame& picture, uint32_t win
     thumbnails_.store(picture, window,
                       surface ? static_cast<int64_t>(surface->allocationSize()) : 0);
     if (live_ && live_->liveFramed().contains(window)) return;
-    for (const auto& card : cardViews())
+    auto cards = cardViews();
+    if (paging_)
+        for (const auto& [uuid, stage] : paging_->incoming)
+            cards.insert(cards.end(), stage.cards.begin(), stage.cards.end());
+    for (const auto& card : cards)
         for (const auto& tile : card->tiles())
             if (tile->windowID == window) {
                 tile->refresh();

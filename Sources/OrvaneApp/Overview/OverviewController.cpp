@@ -201,6 +201,10 @@ std::vector<OverviewDisplay> OverviewController::populate(const OrvaneState& sta
         shown.onNavigate = [weak, uuid](std::optional<OverviewNavigation::Direction> direction) {
             if (auto self = weak.lock()) self->navigate(uuid, direction);
         };
+        shown.onShortcut = [weak](const ui::KeyEvent& event) {
+            auto self = weak.lock();
+            return self && self->onShortcutKey && self->onShortcutKey(event);
+        };
         shown.window()->setFrame(ui::toScreen(display.screen, height));
         const ui::TextSize size{display.screen.width, display.screen.height};
         auto root = buildRoot(display, state, size);

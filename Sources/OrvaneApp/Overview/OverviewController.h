@@ -80,6 +80,8 @@ class OverviewController : public std::enable_shared_from_this<OverviewControlle
     std::function<std::shared_ptr<EmbeddedPalette>(const std::string& name)>
         makeEmptyWorkspacePalette;
     std::function<void(const std::string& displayUUID, bool frozen)> onToggleFreeze;
+    /// A key with a modifier that the shown panel did not take; true: a shortcut ran.
+    std::function<bool(const ui::KeyEvent&)> onShortcutKey;
 
     bool isVisible() const { return isVisible_; }
     /// Opens the Overview over a copy of the model; nothing while shown.

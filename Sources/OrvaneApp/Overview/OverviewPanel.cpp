@@ -63,7 +63,8 @@ bool OverviewPanel::makeFirstResponder(ui::View* view) {
 }
 
 bool OverviewPanel::key(const ui::KeyEvent& event) {
-    if (!event.down || (event.modifiers & passingModifiers) != 0) return false;
+    if (!event.down) return false;
+    if ((event.modifiers & passingModifiers) != 0) return onShortcut && onShortcut(event);
     using Direction = OverviewNavigation::Direction;
     auto navigate = [this](std::optional<Direction> direction) {
         if (onNavigate) onNavigate(direction);

@@ -39,6 +39,10 @@ class OverviewPanel {
 
     std::function<void()> onDismiss;
     Navigate onNavigate;
+    /// A key with Shift, Control, Option or Command held, before it goes its normal way; true:
+    /// it was a shortcut and is taken. The panel's keyboard grab keeps such keys from the
+    /// global shortcuts' own grabs.
+    std::function<bool(const ui::KeyEvent&)> onShortcut;
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     /// The installed content; null once released.

@@ -1,5 +1,7 @@
 #include "Overview/WorkspaceStripView.h"
 
+#include <algorithm>
+
 #include "Overlays/TextLabel.h"
 
 namespace orvane {
@@ -17,6 +19,15 @@ class WorkspacePillView : public ui::View {
         return true;
     }
 };
+
+TextLabel* labelOf(const ui::View& pill) {
+    return pill.subviews().empty() ? nullptr
+                                   : dynamic_cast<TextLabel*>(pill.subviews().front().get());
+}
+
+double pillWidth(ui::TextSize label) {
+    return std::max(label.width + 28, 30.0);
+}
 
 struct PillLook {
     ui::Color background;
@@ -57,7 +68,7 @@ void WorkspaceStripView::addPill(const std::string& title, WorkspaceStripTarget 
     label->setTextColor(l.text);
     const auto size = label->naturalSize();
 
-    const double width = std::max(size.width + 28, 30.0);
+    const double width = pillWidth(size);
     auto pill = std::make_shared<WorkspacePillView>(ui::ViewRect{x_, 0, width, height});
     auto& a = pill->accessibility();
     a["role"] = "button";
@@ -117,13 +128,30 @@ void WorkspaceStripView::setActive(const std::string& id) {
         services_.layers.add(pill.view, "active", change);
         pill.view->updateLayer([&](ui::Layer& layer) { layer.borderWidth = l.borderWidth; });
         pill.restingBackground = l.background;
-        if (auto* label = pill.view->subviews().empty()
-                              ? nullptr
-                              : dynamic_cast<TextLabel*>(pill.view->subviews().front().get())) {
+        if (auto* label = labelOf(*pill.view)) {
             label->setTextColor(l.text);
             label->setFont(l.font);
         }
     }
+    // The active weight is wider than the resting one.
+    layoutPills();
+}
+
+void WorkspaceStripView::layoutPills() {
+    x_ = 0;
+    for (auto& pill : pills_) {
+        TextLabel* label = labelOf(*pill.view);
+        const ui::TextSize size = label ? label->naturalSize() : ui::TextSize{};
+        const double width = pillWidth(size);
+        pill.view->setFrame({x_, 0, width, height});
+        if (label)
+            label->setFrame(
+                {(width - size.width) / 2, (height - size.height) / 2, size.width, size.height});
+        x_ += width + 10;
+    }
+    const ui::ViewRect f = frame();
+    const double width = std::max(x_ - 10, 0.0);
+    setFrame({f.x + (f.width - width) / 2, f.y, width, height});
 }
 
 bool WorkspaceStripView::accessibilityPress(std::size_t index) {

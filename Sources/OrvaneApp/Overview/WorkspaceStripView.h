@@ -52,6 +52,9 @@ class WorkspaceStripView : public ui::View {
 
   private:
     void addPill(const std::string& title, WorkspaceStripTarget target, bool active);
+    /// Sizes every pill to its label as it is drawn now and sets the strip's width, keeping
+    /// its centre.
+    void layoutPills();
 
     OverlayServices& services_;
     std::vector<Pill> pills_;

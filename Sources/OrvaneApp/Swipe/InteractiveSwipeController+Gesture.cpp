@@ -117,6 +117,8 @@ void InteractiveSwipeController::prepare() {
         left = callbacks.resolveTarget(SwipeDirection::left);
         right = callbacks.resolveTarget(SwipeDirection::right);
     }
+    // A composed picture of a layout the model has left would slide in wrong.
+    if (previewSpecs && !composedFrom.empty()) dropStaleComposed(previewSpecs());
     std::vector<std::string> neighbours;
     for (const auto* side : {&left, &right})
         if (*side && (*side)->toWorkspaceID) neighbours.push_back(*(*side)->toWorkspaceID);

@@ -206,6 +206,11 @@ void InteractiveSwipeController::continueComposition(std::shared_ptr<Composition
                                 ++run->made;
                                 self->cache.storeComposed(picture, spec.workspaceID,
                                                           spec.displayUUID, ticket);
+                                const auto entry = self->cache.entries().find(spec.workspaceID);
+                                if (entry != self->cache.entries().end() &&
+                                    entry->second.composed.count(spec.displayUUID))
+                                    self->composedFrom[{spec.workspaceID, spec.displayUUID}] =
+                                        spec.windows;
                             }
                             self->continueComposition(run);
                         });
@@ -242,12 +247,32 @@ void InteractiveSwipeController::continueComposition(std::shared_ptr<Composition
 void InteractiveSwipeController::finishComposition(const std::shared_ptr<CompositionRun>& run) {
     composing = false;
     if (cache.displayEpoch() != run->epoch) return composePreviews(true, std::nullopt);
+    retryIfSpoiled(*run);
     for (const auto& [key, wallpaper] : run->wallpapers) wallpapers[key] = wallpaper.fallback;
     services_.trace.log([&] {
         char line[96];
         std::snprintf(line, sizeof line, "swipe previews composed=%d of %zu in %.0f ms", run->made,
                       run->selected.size(), (services_.context.now() - run->start) * 1000);
         return std::string(line);
+    });
+}
+
+void InteractiveSwipeController::retryIfSpoiled(const CompositionRun& run) {
+    if (run.made >= static_cast<int>(run.selected.size())) {
+        composeFailures = 0;
+        return;
+    }
+    // Without window pictures of hidden windows no run can make anything.
+    if (!services_.captures.windowPicturesShowHiddenParts() || composeFailures >= composeRetries)
+        return;
+    // A spoiled run holds back no later one: the next lift composes again.
+    lastComposed = -std::numeric_limits<double>::infinity();
+    const double wait = composeRetryDelay * double(1 << composeFailures);
+    ++composeFailures;
+    if (auto pending = composeRetry.lock()) pending->cancel();
+    std::weak_ptr<InteractiveSwipeController> weak = weak_from_this();
+    composeRetry = services_.context.runtime.mainQueue().asyncAfter(delayFromSeconds(wait), [weak] {
+        if (auto self = weak.lock()) self->composePreviews(true, std::nullopt);
     });
 }
 

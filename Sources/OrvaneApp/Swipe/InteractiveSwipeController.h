@@ -168,6 +168,28 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     void composePreviews(bool force, std::optional<WorkspacePreviews::Wallpapers> initial);
     /// After covers are lifted, a refresh of the composed pictures is asked for this late.
     static constexpr double composeAfterLift = 1.5;
+    /// A run that made fewer pictures than it set out to (a capture past its limit, covers
+    /// going up) is tried again this long after it ended, at most `composeRetries` times in
+    /// a row, each wait twice the last.
+    static constexpr double composeRetryDelay = 2;
+    static constexpr int composeRetries = 4;
+
+    // Pictures kept between swipes (+Leaving.cpp).
+
+    /// A switch that no swipe makes is about to leave `workspaceID`: every display's picture
+    /// is taken as it is now and kept as that workspace's captured one, as a swipe does.
+    /// `done` runs on the main thread once the pictures are in (or none could be taken,
+    /// within `captureLimit`), at once when covers are up or a gesture runs.
+    void keepLeavingPictures(const std::string& workspaceID, std::function<void()> done);
+    /// The model changed: once it has been still for `composeAfterChange`, composed
+    /// pictures that no longer show their workspace as the model lays it out are dropped
+    /// and made again.
+    void modelChanged();
+    static constexpr double composeAfterChange = 1.5;
+    /// Drops every composed picture made from other windows or frames than `specs` plan,
+    /// and those of workspaces and displays that no longer show anything; whether one was
+    /// dropped.
+    bool dropStaleComposed(const std::vector<WorkspacePreviewSpec>& specs);
 
     /// Every workspace picture, workspaces in ascending order, then every wallpaper, for
     /// the diagnostic export (+Export.cpp).
@@ -239,6 +261,13 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     FrameTable wallpapers;
     bool composing = false;
     double lastComposed = -std::numeric_limits<double>::infinity();
+    /// The windows each composed picture was made from, by workspace and display.
+    std::map<std::pair<std::string, std::string>, std::vector<WorkspacePreviewSpec::Window>>
+        composedFrom;
+    /// Spoiled runs in a row, and the retry waiting for its time.
+    int composeFailures = 0;
+    /// Held weakly: the main queue owns them.
+    std::weak_ptr<WorkItem> composeRetry, changeSettle;
     std::map<std::string, std::shared_ptr<platform::Window>> pool;
     /// Windows that blend, made only for a stage whose outgoing picture did not come.
     std::map<std::string, std::shared_ptr<platform::Window>> clearPool;
@@ -269,6 +298,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
                            const std::string& displayUUID);
     void continueComposition(std::shared_ptr<CompositionRun> run);
     void finishComposition(const std::shared_ptr<CompositionRun>& run);
+    /// After a run that made fewer pictures than it selected: the next run is tried soon.
+    void retryIfSpoiled(const CompositionRun& run);
 
     bool captureAllowed() const;
     bool paused() const;

@@ -26,8 +26,16 @@ std::optional<AXElement> WindowPresence::find(const std::vector<AXElement>& wind
 WindowPresence::OffScreenState WindowPresence::offScreenState(WindowNumber window, Pid pid,
                                                               const std::string& title,
                                                               bool wasFullScreen) {
-    if (auto app = workspace_.runningApplication(pid); app && app->isHidden)
+    if (auto app = workspace_.runningApplication(pid); app && app->isHidden) {
+        // A window minimised on its own stays minimised while its application is hidden;
+        // on X11 an application counts as hidden when every window of it is iconified.
+        if (ax_.isProcessTrusted())
+            if (const auto windows = windowsOf(pid))
+                if (const auto element = find(*windows, window);
+                    element && AXRead::isTrue(ax_, *element, "AXMinimized"))
+                    return Minimized{};
         return Elsewhere{false};
+    }
     if (!ax_.isProcessTrusted()) return Elsewhere{};
     const auto windows = windowsOf(pid);
     if (!windows) return Elsewhere{};

@@ -88,6 +88,13 @@ class SwipePictureCache {
         entry->frames.insert_or_assign(displayUUID, std::move(picture));
     }
 
+    /// Forgets the display's composed picture of the workspace; a captured one stays.
+    void dropComposed(const std::string& workspaceID, const std::string& displayUUID) {
+        auto entry = entries_.find(workspaceID);
+        if (entry == entries_.end() || !entry->second.composed.erase(displayUUID)) return;
+        entry->second.frames.erase(displayUUID);
+    }
+
   private:
     Pictures* accepting(const std::string& workspaceID, const std::string& displayUUID,
                         const std::string& ticket) {

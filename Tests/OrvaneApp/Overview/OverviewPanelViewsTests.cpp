@@ -146,6 +146,36 @@ struct PanelScene : OverviewViewScene {
     int dismissals = 0;
 };
 
+// With drawn text the active weight is wider: every pill is measured again when it changes,
+// so no label is cut, the pills stay apart and the strip keeps its centre.
+TEST(WorkspaceStripView, TheActiveWeightIsMeasuredAgain) {
+    OverviewViewScene scene;
+    scene.services.text = ui::makePangoTextSystem();
+    WorkspaceStripView strip(
+        workspaces({{"1", "Main"}, {"2", "Dev"}, {"3", "Communications"}}), "1",
+        [](WorkspaceStripTarget) {}, scene.services);
+    strip.setFrame({100, 20, strip.frame().width, WorkspaceStripView::height});
+    const double centre = strip.frame().x + strip.frame().width / 2;
+    for (const char* active : {"3", "2", "1"}) {
+        SCOPED_TRACE(active);
+        strip.setActive(active);
+        double right = 0;
+        for (const auto& pill : strip.pills()) {
+            auto* label = dynamic_cast<TextLabel*>(pill.view->subviews().front().get());
+            ASSERT_TRUE(label);
+            const ui::ViewRect f = pill.view->frame(), l = label->frame();
+            EXPECT_GE(l.width, label->naturalSize().width) << label->text();
+            EXPECT_EQ(label->shownText(), label->text());
+            EXPECT_GE(l.x, 0);
+            EXPECT_LE(l.x + l.width, f.width);
+            EXPECT_GE(f.x, right) << label->text();
+            right = f.x + f.width;
+        }
+        EXPECT_DOUBLE_EQ(strip.frame().x + strip.frame().width / 2, centre);
+        EXPECT_DOUBLE_EQ(strip.frame().width, right);
+    }
+}
+
 TEST(OverviewBackdropView, ClicksOnTheVeilDismissOthersDoNot) {
     PanelScene scene;
     EXPECT_EQ(scene.backdrop->veil().layer().backgroundColor, ui::Color::black(0.28));

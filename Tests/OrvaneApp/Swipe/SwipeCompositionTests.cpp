@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "OrvaneApp/Swipe/SwipeFixture.h"
 #include "PNG.h"
+#include "Swipe/PreviewComposition.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane {
@@ -164,6 +165,57 @@ TEST(SwipeComposition, CoversGoingUpStopTheRunBeforeItsNextSpecAndKeepEveryWallp
     EXPECT_FALSE(d.composed("3"));
     EXPECT_EQ(d.swipe->wallpapers.size(), 2u);
     EXPECT_THAT(d.lines(), HasSubstr("composed=0 of 2"));
+}
+
+TEST(SwipeComposition, ASpoiledRunIsTriedAgainSoonAFewTimesAndHoldsBackNoLift) {
+    {
+        CompositionDesk d;
+        d.sim.setCompletion(SimCaptureService::Completion::failing);
+        d.swipe->composePreviews(true, std::nullopt);
+        d.runtime.advance(0.5);
+        EXPECT_FALSE(d.swipe->composing);
+        EXPECT_FALSE(d.composed("2"));
+        // The lift's unforced call is not refused for 20 s by a run that made nothing.
+        EXPECT_TRUE(
+            PreviewComposition::mayStart(false, false, false, d.now(), d.swipe->lastComposed));
+        d.sim.setCompletion(SimCaptureService::Completion::immediate);
+        d.runtime.advance(InteractiveSwipeController::composeRetryDelay);
+        EXPECT_TRUE(d.composed("2"));
+        EXPECT_TRUE(d.composed("3"));
+    }
+    {
+        // A run that can never make its pictures stops being retried.
+        CompositionDesk d;
+        d.sim.setCompletion(SimCaptureService::Completion::failing);
+        d.swipe->composePreviews(true, std::nullopt);
+        d.runtime.advance(120);
+        const std::string lines = d.lines();
+        std::size_t runs = 0;
+        for (auto at = lines.find("composed=0 of 2"); at != std::string::npos;
+             at = lines.find("composed=0 of 2", at + 1))
+            ++runs;
+        EXPECT_EQ(runs, 1u + InteractiveSwipeController::composeRetries);
+    }
+}
+
+TEST(SwipeComposition, APictureOfALayoutTheModelLeftIsDroppedAndMadeAgain) {
+    CompositionDesk d;
+    d.swipe->composePreviews(true, std::nullopt);
+    d.runtime.drain();
+    ASSERT_TRUE(d.composed("3"));
+    // Workspace 3's window now stands elsewhere; workspace 2 shows nothing any more.
+    d.specs = {{"3", "RIGHT", {{d.three, {1600, 0, 640, 800}}}}};
+    d.swipe->modelChanged();
+    d.runtime.advance(InteractiveSwipeController::composeAfterChange + 0.01);
+    EXPECT_FALSE(d.swipe->cache.frames("2") && d.swipe->cache.frames("2")->count("RIGHT"));
+    d.runtime.drain();
+    EXPECT_TRUE(d.composed("3"));
+    EXPECT_EQ(d.swipe->composedFrom.at({"3", "RIGHT"}), d.specs[0].windows);
+    // A swipe starting meanwhile drops a picture gone stale at once.
+    d.specs[0].windows[0].frame.width = 320;
+    d.swipe->prepare();
+    EXPECT_FALSE(d.composed("3"));
+    d.swipe->cancelPreparation();
 }
 
 TEST(SwipeComposition, TheCountIncludesPicturesDroppedForACapturedOne) {
