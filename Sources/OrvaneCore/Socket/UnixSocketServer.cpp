@@ -276,6 +276,7 @@ void UnixSocketServer::stop() {
         running_ = false;
     }
     changed_.notify_all();
+    reached(Step::stopping);
 
     // The watcher may be binding a new listener right now; once it has ended, the listener
     // taken below is the last one there will be.
@@ -478,6 +479,7 @@ void UnixSocketServer::watchLoop() {
         bool directoryGone = false;
         bool directoryWritten = false;
         if (fds[0].revents & POLLIN) {
+            reached(Step::watcherWoken);
             alignas(inotify_event) char events[4096];
             for (;;) {
                 ssize_t count = ::read(inotifyFD_, events, sizeof events);
@@ -511,6 +513,7 @@ void UnixSocketServer::watchLoop() {
         if (rebind(rewatch, !retryPending)) {
             retryPending = retryRewatch = false;
             retryDelay = firstRebindRetry;
+            reached(Step::rebindDone);
         } else {
             retryPending = true;
             retryRewatch = rewatch;
@@ -541,6 +544,7 @@ bool UnixSocketServer::rebind(bool rewatch, bool reportFailure) {
     }
     auto identity = socketFile();
     auto fresh = std::make_shared<Listener>(*fd);
+    reached(Step::rebindBound);
     std::shared_ptr<Listener> old;
     bool stopped;
     {
