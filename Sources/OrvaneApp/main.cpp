@@ -53,6 +53,7 @@
 #include "X11/X11CaptureService.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11EventTaps.h"
+#include "X11/X11MotionPreference.h"
 #include "X11/X11Pasteboard.h"
 #include "X11/X11ScreenCapture.h"
 #include "X11/X11SettledWindowList.h"
@@ -108,6 +109,7 @@ struct Desktop {
     /// The clipboard: in memory on the sim, the CLIPBOARD selection on the X server.
     std::unique_ptr<platform::MemoryPasteboard> simPasteboard;
     std::unique_ptr<platform::X11Pasteboard> x11Pasteboard;
+    std::unique_ptr<platform::X11MotionPreference> x11Motion;
 
     template <class Service>
     Service* windowService() {
@@ -253,6 +255,8 @@ int main(int argc, char** argv) {
         desktop.x11Windows = platform::X11WindowHost::create(*desktop.x11, runtime);
         desktop.x11Pasteboard =
             platform::X11Pasteboard::open(desktop.x11->connection().displayName());
+        desktop.x11Motion = platform::X11MotionPreference::open(
+            desktop.x11->connection().displayName(), runtime.mainQueue());
         // Without a connection of their own the taps are refused, as where there is no input.
         if (auto taps = platform::X11EventTaps::open(*desktop.x11, {}); taps.ok())
             desktop.x11Taps = std::move(taps).value();
@@ -342,6 +346,7 @@ int main(int argc, char** argv) {
     }
     if (desktop.simPasteboard) platform.pasteboard = desktop.simPasteboard.get();
     if (desktop.x11Pasteboard) platform.pasteboard = desktop.x11Pasteboard.get();
+    if (desktop.x11Motion) platform.motion = desktop.x11Motion.get();
     platform.windowList = desktop.x11WindowList.get();
     platform.desktopGeneration = desktop.x11WindowList.get();
     // The sim's memory pressure comes only when a test sets it off; elsewhere the kernel's.

@@ -11,6 +11,7 @@
 #include "EventTaps.h"
 #include "GestureDomains.h"
 #include "MemoryPressure.h"
+#include "MotionPreference.h"
 #include "Pasteboard.h"
 #include "Pointer.h"
 #include "Preferences.h"
@@ -72,6 +73,8 @@ struct Platform {
     SpeechRecognizer* speechRecognizer = nullptr;
     /// The second recogniser's model library; null: none (its engine is never asked).
     SpeechModelLibrary* speechModels = nullptr;
+    /// The desktop's reduce-motion choice; null where the desktop keeps none (motion plays).
+    MotionPreference* motion = nullptr;
     /// Tells when the system runs short of memory; null where nothing can tell.
     MemoryPressureSource* memoryPressure = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Input/ShortcutLabels.h"
 #include "Symbols.h"
 
 namespace orvane::ui {
@@ -10,13 +11,12 @@ namespace orvane::ui {
 namespace {
 
 using platform::MenuItem;
-namespace Flag = platform::ModifierFlag;
 
 std::string keyName(const std::string& key) {
-    if (key == "\uF700") return "\u2191";
-    if (key == "\uF701") return "\u2193";
-    if (key == "\uF702") return "\u2190";
-    if (key == "\uF703") return "\u2192";
+    if (key == "\uF700") return "Up";
+    if (key == "\uF701") return "Down";
+    if (key == "\uF702") return "Left";
+    if (key == "\uF703") return "Right";
     std::string upper = key;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -162,13 +162,9 @@ void MenuView::draw(Canvas& canvas) {
 
 std::string MenuView::keyEquivalentText(const MenuItem& item) {
     if (item.keyEquivalent.empty()) return {};
-    const auto mask = item.keyEquivalentModifierMask;
-    std::string text;
-    if (mask & Flag::control) text += "\u2303";
-    if (mask & Flag::option) text += "\u2325";
-    if (mask & Flag::shift) text += "\u21E7";
-    if (mask & Flag::command) text += "\u2318";
-    return text + keyName(item.keyEquivalent);
+    return ShortcutLabels::chord(
+        ShortcutLabels::modifiersFromEventFlags(item.keyEquivalentModifierMask),
+        keyName(item.keyEquivalent));
 }
 
 }  // namespace orvane::ui

@@ -45,8 +45,8 @@ class MenuView final : public View {
     bool mouse(const MouseEvent& event) override;
     void draw(Canvas& canvas) override;
 
-    /// The key equivalent as the row shows it: the modifiers' symbols in the order ⌃⌥⇧⌘,
-    /// then the key in upper case ("⌥1", "⌃⌥T", "⌘,"); empty without a key.
+    /// The key equivalent as the row shows it: the chord's display form with the key in upper
+    /// case ("Alt+1", "Ctrl+Alt+T", "Super+,"); empty without a key.
     static std::string keyEquivalentText(const platform::MenuItem& item);
 
   private:

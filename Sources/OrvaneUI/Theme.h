@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Color.h"
+#include "Declarative/ObservableObject.h"
 
 namespace orvane::ui {
 
@@ -29,7 +31,15 @@ class Theme {
     void setAccent(std::optional<Color> accent) { accent_ = accent; }
 
     bool reduceMotion() const { return reduceMotion_; }
-    void setReduceMotion(bool on) { reduceMotion_ = on; }
+    /// Tells `changes` when the choice changes, so that the views built on it are built again.
+    void setReduceMotion(bool on) {
+        if (on == reduceMotion_) return;
+        reduceMotion_ = on;
+        changes_->notifyChanged();
+    }
+    /// Announces the changes of the desktop's choices (reduce motion); a copy of the theme
+    /// announces on the same object.
+    ObservableObject& changes() const { return *changes_; }
     Appearance appearance() const { return appearance_; }
     void setAppearance(Appearance a) { appearance_ = a; }
 
@@ -37,6 +47,7 @@ class Theme {
     std::map<std::pair<std::string, Appearance>, Color> colors_;
     std::optional<Color> accent_;
     bool reduceMotion_ = false;
+    std::shared_ptr<ObservableObject> changes_ = std::make_shared<ObservableObject>();
     Appearance appearance_ = Appearance::light;
 };
 

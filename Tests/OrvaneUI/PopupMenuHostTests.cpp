@@ -123,7 +123,7 @@ TEST_F(PopupMenus, AMenuOpensAsAKeyPanelAndTheKeysWalkAndChoose) {
 TEST_F(PopupMenus, KeyEquivalentsEscapeAndClicksOutside) {
     auto shown = menu();
     menus.popUpContextMenu(shown, 100, 500);
-    key(12, "Q", Flag::command);  // ⌘Q, whatever the case the layout gives
+    key(12, "Q", Flag::command);  // Super+Q, whatever the case the layout gives
     runtime.drain();
     EXPECT_THAT(chosen, ElementsAre("Quit"));
 
@@ -261,12 +261,12 @@ TEST(MenuView, KeyEquivalentsReadAsTheirModifiersThenTheKey) {
         std::string text;
     };
     const Case cases[] = {
-        {"1", Flag::option, "\u23251"},
-        {"t", Flag::control | Flag::option, "\u2303\u2325T"},
-        {",", Flag::command, "\u2318,"},
-        {"q", Flag::command, "\u2318Q"},
+        {"1", Flag::option, "Alt+1"},
+        {"t", Flag::control | Flag::option, "Ctrl+Alt+T"},
+        {",", Flag::command, "Super+,"},
+        {"q", Flag::command, "Super+Q"},
         {"\uF700", Flag::control | Flag::option | Flag::shift | Flag::command,
-         "\u2303\u2325\u21E7\u2318\u2191"},
+         "Ctrl+Alt+Shift+Super+Up"},
         {"", Flag::command, ""},
     };
     for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/TemporaryDirectory.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 
@@ -137,6 +138,79 @@ TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
     EXPECT_EQ(daemon.waitForExit(), 0);
     EXPECT_NE(readFile(dataDir() + "/checkpoint.json").find("\"Later\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
+}
+
+/// How often `text` occurs in `in`.
+std::size_t occurrences(const std::string& in, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++count;
+    return count;
+}
+
+// The preference file of three runs of the program with its interface on an X server (which
+// writes the file as it starts): each earlier unreadable or oversized file is kept under a
+// name of its own, and each is reported on standard error once.
+TEST_F(DaemonProcessTest, UnreadableAndOversizedPreferencesAreSetAsideAndReportedOnce) {
+    std::string error;
+    auto server = test::XvfbServer::start(1280, 800, &error);
+    ASSERT_TRUE(server) << error;
+    struct Run {
+        const char* name;
+        std::string content;
+        const char* line;
+        const char* keptAs;
+    };
+    const std::string oversized =
+        "{\"padding\": \"" + std::string(5 * 1024 * 1024, 'x') + "\", \"layoutAutosave\": false}";
+    const std::vector<Run> runs{
+        {"first unreadable", "{\"layoutAutosave\": tru", "are unreadable",
+         "com.kelvora.orvane.json.unreadable"},
+        {"second unreadable", "not json at all", "are unreadable",
+         "com.kelvora.orvane.json.unreadable-2"},
+        {"oversized", oversized, "are larger than 4 MB", "com.kelvora.orvane.json.unreadable-3"},
+    };
+    std::string configuration;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const Run& run = runs[index];
+        SCOPED_TRACE(run.name);
+        const std::string name = "run" + std::to_string(index);
+        // The configuration folder `test::DaemonProcess` gives a run of that name.
+        const std::string preferences = folder.path() + "/" + name + ".config/orvane";
+        std::filesystem::create_directories(std::filesystem::path(preferences).parent_path());
+        if (!configuration.empty())
+            std::filesystem::rename(configuration, preferences);
+        else
+            std::filesystem::create_directories(preferences);
+        configuration = preferences;
+        testing::writeFileText(preferences + "/com.kelvora.orvane.json", run.content);
+
+        DaemonProcess daemon(
+            folder.path(), name,
+            {"--backend", "x11", "--socket", socketPath(), "--data-dir", dataDir()},
+            server->display());
+        ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return std::filesystem::exists(preferences + "/" + run.keptAs); },
+            std::chrono::seconds(20)))
+            << "set aside at the first write: " << daemon.errors();
+        daemon.signal(SIGTERM);
+        ASSERT_EQ(daemon.waitForExit(), 0) << daemon.errors();
+
+        const std::string errors = daemon.errors();
+        EXPECT_EQ(occurrences(errors, "orvane: preferences "), 1u) << errors;
+        EXPECT_EQ(occurrences(errors, std::string(run.line) + "; they will be kept beside as " +
+                                          run.keptAs + "\n"),
+                  1u)
+            << errors;
+        EXPECT_EQ(testing::readFileText(preferences + "/" + run.keptAs), run.content);
+        for (std::size_t earlier = 0; earlier < index; ++earlier)
+            EXPECT_EQ(testing::readFileText(preferences + "/" + runs[earlier].keptAs),
+                      runs[earlier].content)
+                << "an earlier copy was replaced";
+        const std::string written = testing::readFileText(preferences + "/com.kelvora.orvane.json");
+        EXPECT_EQ(written.front(), '{') << "a fresh, readable file took its place";
+        EXPECT_LT(written.size(), 4096u);
+    }
 }
 
 TEST_F(DaemonProcessTest, AHeadlessDaemonAnswersArrangeAndOpenItemOverItsSocket) {

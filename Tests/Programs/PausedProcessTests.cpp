@@ -183,7 +183,8 @@ TEST_F(PausedProcessTest, ResumesIntoAManagingProcessThatReadsTheSealedCheckpoin
 
     PipedProgram paused(folder.path(), {"--paused", "--backend", "null", "--socket", socketPath(),
                                         "--data-dir", dataDir()});
-    ASSERT_TRUE(paused.waitForErrors("status item: Paused (macOS is managing your windows)\n"))
+    ASSERT_TRUE(
+        paused.waitForErrors("status item: Paused (Tindra is leaving your windows alone)\n"))
         << paused.errors();
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
     EXPECT_EQ(paused.output(), "");

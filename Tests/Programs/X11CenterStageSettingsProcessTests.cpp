@@ -20,6 +20,7 @@
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/XSettingsOwner.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane {
@@ -112,6 +113,28 @@ class X11CenterStageSettingsProcessTest : public ::testing::Test {
                             XCB_NONE, 0, 0, 0);
         xcb_flush(x);
     }
+    /// Opens the settings window on its Centre Stage page; `track` is the slider's fill.
+    void showCentreStagePage(std::optional<Track>& track) {
+        // A request before the interface's start-up is answered and does nothing: ask until
+        // the sidebar shows.
+        const auto sidebarShown = [&] {
+            const auto one = pixels(windowX + 100, windowY + 500, 1, 1);
+            return !one.empty() && near(one.front(), 0xededed);
+        };
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                EXPECT_TRUE(requestOrFail(commands::ShowSettings{}, socketPath()).ok);
+                return waitUntil(sidebarShown, std::chrono::seconds(3));
+            },
+            std::chrono::seconds(20)))
+            << daemon->errors();
+        // The second row of the sidebar: Centre Stage, at 75 % at first.
+        move(windowX + 150, windowY + 48 + 34 + 17);
+        button(true);
+        button(false);
+        ASSERT_TRUE(waitUntil([&] { return (track = filledTrack()).has_value(); },
+                              std::chrono::seconds(15)));
+    }
     std::string preferences() {
         std::ifstream file(daemon->configHome() + "/orvane/com.kelvora.orvane.json");
         return std::string((std::istreambuf_iterator<char>(file)), {});
@@ -125,26 +148,8 @@ class X11CenterStageSettingsProcessTest : public ::testing::Test {
 };
 
 TEST_F(X11CenterStageSettingsProcessTest, TheSliderDraggedToItsEndIsStoredWhenTheDaemonEndsAtOnce) {
-    // A request before the interface's start-up is answered and does nothing: ask until the
-    // sidebar shows.
-    const auto sidebarShown = [&] {
-        const auto one = pixels(windowX + 100, windowY + 500, 1, 1);
-        return !one.empty() && near(one.front(), 0xededed);
-    };
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            EXPECT_TRUE(requestOrFail(commands::ShowSettings{}, socketPath()).ok);
-            return waitUntil(sidebarShown, std::chrono::seconds(3));
-        },
-        std::chrono::seconds(20)))
-        << daemon->errors();
-    // The second row of the sidebar: Centre Stage, at 75 % at first.
-    move(windowX + 150, windowY + 48 + 34 + 17);
-    button(true);
-    button(false);
     std::optional<Track> track;
-    ASSERT_TRUE(
-        waitUntil([&] { return (track = filledTrack()).has_value(); }, std::chrono::seconds(15)));
+    ASSERT_NO_FATAL_FAILURE(showCentreStagePage(track));
     EXPECT_EQ(preferences().find("centerStageSize"), std::string::npos) << preferences();
 
     // The knob's centre is 9 points past the end of the fill; drag it 300 points right.
@@ -164,6 +169,42 @@ TEST_F(X11CenterStageSettingsProcessTest, TheSliderDraggedToItsEndIsStoredWhenTh
     daemon->signal(SIGTERM);
     ASSERT_EQ(daemon->waitForExit(), 0) << daemon->errors();
     EXPECT_NE(preferences().find("\"centerStageSize\": 0.95"), std::string::npos) << preferences();
+}
+
+// The page's showcase plays while the session's settings manager lets animations run and
+// shows a still while it asks for reduced motion, switched both ways while the program runs.
+TEST_F(X11CenterStageSettingsProcessTest, TheShowcaseFollowsTheDesktopsReduceMotion) {
+    std::optional<Track> track;
+    ASSERT_NO_FATAL_FAILURE(showCentreStagePage(track));
+    // The showcase: the detail column above the slider.
+    const int left = windowX + 230, width = windowWidth - 260, top = windowY + 60;
+    const int height = track->y - 60 - top;
+    ASSERT_GT(height, 100);
+    const auto showcase = [&] { return pixels(left, top, width, height); };
+    const auto moves = [&] {
+        const auto first = showcase();
+        return waitUntil([&] { return showcase() != first; }, std::chrono::seconds(10));
+    };
+    // Still for longer than any pause of the loop: every picture of 3 s the same.
+    const auto still = [&] {
+        const auto first = showcase();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until)
+            if (showcase() != first) return false;
+        return true;
+    };
+
+    EXPECT_TRUE(moves()) << "no settings manager: motion plays";
+    test::XSettingsOwner manager(server->display());
+    ASSERT_TRUE(manager.owns());
+    manager.publish({{"Gtk/EnableAnimations", 0}});
+    EXPECT_TRUE(waitUntil(still, std::chrono::seconds(20))) << "reduce motion is followed";
+    manager.publish({{"Gtk/EnableAnimations", 1}});
+    EXPECT_TRUE(moves()) << "animations are back";
+    manager.publish({{"Gtk/EnableAnimations", 0}});
+    EXPECT_TRUE(waitUntil(still, std::chrono::seconds(20)));
+    daemon->signal(SIGTERM);
+    EXPECT_EQ(daemon->waitForExit(), 0) << daemon->errors();
 }
 
 }  // namespace

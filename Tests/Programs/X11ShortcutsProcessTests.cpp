@@ -137,7 +137,7 @@ TEST_F(X11ShortcutsProcessTest, AChordAnotherClientHoldsIsReportedOnce) {
     ASSERT_EQ(xcb_request_check(x, cookie), nullptr);
     startDaemon();
     EXPECT_TRUE(switchesTo({altKey}, digitKey(2), "2"));
-    const std::string line = "Tindra: shortcut ⌃⌥↑ is taken by another program";
+    const std::string line = "Tindra: shortcut Ctrl+Alt+Up is taken by another program";
     EXPECT_TRUE(waitUntil([&] { return daemon->errors().find(line) != std::string::npos; },
                           std::chrono::seconds(5)))
         << daemon->errors();

@@ -45,7 +45,7 @@ OrvaneState CheckpointRecovery::startupState(CheckpointStore& store, bool headle
         platform::Alert alert;
         alert.messageText = heading;
         alert.informativeText = text;
-        alert.buttons = {"Retry", "Show in Finder and Quit", "Quit"};
+        alert.buttons = {"Retry", showFolder, "Quit"};
         alert.style = platform::AlertStyle::critical;
         alert.activateFirst = true;
         int answer = environment.ui.runModalAlert(alert);

@@ -16,6 +16,8 @@ namespace orvane {
 /// read is never replaced silently: the user is asked (Retry, or quit), and a headless
 /// process reports it on standard error and ends with status 1.
 struct CheckpointRecovery {
+    /// The alert's second button: the checkpoint's folder in the file manager, then the end.
+    static constexpr const char* showFolder = "Open the Folder and Quit";
     /// What the recovery needs of the program around it.
     struct Environment {
         platform::SystemUI& ui;

@@ -76,6 +76,14 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
                                                     *overlays->text, overlays->theme,
                                                     platform.monitors);
         overlays->menus = menus.get();
+        // The desktop's reduce motion, as it is now and as it changes while we run.
+        if (platform.motion) {
+            overlays->theme.setReduceMotion(platform.motion->reduceMotion());
+            motionChanges_ = platform.motion->observe(
+                [weak = std::weak_ptr<OverlayServices>(overlays)](bool reduceMotion) {
+                    if (auto live = weak.lock()) live->theme.setReduceMotion(reduceMotion);
+                });
+        }
         services.cover = std::make_shared<PreparingCover>(
             overlays->context(platform.displays),
             [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });

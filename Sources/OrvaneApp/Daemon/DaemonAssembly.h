@@ -77,6 +77,7 @@ class DaemonAssembly {
 
   private:
     WindowListRows windowListRows_;
+    platform::Subscription motionChanges_;
 };
 
 }  // namespace orvane

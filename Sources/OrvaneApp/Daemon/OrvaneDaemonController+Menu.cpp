@@ -190,7 +190,7 @@ void OrvaneDaemonController::fillMenu(platform::Menu& menu) {
 
     MenuItem pause = titled("Pause Tindra");
     pause.symbolName = "pause.circle";
-    pause.toolTip = "Save the layout and return window control to macOS until you resume.";
+    pause.toolTip = StatusMenuText::pauseToolTip;
     pause.action = now(&OrvaneDaemonController::pauseManagement);
     menu.add(std::move(pause));
 

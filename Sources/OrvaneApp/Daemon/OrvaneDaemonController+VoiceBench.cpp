@@ -61,7 +61,7 @@ IPCResponse OrvaneDaemonController::voiceBenchResponse(
     IPCResponse response;
     response.id = id;
     if (!configuration_.systemVersion.atLeast(26)) {
-        response.error = "Needs macOS 26";
+        response.error = "Not available on this system";
         return response;
     }
     platform::Platform& platform = services_.platform;

@@ -18,14 +18,14 @@ std::string parakeetDescription(const ParakeetEngine::Status& status,
             return "Failed to load; choose it again to retry.";
         case Kind::notInstalled:
             return bothModelSetsOnDisk && bothModelSetsOnDisk()
-                       ? "On this Mac, loads when first used."
-                       : "A 700 MB download the first time.";
+                       ? "On this computer, loads when first used."
+                       : "Not on this computer: no Parakeet model is installed.";
         case Kind::loading:
             return "Loading.";
         case Kind::ready:
             break;
     }
-    return "Ready, on this Mac.";
+    return "Ready, on this computer.";
 }
 
 }  // namespace orvane

@@ -28,7 +28,7 @@ void PausedMenu::install() {
     platform::StatusItem item;
     item.title = "Paused";
     item.accessibilityLabel = "Tindra paused";
-    item.toolTip = "macOS is managing your windows";
+    item.toolTip = toolTip;
     item.variableLength = true;
     platform::MenuItem resume;
     resume.title = "Resume Tindra";
@@ -76,9 +76,7 @@ bool PausedMenu::applicationShouldHandleReopen(bool) {
 void PausedMenu::showResumePanel() {
     platform::Alert panel;
     panel.messageText = "Tindra is paused";
-    panel.informativeText =
-        "macOS is managing your windows. Resume to apply your saved layout to the windows still "
-        "open.";
+    panel.informativeText = resumeMessage;
     panel.buttons = {"Resume Tindra", "Stay Paused"};
     panel.style = platform::AlertStyle::informational;
     panel.activateFirst = true;

@@ -16,6 +16,10 @@ namespace orvane {
 /// launcher's completion.
 class PausedMenu : public std::enable_shared_from_this<PausedMenu> {
   public:
+    static constexpr const char* toolTip = "Tindra is leaving your windows alone";
+    static constexpr const char* resumeMessage =
+        "Tindra is leaving your windows alone. Resume to apply your saved layout to the "
+        "windows still open.";
     /// Runs the paused process on the main thread until it ends (status 0); never returns.
     /// The status item is installed by the first task of the main loop, so work the caller
     /// posted before runs first.

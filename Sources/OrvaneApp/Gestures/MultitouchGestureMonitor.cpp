@@ -6,9 +6,6 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* unavailableLine =
-    "Orvane: MultitouchSupport unavailable; Overview gesture disabled";
-
 bool touching(std::int32_t state) {
     return state == 3 || state == 4;
 }

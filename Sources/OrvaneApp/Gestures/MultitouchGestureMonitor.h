@@ -29,6 +29,9 @@ namespace orvane {
 /// which unregisters them.
 class MultitouchGestureMonitor : public std::enable_shared_from_this<MultitouchGestureMonitor> {
   public:
+    /// Logged when no touchpad can be read, at the start or once the last one went.
+    static constexpr const char* unavailableLine =
+        "Orvane: no touchpad can be read; four-finger gestures disabled";
     using OnEvent = std::function<void(const FourFingerEvent&)>;
 
     struct Services {

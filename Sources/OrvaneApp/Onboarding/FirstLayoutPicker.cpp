@@ -108,9 +108,7 @@ Node FirstLayoutPicker::body() const {
                     "Displays.",
                     callout)
              .multilineAlignment(ui::TextAlignment::centred),
-         Node::text("Starting enables shortcuts, may reveal hidden apps and hides the green "
-                    "button\u2019s tiling menu until you quit. Screen Recording is optional.",
-                    callout)
+         Node::text("Starting enables shortcuts and may reveal hidden apps.", callout)
              .foreground(Paint::secondary())
              .multilineAlignment(ui::TextAlignment::centred)
              .frame(ui::Node::Frame{std::nullopt, std::nullopt, std::nullopt, 490, std::nullopt,

@@ -11,10 +11,9 @@ struct DisplaySettingsText {
     static constexpr const char* tiled = "Tiled";
     static constexpr const char* floating = "Floating";
     static constexpr const char* freezeTitle = "Freeze";
-    /// "Mission Control" is the Overview here, whose freeze switch it names.
     static constexpr const char* freezeDetail =
         "Stays exactly as it is while the other displays switch workspace. Unfreeze it, or use "
-        "its Freeze switch in Mission Control, to see this workspace here.";
+        "its Freeze switch in the Overview, to see this workspace here.";
     static constexpr const char* appPinsTitle = "App pins";
     static constexpr const char* appPinsDetail =
         "Apps whose windows always open on the workspace you choose.";

@@ -5,7 +5,7 @@ namespace orvane {
 std::optional<std::string> FloatingAppsSettingsText::detail(
     const SettingsSnapshot::FloatingAppRow& app) {
     if (app.path) return std::nullopt;
-    return "Not on this Mac";
+    return "Not on this computer";
 }
 
 std::string FloatingAppsSettingsText::removeHelp(const SettingsSnapshot::FloatingAppRow& app) {

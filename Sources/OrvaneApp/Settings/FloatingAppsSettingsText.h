@@ -20,7 +20,7 @@ struct FloatingAppsSettingsText {
         "Calculator\u201d.";
     static constexpr const char* emptyTitle = "No floating apps yet";
     static constexpr const char* emptyDetail =
-        "System Settings, Calculator and other quick visits suit floating.";
+        "Settings, Calculator and other quick visits suit floating.";
     static constexpr const char* emptySymbol = "macwindow.on.rectangle";
     static constexpr const char* missingAppSymbol = "app.dashed";
     static constexpr const char* removeSymbol = "minus.circle.fill";
@@ -28,7 +28,7 @@ struct FloatingAppsSettingsText {
     static constexpr const char* addIdentifier = "settings.floating.add";
     static constexpr const char* pickerAction = "Float";
 
-    /// "Not on this Mac" for an app without an install path; none otherwise.
+    /// "Not on this computer" for an app without an install path; none otherwise.
     static std::optional<std::string> detail(const SettingsSnapshot::FloatingAppRow& app);
     /// The remove button's help: "Stop floating " and the app's name.
     static std::string removeHelp(const SettingsSnapshot::FloatingAppRow& app);

@@ -78,7 +78,8 @@ Node GeneralSettings::permissions() const {
 Node GeneralSettings::layout() const {
     SettingsModel* target = &model;
     return SettingsCard{
-        "In the menu bar, choose Layouts \u203A Previous Session to return to the layout before "
+        "In Tindra\u2019s status menu, choose Layouts \u203A Previous Session to return to the "
+        "layout before "
         "your last restart. For named layouts, choose Layouts \u203A Restore Layout.",
         Node::vstack(
             {SettingsRow{"Save layout automatically",
@@ -105,7 +106,7 @@ Node GeneralSettings::shortcuts(ui::BuildContext& context) const {
                            .node(context));
     return SettingsCard{
         "Click a shortcut to edit or turn it off. Tindra checks its own shortcuts "
-        "and those reported by macOS, not every other app.",
+        "and the keys other programs have taken on the X server, not every app\u2019s own.",
         Node::vstack(std::move(rows), ui::HorizontalAlignment::centre, 0)};
 }
 

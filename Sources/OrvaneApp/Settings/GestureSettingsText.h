@@ -21,12 +21,11 @@ struct GestureSettingsText {
         "stops Tindra listening.";
     static constexpr const char* switchTitle = "Use four-finger swipes for Tindra";
     static constexpr const char* switchIdentifier = "settings.gestures.orvaneOwnsSwipes";
-    static constexpr const char* confirmTitle = "Let Tindra change macOS gestures?";
+    static constexpr const char* confirmTitle = "Let Tindra use four-finger swipes?";
     static constexpr const char* confirmMessage =
-        "Tindra will disable conflicting trackpad swipes for Spaces, Mission Control and App "
-        "Expos\u00e9, including three-finger swipes when three-finger drag is on. This restarts "
-        "the Dock. Tindra restores your settings on quit and reapplies the changes on launch "
-        "unless you change them or turn this off.";
+        "Four-finger swipes on your touchpad will switch workspaces and open the Overview. "
+        "No desktop setting is changed and nothing restarts; turn this off to leave the swipes "
+        "alone.";
     static constexpr const char* cancel = "Cancel";
     static constexpr const char* allow = "Allow";
 

@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-/// A key's label as a small rounded cap ("⌃⌥", "T").
+/// A key's label as a small rounded cap ("Ctrl+Alt", "T").
 struct KeyCap {
     std::string text;
 

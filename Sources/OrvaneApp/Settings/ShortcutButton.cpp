@@ -1,6 +1,7 @@
 #include "Settings/ShortcutButton.h"
 
 #include "Declarative/PopUpPicker.h"
+#include "Input/ShortcutLabels.h"
 #include "Settings/SettingsPresentation.h"
 
 namespace orvane {
@@ -36,9 +37,8 @@ std::string ShortcutButton::identifier(Action action) {
 
 std::string ShortcutButton::chordText(Action action, const std::optional<Chord>& chord) {
     if (!chord) return "Off";
-    const std::string symbols = ShortcutPreferences::symbols(chord->modifiers);
-    if (action == Action::workspaces) return symbols + "1\u20139";
-    return symbols + ShortcutPreferences::label(chord->code);
+    if (action == Action::workspaces) return ShortcutLabels::chord(chord->modifiers, "1\u20139");
+    return ShortcutLabels::text(chord->code, chord->modifiers);
 }
 
 std::optional<std::string> ShortcutButton::validation(Action action, std::int64_t bits,
@@ -51,9 +51,8 @@ std::optional<std::string> ShortcutButton::validation(Action action, std::int64_
     if (assigned) return std::nullopt;
     const auto& conflict = assigned.error();
     if (const auto* system = std::get_if<KeyboardBindings::Conflict::System>(&conflict.value))
-        return ShortcutPreferences::symbols(system->chord.modifiers) +
-               ShortcutPreferences::label(system->chord.code) +
-               " is assigned in macOS Keyboard Shortcuts.";
+        return ShortcutLabels::text(system->chord.code, system->chord.modifiers) +
+               " is taken by another program.";
     return conflict.errorDescription();
 }
 
@@ -87,7 +86,7 @@ Node ShortcutButton::node(ui::BuildContext& context) const {
             };
         };
         std::vector<Node> pickers{
-            ui::PopUpPicker{id + ".modifiers", "", masks, decimal(bits.get()), choose(bits), 120}
+            ui::PopUpPicker{id + ".modifiers", "", masks, decimal(bits.get()), choose(bits), 170}
                 .body()};
         if (action == Action::workspaces) {
             pickers.push_back(Node::text("1\u20139").frame(70, std::nullopt));

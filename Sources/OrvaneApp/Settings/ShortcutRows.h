@@ -17,8 +17,9 @@ class Workspace;
 /// the program becomes active (one of its windows takes the focus). The preferences and the
 /// workspace must outlive the body. Main thread only.
 struct ShortcutRows {
-    static constexpr const char* alsoReserved = "Also assigned in macOS Keyboard Shortcuts";
-    static constexpr const char* checkUnavailable = "macOS conflict check unavailable.";
+    static constexpr const char* alsoReserved = "Also taken by another program";
+    static constexpr const char* checkUnavailable =
+        "The check against other programs is unavailable.";
 
     ShortcutPreferences& preferences;
     /// Tells when the program becomes active; none: only the rows' appearing refreshes.

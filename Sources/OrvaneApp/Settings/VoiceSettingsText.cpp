@@ -16,20 +16,20 @@ std::string VoiceSettingsText::recognizerTitle(VoiceRecognizer recognizer) {
         case VoiceRecognizer::apple:
             break;
     }
-    return "Apple (built in)";
+    return "pocketsphinx (built in)";
 }
 
 std::string VoiceSettingsText::recognitionDetail(VoiceRecognizer recognizer,
                                                  const std::string& parakeetStatus) {
     switch (recognizer) {
         case VoiceRecognizer::parakeet:
-            return "Apple live preview and fallback. " + parakeetStatus;
+            return "pocketsphinx live preview and fallback. " + parakeetStatus;
         case VoiceRecognizer::parakeetOnly:
-            return "On release, without Apple Speech. " + parakeetStatus;
+            return "On release, without pocketsphinx. " + parakeetStatus;
         case VoiceRecognizer::apple:
             break;
     }
-    return "Built into macOS. Parakeet options may download 700 MB.";
+    return "On this computer, for the command grammar. Parakeet is not available here.";
 }
 
 std::string VoiceSettingsText::microphoneDetail(const std::string& inUse) {

@@ -13,7 +13,7 @@ namespace orvane {
 struct VoiceSettingsText {
     static constexpr const char* caption =
         "Hold the key, say what you want, let go. Double-tap it for the command palette; Esc "
-        "cancels. Speech stays on this Mac.";
+        "cancels. Speech stays on this computer.";
     static constexpr const char* talkKeyIdentifier = "settings.voice.talkKey";
     static constexpr const char* recognizerIdentifier = "settings.voice.recognizer";
     static constexpr const char* microphoneIdentifier = "settings.voice.microphone";
@@ -33,7 +33,7 @@ struct VoiceSettingsText {
     static constexpr std::array<VoiceRecognizer, 3> recognizers{
         VoiceRecognizer::parakeet, VoiceRecognizer::parakeetOnly, VoiceRecognizer::apple};
 
-    /// "Hold " and the key's label ("Hold Right ⌘"); "Off" for none.
+    /// "Hold " and the key's label ("Hold Right Super"); "Off" for none.
     static std::string talkKeyTitle(VoiceTrigger trigger);
     static std::string recognizerTitle(VoiceRecognizer recognizer);
     /// The fixed text for the built-in recogniser; for the other two, their sentence's

@@ -379,9 +379,8 @@ std::optional<VoiceHUD::Phase> VoiceController::parakeetPhase(const ParakeetEngi
         case K::failed:
             return VoiceHUD::Phase::failed(
                 current == VoiceRecognizer::parakeetOnly
-                    ? "Parakeet unavailable. Switch to Apple in Voice settings, then select "
-                      "Parakeet again."
-                    : "Parakeet unavailable. Using Apple\u2019s recogniser.");
+                    ? "Parakeet unavailable. Choose pocketsphinx in Voice settings."
+                    : "Parakeet unavailable. Using pocketsphinx.");
         case K::notInstalled:
             return std::nullopt;
     }

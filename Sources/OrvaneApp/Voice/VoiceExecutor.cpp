@@ -51,7 +51,7 @@ Result<VoiceExecutor::Interpretation, VoiceExecutor::Error> VoiceExecutor::inter
     if (auto plan = VoiceGrammar::plan(text, copy, services_.installedApps.names()))
         return Interpretation{std::move(*plan), VoiceSource::grammar};
     if (!services_.systemVersion.atLeast(26))
-        return Failure{Error{VoicePlan::PlanError{"Voice commands need macOS 26"}}};
+        return Failure{Error{VoicePlan::PlanError{olderSystem}}};
     if (!services_.languageModel->availability().available)
         return Failure{Error{
             VoicePlan::PlanError{VoiceInterpreter::unavailableReason(*services_.languageModel)}}};

@@ -34,6 +34,8 @@ namespace orvane {
 /// only to store or take the point, never with the model lock.
 class VoiceExecutor : public std::enable_shared_from_this<VoiceExecutor> {
   public:
+    /// A sentence the grammar does not know, on a system too old for the language model.
+    static constexpr const char* olderSystem = "Voice commands are not available on this system";
     struct Interpretation {
         VoicePlan plan;
         VoiceSource source = VoiceSource::grammar;

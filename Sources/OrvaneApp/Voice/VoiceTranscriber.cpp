@@ -17,14 +17,15 @@ std::string trimmed(const std::string& text) {
 std::string_view VoiceTranscriber::description(StartError error) {
     switch (error) {
         case StartError::microphoneDenied:
-            return "Tindra needs the microphone: System Settings \u203a Privacy & Security \u203a "
-                   "Microphone";
+            return "Tindra cannot open the microphone: your user may need to be in the audio "
+                   "group";
         case StartError::noLocale:
             return "On-device speech recognition does not support this language";
         case StartError::noAudioFormat:
             return "No audio format for speech recognition";
         case StartError::noMicrophone:
-            return "No microphone: choose an input in System Settings \u203a Sound";
+            return "No microphone: choose an input in your desktop\u2019s sound settings or "
+                   "alsamixer";
     }
     return {};
 }

@@ -153,7 +153,7 @@ Node VoiceWordsView::body(ui::BuildContext& context) {
     const std::size_t count = model_.fromThisMac->size();
     std::vector<Node> names{
         Node::hstack({Node::text(expanded.get() ? "\u25BE" : "\u25B8").frame(12, std::nullopt),
-                      Node::text(std::to_string(count) + " names read from this Mac")
+                      Node::text(std::to_string(count) + " names read from this computer")
                           .identifier(namesLabel)},
                      ui::VerticalAlignment::centre, 4)
             .fillWidth(ui::HorizontalAlignment::leading)

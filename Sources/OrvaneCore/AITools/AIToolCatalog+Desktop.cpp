@@ -90,7 +90,7 @@ std::vector<AITool> windowTools() {
                    return PinWindow{r.windowID("window_id"), r.boolean("pinned", true)};
                })},
         AITool{"restore_minimized",
-               "Bring a minimized tab back from the Dock into its container.",
+               "Bring a minimized tab back into its container.",
                {{"window_id", Kind::integer, "Window id", required}},
                build([](const Reads& r) { return RestoreMinimized{r.windowID("window_id")}; })},
         AITool{"close_tab",

@@ -71,7 +71,7 @@ std::vector<AITool> layoutTools() {
             "tidy_all_displays",
             "Rescue off-screen windows on every display and rebuild tidy tiled layouts."),
         plainTool<ToggleOverview>("toggle_overview",
-                                  "Open or close the Overview (Tindra's Mission Control)."),
+                                  "Open or close the Overview (every workspace at a glance)."),
     };
 }
 

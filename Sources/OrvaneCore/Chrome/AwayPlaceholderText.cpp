@@ -11,7 +11,7 @@ AwayPlaceholderText AwayPlaceholderText::make(const WindowRecord& window,
     text.title = window.appName + (minimized ? " is minimized" : " is in full screen");
     std::string title = UnicodeText::trimmingWhitespace(window.title);
     if (title.empty() || title == window.appName)
-        text.subtitle = minimized ? "It's waiting in the Dock." : "It's on its own Space.";
+        text.subtitle = minimized ? "It's hidden until you show it." : "It's on its own Space.";
     else
         text.subtitle = std::move(title);
     text.button = "Show " + window.appName;

@@ -55,7 +55,7 @@ std::string KeyboardBindings::Conflict::errorDescription() const {
         return "Already used by " + std::string(title(duplicate->action)) +
                ". Change that shortcut first.";
     if (std::holds_alternative<System>(value))
-        return "Already assigned in macOS Keyboard Shortcuts. Choose a different combination.";
+        return "Already taken by another program. Choose a different combination.";
     return "Choose a supported key combination.";
 }
 

@@ -75,7 +75,7 @@ class KeyboardBindings {
     using Map = std::map<Action, Chord>;
     Map shortcuts;
 
-    /// The defaults: ⌃⌥↑ Overview, ⌃⌥T tidy, ⌥R retile, ⌥1…⌥9 workspaces.
+    /// The defaults: Ctrl+Alt+Up Overview, Ctrl+Alt+T tidy, Alt+R retile, Alt+1…Alt+9 workspaces.
     KeyboardBindings();
     explicit KeyboardBindings(Map map) : shortcuts(std::move(map)) {}
 

@@ -1,6 +1,7 @@
 #include "Input/ShortcutLabels.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Input/KeyboardBindings.h"
 
@@ -21,13 +22,13 @@ std::string ShortcutLabels::label(std::int64_t code) {
         return std::string(1, static_cast<char>('1' + (it - digits.begin())));
     switch (code) {
         case KeyboardBindings::leftArrow:
-            return "←";
+            return "Left";
         case KeyboardBindings::rightArrow:
-            return "→";
+            return "Right";
         case KeyboardBindings::downArrow:
-            return "↓";
+            return "Down";
         case KeyboardBindings::upArrow:
-            return "↑";
+            return "Up";
         default:
             return "?";
     }
@@ -35,15 +36,24 @@ std::string ShortcutLabels::label(std::int64_t code) {
 
 std::string ShortcutLabels::symbols(std::int64_t modifiers) {
     std::string out;
-    if (modifiers & control) out += "⌃";
-    if (modifiers & option) out += "⌥";
-    if (modifiers & shift) out += "⇧";
-    if (modifiers & command) out += "⌘";
+    for (const auto& [bit, name] : {std::pair{control, "Ctrl"}, std::pair{option, "Alt"},
+                                    std::pair{shift, "Shift"}, std::pair{command, "Super"}}) {
+        if (!(modifiers & bit)) continue;
+        if (!out.empty()) out += '+';
+        out += name;
+    }
+    return out;
+}
+
+std::string ShortcutLabels::chord(std::int64_t modifiers, std::string_view key) {
+    std::string out = symbols(modifiers);
+    if (!out.empty() && !key.empty()) out += '+';
+    out += key;
     return out;
 }
 
 std::string ShortcutLabels::text(std::int64_t code, std::int64_t modifiers) {
-    return symbols(modifiers) + label(code);
+    return chord(modifiers, label(code));
 }
 
 std::int64_t ShortcutLabels::modifiersFromEventFlags(std::uint64_t flags) {

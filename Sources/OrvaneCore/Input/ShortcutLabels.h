@@ -2,18 +2,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
-/// How chords are shown (a chord reads as `symbols` then `label`: "⌃⌥↑") and how modifier
-/// masks of shortcuts (option 1, control 2, shift 4, command 8) map to and from the
-/// platform's flag words.
+/// How chords are shown, as this desktop writes them ("Ctrl+Alt+Up", "Super+W"), and how
+/// modifier masks of shortcuts (option 1, control 2, shift 4, command 8) map to and from the
+/// platform's flag words. Option is Alt and command is Super here.
 struct ShortcutLabels {
-    /// "A"…"Z", "1"…"9", "←" "→" "↓" "↑"; "?" for any other code.
+    /// "A"…"Z", "1"…"9", "Left" "Right" "Down" "Up"; "?" for any other code.
     static std::string label(std::int64_t code);
-    /// "⌃" "⌥" "⇧" "⌘" in that order, for the bits the mask holds; empty for 0.
+    /// "Ctrl" "Alt" "Shift" "Super" in that order, joined by "+", for the bits the mask holds;
+    /// empty for 0.
     static std::string symbols(std::int64_t modifiers);
-    /// `symbols` then `label`.
+    /// The one display form of a chord: the modifiers' names, then the key's text, joined by
+    /// "+" ("Ctrl+Alt+T"); the key alone without modifiers.
+    static std::string chord(std::int64_t modifiers, std::string_view key);
+    /// `chord` of the mask and `label`.
     static std::string text(std::int64_t code, std::int64_t modifiers);
 
     /// From an event's flags: option 0x80000, control 0x40000, shift 0x20000, command

@@ -6,9 +6,9 @@ namespace orvane {
 
 std::string StatusMenuText::talkKeySuffix(const std::optional<std::string>& voiceTrigger) {
     if (voiceTrigger == "off") return {};
-    const char* key = "Right \u2318";
-    if (voiceTrigger == "rightOption") key = "Right \u2325";
-    if (voiceTrigger == "rightControl") key = "Right \u2303";
+    const char* key = "Right Super";
+    if (voiceTrigger == "rightOption") key = "Right Alt";
+    if (voiceTrigger == "rightControl") key = "Right Ctrl";
     return std::string(" (double-tap ") + key + ")";
 }
 

@@ -326,6 +326,7 @@ void UnixSocketServer::stop() {
         running_ = false;
     }
     changed_.notify_all();
+    reached(Step::stopping);
 
     // The watcher may be binding a new listener right now; once it has ended, the listener
     // taken below is the last one there will be.
@@ -616,6 +617,7 @@ void UnixSocketServer::watchLoop() {
         bool directoryGone = false;
         bool directoryWritten = false;
         if (fds[0].revents & POLLIN) {
+            reached(Step::watcherWoken);
             alignas(inotify_event) char events[4096];
             for (;;) {
                 ssize_t count = ::read(inotifyFD_, events, sizeof events);
@@ -649,6 +651,7 @@ void UnixSocketServer::watchLoop() {
         if (rebind(rewatch, !retryPending)) {
             retryPending = retryRewatch = false;
             retryDelay = firstRebindRetry;
+            reached(Step::rebindDone);
         } else {
             retryPending = true;
             retryRewatch = rewatch;
@@ -679,6 +682,7 @@ bool UnixSocketServer::rebind(bool rewatch, bool reportFailure) {
     }
     auto identity = socketFile();
     auto fresh = std::make_shared<Listener>(*fd);
+    reached(Step::rebindBound);
     std::shared_ptr<Listener> old;
     bool stopped;
     {

@@ -76,6 +76,17 @@ class UnixSocketServer {
     const std::string& socketPath() const { return socketPath_; }
     static std::string describe(const StartError& error);
 
+    /// The points where `stop` can meet the watcher's rebind.
+    enum class Step {
+        watcherWoken,  // the directory changed; its events are not read yet
+        rebindBound,   // a new listener is bound but not yet taken on
+        rebindDone,    // the rebind is over
+        stopping,      // `stop` has begun; the watcher is not woken yet
+    };
+    /// Lets a test hold the watcher at a step and meet it there with `stop`, so that every
+    /// interleaving is reached on purpose. Called without locks held; set before `start`.
+    void observeSteps(std::function<void(Step)> observer) { stepObserver_ = std::move(observer); }
+
   private:
     struct FileIdentity {
         dev_t device;
@@ -112,12 +123,16 @@ class UnixSocketServer {
     /// False when the rebind failed and should be tried again; the first failure of a series
     /// is reported on standard error.
     bool rebind(bool rewatch, bool reportFailure);
+    void reached(Step step) const {
+        if (stepObserver_) stepObserver_(step);
+    }
 
     const std::string socketPath_;
     const Handler handler_;
     const std::chrono::milliseconds receiveTimeout_;
     const uid_t peerUID_;
     const Limits limits_;
+    std::function<void(Step)> stepObserver_;
 
     mutable std::mutex mutex_;  // guards every field up to `watchThread_`
     std::shared_ptr<Listener> listener_;

@@ -34,11 +34,11 @@ constexpr std::string_view rawValue(VoiceTrigger trigger) {
 constexpr std::string_view label(VoiceTrigger trigger) {
     switch (trigger) {
         case VoiceTrigger::rightCommand:
-            return "Right \u2318";
+            return "Right Super";
         case VoiceTrigger::rightOption:
-            return "Right \u2325";
+            return "Right Alt";
         case VoiceTrigger::rightControl:
-            return "Right \u2303";
+            return "Right Ctrl";
         case VoiceTrigger::off:
             return "Off";
     }

@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AI/JSONValue.h"
 #include "Codec/JSONCodec.h"
@@ -129,6 +134,35 @@ std::optional<PlistValue> fromJSON(const JSONValue& value) {
         value.storage());
 }
 
+constexpr int maxSetAsideNumber = 1000;
+
+/// "<name>.unreadable" for the first copy, "<name>.unreadable-<number>" for later ones.
+std::filesystem::path setAsideName(const std::filesystem::path& file, int number) {
+    auto aside = file;
+    aside += ".unreadable";
+    if (number > 1) aside += "-" + std::to_string(number);
+    return aside;
+}
+
+/// Renames, failing with EEXIST where `to` is taken.
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL) return false;
+    // A file system that cannot rename without replacing: a second name, then the first goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::filesystem::path freeSetAsideName(const std::filesystem::path& file) {
+    struct stat info {};
+    for (int number = 1; number < maxSetAsideNumber; ++number)
+        if (::lstat(setAsideName(file, number).c_str(), &info) != 0)
+            return setAsideName(file, number);
+    return setAsideName(file, maxSetAsideNumber);
+}
+
 }  // namespace
 
 FilePreferences::FilePreferences(std::filesystem::path folder, std::shared_ptr<Scheduler> writer)
@@ -154,27 +188,64 @@ std::filesystem::path FilePreferences::defaultFolder() {
 void FilePreferences::State::load() {
     values = {};
     unreadable = false;
-    auto read = RegularFile::read(file);
-    if (!read.ok()) {
-        std::fprintf(stderr, "orvane: cannot read preferences: %s\n",
-                     read.error().description().c_str());
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > maxFileBytes) {
         unreadable = true;
+        report("are larger than 4 MB");
         return;
     }
-    if (read->status == RegularFile::Status::missing) return;
+    auto read = RegularFile::read(file);
+    if (!read.ok()) {
+        if (!reported)
+            std::fprintf(stderr, "orvane: cannot read preferences: %s\n",
+                         read.error().description().c_str());
+        reported = unreadable = true;
+        return;
+    }
+    if (read->status == RegularFile::Status::missing) {
+        reported = false;
+        return;
+    }
     std::optional<PlistValue> top;
     if (read->status == RegularFile::Status::read)
         if (auto decoded = decodeJSON<JSONValue>(read->bytes); decoded.ok())
             top = fromJSON(*decoded);
     if (!top || !top->dict()) {
-        std::fprintf(
-            stderr,
-            "orvane: preferences %s are unreadable; they will be kept beside as %s.unreadable\n",
-            file.c_str(), file.filename().c_str());
         unreadable = true;
+        report("are unreadable");
         return;
     }
+    reported = false;
     values = std::move(*std::get_if<PlistDict>(&top->value));
+}
+
+void FilePreferences::State::report(const char* what) {
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "orvane: preferences %s %s; they will be kept beside as %s\n",
+                 file.c_str(), what, freeSetAsideName(file).filename().c_str());
+}
+
+bool FilePreferences::State::setAside() {
+    for (int number = 1; number <= maxSetAsideNumber; ++number) {
+        const auto aside = setAsideName(file, number);
+        if (moveWithoutReplacing(file, aside)) break;
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) break;  // gone already: nothing to keep
+        std::fprintf(stderr, "orvane: cannot set aside unreadable preferences %s: %s\n",
+                     file.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (::access(file.c_str(), F_OK) == 0) {
+        std::fprintf(stderr,
+                     "orvane: cannot set aside unreadable preferences %s: every name "
+                     "up to %s is taken\n",
+                     file.c_str(), setAsideName(file, maxSetAsideNumber).filename().c_str());
+        return false;
+    }
+    reported = false;
+    return true;
 }
 
 bool FilePreferences::State::flush() {
@@ -202,17 +273,7 @@ bool FilePreferences::State::write(const PlistDict& snapshot, bool setAsideUnrea
                      made.error().description().c_str());
         return false;
     }
-    if (setAsideUnreadable) {
-        auto aside = file;
-        aside += ".unreadable";
-        std::error_code error;
-        std::filesystem::rename(file, aside, error);
-        if (error && error != std::errc::no_such_file_or_directory) {
-            std::fprintf(stderr, "orvane: cannot set aside unreadable preferences %s: %s\n",
-                         file.c_str(), error.message().c_str());
-            return false;
-        }
-    }
+    if (setAsideUnreadable && !setAside()) return false;
     auto text = encodeJSON(toJSON(PlistValue(snapshot)), JSONStyle::prettySorted());
     if (!text.ok()) return false;  // every value was checked when it was set
     if (auto written = AtomicFile::write(file, *text + "\n"); !written.ok()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -27,11 +28,15 @@ namespace orvane::platform {
 /// Values map to JSON directly, except binary data, which is an object with the single key
 /// "$data" holding Base64 text, and dictionary keys beginning with "$", which are written
 /// with a second "$" before them. A value JSON cannot hold (NaN, infinity, text that is not
-/// UTF-8) is refused with a line on standard error. A file that cannot be read is set aside
-/// as "<name>.unreadable" before the first write replaces it. Any thread.
+/// UTF-8) is refused with a line on standard error. A file that cannot be read, or one larger
+/// than `maxFileBytes` (reading and rewriting it whole would stall every start and change), is
+/// reported once on standard error and set aside before the first write replaces it, as
+/// "<name>.unreadable", else "<name>.unreadable-2", "-3"…: an earlier copy is never replaced.
+/// Any thread.
 class FilePreferences final : public Preferences {
   public:
     static constexpr std::chrono::milliseconds writeDelay{500};
+    static constexpr std::uintmax_t maxFileBytes = 4 * 1024 * 1024;
 
     /// `folder` is made (owner-only) at the first write. `writer` runs the delayed writes;
     /// none: a utility queue of its own.
@@ -71,10 +76,15 @@ class FilePreferences final : public Preferences {
         bool pending = false;
         bool writeQueued = false;
         bool unreadable = false;
+        /// The unreadable file's line was printed; again only once it has been set aside.
+        bool reported = false;
 
         void load();
         bool flush();
         bool write(const PlistDict& values, bool setAsideUnreadable);
+        void report(const char* what);
+        /// Moves the file to the first free set-aside name; false (and a line) on failure.
+        bool setAside();
     };
 
     std::shared_ptr<Scheduler> writer_;

@@ -236,6 +236,8 @@ void DeclarativeHost::rebuild() {
             if (auto live = alive.lock(); live && *live) redrawNode(id);
         });
     Node node = body_(context);
+    // Every build reads the theme's reduce motion into the environment below.
+    context.observe(services_.theme.changes());
 
     // Observe exactly what this build read.
     for (auto it = subscriptions_.begin(); it != subscriptions_.end();)

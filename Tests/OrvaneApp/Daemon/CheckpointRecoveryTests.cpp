@@ -75,7 +75,7 @@ TEST_F(CheckpointRecoveryTest, RetryReadsAgainAndQuitEndsWithStatus1) {
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_EQ(alerts[0].messageText, "Tindra couldn\u2019t open your saved session");
     EXPECT_EQ(alerts[0].buttons,
-              (std::vector<std::string>{"Retry", "Show in Finder and Quit", "Quit"}));
+              (std::vector<std::string>{"Retry", "Open the Folder and Quit", "Quit"}));
     EXPECT_EQ(alerts[0].style, platform::AlertStyle::critical);
     EXPECT_NE(alerts[0].informativeText.find("then choose Retry."), std::string::npos);
 }

@@ -57,7 +57,7 @@ TEST_F(PausedMenuTest, InstallsThePausedItemItsMenuAndTheAccessibleEntry) {
     const auto item = ui.statusItems()[0];
     EXPECT_EQ(item.title, "Paused");
     EXPECT_EQ(item.accessibilityLabel, "Tindra paused");
-    EXPECT_EQ(item.toolTip, "macOS is managing your windows");
+    EXPECT_EQ(item.toolTip, "Tindra is leaving your windows alone");
     EXPECT_TRUE(item.variableLength);
     ASSERT_TRUE(item.menu);
     EXPECT_EQ(item.menu->outline(), "Resume Tindra\n---\nQuit Tindra\n");
@@ -143,9 +143,10 @@ TEST_F(PausedMenuTest, AReopenShowsTheResumePanel) {
     ASSERT_EQ(ui.alerts().size(), 1u);
     const auto panel = ui.alerts()[0];
     EXPECT_EQ(panel.messageText, "Tindra is paused");
-    EXPECT_EQ(panel.informativeText,
-              "macOS is managing your windows. Resume to apply your saved layout to the windows "
-              "still open.");
+    EXPECT_EQ(
+        panel.informativeText,
+        "Tindra is leaving your windows alone. Resume to apply your saved layout to the windows "
+        "still open.");
     EXPECT_THAT(panel.buttons, ElementsAre("Resume Tindra", "Stay Paused"));
     EXPECT_TRUE(panel.activateFirst);
     EXPECT_THAT(launches(), IsEmpty());  // "Stay Paused"

@@ -103,7 +103,7 @@ TEST_F(StatusMenu, TheStartupMenuListsTheWorkspacesAndEveryRowInOrder) {
               "---\n"
               "Tidy & Arrange All Windows\n"
               "Show Overview\n"
-              "Command Palette\u2026 (double-tap Right \u2318)\n"
+              "Command Palette\u2026 (double-tap Right Super)\n"
               "App Pins\u2026\n"
               "---\n"
               "Settings\u2026\n"
@@ -115,8 +115,7 @@ TEST_F(StatusMenu, TheStartupMenuListsTheWorkspacesAndEveryRowInOrder) {
               "Arrange the workspace shown on each connected display, including frozen displays.");
     const MenuItem& pause = item(*menu, {"Pause Tindra"});
     EXPECT_EQ(pause.symbolName, "pause.circle");
-    EXPECT_EQ(pause.toolTip,
-              "Save the layout and return window control to macOS until you resume.");
+    EXPECT_EQ(pause.toolTip, "Save the layout and leave your windows alone until you resume.");
     EXPECT_EQ(item(*menu, {"Settings\u2026"}).keyEquivalent, ",");
     EXPECT_EQ(item(*menu, {"Quit Tindra"}).keyEquivalent, "q");
     EXPECT_EQ(item(*menu, {"Quit Tindra"}).keyEquivalentModifierMask,
@@ -153,11 +152,11 @@ TEST_F(StatusMenu, ThePaletteItemNamesTheTalkKeyOfThePreference) {
     const std::pair<std::optional<platform::PlistValue>, std::string> cases[] = {
         {platform::PlistValue(std::string("off")), "Command Palette\u2026"},
         {platform::PlistValue(std::string("rightOption")),
-         "Command Palette\u2026 (double-tap Right \u2325)"},
+         "Command Palette\u2026 (double-tap Right Alt)"},
         {platform::PlistValue(std::string("somethingElse")),
-         "Command Palette\u2026 (double-tap Right \u2318)"},
-        {platform::PlistValue(std::int64_t{3}), "Command Palette\u2026 (double-tap Right \u2318)"},
-        {std::nullopt, "Command Palette\u2026 (double-tap Right \u2318)"},
+         "Command Palette\u2026 (double-tap Right Super)"},
+        {platform::PlistValue(std::int64_t{3}), "Command Palette\u2026 (double-tap Right Super)"},
+        {std::nullopt, "Command Palette\u2026 (double-tap Right Super)"},
     };
     for (const auto& [value, title] : cases) {
         SCOPED_TRACE(title);

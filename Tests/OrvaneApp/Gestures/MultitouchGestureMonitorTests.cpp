@@ -150,8 +150,8 @@ TEST(MultitouchGestureMonitor, NoFrameworkOrNoList) {
     missing.pads.setFrameworkMissing(true);
     missing.make();
     EXPECT_EQ(missing.ui.logLines(),
-              std::vector<std::string>{"Orvane: MultitouchSupport unavailable; Overview "
-                                       "gesture disabled"});
+              std::vector<std::string>{"Orvane: no touchpad can be read; four-finger gestures "
+                                       "disabled"});
     EXPECT_EQ(missing.monitor->attachDevices(), 0);
     EXPECT_TRUE(missing.pads.calls().empty());
     missing.pads.addDevice();

@@ -282,7 +282,7 @@ TEST(FeatureSettingsText, AFloatingAppWithoutAPathIsNotOnThisMacAndNotExcluded) 
          "/usr/share/applications/org.gnome.Calculator.desktop"},
         {"com.example.Gone", "Gone", std::nullopt}};
     EXPECT_EQ(FloatingAppsSettingsText::detail(apps[0]), std::nullopt);
-    EXPECT_EQ(FloatingAppsSettingsText::detail(apps[1]), "Not on this Mac");
+    EXPECT_EQ(FloatingAppsSettingsText::detail(apps[1]), "Not on this computer");
     EXPECT_EQ(FloatingAppsSettingsText::removeHelp(apps[0]), "Stop floating Calculator");
     EXPECT_EQ(FloatingAppsSettingsText::removeIdentifier(apps[1]), "settings.floating.remove.Gone");
     EXPECT_EQ(FloatingAppsSettingsText::excludedPaths(apps),
@@ -291,8 +291,9 @@ TEST(FeatureSettingsText, AFloatingAppWithoutAPathIsNotOnThisMacAndNotExcluded) 
 
 TEST(FeatureSettingsText, TheTakeoverCaptionIsThePassesErrorElseTheDefault) {
     EXPECT_EQ(GestureSettingsText::caption(std::nullopt), GestureSettingsText::defaultCaption);
-    EXPECT_EQ(GestureSettingsText::caption("Log out and back in to refresh macOS gestures."),
-              "Log out and back in to refresh macOS gestures.");
+    EXPECT_EQ(
+        GestureSettingsText::caption("Log out and back in to refresh the desktop\u2019s gestures."),
+        "Log out and back in to refresh the desktop\u2019s gestures.");
     const auto& rows = GestureSettingsText::rows();
     EXPECT_STREQ(rows[0].title, "Overview");
     EXPECT_STREQ(rows[1].keyCap, "4-finger swipe \u2190 \u2192");
@@ -306,17 +307,18 @@ TEST(FeatureSettingsText, VoiceChoicesInOrderAndTheRecognitionDetail) {
         keys.push_back(VoiceSettingsText::talkKeyTitle(trigger));
     for (auto recognizer : VoiceSettingsText::recognizers)
         recognizers.push_back(VoiceSettingsText::recognizerTitle(recognizer));
-    EXPECT_EQ(keys, (std::vector<std::string>{"Hold Right \u2318", "Hold Right \u2325",
-                                              "Hold Right \u2303", "Off"}));
-    EXPECT_EQ(recognizers, (std::vector<std::string>{"Parakeet (most accurate)",
-                                                     "Parakeet only (local)", "Apple (built in)"}));
-    const std::string status = "Ready, on this Mac.";
+    EXPECT_EQ(keys, (std::vector<std::string>{"Hold Right Super", "Hold Right Alt",
+                                              "Hold Right Ctrl", "Off"}));
+    EXPECT_EQ(recognizers,
+              (std::vector<std::string>{"Parakeet (most accurate)", "Parakeet only (local)",
+                                        "pocketsphinx (built in)"}));
+    const std::string status = "Ready, on this computer.";
     EXPECT_EQ(VoiceSettingsText::recognitionDetail(VoiceRecognizer::apple, status),
-              "Built into macOS. Parakeet options may download 700 MB.");
+              "On this computer, for the command grammar. Parakeet is not available here.");
     EXPECT_EQ(VoiceSettingsText::recognitionDetail(VoiceRecognizer::parakeet, status),
-              "Apple live preview and fallback. Ready, on this Mac.");
+              "pocketsphinx live preview and fallback. Ready, on this computer.");
     EXPECT_EQ(VoiceSettingsText::recognitionDetail(VoiceRecognizer::parakeetOnly, status),
-              "On release, without Apple Speech. Ready, on this Mac.");
+              "On release, without pocketsphinx. Ready, on this computer.");
     EXPECT_EQ(VoiceSettingsText::microphoneDetail("Desk"), "In use: Desk");
 }
 

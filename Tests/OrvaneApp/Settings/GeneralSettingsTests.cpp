@@ -69,15 +69,15 @@ TEST_F(GeneralPage, SwitchesWriteTheirPreferencesAndTheKeyCapFollowsTheTalkKey) 
     EXPECT_TRUE(view().set("settings.general.confirmGroupClose", true));
     EXPECT_EQ(preference("OrvaneSkipCloseGroupConfirmation"), false) << "stored, not removed";
 
-    EXPECT_EQ(text("settings.general.paletteKey"), "Right \u2318 \u00D72");
+    EXPECT_EQ(text("settings.general.paletteKey"), "Right Super \u00D72");
     model().setVoiceTrigger(VoiceTrigger::rightControl);
     settle();
-    EXPECT_EQ(text("settings.general.paletteKey"), "Right \u2303 \u00D72");
+    EXPECT_EQ(text("settings.general.paletteKey"), "Right Ctrl \u00D72");
     model().setVoiceTrigger(VoiceTrigger::off);
     settle();
     EXPECT_EQ(text("settings.general.paletteKey"), "Off");
     // The editor's rows are on the page.
-    EXPECT_EQ(text("shortcuts.retile"), "\u2325R");
+    EXPECT_EQ(text("shortcuts.retile"), "Alt+R");
 }
 
 TEST_F(GeneralPage, TheReportIsCopiedAsShownAndClosesWithTheWindow) {

@@ -66,11 +66,11 @@ TEST(ParakeetDescription, ReadsEveryStatusAndHoldsTheFraction) {
     EXPECT_EQ(parakeetDescription(Status::failed("disk full"), absent),
               "Failed to load; choose it again to retry.");
     EXPECT_EQ(parakeetDescription(Status::notInstalled(), onDisk),
-              "On this Mac, loads when first used.");
+              "On this computer, loads when first used.");
     EXPECT_EQ(parakeetDescription(Status::notInstalled(), absent),
-              "A 700 MB download the first time.");
+              "Not on this computer: no Parakeet model is installed.");
     EXPECT_EQ(parakeetDescription(Status::loading(), absent), "Loading.");
-    EXPECT_EQ(parakeetDescription(Status::ready(), absent), "Ready, on this Mac.");
+    EXPECT_EQ(parakeetDescription(Status::ready(), absent), "Ready, on this computer.");
     EXPECT_EQ(SettingsView::footer(""), "Version dev");
     EXPECT_EQ(SettingsView::footer("0.1.0"), "Version 0.1.0");
 }

@@ -80,13 +80,13 @@ struct ShortcutEditor : ::testing::Test {
 
 TEST_F(ShortcutEditor, RowsShowEachChordAndRestoringAsksFirst) {
     show();
-    EXPECT_EQ(find("shortcuts.overview"), "\u2303\u2325\u2191");
-    EXPECT_EQ(find("shortcuts.tidy"), "\u2303\u2325T");
-    EXPECT_EQ(find("shortcuts.retile"), "\u2325R");
-    EXPECT_EQ(find("shortcuts.workspaces"), "\u23251\u20139");
+    EXPECT_EQ(find("shortcuts.overview"), "Ctrl+Alt+Up");
+    EXPECT_EQ(find("shortcuts.tidy"), "Ctrl+Alt+T");
+    EXPECT_EQ(find("shortcuts.retile"), "Alt+R");
+    EXPECT_EQ(find("shortcuts.workspaces"), "Alt+1\u20139");
     EXPECT_EQ(host->find("shortcuts.retile")->accessibilityLabel,
               "Edit Retile this display shortcut");
-    EXPECT_EQ(host->find("shortcuts.retile")->accessibilityValue, "\u2325R");
+    EXPECT_EQ(host->find("shortcuts.retile")->accessibilityValue, "Alt+R");
     EXPECT_TRUE(disabled("shortcuts.reset")) << "at the defaults";
 
     // Off: Save is enabled, and the button then reads "Off".
@@ -125,13 +125,13 @@ TEST_F(ShortcutEditor, RowsShowEachChordAndRestoringAsksFirst) {
     settle();
     EXPECT_EQ(preferences->bindings(), KeyboardBindings());
     EXPECT_EQ(stored(), std::nullopt) << "the key is removed, not written";
-    EXPECT_EQ(find("shortcuts.retile"), "\u2325R");
+    EXPECT_EQ(find("shortcuts.retile"), "Alt+R");
     EXPECT_TRUE(disabled("shortcuts.reset"));
 }
 
 TEST_F(ShortcutEditor, ChoicesAreCheckedAsTheyArePicked) {
     show();
-    // ⌥R for tidy while retile holds it.
+    // Alt+R for tidy while retile holds it.
     edit(Action::tidy, 1, 15);
     EXPECT_EQ(message(Action::tidy),
               "Already used by Retile this display. Change that shortcut first.");
@@ -164,7 +164,7 @@ TEST_F(ShortcutEditor, ChoicesAreCheckedAsTheyArePicked) {
     settle();
     EXPECT_TRUE(host->key({true, ui::KeyCode::returnKey, "\r", 0}));
     settle();
-    EXPECT_EQ(find("shortcuts.tidy"), "\u2303\u2325A");
+    EXPECT_EQ(find("shortcuts.tidy"), "Ctrl+Alt+A");
 
     // The workspaces with control + option while overview holds control + option + 1.
     ASSERT_TRUE(preferences->apply(Action::overview, Chord{18, 3}));
@@ -184,23 +184,23 @@ TEST_F(ShortcutEditor, TheSystemsChordsMarkRowsAndAreReadAgainWhenTheProgramBeco
     show();
     auto detail = [&](const char* row) { return host->find(row)->accessibilityValue; };
     // Unreadable: the notice, no row marked, and only our own chords are checked.
-    EXPECT_EQ(detail("shortcuts.row.defaults"), "macOS conflict check unavailable.");
+    EXPECT_EQ(detail("shortcuts.row.defaults"), "The check against other programs is unavailable.");
     EXPECT_EQ(detail("shortcuts.row.retile"), "");
 
-    // macOS gains ⌥3 and ⌥R; the program becomes active again.
+    // Another program takes Alt+3 and Alt+R; the program becomes active again.
     taps.setSymbolicHotKeys(
         platform::PlistArray{hotKey(20, carbonOption), hotKey(15, carbonOption)});
     desktop.postSystemEvent(platform::SystemEvent::didActivateApplication);
     settle();
     EXPECT_EQ(detail("shortcuts.row.defaults"), "");
-    EXPECT_EQ(detail("shortcuts.row.retile"), "Also assigned in macOS Keyboard Shortcuts");
-    EXPECT_EQ(detail("shortcuts.row.workspaces"), "Also assigned in macOS Keyboard Shortcuts");
+    EXPECT_EQ(detail("shortcuts.row.retile"), "Also taken by another program");
+    EXPECT_EQ(detail("shortcuts.row.workspaces"), "Also taken by another program");
     EXPECT_EQ(detail("shortcuts.row.tidy"), "");
 
     // A stored chord that is reserved now: its editor says so and Save stays off.
     ASSERT_TRUE(host->press("shortcuts.retile"));
     settle();
-    EXPECT_EQ(message(Action::retile), "\u2325R is assigned in macOS Keyboard Shortcuts.");
+    EXPECT_EQ(message(Action::retile), "Alt+R is taken by another program.");
     EXPECT_TRUE(disabled("shortcuts.retile.save"));
     host->set("shortcuts.retile.modifiers", std::string("3"));
     settle();
@@ -209,7 +209,7 @@ TEST_F(ShortcutEditor, TheSystemsChordsMarkRowsAndAreReadAgainWhenTheProgramBeco
     settle();
     // The workspaces' digits: the one that clashes is named.
     edit(Action::workspaces, 1);
-    EXPECT_EQ(message(Action::workspaces), "\u23253 is assigned in macOS Keyboard Shortcuts.");
+    EXPECT_EQ(message(Action::workspaces), "Alt+3 is taken by another program.");
 
     // Reserved meanwhile, found by the reread inside Save: the failure stays, the popover too.
     host->set("shortcuts.workspaces.modifiers", std::string("2"));
@@ -218,7 +218,7 @@ TEST_F(ShortcutEditor, TheSystemsChordsMarkRowsAndAreReadAgainWhenTheProgramBeco
     taps.setSymbolicHotKeys(platform::PlistArray{hotKey(18, carbonControl)});
     EXPECT_TRUE(host->press("shortcuts.workspaces.save"));
     settle();
-    EXPECT_EQ(message(Action::workspaces), "\u23031 is assigned in macOS Keyboard Shortcuts.")
+    EXPECT_EQ(message(Action::workspaces), "Ctrl+1 is taken by another program.")
         << "the validation, now that the reread knows";
     EXPECT_TRUE(host->find("shortcuts.workspaces.save"));
     EXPECT_EQ(preferences->bindings().binding(Action::workspaces), (Chord{18, 1}));

@@ -105,9 +105,9 @@ TEST_F(VoicePage, OffStoresOffAndNoKeyListensAnyMoreWhileTheGeneralKeyCapSaysOff
     ASSERT_TRUE(talkKeyPicker);
     EXPECT_LT(examples->frame.maxY(), talkKeyPicker->frame.y);
     EXPECT_EQ(talkKeyPicker->frame.width, 180);
-    EXPECT_EQ(talkKeyPicker->text, "Hold Right \u2318");
+    EXPECT_EQ(talkKeyPicker->text, "Hold Right Super");
     EXPECT_EQ(menu(Text::talkKeyIdentifier),
-              "[x] Hold Right \u2318\nHold Right \u2325\nHold Right \u2303\nOff\n");
+              "[x] Hold Right Super\nHold Right Alt\nHold Right Ctrl\nOff\n");
 
     // The right-hand Super key talks...
     talkKey(true);
@@ -133,7 +133,7 @@ TEST_F(VoicePage, OffStoresOffAndNoKeyListensAnyMoreWhileTheGeneralKeyCapSaysOff
     ASSERT_TRUE(set(Text::talkKeyIdentifier, "rightOption"));
     EXPECT_EQ(stored("voiceTrigger"), PlistValue(std::string("rightOption")));
     controller->showSettings(SettingsSection::general);
-    EXPECT_EQ(shown("settings.general.paletteKey"), "Right \u2325 \u00D72");
+    EXPECT_EQ(shown("settings.general.paletteKey"), "Right Alt \u00D72");
 }
 
 TEST_F(VoicePage, TheChosenRecogniserCallsNothingAndItsDetailFollowsTheSnapshot) {
@@ -142,11 +142,11 @@ TEST_F(VoicePage, TheChosenRecogniserCallsNothingAndItsDetailFollowsTheSnapshot)
     const auto picker = find(Text::recognizerIdentifier);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->frame.width, 200);
-    EXPECT_EQ(picker->text, "Apple (built in)");
+    EXPECT_EQ(picker->text, "pocketsphinx (built in)");
     EXPECT_EQ(menu(Text::recognizerIdentifier),
-              "Parakeet (most accurate)\nParakeet only (local)\n[x] Apple (built in)\n");
+              "Parakeet (most accurate)\nParakeet only (local)\n[x] pocketsphinx (built in)\n");
     EXPECT_EQ(detail(VoiceSettings::recognitionRowIdentifier),
-              "Built into macOS. Parakeet options may download 700 MB.");
+              "On this computer, for the command grammar. Parakeet is not available here.");
 
     // The one already chosen: the voice controller is not asked, nothing is stored.
     EXPECT_TRUE(set(Text::recognizerIdentifier, "apple"));
@@ -164,9 +164,9 @@ TEST_F(VoicePage, TheChosenRecogniserCallsNothingAndItsDetailFollowsTheSnapshot)
     }
     ASSERT_FALSE(details.empty());
     for (const auto& text : details)
-        EXPECT_EQ(text.rfind("Apple live preview and fallback. ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("pocketsphinx live preview and fallback. ", 0), 0u) << text;
     EXPECT_EQ(details.back(),
-              "Apple live preview and fallback. " + model().snapshot->parakeetStatus);
+              "pocketsphinx live preview and fallback. " + model().snapshot->parakeetStatus);
 
     // Chosen again: still no call (the controller would store it once more).
     desktop.set(Preferences::ownDomain, "voiceRecognizer", std::nullopt);
@@ -176,10 +176,10 @@ TEST_F(VoicePage, TheChosenRecogniserCallsNothingAndItsDetailFollowsTheSnapshot)
     ASSERT_TRUE(set(Text::recognizerIdentifier, "parakeetOnly"));
     EXPECT_EQ(stored("voiceRecognizer"), PlistValue(std::string("parakeetOnly")));
     EXPECT_EQ(detail(VoiceSettings::recognitionRowIdentifier),
-              "On release, without Apple Speech. " + model().snapshot->parakeetStatus);
+              "On release, without pocketsphinx. " + model().snapshot->parakeetStatus);
     ASSERT_TRUE(set(Text::recognizerIdentifier, "apple"));
     EXPECT_EQ(detail(VoiceSettings::recognitionRowIdentifier),
-              "Built into macOS. Parakeet options may download 700 MB.");
+              "On this computer, for the command grammar. Parakeet is not available here.");
 }
 
 TEST_F(VoicePage, TheMicrophoneChoicesComeFromEachSnapshotAndAutomaticStoresNothing) {

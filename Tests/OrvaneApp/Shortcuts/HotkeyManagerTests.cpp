@@ -73,7 +73,7 @@ TEST(HotkeyManager, MatchedChordsAreSwallowedAndOthersReachTheFrontApplication) 
     auto hotkeys = s.make();
     ASSERT_TRUE(hotkeys->start());
 
-    EXPECT_TRUE(s.press(20, Flag::option));  // ⌥3
+    EXPECT_TRUE(s.press(20, Flag::option));  // Alt+3
     ASSERT_EQ(s.commands.size(), 1u);
     EXPECT_EQ(s.commands[0], OrvaneCommand{commands::SwitchWorkspace{"3"}});
 
@@ -131,7 +131,7 @@ TEST(HotkeyManager, ChordsHeldByOthersAreReportedOnce) {
     ASSERT_TRUE(hotkeys->start());
     ASSERT_TRUE(s.preferences.apply(Action::retile, Chord{15, 2}).ok());
     EXPECT_EQ(s.reports,
-              std::vector<std::string>{"Tindra: shortcut ⌃⌥↑ is taken by another program"});
+              std::vector<std::string>{"Tindra: shortcut Ctrl+Alt+Up is taken by another program"});
 }
 
 TEST(HotkeyManager, TapLifecycle) {

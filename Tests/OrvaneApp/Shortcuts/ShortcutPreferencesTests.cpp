@@ -78,9 +78,9 @@ TEST(ShortcutPreferences, EditsAreCheckedAgainstTheSystemsEnabledHotKeys) {
     ASSERT_TRUE(preferences.apply(Action::retile, Chord{15, 1}).ok());
 
     s.taps.setSymbolicHotKeys(platform::PlistArray{
-        hotKey(true, 126, 0x1000),         // ⌃↑
+        hotKey(true, 126, 0x1000),         // Ctrl+Up
         hotKey(false, 125, 0x1000),        // disabled
-        hotKey(1, 123, 0x1000 | 0x800),    // enabled as a number: ⌃⌥←
+        hotKey(1, 123, 0x1000 | 0x800),    // enabled as a number: Ctrl+Alt+Left
         hotKey(true, "124", 0x1000),       // code not an integer
         hotKey(true, 0, PlistValue(2.0)),  // modifiers not an integer
         PlistValue("not a dictionary"),

@@ -40,7 +40,7 @@ TEST(AwayPlaceholderManager, ShowsUpdatesAndRemovesPanels) {
     EXPECT_EQ(a->level(), platform::WindowLevel::normal - 1);
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(s.viewOf("A")->titleLabel().text(), "Editor is minimized");
-    EXPECT_EQ(s.viewOf("A")->subtitleLabel().text(), "It's waiting in the Dock.");
+    EXPECT_EQ(s.viewOf("A")->subtitleLabel().text(), "It's hidden until you show it.");
     EXPECT_EQ(s.viewOf("B")->titleLabel().text(), "Editor is in full screen");
     EXPECT_EQ(s.viewOf("B")->subtitleLabel().text(), "Window 2");
     EXPECT_EQ(s.viewOf("B")->button().title(), "Show Editor");

@@ -224,7 +224,7 @@ TEST_F(VoiceSessions, TheRecogniserChoiceReportsThePreparation) {
     runtime.drain();
     EXPECT_EQ(phase(), Phase::working("Downloading Parakeet speech model\u2026 0 %"));
     runtime.advance(1);
-    EXPECT_EQ(phase(), Phase::failed("Parakeet unavailable. Using Apple\u2019s recogniser."));
+    EXPECT_EQ(phase(), Phase::failed("Parakeet unavailable. Using pocketsphinx."));
     // A take with the failed engine falls back to the live text.
     hold(1.6);
     runtime.advance(1);
@@ -232,8 +232,8 @@ TEST_F(VoiceSessions, TheRecogniserChoiceReportsThePreparation) {
 
     voice()->useRecognizer(VoiceRecognizer::parakeetOnly);
     runtime.advance(1);
-    EXPECT_EQ(phase(), Phase::failed("Parakeet unavailable. Switch to Apple in Voice settings, "
-                                     "then select Parakeet again."));
+    EXPECT_EQ(phase(),
+              Phase::failed("Parakeet unavailable. Choose pocketsphinx in Voice settings."));
     hold(1.6);
     runtime.advance(1);
     EXPECT_EQ(phase(), Phase::failed("Parakeet unavailable. Check Recognition in Voice settings."));

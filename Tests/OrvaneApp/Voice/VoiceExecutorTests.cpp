@@ -205,7 +205,7 @@ TEST_F(VoiceExecutorTest, TheGrammarAnswersFirstAndTheModelOnlyWhenItKnowsNone) 
 TEST_F(VoiceExecutorTest, TheReleaseAndTheModelsAvailabilityGateTheModel) {
     executor->services().systemVersion = SystemVersion{15, 0};
     EXPECT_EQ(executor->interpretVoice("make it nice").error().description(),
-              "Voice commands need macOS 26");
+              "Voice commands are not available on this system");
     EXPECT_TRUE(executor->interpretVoice("tidy").ok()) << "the grammar needs no release";
 
     executor->services().systemVersion = SystemVersion{26, 0};

@@ -96,7 +96,7 @@ struct VoiceRecording : ::testing::Test, SimProgram {
     VoiceController& voice() { return *controller->voiceController(); }
     std::optional<Phase> phase() { return voice().hud().phase(); }
     static Phase prompt(std::size_t index) {
-        return Phase::listening("Hold Right \u2318 and say (" + std::to_string(index + 1) +
+        return Phase::listening("Hold Right Super and say (" + std::to_string(index + 1) +
                                 "/15):\n\u201C" + VoiceBenchPhrases::all[index] + "\u201D");
     }
     void talkKey(bool down) {
@@ -382,7 +382,7 @@ TEST_F(VoiceWordsWindow, NamesFromThisMacLeaveOutTaughtWordsAndRefreshesPublishO
     ASSERT_NE(std::find(names.begin(), names.end(), "Comms"), names.end());
     const std::size_t count = names.size();
     EXPECT_EQ(find(VoiceWordsView::namesLabel)->text,
-              std::to_string(count) + " names read from this Mac");
+              std::to_string(count) + " names read from this computer");
     EXPECT_FALSE(find(VoiceWordsView::namesText)) << "collapsed at first";
     ASSERT_TRUE(form().press(VoiceWordsView::namesToggle));
     EXPECT_NE(find(VoiceWordsView::namesText)->text.find("Comms"), std::string::npos);
@@ -396,7 +396,7 @@ TEST_F(VoiceWordsWindow, NamesFromThisMacLeaveOutTaughtWordsAndRefreshesPublishO
     EXPECT_EQ(std::find(model.fromThisMac->begin(), model.fromThisMac->end(), "Comms"),
               model.fromThisMac->end());
     EXPECT_EQ(find(VoiceWordsView::namesLabel)->text,
-              std::to_string(count - 1) + " names read from this Mac");
+              std::to_string(count - 1) + " names read from this computer");
 
     // A word taught elsewhere shows at the next opening.
     send(commands::SetVoiceWord{"Telegram", {}});

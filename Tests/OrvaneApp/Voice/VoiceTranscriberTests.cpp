@@ -148,9 +148,8 @@ TEST_F(Hearing, AccessAskedOnceAndRefused) {
     ASSERT_TRUE(started);
     ASSERT_FALSE(started->ok());
     EXPECT_EQ(started->error(), VoiceTranscriber::Error::of(StartError::microphoneDenied));
-    EXPECT_EQ(
-        started->error().description,
-        "Tindra needs the microphone: System Settings \u203a Privacy & Security \u203a Microphone");
+    EXPECT_EQ(started->error().description,
+              "Tindra cannot open the microphone: your user may need to be in the audio group");
     EXPECT_EQ(devices.prompts, 1);
     EXPECT_EQ(devices.lastInput()->startCount(), 0);
 }

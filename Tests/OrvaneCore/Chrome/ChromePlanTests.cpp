@@ -100,8 +100,10 @@ TEST(AwayPlaceholderText, TitlesSubtitlesAndButton) {
     using R = AwayPlaceholder::Reason;
     const std::vector<Case> cases = {
         {"Inbox ", R::minimized, {"Mail is minimized", "Inbox", "Show Mail"}},
-        {"", R::minimized, {"Mail is minimized", "It's waiting in the Dock.", "Show Mail"}},
-        {"Mail", R::minimized, {"Mail is minimized", "It's waiting in the Dock.", "Show Mail"}},
+        {"", R::minimized, {"Mail is minimized", "It's hidden until you show it.", "Show Mail"}},
+        {"Mail",
+         R::minimized,
+         {"Mail is minimized", "It's hidden until you show it.", "Show Mail"}},
         {" \n", R::fullScreen, {"Mail is in full screen", "It's on its own Space.", "Show Mail"}},
         {"Draft", R::fullScreen, {"Mail is in full screen", "Draft", "Show Mail"}},
     };

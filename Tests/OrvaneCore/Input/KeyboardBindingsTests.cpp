@@ -83,7 +83,7 @@ TEST(KeyboardBindings, ConflictTexts) {
     EXPECT_EQ(Conflict{Conflict::Duplicate{Action::workspaces}}.errorDescription(),
               "Already used by Switch workspace. Change that shortcut first.");
     EXPECT_EQ((Conflict{Conflict::System{{126, 2}}}.errorDescription()),
-              "Already assigned in macOS Keyboard Shortcuts. Choose a different combination.");
+              "Already taken by another program. Choose a different combination.");
     EXPECT_EQ(Conflict{Conflict::Invalid{}}.errorDescription(),
               "Choose a supported key combination.");
 }
@@ -177,10 +177,10 @@ TEST(ShortcutLabels, LabelsSymbolsAndMasks) {
     EXPECT_EQ(ShortcutLabels::label(0), "A");
     EXPECT_EQ(ShortcutLabels::label(6), "Z");
     EXPECT_EQ(ShortcutLabels::label(25), "9");
-    EXPECT_EQ(ShortcutLabels::label(123), "←");
-    EXPECT_EQ(ShortcutLabels::symbols(15), "⌃⌥⇧⌘");
+    EXPECT_EQ(ShortcutLabels::label(123), "Left");
+    EXPECT_EQ(ShortcutLabels::symbols(15), "Ctrl+Alt+Shift+Super");
     EXPECT_EQ(ShortcutLabels::symbols(0), "");
-    EXPECT_EQ(ShortcutLabels::text(126, 3), "⌃⌥↑");
+    EXPECT_EQ(ShortcutLabels::text(126, 3), "Ctrl+Alt+Up");
     // Caps lock (0x10000), the function key (0x800000) and the keypad (0x200000) are ignored.
     EXPECT_EQ(ShortcutLabels::modifiersFromEventFlags(0xC0000 | 0x10000 | 0x800000 | 0x200000), 3);
     EXPECT_EQ(ShortcutLabels::modifiersFromEventFlags(0x120000), 12);

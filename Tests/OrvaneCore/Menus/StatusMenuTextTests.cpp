@@ -7,14 +7,14 @@ namespace {
 
 TEST(StatusMenuText, TalkKeySuffixOfEachPreference) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {std::nullopt, " (double-tap Right \u2318)"},
-        {"rightCommand", " (double-tap Right \u2318)"},
-        {"rightOption", " (double-tap Right \u2325)"},
-        {"rightControl", " (double-tap Right \u2303)"},
+        {std::nullopt, " (double-tap Right Super)"},
+        {"rightCommand", " (double-tap Right Super)"},
+        {"rightOption", " (double-tap Right Alt)"},
+        {"rightControl", " (double-tap Right Ctrl)"},
         {"off", ""},
-        {"Off", " (double-tap Right \u2318)"},
-        {"leftShift", " (double-tap Right \u2318)"},
-        {"", " (double-tap Right \u2318)"},
+        {"Off", " (double-tap Right Super)"},
+        {"leftShift", " (double-tap Right Super)"},
+        {"", " (double-tap Right Super)"},
     };
     for (const auto& [raw, suffix] : cases) {
         SCOPED_TRACE(raw.value_or("absent"));

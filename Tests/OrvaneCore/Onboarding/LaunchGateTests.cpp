@@ -180,18 +180,19 @@ TEST(LaunchGate, AFolderThatCannotBeMadeEndsInTheError) {
     EXPECT_EQ(run.shown, std::vector<Screen>{Screen::welcome});
 }
 
-TEST(LaunchGate, AParentThatIsNotWritableEndsInTheError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+// The folder exists but the marker cannot be written (a folder holds its name): no process,
+// root included, can write it there.
+TEST(LaunchGate, AMarkerThatCannotBeWrittenEndsInTheError) {
     testing::TemporaryDirectory folder;
-    const fs::path parent = folder.path() / "locked";
-    fs::create_directories(parent);
-    ::chmod(parent.c_str(), 0500);
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(data / LaunchGate::markerName / "inside");
     GateRun run;
-    run.start(parent / "data");
-    ::chmod(parent.c_str(), 0700);
+    run.start(data);
     ASSERT_FALSE(run.result.ok());
-    EXPECT_NE(run.result.error().description().find("Permission denied"), std::string::npos);
+    EXPECT_NE(run.result.error().description().find("Is a directory"), std::string::npos);
     EXPECT_EQ(run.shown, std::vector<Screen>{Screen::welcome});
+    EXPECT_TRUE(fs::is_directory(data / LaunchGate::markerName));
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
 }
 
 }  // namespace

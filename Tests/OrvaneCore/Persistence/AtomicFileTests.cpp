@@ -68,18 +68,30 @@ TEST(AtomicFile, FailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
     EXPECT_EQ(itemsIn(dir.path()), std::vector<std::string>{"data.json"});
 }
 
-TEST(AtomicFile, FailsInAFolderThatCannotBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    TemporaryDirectory dir;
-    auto target = dir.path() / "data.json";
-    ASSERT_TRUE(AtomicFile::write(target, "old").ok());
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    auto result = AtomicFile::write(target, "new");
-    chmod(dir.path().c_str(), 0755);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, EACCES);
-    EXPECT_EQ(testing::readFileText(target), "old");
-    EXPECT_EQ(itemsIn(dir.path()), std::vector<std::string>{"data.json"});
+// Places no process can write, root included: the temporary file cannot be made, or the new
+// file cannot take the target's name. Nothing is left behind and nothing there changes.
+TEST(AtomicFile, FailsWhereTheFileCannotBeMadeOrNamed) {
+    struct Case {
+        const char* name;
+        std::filesystem::path target;  // relative to the folder
+        int error;
+    };
+    const std::vector<Case> cases{
+        {"a parent that is a plain file", "plain/data.json", ENOTDIR},
+        {"a target that is a folder", "folder", EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory dir;
+        ASSERT_TRUE(AtomicFile::write(dir.path() / "plain", "old").ok());
+        std::filesystem::create_directories(dir.path() / "folder" / "inside");
+        auto result = AtomicFile::write(dir.path() / c.target, "new");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, c.error);
+        EXPECT_EQ(testing::readFileText(dir.path() / "plain"), "old");
+        EXPECT_EQ(itemsIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+        EXPECT_EQ(itemsIn(dir.path() / "folder"), std::vector<std::string>{"inside"});
+    }
 }
 
 // A writer killed at random moments in the middle of saving leaves a checkpoint that always

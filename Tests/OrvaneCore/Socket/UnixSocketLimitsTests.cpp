@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -83,30 +84,56 @@ class UnixSocketLimits : public ::testing::Test {
     std::string path = directory.path() + "/data/orvane.sock";
 };
 
+// `stop` meets the watcher at each point of a rebind: before it has read that the socket is
+// gone, with a new listener bound but not yet taken on, and after the rebind.
 TEST_F(UnixSocketLimits, StopWhileTheSocketDisappearsNeitherHangsNorLeavesAnythingBehind) {
+    using Step = UnixSocketServer::Step;
     std::size_t descriptorsBefore = openDescriptors();
     Watchdog watchdog(60s, "stopping while the socket is rebound");
-    std::string data = directory.path() + "/data";
-    int leftBehind = 0;
-    for (int round = 0; round < 300; ++round) {
+    const std::string data = directory.path() + "/data";
+    for (int round = 0; round < 18; ++round) {
+        const Step target =
+            std::array{Step::watcherWoken, Step::rebindBound, Step::rebindDone}[round % 3];
+        const bool folder = (round / 3) % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round) + (folder ? ", the folder" : ", the file"));
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool removed = false, met = false, stopping = false;
         UnixSocketServer server(path, pong);
+        server.observeSteps([&](Step step) {
+            std::unique_lock lock(mutex);
+            if (step == Step::stopping) {
+                stopping = true;
+                changed.notify_all();
+                return;
+            }
+            // Events read before the removal has ended would split it over two rebinds.
+            if (step == Step::watcherWoken) changed.wait(lock, [&] { return removed || stopping; });
+            if (step == target && !met) {
+                met = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return stopping; });
+            }
+        });
         ASSERT_TRUE(server.start().ok());
         std::error_code ignored;
-        if (round % 2 == 0) {
-            std::filesystem::remove(path, ignored);
-        } else {
+        if (folder) {
             std::filesystem::remove_all(data, ignored);
-        }
-        // Give the watcher a head start on some rounds, so that stop lands at every point of
-        // the rebind.
-        for (int spin = 0; spin < (round % 5) * 2000; ++spin) std::this_thread::yield();
-        server.stop();
-        if (std::filesystem::exists(path)) {
-            ++leftBehind;
+        } else {
             std::filesystem::remove(path, ignored);
         }
+        {
+            std::unique_lock lock(mutex);
+            removed = true;
+            changed.notify_all();
+            ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return met; }))
+                << "the watcher never reached step " << static_cast<int>(target);
+        }
+        server.stop();
+        EXPECT_FALSE(std::filesystem::exists(path)) << "a socket file was left behind";
+        std::filesystem::remove(path, ignored);
     }
-    EXPECT_EQ(leftBehind, 0) << "rounds that left a socket file behind";
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 

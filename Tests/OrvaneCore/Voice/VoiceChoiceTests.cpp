@@ -12,7 +12,7 @@ TEST(VoiceChoiceTest, StoredTriggersReadBackAndAnythingElseIsTheRightCommandKey)
          {std::optional<std::string_view>{}, std::optional<std::string_view>{""},
           std::optional<std::string_view>{"Off"}, std::optional<std::string_view>{"rightcommand"}})
         EXPECT_EQ(storedVoiceTrigger(raw), VoiceTrigger::rightCommand);
-    EXPECT_EQ(label(VoiceTrigger::rightOption), "Right \u2325");
+    EXPECT_EQ(label(VoiceTrigger::rightOption), "Right Alt");
     EXPECT_EQ(label(VoiceTrigger::off), "Off");
 }
 

@@ -42,7 +42,7 @@ class SystemGestureSettings {
     static constexpr const char* failureText =
         "Couldn\u2019t update all gestures. Restart Tindra to retry recovery.";
     static constexpr const char* refreshFailureText =
-        "Log out and back in to refresh macOS gestures.";
+        "Log out and back in to refresh the desktop\u2019s gestures.";
     static constexpr const char* activateSettingsPath =
         "/System/Library/PrivateFrameworks/SystemAdministration.framework/Resources/"
         "activateSettings";
