@@ -73,7 +73,7 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
         // The tab bars' context menus, drawn by the toolkit in panels of our own.
         menus = std::make_unique<ui::PopupMenuHost>(*platform.windows, platform.runtime,
                                                     *overlays->text, overlays->theme,
-                                                    platform.monitors);
+                                                    platform.monitors, &platform.displays);
         overlays->menus = menus.get();
         services.cover = std::make_shared<PreparingCover>(
             overlays->context(platform.displays),
