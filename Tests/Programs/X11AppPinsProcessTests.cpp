@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -303,6 +303,16 @@ TEST_F(X11AppPinsProcessTest, EscapeSuperWAndItsOwnCloseButtonCloseIt) {
             [&] { return near(pixels(g.x + 10, g.y + g.height - 10, 1, 1).at(0), windowFill); },
             std::chrono::seconds(3)))
             << how;
+        // The keys go to it once it has the focus.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+                const bool ours = focus && focus->focus == shown->first;
+                std::free(focus);
+                return ours;
+            },
+            std::chrono::seconds(3)))
+            << how;
         act(g);
         EXPECT_TRUE(waitUntil([&] { return !mappedTitled("App Pins"); }, std::chrono::seconds(5)))
             << how;
@@ -323,7 +333,7 @@ TEST_F(X11AppPinsProcessTest, EscapeSuperWAndItsOwnCloseButtonCloseIt) {
                                    [](std::uint32_t p) { return !near(p, windowFill, 40); });
             },
             std::chrono::seconds(3)));
-        click(g.x + g.width - 21, g.y + 21);
+        click(g.x + g.width - 13, g.y + 13);
     });
 }
 
