@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "KeyPanel.h"
 #include "Settings/CenterStageSettingsView.h"
-#include "Settings/KeyPanel.h"
 #include "Settings/SettingsPanel.h"
 #include "Sim/EventInjector.h"
 #include "TestSupport/SimProgram.h"

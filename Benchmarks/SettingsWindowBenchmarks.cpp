@@ -14,7 +14,7 @@
 
 #include "Assistants/AIIntegrations.h"
 #include "Assistants/AssistantEnvironment.h"
-#include "Settings/KeyPanel.h"
+#include "KeyPanel.h"
 #include "Settings/SettingsPanel.h"
 #include "Sim/SimAudioDevices.h"
 #include "TestSupport/SimProgram.h"

@@ -375,7 +375,8 @@ int main(int argc, char** argv) {
     if (options.paused) {
         if (iconTray && platform.windows) {
             pausedMenus = std::make_unique<ui::PopupMenuHost>(
-                *platform.windows, runtime, *alertText, alertTheme, platform.monitors);
+                *platform.windows, runtime, *alertText, alertTheme, platform.monitors,
+                &platform.displays);
             trayMenus = pausedMenus.get();
         }
         if (processes.environment(statusMenuInputVariable) == "stdin") {

@@ -1,5 +1,7 @@
 #include "MenuView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +39,43 @@ MenuView::MenuView(std::shared_ptr<const platform::Menu> menu, TextSystem& text,
     }
     const double width = checkColumn + symbolColumn + titles + (keys > 0 ? keyGap + keys : 0) +
                          submenuColumn + trailing;
+    contentHeight_ = height;
     setFrame({0, 0, std::ceil(std::max(width, minimumWidth)), height});
+}
+
+void MenuView::setVisibleHeight(double height) {
+    const ViewRect now = frame();
+    setFrame({now.x, now.y, now.width, std::max(0.0, std::min(height, contentHeight_))});
+    offset_ = std::clamp(offset_, 0.0, maximumOffset());
+    setNeedsDisplay();
+}
+
+bool MenuView::scrollBy(double delta) {
+    const double next = std::clamp(offset_ + delta, 0.0, maximumOffset());
+    if (next == offset_) return false;
+    offset_ = next;
+    setNeedsDisplay();
+    return true;
+}
+
+std::optional<int> MenuView::arrowAt(ViewPoint p) const {
+    if (p.x < 0 || p.x >= frame().width) return std::nullopt;
+    if (offset_ > 0 && p.y >= 0 && p.y < scrollArrowHeight) return -1;
+    if (offset_ < maximumOffset() && p.y >= frame().height - scrollArrowHeight &&
+        p.y < frame().height)
+        return 1;
+    return std::nullopt;
+}
+
+void MenuView::scrollToShow(std::size_t row) {
+    if (maximumOffset() <= 0 || row >= menu_->items().size()) return;
+    const double top = rowTop(row), bottom = top + heightOf(menu_->items()[row]);
+    // Room for the arrows that would show once scrolled there.
+    if (top - offset_ < scrollArrowHeight && offset_ > 0)
+        offset_ = std::max(0.0, top <= inset ? 0.0 : top - scrollArrowHeight);
+    else if (bottom - offset_ > frame().height - scrollArrowHeight && offset_ < maximumOffset())
+        offset_ = std::min(maximumOffset(), bottom + scrollArrowHeight - frame().height);
+    setNeedsDisplay();
 }
 
 double MenuView::heightOf(const MenuItem& item) const {
@@ -52,11 +90,12 @@ double MenuView::rowTop(std::size_t row) const {
 }
 
 ViewRect MenuView::rowRect(std::size_t row) const {
-    return {0, rowTop(row), frame().width, heightOf(menu_->items()[row])};
+    return {0, rowTop(row) - offset_, frame().width, heightOf(menu_->items()[row])};
 }
 
 std::optional<std::size_t> MenuView::rowAt(ViewPoint p) const {
-    if (p.x < 0 || p.x >= frame().width) return std::nullopt;
+    if (p.x < 0 || p.x >= frame().width || arrowAt(p)) return std::nullopt;
+    p.y += offset_;
     double y = inset;
     for (std::size_t i = 0; i < menu_->items().size(); ++i) {
         const double h = heightOf(menu_->items()[i]);
@@ -85,6 +124,7 @@ void MenuView::moveHighlight(int step) {
         row = ((row + step) % count + count) % count;
         if (isChoosable(static_cast<std::size_t>(row))) {
             highlight(static_cast<std::size_t>(row));
+            scrollToShow(static_cast<std::size_t>(row));
             return;
         }
     }
@@ -92,22 +132,38 @@ void MenuView::moveHighlight(int step) {
 
 bool MenuView::mouse(const MouseEvent& event) {
     const auto row = rowAt(event.location);
+    const auto arrow = arrowAt(event.location);
+    auto pointAt = [&](std::optional<int> now) {
+        if (now == arrow_) return;
+        arrow_ = now;
+        if (onArrow) onArrow(now);
+    };
     switch (event.kind) {
         case MouseEvent::Kind::moved:
         case MouseEvent::Kind::dragged:
         case MouseEvent::Kind::entered:
+            pointAt(arrow);
             highlight(row);
             if (onHover) onHover(row && isChoosable(*row) ? row : std::nullopt);
             return true;
         case MouseEvent::Kind::down:
+            if (arrow) scrollBy(*arrow * rowHeight);
             return true;
         case MouseEvent::Kind::up:
             if (row && isChoosable(*row) && onChoose) onChoose(*row);
             return true;
         case MouseEvent::Kind::exited:
+            pointAt(std::nullopt);
             return true;
     }
     return false;
+}
+
+bool MenuView::scrollWheel(const MouseEvent& event) {
+    if (maximumOffset() <= 0) return false;
+    // A step up shows the rows above.
+    scrollBy(-event.deltaY * rowHeight);
+    return true;
 }
 
 void MenuView::draw(Canvas& canvas) {
@@ -119,9 +175,16 @@ void MenuView::draw(Canvas& canvas) {
     const ViewRect all{0, 0, frame().width, frame().height};
     canvas.fillRoundedRect(all, cornerRadius, background);
     canvas.strokeRoundedRect(all, cornerRadius, 1, separator);
+    const bool arrowAbove = offset_ > 0, arrowBelow = offset_ < maximumOffset();
+    const double rowsTop = arrowAbove ? scrollArrowHeight : 0;
+    const double rowsBottom = frame().height - (arrowBelow ? scrollArrowHeight : 0);
+    canvas.save();
+    cairo_rectangle(canvas.cairo(), 0, rowsTop, all.width, std::max(0.0, rowsBottom - rowsTop));
+    cairo_clip(canvas.cairo());
     for (std::size_t i = 0; i < menu_->items().size(); ++i) {
         const MenuItem& item = menu_->items()[i];
         const ViewRect row = rowRect(i);
+        if (row.maxY() <= rowsTop || row.y >= rowsBottom) continue;
         if (item.isSeparator) {
             canvas.fillRect({inset, row.y + row.height / 2, row.width - 2 * inset, 1}, separator);
             continue;
@@ -158,6 +221,15 @@ void MenuView::draw(Canvas& canvas) {
                 canvas, "\u25B8", font(), ink,
                 {row.width - trailing - submenuColumn + 4, row.y, submenuColumn, row.height});
     }
+    canvas.restore();
+    // The arrows over the rows they hide.
+    const double arrowWidth = text_.measure("\u25B2", font()).width;
+    if (arrowAbove)
+        text_.draw(canvas, "\u25B2", font(), label,
+                   {(all.width - arrowWidth) / 2, 0, arrowWidth + 1, scrollArrowHeight});
+    if (arrowBelow)
+        text_.draw(canvas, "\u25BC", font(), label,
+                   {(all.width - arrowWidth) / 2, rowsBottom, arrowWidth + 1, scrollArrowHeight});
 }
 
 std::string MenuView::keyEquivalentText(const MenuItem& item) {

@@ -24,15 +24,43 @@ std::string lowercased(std::string text) {
 
 PopupMenuHost::PopupMenuHost(platform::WindowHost& windows, platform::Runtime& runtime,
                              TextSystem& text, const Theme& theme,
-                             platform::EventMonitors* monitors)
-    : windows_(windows), runtime_(runtime), text_(text), theme_(theme), monitors_(monitors) {}
+                             platform::EventMonitors* monitors, platform::DisplayServer* displays)
+    : windows_(windows),
+      runtime_(runtime),
+      text_(text),
+      theme_(theme),
+      monitors_(monitors),
+      displays_(displays) {}
 
 PopupMenuHost::~PopupMenuHost() {
-    for (auto& level : levels_) level.window->close();
+    for (auto& level : levels_) {
+        level.menu->onChange = std::move(level.previousOnChange);
+        level.window->close();
+    }
 }
 
 void PopupMenuHost::popUpContextMenu(std::shared_ptr<platform::Menu> menu, double x, double y) {
     popUp(std::move(menu), x, y, std::nullopt);
+}
+
+void PopupMenuHost::popUpMenu(std::shared_ptr<platform::Menu> menu,
+                              const platform::ScreenRect& anchor) {
+    const auto screen = screenAt(anchor.x, anchor.y + anchor.height);
+    if (!screen) return popUpContextMenu(std::move(menu), anchor.x, anchor.y);
+    popUp(std::move(menu), anchor.x, anchor.y, Bounds{anchor.y + anchor.height, *screen});
+}
+
+std::optional<platform::ScreenRect> PopupMenuHost::screenAt(double x, double y) const {
+    if (!displays_) return std::nullopt;
+    const auto screens = displays_->screens();
+    for (const auto& screen : screens) {
+        const platform::ScreenRect& f = screen.frame;
+        // A menu's top may lie on the screen's top edge.
+        if (x >= f.x && x < f.x + f.width && y > f.y && y <= f.y + f.height)
+            return screen.visibleFrame;
+    }
+    if (screens.empty()) return std::nullopt;
+    return screens.front().visibleFrame;
 }
 
 void PopupMenuHost::popUpMenu(std::shared_ptr<platform::Menu> menu,
@@ -79,40 +107,118 @@ void PopupMenuHost::popUp(std::shared_ptr<platform::Menu> menu, double x, double
     }
 }
 
-void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double top,
-                         std::optional<Bounds> bounds) {
-    menu->update();
-    const std::size_t level = levels_.size();
+std::pair<std::shared_ptr<MenuView>, platform::ScreenRect> PopupMenuHost::fitted(
+    const std::shared_ptr<platform::Menu>& menu, double x, double top,
+    std::optional<Bounds> bounds) {
     auto view = std::make_shared<MenuView>(menu, text_, theme_);
-    const ViewRect size = view->frame();
-    if (bounds) {
-        if (top - size.height < bounds->screen.y) top = bounds->bottomAbove + size.height;
-        x = std::max(bounds->screen.x,
-                     std::min(x, bounds->screen.x + bounds->screen.width - size.width));
+    const double height = view->contentHeight(), width = view->frame().width;
+    double shown = height;
+    const auto screen = bounds ? std::optional(bounds->screen) : screenAt(x, top);
+    if (screen) {
+        const double screenTop = screen->y + screen->height;
+        top = std::min(top, screenTop);
+        const double below = top - screen->y;
+        if (height > below) {
+            const double above = bounds ? screenTop - bounds->bottomAbove : 0;
+            if (bounds && above > below) {
+                // Above the control, where there is more room.
+                shown = std::min(height, above);
+                top = bounds->bottomAbove + shown;
+            } else if (bounds) {
+                shown = std::max(0.0, below);
+            } else {
+                // Moved up until it fits; taller than the screen, it fills it and scrolls.
+                shown = std::min(height, screen->height);
+                top = screen->y + shown;
+            }
+        }
+        x = std::max(screen->x, std::min(x, screen->x + screen->width - width));
     }
-    auto content = std::make_shared<ViewWindowContent>(view);
+    view->setVisibleHeight(shown);
+    return {view, {x, top - view->frame().height, width, view->frame().height}};
+}
+
+void PopupMenuHost::connect(std::size_t level, MenuView& view) {
     std::weak_ptr<bool> alive = alive_;
-    view->onHover = [this, alive, level](std::optional<std::size_t> row) {
+    view.onHover = [this, alive, level](std::optional<std::size_t> row) {
         if (!alive.lock()) return;
         restOn(level, row);
         hover(level, row);
     };
-    view->onChoose = [this, alive, level](std::size_t row) {
+    view.onChoose = [this, alive, level](std::size_t row) {
         if (alive.lock()) choose(level, row);
     };
+    view.onArrow = [this, alive, level](std::optional<int> direction) {
+        if (alive.lock()) scrollWhileOnArrow(level, direction);
+    };
+}
+
+void PopupMenuHost::open(std::shared_ptr<platform::Menu> menu, double x, double top,
+                         std::optional<Bounds> bounds) {
+    menu->update();
+    const std::size_t level = levels_.size();
+    auto [view, frame] = fitted(menu, x, top, bounds);
+    connect(level, *view);
+    auto content = std::make_shared<ViewWindowContent>(view);
+    std::weak_ptr<bool> alive = alive_;
     content->setKeyHook(
         [this, alive](const KeyEvent& event) { return alive.lock() && handleKey(event); });
-    auto window = windows_.makeWindow({x, top - size.height, size.width, size.height},
-                                      platform::WindowLevel::popUpMenu);
+    auto window = windows_.makeWindow(frame, platform::WindowLevel::popUpMenu);
     window->setHasShadow(true);
     window->setContent(content);
     window->orderFront();
     window->makeKey();
-    levels_.push_back({std::move(menu), std::move(view), std::move(content), std::move(window)});
+    // A submenu filled later (the layouts, once read) is drawn again as it is now.
+    std::function<void()> previous = std::move(menu->onChange);
+    menu->onChange = [this, alive, shown = menu.get(), previous] {
+        if (previous) previous();
+        if (alive.lock()) menuChanged(shown);
+    };
+    levels_.push_back({std::move(menu), std::move(view), std::move(content), std::move(window),
+                       bounds, std::move(previous)});
+}
+
+void PopupMenuHost::menuChanged(const platform::Menu* menu) {
+    std::size_t level = 0;
+    while (level < levels_.size() && levels_[level].menu.get() != menu) ++level;
+    if (level == levels_.size()) return;
+    closeLevelsAbove(level);
+    if (restingOn_ && restingOn_->first == level) restOn(level, std::nullopt);
+    Level& shown = levels_[level];
+    const platform::ScreenRect before = shown.window->frame();
+    const auto highlighted = shown.view->highlighted();
+    auto [view, frame] = fitted(shown.menu, before.x, before.y + before.height, shown.bounds);
+    connect(level, *view);
+    if (highlighted) view->highlight(*highlighted);
+    auto content = std::make_shared<ViewWindowContent>(view);
+    std::weak_ptr<bool> alive = alive_;
+    content->setKeyHook(
+        [this, alive](const KeyEvent& event) { return alive.lock() && handleKey(event); });
+    shown.window->setFrame(frame);
+    shown.window->setContent(content);
+    // The old view may be inside its own handler: it goes on the next turn.
+    runtime_.mainQueue().async([old = std::move(shown.view), oldContent = shown.content] {});
+    shown.view = std::move(view);
+    shown.content = std::move(content);
+}
+
+void PopupMenuHost::scrollWhileOnArrow(std::size_t level, std::optional<int> direction) {
+    arrowTimer_.reset();
+    if (!direction || level >= levels_.size()) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto step = [this, alive, level, by = *direction * MenuView::rowHeight] {
+        if (!alive.lock() || level >= levels_.size()) return;
+        closeLevelsAbove(level);
+        if (!levels_[level].view->scrollBy(by)) arrowTimer_.reset();
+    };
+    step();
+    arrowTimer_ = runtime_.repeatingTimer(runtime_.mainQueue(), arrowScrollInterval,
+                                          arrowScrollInterval, step);
 }
 
 void PopupMenuHost::close() {
     restOn(0, std::nullopt);
+    arrowTimer_.reset();
     outsideClicks_.reset();
     outsidePanelClicks_.reset();
     closeLevelsAbove(0);
@@ -132,7 +238,10 @@ void PopupMenuHost::release(std::size_t from) {
         std::make_move_iterator(levels_.begin() + static_cast<long>(from)),
         std::make_move_iterator(levels_.end()));
     levels_.erase(levels_.begin() + static_cast<long>(from), levels_.end());
-    for (auto& level : *closing) level.window->orderOut();
+    for (auto& level : *closing) {
+        level.menu->onChange = std::move(level.previousOnChange);
+        level.window->orderOut();
+    }
     runtime_.mainQueue().async([closing] {
         for (auto& level : *closing) level.window->close();
     });
@@ -145,9 +254,15 @@ void PopupMenuHost::openSubmenu(std::size_t level, std::size_t row) {
     const Level& parent = levels_[level];
     const platform::ScreenRect frame = parent.window->frame();
     const ViewRect rowRect = parent.view->rowRect(row);
-    // Beside the parent, its first row level with the parent's row.
-    open(item.submenu, frame.x + frame.width - 2,
-         frame.y + frame.height - rowRect.y + MenuView::inset);
+    // Beside the parent, its first row level with the parent's row; on the parent's left
+    // when there is no room on its right.
+    const double top = frame.y + frame.height - rowRect.y + MenuView::inset;
+    double x = frame.x + frame.width - 2;
+    if (const auto screen = screenAt(frame.x, frame.y + frame.height)) {
+        const double width = std::make_shared<MenuView>(item.submenu, text_, theme_)->frame().width;
+        if (x + width > screen->x + screen->width) x = std::max(screen->x, frame.x + 2 - width);
+    }
+    open(item.submenu, x, top);
 }
 
 void PopupMenuHost::hover(std::size_t level, std::optional<std::size_t> row) {

@@ -13,6 +13,8 @@ Theme::Theme() : accent_(Color::systemBlue()) {
     both("separatorColor", Color::black(0.1), Color::white(0.1));
     both("windowBackgroundColor", {0.93, 0.93, 0.93, 1}, {0.16, 0.16, 0.16, 1});
     both("controlBackgroundColor", Color::white(), {0.12, 0.12, 0.12, 1});
+    // A push button's face.
+    both("controlColor", Color::white(), Color::white(0.25));
     both("selectedContentBackgroundColor", {0.0, 0.39, 0.88, 1}, {0.0, 0.35, 0.82, 1});
     both("systemRedColor", {1.0, 0.23, 0.19, 1}, {1.0, 0.27, 0.23, 1});
     both("systemGreenColor", {0.20, 0.78, 0.35, 1}, {0.19, 0.82, 0.35, 1});

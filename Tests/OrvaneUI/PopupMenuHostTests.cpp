@@ -254,6 +254,84 @@ TEST_F(PopupMenus, AStatusMenuOpensBelowItsIconOrAboveItInsideTheScreen) {
     EXPECT_FALSE(menus.isOpen());
 }
 
+TEST_F(PopupMenus, ALongMenuFitsItsScreenScrollsAndALevelRedrawsWhenItsMenuChanges) {
+    // The display's visible frame: 1440 x 875 (y up from 0), below a 25-point bar.
+    PopupMenuHost fitted{host, runtime, *text, theme, &host, &desktop};
+    auto keys = std::make_shared<platform::Menu>();
+    for (int i = 0; i < 60; ++i) keys->add(entry("Key " + std::to_string(i)));
+    const double rows = 60 * MenuView::rowHeight + 2 * MenuView::inset;
+    struct Case {
+        const char* name;
+        platform::ScreenRect control;
+        double top, height;
+    };
+    for (const Case& c : {
+             // More room above the control: above it, scrolling over the screen's height.
+             Case{"low control", {300, 100, 90, 22}, 875, 875 - 122},
+             // More room below: below it.
+             Case{"high control", {300, 700, 90, 22}, 700, 700},
+         }) {
+        fitted.popUpMenu(keys, c.control);
+        const platform::ScreenRect frame = fitted.windows()[0]->frame();
+        EXPECT_EQ(frame.y + frame.height, c.top) << c.name;
+        EXPECT_EQ(frame.height, c.height) << c.name;
+        EXPECT_EQ(fitted.views()[0]->contentHeight(), rows) << c.name;
+        fitted.close();
+    }
+    // A context menu taller than the screen fills it; the wheel and the keys scroll it.
+    fitted.popUpContextMenu(keys, 1400, 300);
+    platform::ScreenRect frame = fitted.windows()[0]->frame();
+    EXPECT_EQ(frame.y, 0);
+    EXPECT_EQ(frame.height, 875);
+    EXPECT_LE(frame.x + frame.width, 1440);
+    MenuView& view = *fitted.views()[0];
+    EXPECT_EQ(view.arrowAt({20, 2}), std::nullopt);
+    EXPECT_EQ(view.arrowAt({20, 870}), 1);
+    MouseEvent wheel;
+    wheel.deltaY = -1;
+    EXPECT_TRUE(view.scrollWheel(wheel));
+    EXPECT_EQ(view.scrollOffset(), MenuView::rowHeight);
+    EXPECT_EQ(view.arrowAt({20, 2}), -1);
+    // Under the top arrow no row is hit; below it the rows come shifted by the scroll.
+    EXPECT_EQ(view.rowAt({20, 5}), std::nullopt);
+    EXPECT_EQ(view.rowAt({20, MenuView::inset + MenuView::rowHeight * 2 + 1}), 3u);
+    key(KeyCode::up);
+    EXPECT_EQ(view.highlighted(), 59u);
+    EXPECT_EQ(view.scrollOffset(), rows - 875);
+    fitted.close();
+
+    // A submenu filled while it is open is drawn again from its new rows.
+    auto later = std::make_shared<platform::Menu>();
+    MenuItem reading;
+    reading.title = "Reading layouts\u2026";
+    later->add(reading);
+    auto root = std::make_shared<platform::Menu>();
+    MenuItem parent;
+    parent.title = "Layouts";
+    parent.submenu = later;
+    root->add(parent);
+    fitted.popUpContextMenu(root, 100, 600);
+    key(KeyCode::down);
+    key(KeyCode::right);
+    ASSERT_EQ(fitted.views().size(), 2u);
+    const double before = fitted.windows()[1]->frame().height;
+    later->removeAllItems();
+    later->add(entry("Home"));
+    later->add(entry("Work"));
+    later->changed();
+    ASSERT_EQ(fitted.views().size(), 2u);
+    EXPECT_EQ(fitted.views()[1]->menu().items().size(), 2u);
+    EXPECT_EQ(fitted.views()[1]->frame().height, 2 * MenuView::rowHeight + 2 * MenuView::inset);
+    EXPECT_GT(fitted.windows()[1]->frame().height, before);
+    key(KeyCode::down);
+    key(KeyCode::returnKey);
+    runtime.drain();
+    EXPECT_THAT(chosen, ElementsAre("Home"));
+    // Closed, the menu no longer reaches the host.
+    later->changed();
+    EXPECT_FALSE(fitted.isOpen());
+}
+
 TEST(MenuView, KeyEquivalentsReadAsTheirModifiersThenTheKey) {
     struct Case {
         std::string key;

@@ -9,8 +9,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -287,6 +289,52 @@ TEST_F(X11AppPinsProcessTest, ARowsPopUpMovesThePinAndItsButtonRemovesIt) {
     click(g.x + g.width - 20 - 7, *moved);
     EXPECT_TRUE(waitUntil([&] { return !pinOf("org.example.notes"); }, std::chrono::seconds(5)));
     EXPECT_TRUE(waitUntil([&] { return !unpinButtonY(g); }, std::chrono::seconds(3)));
+}
+
+TEST_F(X11AppPinsProcessTest, EscapeSuperWAndItsOwnCloseButtonCloseIt) {
+    // Escape, exactly Super-W, and (no window manager drawing a title bar) the close button
+    // drawn in its top-right corner; each time it is shown again.
+    constexpr xcb_keycode_t escapeKey = 9, superKey = 133, wKey = 25;
+    const auto closes = [&](const char* how, const std::function<void(const Geometry&)>& act) {
+        const auto shown = showAppPins();
+        ASSERT_TRUE(shown) << how << "; " << daemon->errors();
+        const Geometry g = shown->second;
+        ASSERT_TRUE(waitUntil(
+            [&] { return near(pixels(g.x + 10, g.y + g.height - 10, 1, 1).at(0), windowFill); },
+            std::chrono::seconds(3)))
+            << how;
+        // The keys go to it once it has the focus.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+                const bool ours = focus && focus->focus == shown->first;
+                std::free(focus);
+                return ours;
+            },
+            std::chrono::seconds(3)))
+            << how;
+        act(g);
+        EXPECT_TRUE(waitUntil([&] { return !mappedTitled("App Pins"); }, std::chrono::seconds(5)))
+            << how;
+    };
+    closes("Escape", [&](const Geometry&) { key(escapeKey); });
+    closes("Super-W", [&](const Geometry&) {
+        xcb_test_fake_input(x, XCB_KEY_PRESS, superKey, XCB_CURRENT_TIME, root, 0, 0, 0);
+        key(wKey);
+        xcb_test_fake_input(x, XCB_KEY_RELEASE, superKey, XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_flush(x);
+    });
+    closes("its close button", [&](const Geometry& g) {
+        // The button's mark is drawn in the corner, not the window's fill.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto corner = pixels(g.x + g.width - 40, g.y + 4, 36, 36);
+                return std::any_of(corner.begin(), corner.end(),
+                                   [](std::uint32_t p) { return !near(p, windowFill, 40); });
+            },
+            std::chrono::seconds(3)));
+        click(g.x + g.width - 13, g.y + 13);
+    });
 }
 
 TEST_F(X11AppPinsProcessTest, TheTabMenuMovesTheWindowToAnotherWorkspace) {

@@ -186,6 +186,33 @@ TEST_P(X11PaletteProcessTest, EscapeOnAnEmptyFieldClosesThePalette) {
     EXPECT_TRUE(waitUntil([&] { return paletteWindows().empty(); }, std::chrono::seconds(5)));
 }
 
+TEST_P(X11PaletteProcessTest, ADoubleTapOfTheTalkKeyOpensThePaletteAndAnotherClosesIt) {
+    // Exactly the right Super key (X keycode 134), two short presses as a hand gives them.
+    const auto doubleTap = [&] {
+        for (int press = 0; press < 2; ++press) {
+            xcb_test_fake_input(x, XCB_KEY_PRESS, 134, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(x);
+            usleep(60 * 1000);
+            xcb_test_fake_input(x, XCB_KEY_RELEASE, 134, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(x);
+            if (press == 0) usleep(90 * 1000);
+        }
+    };
+    // The talk key is heard once the interface has started, a moment after the socket.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            doubleTap();
+            return waitUntil([&] { return paletteWindows().size() == 1 && keyboardIsHeld(); },
+                             std::chrono::seconds(2));
+        },
+        std::chrono::seconds(20)))
+        << daemon->errors();
+    EXPECT_EQ(paletteWindows().front().y, screenHeight / 5 - 40);
+    doubleTap();
+    EXPECT_TRUE(waitUntil([&] { return paletteWindows().empty(); }, std::chrono::seconds(5)))
+        << daemon->errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, X11PaletteProcessTest, ::testing::Bool(),
                          [](const auto& info) {
                              return std::string(info.param ? "WithCompositor"

@@ -186,6 +186,35 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
         xcb_flush(x);
     }
 
+    /// A drawn menu of ours taller than `minimum`: a viewable override-redirect child of the
+    /// root.
+    std::optional<Geometry> menuTallerThan(int minimum) {
+        std::optional<Geometry> found;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            const bool menu = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                              attributes->override_redirect;
+            std::free(attributes);
+            if (!menu) continue;
+            const Geometry g = geometry(children[i]);
+            if (g.height > minimum && g.width < 400) found = g;
+        }
+        std::free(tree);
+        return found;
+    }
+    /// A drawn panel shows a moment before the keyboard is its own, as a person sees it
+    /// before typing.
+    static void look() { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
+    void wheel(int px, int py, std::uint8_t button) {
+        fake(XCB_MOTION_NOTIFY, 0, px, py);
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+    }
+
     std::unique_ptr<test::XvfbServer> server;
     std::unique_ptr<test::CompositorProcess> compositor;
     std::unique_ptr<test::WindowManagerProcess> windowManager;
@@ -271,6 +300,87 @@ TEST_P(X11SettingsProcessTest, DraggingTheBackgroundMovesTheWindow) {
     EXPECT_TRUE(request(commands::ShowSettings{}).ok);
     EXPECT_TRUE(waitUntil([&] { return geometry(*window).x == g.x && geometry(*window).y == g.y; },
                           std::chrono::seconds(3)));
+}
+
+TEST_P(X11SettingsProcessTest, ThePopoverAndTheDialogKeepTheirKeysAndTheKeyListFitsTheScreen) {
+    constexpr std::uint8_t escapeKey = 9, returnKey = 36, downKey = 116;
+    const auto window = show();
+    ASSERT_TRUE(window) << daemon->errors();
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == *window; }, std::chrono::seconds(3)));
+    const Geometry g = geometry(*window);
+    ASSERT_TRUE(test::waitUntilUncovered(x, root, screenWidth, screenHeight));
+    // On the General page: the Tidy shortcut's button, where its popover opens, and the
+    // restore button.
+    const int tidyX = g.x + 878, tidyY = g.y + 468;
+    const auto tidyButton = [&] { return pixels(tidyX - 40, tidyY - 10, 80, 20); };
+    const auto popoverArea = [&] { return pixels(g.x + 540, g.y + 400, 280, 140); };
+    ASSERT_TRUE(waitUntil([&] { return near(pixelAt(g.x + 100, g.y + 500), 0xededed); },
+                          std::chrono::seconds(3)));
+    const auto chord = tidyButton();
+    const auto page = popoverArea();
+
+    // Escape closes the popover, not the window.
+    click(tidyX, tidyY);
+    ASSERT_TRUE(waitUntil([&] { return popoverArea() != page; }, std::chrono::seconds(3)));
+    look();
+    tap(escapeKey);
+    EXPECT_TRUE(waitUntil([&] { return popoverArea() == page; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(settingsWindow());
+
+    // The key list (39 keys) opens inside the screen; a wheel step moves its rows; Escape
+    // closes it alone.
+    click(tidyX, tidyY);
+    ASSERT_TRUE(waitUntil([&] { return popoverArea() != page; }, std::chrono::seconds(3)));
+    look();
+    click(g.x + 715, g.y + 444);
+    std::optional<Geometry> list;
+    ASSERT_TRUE(waitUntil([&] { return (list = menuTallerThan(300)).has_value(); },
+                          std::chrono::seconds(3)))
+        << daemon->errors();
+    EXPECT_GE(list->y, 0);
+    EXPECT_LE(list->y + list->height, screenHeight);
+    const auto rows = [&] { return pixels(list->x + 10, list->y + 30, 60, 200); };
+    const auto unscrolled = rows();
+    wheel(list->x + list->width / 2, list->y + list->height / 2, 5);
+    EXPECT_TRUE(waitUntil([&] { return rows() != unscrolled; }, std::chrono::seconds(3)));
+    look();
+    tap(escapeKey);
+    EXPECT_TRUE(waitUntil([&] { return !menuTallerThan(300); }, std::chrono::seconds(3)));
+    EXPECT_NE(popoverArea(), page) << "the popover stays";
+
+    // The keys choose "A" there; Return then saves the enabled choice.
+    click(g.x + 715, g.y + 444);
+    ASSERT_TRUE(
+        waitUntil([&] { return menuTallerThan(300).has_value(); }, std::chrono::seconds(3)));
+    look();
+    tap(downKey);
+    tap(returnKey);
+    ASSERT_TRUE(waitUntil([&] { return !menuTallerThan(300); }, std::chrono::seconds(3)));
+    look();
+    tap(returnKey);
+    EXPECT_TRUE(waitUntil([&] { return popoverArea() == page && tidyButton() != chord; },
+                          std::chrono::seconds(3)))
+        << "not saved; " << daemon->errors();
+
+    // The restore confirmation: Escape cancels it alone, Return restores.
+    const auto restore = [&] {
+        click(g.x + 851, g.y + 597);
+        return waitUntil([&] { return !near(pixelAt(g.x + 100, g.y + 500), 0xededed); },
+                         std::chrono::seconds(3));
+    };
+    ASSERT_TRUE(restore()) << "no dialog";
+    look();
+    tap(escapeKey);
+    EXPECT_TRUE(waitUntil([&] { return near(pixelAt(g.x + 100, g.y + 500), 0xededed); },
+                          std::chrono::seconds(3)));
+    ASSERT_TRUE(settingsWindow());
+    EXPECT_NE(tidyButton(), chord);
+    ASSERT_TRUE(restore()) << "no dialog";
+    look();
+    tap(returnKey);
+    EXPECT_TRUE(waitUntil([&] { return tidyButton() == chord; }, std::chrono::seconds(3)))
+        << daemon->errors();
+    EXPECT_TRUE(settingsWindow());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, X11SettingsProcessTest,

@@ -144,6 +144,9 @@ TEST_F(X11StatusMenuProcessTest, TheTrayMenuSwitchesWorkspacesAndItsRenamePrompt
     EXPECT_EQ(menu.child("1 · Main")->properties.at("toggle-state"), "1");
     ASSERT_TRUE(menu.child("Workspaces"));
     EXPECT_TRUE(menu.child("Quit Tindra"));
+    // Chords go out with the desktop's key names.
+    ASSERT_TRUE(menu.child("Show Overview"));
+    EXPECT_EQ(menu.child("Show Overview")->properties.at("shortcut"), "Control+Alt+Up;");
 
     choose(service, {"2 · Dev"});
     EXPECT_TRUE(

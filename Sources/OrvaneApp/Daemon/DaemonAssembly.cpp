@@ -74,7 +74,7 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
         // The tab bars' context menus, drawn by the toolkit in panels of our own.
         menus = std::make_unique<ui::PopupMenuHost>(*platform.windows, platform.runtime,
                                                     *overlays->text, overlays->theme,
-                                                    platform.monitors);
+                                                    platform.monitors, &platform.displays);
         overlays->menus = menus.get();
         // The desktop's reduce motion, as it is now and as it changes while we run.
         if (platform.motion) {

@@ -61,6 +61,7 @@ OmniboxView::OmniboxView(const OmniboxStyle& style, const OmniboxContext& contex
         auto self = weak.lock();
         if (!self || row == (*self)->selected_) return;
         (*self)->selected_ = row;
+        (*self)->selectionChosen_ = true;
         (*self)->list_->select(row);
     };
     list_->onClick = [weak](int64_t row) {
@@ -143,9 +144,12 @@ void OmniboxView::layoutParts() {
 
 void OmniboxView::reload(std::optional<std::string> query, bool keepingSelection) {
     if (query) field_->setText(*query);
+    // Only a highlight the user chose is kept; one that was left on the top row stays there.
     std::optional<std::string> remembered;
-    if (keepingSelection && selected_ >= 0 && selected_ < static_cast<int64_t>(results_.size()))
+    if (keepingSelection && selectionChosen_ && selected_ >= 0 &&
+        selected_ < static_cast<int64_t>(results_.size()))
         remembered = results_[static_cast<std::size_t>(selected_)].item.id;
+    selectionChosen_ = false;
     sections_ = rank ? rank(field_->text()) : std::vector<PaletteSection>{};
     results_.clear();
     for (const auto& section : sections_)
@@ -154,7 +158,10 @@ void OmniboxView::reload(std::optional<std::string> query, bool keepingSelection
     if (remembered) {
         auto it = std::find_if(results_.begin(), results_.end(),
                                [&](const PaletteResult& r) { return r.item.id == *remembered; });
-        if (it != results_.end()) selected_ = it - results_.begin();
+        if (it != results_.end()) {
+            selected_ = it - results_.begin();
+            selectionChosen_ = true;
+        }
     }
     render();
 }
@@ -239,6 +246,7 @@ void OmniboxView::move(int64_t delta) {
     const auto n = static_cast<int64_t>(results_.size());
     if (n == 0) return;
     selected_ = ((selected_ + delta) % n + n) % n;
+    selectionChosen_ = true;
     list_->select(selected_);
     const auto& frames = list_->rowFrames();
     if (selected_ < static_cast<int64_t>(frames.size())) {

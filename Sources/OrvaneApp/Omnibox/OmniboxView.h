@@ -91,6 +91,9 @@ class OmniboxView : public ui::View {
     std::vector<PaletteSection> sections_;
     std::vector<PaletteResult> results_;
     int64_t selected_ = 0;
+    /// The user moved the highlight (keys or pointer) since the results were last ranked
+    /// afresh; until then it follows the top row.
+    bool selectionChosen_ = false;
     std::map<std::string, ui::SharedImage> symbols_;
     std::function<void()> removeIconListener_;
     std::optional<std::uint64_t> scrollObserver_;

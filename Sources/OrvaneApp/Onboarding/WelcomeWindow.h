@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "KeyEvent.h"
-#include "Settings/KeyPanel.h"
+#include "KeyPanel.h"
 #include "Window.h"
 
 namespace orvane {
@@ -34,12 +34,12 @@ class WelcomeWindow {
     /// Pure.
     static bool isDismissKey(std::uint32_t modifiers,
                              std::string_view charactersIgnoringModifiers) {
-        return KeyPanel::isCloseKey(modifiers, charactersIgnoringModifiers, dismissKeys);
+        return ui::KeyPanel::isCloseKey(modifiers, charactersIgnoringModifiers, dismissKeys);
     }
 
   private:
     static constexpr const char* dismissKeys = "wq";
-    KeyPanel panel_;
+    ui::KeyPanel panel_;
 };
 
 }  // namespace orvane

@@ -50,7 +50,7 @@ void SettingsPanel::makePanel() {
     window->setHasShadow(true);
     window->setCollectionBehavior(platform::WindowCollection::moveToActiveSpace |
                                   platform::WindowCollection::fullScreenAuxiliary);
-    panel_ = std::make_unique<KeyPanel>(window);
+    panel_ = std::make_unique<ui::KeyPanel>(window);
     std::weak_ptr<SettingsPanel> weak = weak_from_this();
     panel_->onClose = [weak] {
         if (auto self = weak.lock()) self->close();

@@ -7,10 +7,10 @@
 #include "Animator.h"
 #include "Declarative/DeclarativeHost.h"
 #include "DisplayServer.h"
+#include "KeyPanel.h"
 #include "Menus/SettingsPanelSize.h"
 #include "Overlays/CenteredSymbol.h"
 #include "Runtime.h"
-#include "Settings/KeyPanel.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSection.h"
 #include "Subscription.h"
@@ -71,7 +71,7 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
     /// The size, from the screens there were when it was first needed.
     SettingsPanelSize size();
     /// None until first shown.
-    KeyPanel* panel() const { return panel_.get(); }
+    ui::KeyPanel* panel() const { return panel_.get(); }
     ui::DeclarativeHost* host() const { return host_.get(); }
     bool isRefreshing() const { return refreshTimer_.has_value(); }
 
@@ -85,7 +85,7 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
     std::unique_ptr<SettingsModel> model_;
     std::optional<SettingsPanelSize> size_;
     std::unique_ptr<ui::DeclarativeHost> host_;
-    std::unique_ptr<KeyPanel> panel_;
+    std::unique_ptr<ui::KeyPanel> panel_;
     std::optional<platform::Subscription> refreshTimer_;
     /// Fading out after `close`.
     bool closing_ = false;

@@ -93,9 +93,10 @@ void VoiceWordsWindowController::makeWindow() {
     window_->setHasShadow(true);
 
     std::weak_ptr<VoiceWordsWindowController> weak = weak_from_this();
-    window_->setCloseHandler([weak] {
+    panel_ = std::make_unique<ui::KeyPanel>(window_);
+    panel_->onClose = [weak] {
         if (auto self = weak.lock()) self->close();
-    });
+    };
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{overlays_.runtime, overlays_.theme, *overlays_.text,
                                       &overlays_.animator, pasteboard_},
@@ -135,6 +136,7 @@ void VoiceWordsWindowController::makeWindow() {
         self->wasKey_ = key;
     });
     window_->setContent(content_);
+    panel_->attach();
     host_->setSize(width, height);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Declarative/DeclarativeHost.h"
 #include "DisplayServer.h"
+#include "KeyPanel.h"
 #include "Protocol/OrvaneCommand.h"
 #include "TabBars/OverlayServices.h"
 #include "ViewWindowContent.h"
@@ -71,6 +72,8 @@ class VoiceWordsWindowController : public std::enable_shared_from_this<VoiceWord
     VoiceWordsView view_;
     std::unique_ptr<ui::DeclarativeHost> host_;
     std::shared_ptr<ui::ViewWindowContent> content_;
+    /// Escape, Super-W and the window manager's close.
+    std::unique_ptr<ui::KeyPanel> panel_;
     bool wasKey_ = false;
 };
 

@@ -47,7 +47,14 @@ std::optional<FuzzyMatch> FuzzyMatcher::match(const FuzzyQuery& query, const Fuz
     if (!alignment) return std::nullopt;
     if (text.foldedCompact == query.foldedCompact) alignment->score += 60;
     if (text.folded.starts_with(query.folded)) alignment->score += 40;
-    alignment->score -= std::min<int64_t>(static_cast<int64_t>(text.codes.size()) / 8, 10);
+    alignment->score -= std::min<int64_t>(static_cast<int64_t>(text.characterCount) / 8, 10);
+    if (!text.characterAt.empty()) {
+        // Back to the text's characters: the codes of one character ("ss" of "ß") are one
+        // position.
+        auto& indices = alignment->indices;
+        for (auto& index : indices) index = text.characterAt[static_cast<std::size_t>(index)];
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    }
     return alignment;
 }
 

@@ -74,13 +74,6 @@ std::vector<bool> wordStarts(const std::vector<CharacterClass>& characters) {
     return starts;
 }
 
-std::vector<uint32_t> firstScalars(const std::vector<std::string>& characters) {
-    std::vector<uint32_t> codes;
-    codes.reserve(characters.size());
-    for (const auto& character : characters) codes.push_back(UnicodeText::firstScalar(character));
-    return codes;
-}
-
 }  // namespace
 
 FuzzyText::FuzzyText(std::string_view text) : folded(UnicodeText::folded(text)) {
@@ -100,23 +93,34 @@ FuzzyText::FuzzyText(std::string_view text) : folded(UnicodeText::folded(text)) 
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         }
         wordStarts = orvane::wordStarts(classes);
+        characterCount = codes.size();
         return;
     }
 
-    std::vector<std::string> characters = UnicodeText::characters(text);
-    std::vector<std::string> foldedCharacters = UnicodeText::characters(folded);
-    if (foldedCharacters.size() == characters.size()) {
-        codes = firstScalars(foldedCharacters);
-    } else if (std::vector<std::string> lowered =
-                   UnicodeText::characters(UnicodeText::lowercased(text));
-               lowered.size() == characters.size()) {
-        codes = firstScalars(lowered);
-    } else {
-        codes = firstScalars(characters);
-    }
+    const std::vector<std::string> characters = UnicodeText::characters(text);
+    characterCount = characters.size();
     classes.reserve(characters.size());
     for (const auto& character : characters) classes.push_back(classOf(character));
-    wordStarts = orvane::wordStarts(classes);
+    const std::vector<bool> starts = orvane::wordStarts(classes);
+    codes.reserve(characters.size());
+    wordStarts.reserve(characters.size());
+    std::vector<uint32_t> positions;
+    positions.reserve(characters.size());
+    bool oneEach = true;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        // Folded alone: a whole text's folding may change its count, and then the codes
+        // could no longer be told apart by character.
+        std::vector<std::string> parts =
+            UnicodeText::characters(UnicodeText::folded(characters[i]));
+        if (parts.empty()) parts.emplace_back();
+        oneEach = oneEach && parts.size() == 1;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            codes.push_back(UnicodeText::firstScalar(parts[k]));
+            wordStarts.push_back(k == 0 && starts[i]);
+            positions.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    if (!oneEach) characterAt = std::move(positions);
 }
 
 }  // namespace orvane

@@ -136,8 +136,8 @@ std::vector<PaletteRanking::Scored> PaletteRanking::scoredInOrder(const FuzzyQue
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         if (scored[a].score != scored[b].score) return scored[a].score > scored[b].score;
-        return index.titles[scored[a].item].codes.size() <
-               index.titles[scored[b].item].codes.size();
+        return index.titles[scored[a].item].characterCount <
+               index.titles[scored[b].item].characterCount;
     });
     std::vector<Scored> sorted;
     sorted.reserve(scored.size());

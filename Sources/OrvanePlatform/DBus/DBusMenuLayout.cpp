@@ -1,12 +1,13 @@
 #include "DBus/DBusMenuLayout.h"
 
 #include "InputEvent.h"
+#include "KeyEquivalentName.h"
 
 namespace orvane::platform {
 
 namespace {
 
-/// The shortcut property: one chord, its modifiers first, then the key.
+/// The shortcut property: one chord, its modifiers first, then the key by its name.
 std::vector<std::vector<std::string>> shortcut(const MenuItem& item) {
     std::vector<std::string> chord;
     const std::uint64_t mask = item.keyEquivalentModifierMask;
@@ -14,7 +15,7 @@ std::vector<std::vector<std::string>> shortcut(const MenuItem& item) {
     if (mask & ModifierFlag::option) chord.emplace_back("Alt");
     if (mask & ModifierFlag::shift) chord.emplace_back("Shift");
     if (mask & ModifierFlag::command) chord.emplace_back("Super");
-    chord.push_back(item.keyEquivalent);
+    chord.push_back(keyEquivalentName(item.keyEquivalent));
     return {std::move(chord)};
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "X11/X11Desktop.h"
 #include "X11/X11WindowHost.h"
 
 namespace orvane::platform {
@@ -310,6 +311,10 @@ void X11Window::loseKey() {
     if (!key_) return;
     resignKey();
     if (auto resigned = resigned_) resigned();
+}
+
+bool X11Window::hasManagerTitleBar() const {
+    return managed_ && managed_->titled && host_->desktop().hasWindowManager();
 }
 
 void X11Window::resignKey() {

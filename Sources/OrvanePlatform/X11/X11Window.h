@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KeyStatusNotice.h"
+#include "ManagerFrame.h"
 #include "PixelBuffer.h"
 #include "Window.h"
 #include "X11/X11SharedPicture.h"
@@ -19,7 +20,7 @@ class X11WindowHost;
 /// putting the changed parts of its picture (through shared memory where the server offers
 /// it), ARGB or opaque at the root's depth, or input-only (a handle that is never drawn). Its
 /// number is its XID. Main thread only.
-class X11Window final : public Window, public KeyStatusNotice {
+class X11Window final : public Window, public KeyStatusNotice, public ManagerFrame {
   public:
     /// How long a compositing manager is given to show a picture the server has.
     static constexpr double compositorFrame = 0.02;
@@ -72,6 +73,8 @@ class X11Window final : public Window, public KeyStatusNotice {
     void takeKeyFromOthers();
     /// A managed window: the window manager frames and focuses it.
     bool isManaged() const { return managed_.has_value(); }
+    /// A titled managed window while a window manager runs.
+    bool hasManagerTitleBar() const override;
     /// The window manager asked it to close (`WM_DELETE_WINDOW`).
     void requestClose() {
         if (auto close = closeHandler_) close();

@@ -512,7 +512,15 @@ bool DeclarativeHost::key(const KeyEvent& event) {
             ((confirm && button->defaultKey) || (cancel && button->cancelKey)))
             target = &element;
     });
-    return target && runAction(*target);
+    if (target) return runAction(*target);
+    // The innermost popover or dialog keeps both keys from the window behind it: Escape
+    // without a cancel button still dismisses it, Return without an enabled default does
+    // nothing.
+    const auto shown = presentations();
+    if (shown.empty()) return false;
+    const auto* front = std::get_if<Node::Presentation>(&shown.back()->node.kind());
+    if (cancel && front && front->onDismiss) front->onDismiss();
+    return true;
 }
 
 }  // namespace orvane::ui

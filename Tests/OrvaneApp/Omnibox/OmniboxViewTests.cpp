@@ -138,6 +138,28 @@ TEST_F(Omnibox, KeepingTheSelectionFollowsTheItemOrFallsBackToTheFirst) {
     EXPECT_EQ(view->scroll().contentView().origin().y, 0);
 }
 
+TEST_F(Omnibox, AHighlightTheUserDidNotMoveStaysOnTheTopHit) {
+    view->reload("Sa", false);
+    ASSERT_EQ(view->results()[0].item.title, "Safari");
+    // A new top row arrives (the focused window's commands): the highlight, its completion
+    // and Return all follow it.
+    titles = {"Salt", "Safari", "Safe Notes"};
+    view->reload(std::nullopt, true);
+    EXPECT_EQ(view->selected(), 0);
+    EXPECT_EQ(view->list().selected(), 0);
+    EXPECT_EQ(ghostShown(), "lt");
+    press(ui::KeyCode::returnKey, "\r");
+    EXPECT_EQ(chosen, std::vector<std::string>{"Salt"});
+    // Moved by the user, it stays on the item it was moved to.
+    press(ui::KeyCode::down);
+    titles = {"Sage", "Salt", "Safari", "Safe Notes"};
+    view->reload(std::nullopt, true);
+    EXPECT_EQ(view->results()[view->selected()].item.title, "Safari");
+    // Typing ranks afresh: the top row again.
+    type("f");
+    EXPECT_EQ(view->selected(), 0);
+}
+
 TEST_F(Omnibox, WantedHeights) {
     titles = {};
     view->reload("", false);

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include "Canvas.h"
+
 #include "OrvaneApp/Palette/PaletteFixture.h"
 #include "Palette/AppPicker.h"
 #include "Palette/EmbeddedPalette.h"
@@ -130,6 +132,26 @@ TEST_F(Picker, APickReportsTheAppOnceAndClearsTheQueryKeepingTheKeyboard) {
     EXPECT_EQ(done, 0);
     press(ui::KeyCode::escape);
     EXPECT_EQ(done, 1);
+}
+
+TEST_F(Picker, TheDoneButtonIsDrawnLightUnderItsDarkLabel) {
+    auto picker = make("Pin");
+    ui::Bitmap shown(800, 800);
+    {
+        ui::Canvas canvas(shown);
+        window.root().renderTree(canvas);
+    }
+    ui::View& done = picker->doneButton();
+    const ui::ViewPoint origin = done.convert({0, 0}, nullptr);
+    int dark = 0, all = 0;
+    for (int y = 1; y + 1 < static_cast<int>(done.frame().height); ++y)
+        for (int x = 1; x + 1 < static_cast<int>(done.frame().width); ++x, ++all) {
+            const ui::Pixel p =
+                shown.pixel(static_cast<int>(origin.x) + x, static_cast<int>(origin.y) + y);
+            dark += p.alpha > 200 && p.red < 60 && p.green < 60 && p.blue < 60;
+        }
+    // The label's strokes only, not a black box.
+    EXPECT_LT(dark * 4, all) << dark << " of " << all;
 }
 
 TEST_F(Picker, ExcludedAppsAndTheProgramItselfAreNotListed) {

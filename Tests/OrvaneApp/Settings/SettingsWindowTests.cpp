@@ -6,8 +6,8 @@
 
 #include "Daemon/ParakeetDescription.h"
 #include "Diagnostics/InputTrace.h"
+#include "KeyPanel.h"
 #include "Protocol/OrvanePaths.h"
-#include "Settings/KeyPanel.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
 #include "Settings/SettingsView.h"
@@ -50,7 +50,7 @@ TEST(KeyPanel, OnlyExactlyCommandWCloses) {
         {0, "w", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KeyPanel::isCloseKey(c.modifiers, c.characters), c.closes)
+        EXPECT_EQ(ui::KeyPanel::isCloseKey(c.modifiers, c.characters), c.closes)
             << std::hex << c.modifiers << " " << c.characters;
 }
 

@@ -153,11 +153,11 @@ TEST_F(ShortcutEditor, ChoicesAreCheckedAsTheyArePicked) {
     ASSERT_TRUE(host->press("shortcuts.tidy"));
     settle();
     EXPECT_EQ(find("shortcuts.tidy.key"), "T");
-    // Return saves only while Save is enabled.
+    // Return saves only while Save is enabled; otherwise the popover keeps it, doing nothing.
     host->set("shortcuts.tidy.key", std::string("15"));
     host->set("shortcuts.tidy.modifiers", std::string("1"));
     settle();
-    EXPECT_FALSE(host->key({true, ui::KeyCode::returnKey, "\r", 0}));
+    EXPECT_TRUE(host->key({true, ui::KeyCode::returnKey, "\r", 0}));
     EXPECT_TRUE(host->find("shortcuts.tidy.save")) << "still open";
     host->set("shortcuts.tidy.modifiers", std::string("3"));
     host->set("shortcuts.tidy.key", std::string("0"));

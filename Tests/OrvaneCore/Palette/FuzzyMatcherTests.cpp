@@ -94,19 +94,55 @@ TEST(FuzzyText, PlainASCIIFormsEqualTheGeneralOnes) {
     }
 }
 
-TEST(FuzzyText, FallsBackWhenFoldingChangesTheCharacterCount) {
-    // 'ß' folds to "ss", so the codes come from the lowercased characters.
+TEST(FuzzyText, FoldsEachCharacterOnItsOwnAndMapsItsCodesBack) {
+    // 'ß' folds to "ss": two codes of the one character.
     FuzzyText street("Straße");
     EXPECT_EQ(street.folded, "strasse");
-    EXPECT_EQ(street.codes, (std::vector<uint32_t>{'s', 't', 'r', 'a', U'\u00DF', 'e'}));
-    // 'ŉ' folds to two characters but lowercases to itself.
-    EXPECT_EQ(FuzzyText("\u0149A").codes, (std::vector<uint32_t>{U'\u0149', 'a'}));
-    // The query's folded codes meet the lowercased ones, while the +40 for the prefix
-    // still compares the folded strings.
-    EXPECT_EQ(describe(FuzzyMatcher::match("strasse", "Straße")), "no match");
-    EXPECT_EQ(describe(FuzzyMatcher::match("stra", "Straße")), "170 [0, 1, 2, 3]");
+    EXPECT_EQ(street.codes, (std::vector<uint32_t>{'s', 't', 'r', 'a', 's', 's', 'e'}));
+    EXPECT_EQ(street.characterAt, (std::vector<uint32_t>{0, 1, 2, 3, 4, 4, 5}));
+    EXPECT_EQ(street.wordStarts,
+              (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(street.characterCount, 6u);
+    // Accents still fold where another character of the text changes the count.
+    EXPECT_EQ(FuzzyText("Größe").codes, (std::vector<uint32_t>{'g', 'r', 'o', 's', 's', 'e'}));
+    // Only the first code of a character can start a word.
+    EXPECT_EQ(FuzzyText("a ﬁle").wordStarts,
+              (std::vector<bool>{true, false, true, false, false, false}));
+    // One code per character needs no map.
+    EXPECT_TRUE(FuzzyText("Café").characterAt.empty());
     EXPECT_EQ(FuzzyText("a b").foldedCompact, "ab");
     EXPECT_EQ(FuzzyText("a\tb").foldedCompact, "a\tb");
+}
+
+TEST(FuzzyMatcher, FindsTitlesThatFoldingLengthens) {
+    // Every position is a character of the title as given; the codes of one character
+    // count once.
+    struct Case {
+        std::string query;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"Straße", "Straße", "320 [0, 1, 2, 3, 4, 5]"},
+        {"straße", "Straße", "320 [0, 1, 2, 3, 4, 5]"},
+        {"strasse", "Straße", "320 [0, 1, 2, 3, 4, 5]"},
+        {"STRASSE", "Straße", "320 [0, 1, 2, 3, 4, 5]"},
+        {"stras", "Straße", "200 [0, 1, 2, 3, 4]"},
+        {"gro", "Größe Tabelle", "139 [0, 1, 2]"},
+        {"größe", "Größe Tabelle", "229 [0, 1, 2, 3, 4]"},
+        {"grosse t", "Größe Tabelle", "261 [0, 1, 2, 3, 4, 6]"},
+        {"menu", "Straßenbahn — Café Menü", "110 [19, 20, 21, 22]"},
+        {"straß", "Straßenbahn — Café Menü", "228 [0, 1, 2, 3, 4]"},
+        {"cafe", "Straßenbahn — Café Menü", "110 [14, 15, 16, 17]"},
+        {"cafe", "\uFB01le Café", "118 [4, 5, 6, 7]"},
+        {"file", "\uFB01le Café", "169 [0, 1, 2]"},
+        {"fi", "\uFB01le Café", "109 [0]"},
+        {"ﬁle café", "\uFB01le Café", "351 [0, 1, 2, 4, 5, 6, 7]"},
+        {"strase", "Straße", "174 [0, 1, 2, 3, 4, 5]"},
+        {"strasze", "Straße", "no match"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(FuzzyMatcher::match(c.query, c.text)), c.expected)
+            << c.query << " in " << c.text;
 }
 
 TEST(FuzzyMatcher, MatchesOnlyTheLeadingCharactersOfHugeTexts) {

@@ -137,16 +137,19 @@ TEST_F(DeclarativeControlsTest, APopoverTakesItsSideAndTheClicksWhileShown) {
         EXPECT_GE(ok.x, 0) << c.name;
         EXPECT_LE(ok.maxX(), 600) << c.name;
 
-        // The keys reach only the popover's buttons; a click inside presses there.
-        EXPECT_FALSE(shown->key(key(KeyCode::escape))) << c.name;
+        // The keys reach only the popover: Escape, without a cancel button there, closes it
+        // and never presses the cancel button behind; a click inside presses there.
+        EXPECT_TRUE(shown->key(key(KeyCode::escape))) << c.name;
+        EXPECT_EQ(dismissed, 1) << c.name;
+        EXPECT_EQ(pressedBehind, 0) << c.name;
         EXPECT_TRUE(shown->key(key(KeyCode::returnKey))) << c.name;
         EXPECT_TRUE(shown->click(centre(ok))) << c.name;
         EXPECT_EQ(pressedInside, 2) << c.name;
-        EXPECT_EQ(dismissed, 0) << c.name;
+        EXPECT_EQ(dismissed, 1) << c.name;
 
         // Outside: it closes, and what lies under the click is not pressed.
         EXPECT_TRUE(shown->click({2, 398})) << c.name;
-        EXPECT_EQ(dismissed, 1) << c.name;
+        EXPECT_EQ(dismissed, 2) << c.name;
         EXPECT_EQ(pressedBehind, 0) << c.name;
         shown->rebuild();
         EXPECT_FALSE(shown->find("ok")) << c.name;

@@ -36,10 +36,12 @@ AppPinsWindowController::AppPinsWindowController(Token, Services services,
       picker_("Pin", AppPinsView::pickerHeight) {}
 
 AppPinsWindowController::~AppPinsWindowController() {
-    if (window_) {
-        window_->setCloseHandler({});
-        window_->close();
-    }
+    panel_.reset();
+    if (window_) window_->close();
+}
+
+void AppPinsWindowController::close() {
+    if (window_) window_->orderOut();
 }
 
 void AppPinsWindowController::refresh() {
@@ -65,11 +67,11 @@ void AppPinsWindowController::makeWindow() {
             break;
         }
     window_ = services_.windows.makeManagedWindow(frame, level, style);
-    std::weak_ptr<platform::Window> weakWindow = window_;
-    window_->setCloseHandler([weakWindow] {
-        if (auto window = weakWindow.lock()) window->orderOut();
-    });
     std::weak_ptr<AppPinsWindowController> weak = weak_from_this();
+    panel_ = std::make_unique<ui::KeyPanel>(window_);
+    panel_->onClose = [weak] {
+        if (auto self = weak.lock()) self->close();
+    };
     if (auto* notice = dynamic_cast<platform::KeyStatusNotice*>(window_.get()))
         notice->setBecomeKeyHandler([weak] {
             if (auto self = weak.lock()) self->windowDidBecomeKey();
@@ -82,13 +84,29 @@ void AppPinsWindowController::makeWindow() {
     host_ = std::make_unique<ui::DeclarativeHost>(
         ui::DeclarativeHost::Services{services_.runtime, services_.theme, services_.text,
                                       &services_.animator, nullptr, services_.menus},
-        [view](ui::BuildContext& context) {
-            return view.body(context).background(
-                ui::Node::rectangle().fill(ui::Paint::named("windowBackgroundColor")));
+        [view, weak, window = std::weak_ptr(window_)](ui::BuildContext& context) {
+            using ui::Node;
+            Node body = view.body(context).background(
+                Node::rectangle().fill(ui::Paint::named("windowBackgroundColor")));
+            const auto shown = window.lock();
+            if (!shown || !ui::KeyPanel::drawsOwnCloseButton(*shown)) return body;
+            // No window manager's title bar: a close button of its own, in the corner.
+            Node close = Node::button(
+                             Node::symbol("xmark", 10, 600).foreground(ui::Paint::secondary()),
+                             [weak] {
+                                 if (auto self = weak.lock()) self->close();
+                             },
+                             ui::ButtonStyle::borderless)
+                             .help("Close")
+                             .identifier(closeIdentifier)
+                             .padding(8);
+            return Node::zstack({std::move(body), std::move(close)},
+                                {ui::HorizontalAlignment::trailing, ui::VerticalAlignment::top});
         });
     host_->mount(*window_);
     if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window_->content()))
         content->setWindow(window_);
+    panel_->attach();
 }
 
 std::shared_ptr<ui::View> AppPinsWindowController::pickerView(const std::string& workspaceID,

@@ -6,6 +6,7 @@
 #include "Animator.h"
 #include "Declarative/DeclarativeHost.h"
 #include "DisplayServer.h"
+#include "KeyPanel.h"
 #include "MenuHost.h"
 #include "Palette/AppPicker.h"
 #include "Palette/HostedAppPicker.h"
@@ -38,6 +39,8 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
         std::function<std::optional<AppPicker::Surroundings>()> pickerSurroundings = {};
     };
     static constexpr std::int32_t level = 27;
+    /// The close button drawn where no window manager draws a title bar.
+    static constexpr const char* closeIdentifier = "appPins.close";
     static constexpr double width = 540, height = 520;
     static constexpr const char* title = "App Pins";
 
@@ -52,6 +55,8 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
     /// Refreshes the model and brings the window to the front at its level, making it
     /// centred on the screen the first time.
     void show();
+    /// Hides the window (Escape, Super-W, its close button or the window manager's).
+    void close();
     void refresh();
     void windowDidBecomeKey() { refresh(); }
 
@@ -84,6 +89,7 @@ class AppPinsWindowController : public std::enable_shared_from_this<AppPinsWindo
     std::function<OrvaneState()> readState_;
     std::unique_ptr<AppPinsModel> model_;
     std::shared_ptr<platform::Window> window_;
+    std::unique_ptr<ui::KeyPanel> panel_;
     std::unique_ptr<ui::DeclarativeHost> host_;
     AppIcons icons_;
     HostedAppPicker picker_;

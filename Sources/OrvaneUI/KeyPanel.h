@@ -9,12 +9,13 @@
 #include "KeyEvent.h"
 #include "Window.h"
 
-namespace orvane {
+namespace orvane::ui {
 
-/// The settings window: a borderless managed window that takes the keyboard although it has
-/// no title bar, and closes through `onClose` on Escape, on the window manager's close
-/// request and on exactly Command-W (Super-W on this platform). The welcome window closes the
-/// same way, with Command-Q as a second close key. Main thread only.
+/// A window of ours (settings, welcome, app pins, voice words) that closes through `onClose`
+/// on Escape, on the window manager's close request and on exactly Command-W (Super-W on this
+/// platform), once the views of its content had the keys first: a popover or dialog they
+/// show answers Escape itself. The welcome window adds Command-Q as a second close key.
+/// Main thread only.
 class KeyPanel {
   public:
     /// Holds the window; keys reach it once `attach` saw its content. `closeKeys`: the
@@ -35,7 +36,10 @@ class KeyPanel {
     void cancelOperation();
     void performClose();
     /// True (and closed) for exactly Command with a close key; every other key is not ours.
-    bool performKeyEquivalent(const ui::KeyEvent& event);
+    bool performKeyEquivalent(const KeyEvent& event);
+    /// Whether the window must draw a close button of its own: no window manager draws a
+    /// title bar for it.
+    static bool drawsOwnCloseButton(const platform::Window& window);
 
     /// Whether the device-independent flags are exactly Command (Caps Lock counts) and the
     /// characters are exactly one of `closeKeys`. Pure.
@@ -48,4 +52,4 @@ class KeyPanel {
     std::string closeKeys_;
 };
 
-}  // namespace orvane
+}  // namespace orvane::ui

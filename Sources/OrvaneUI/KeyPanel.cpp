@@ -1,9 +1,10 @@
-#include "Settings/KeyPanel.h"
+#include "KeyPanel.h"
 
 #include "InputEvent.h"
+#include "ManagerFrame.h"
 #include "ViewWindowContent.h"
 
-namespace orvane {
+namespace orvane::ui {
 
 namespace {
 
@@ -19,17 +20,17 @@ KeyPanel::KeyPanel(std::shared_ptr<platform::Window> window, std::string closeKe
 
 KeyPanel::~KeyPanel() {
     window_->setCloseHandler({});
-    if (auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window_->content()))
+    if (auto content = std::dynamic_pointer_cast<ViewWindowContent>(window_->content()))
         content->setKeyHook({});
 }
 
 void KeyPanel::attach() {
-    auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window_->content());
+    auto content = std::dynamic_pointer_cast<ViewWindowContent>(window_->content());
     if (!content) return;
-    content->setKeyHook([this](const ui::KeyEvent& event) {
+    content->setKeyHook([this](const KeyEvent& event) {
         if (!event.down) return false;
         if (performKeyEquivalent(event)) return true;
-        if (event.keyCode == ui::KeyCode::escape) {
+        if (event.keyCode == KeyCode::escape) {
             cancelOperation();
             return true;
         }
@@ -52,14 +53,19 @@ void KeyPanel::performClose() {
     closeRequested();
 }
 
-bool KeyPanel::performKeyEquivalent(const ui::KeyEvent& event) {
+bool KeyPanel::performKeyEquivalent(const KeyEvent& event) {
     if (!isCloseKey(event.modifiers, event.characters, closeKeys_)) return false;
     closeRequested();
     return true;
+}
+
+bool KeyPanel::drawsOwnCloseButton(const platform::Window& window) {
+    const auto* framed = dynamic_cast<const platform::ManagerFrame*>(&window);
+    return !framed || !framed->hasManagerTitleBar();
 }
 
 void KeyPanel::closeRequested() {
     if (auto close = onClose) close();
 }
 
-}  // namespace orvane
+}  // namespace orvane::ui
