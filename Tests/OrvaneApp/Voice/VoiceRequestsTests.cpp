@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Overlays/WindowHighlight.h"
+#include "Persistence/CheckpointStore.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -78,6 +79,28 @@ TEST_F(VoiceRequests, PinningIsUndoneOnceAndASwitchLeavesTheUndoPointAlone) {
     EXPECT_GT(ui.statusTitles().size(), titles) << "the menu title follows the undo";
 
     EXPECT_EQ(send(commands::VoiceUndo{}).error, "Nothing to undo");
+}
+
+TEST_F(VoiceRequests, UndoOfAPinTakesThePinAwayAndKeepsTheOthersAlsoAfterARestart) {
+    start();
+    ASSERT_TRUE(say("pin editor to dev").ok);
+    const std::vector<AppWorkspacePin> kept = controller->publishedState().appWorkspacePins();
+    ASSERT_EQ(kept.size(), 1u);
+    for (const char* text : {"keep editor on comms", "pin editor to comms"}) {
+        SCOPED_TRACE(text);
+        IPCResponse pinned = say(text);
+        ASSERT_TRUE(pinned.ok) << pinned.error.value_or("");
+        ASSERT_NE(controller->publishedState().appWorkspacePins(), kept);
+        IPCResponse undone = send(commands::VoiceUndo{});
+        ASSERT_TRUE(undone.ok) << undone.error.value_or("");
+        runtime.advance(1);
+        EXPECT_EQ(controller->publishedState().appWorkspacePins(), kept);
+    }
+    stop();
+    CheckpointStore store(dataFolder);
+    auto saved = store.read();
+    ASSERT_TRUE(saved.ok() && saved.value());
+    EXPECT_EQ(saved.value()->appWorkspacePins(), kept);
 }
 
 TEST_F(VoiceRequests, UndoClosesTheWindowsTheCommandOpenedBeforeTheLayoutComesBack) {
