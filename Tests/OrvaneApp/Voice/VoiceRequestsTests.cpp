@@ -103,6 +103,35 @@ TEST_F(VoiceRequests, UndoOfAPinTakesThePinAwayAndKeepsTheOthersAlsoAfterARestar
     EXPECT_EQ(saved.value()->appWorkspacePins(), kept);
 }
 
+TEST_F(VoiceRequests, NextAndPreviousNameTheWorkspaceSwitchedToAndAnEndSwitchesNothing) {
+    start();
+    struct Case {
+        const char* said;
+        bool ok;
+        const char* answer;
+        const char* active;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"previous", false, "Already on the first workspace", "1"},
+             {"next", true, "Switched to Dev", "2"},
+             {"next workspace", true, "Switched to Comms", "3"},
+             {"back", true, "Switched to Dev", "2"},
+         }) {
+        SCOPED_TRACE(c.said);
+        IPCResponse response = say(c.said);
+        runtime.advance(1);
+        EXPECT_EQ(response.ok, c.ok);
+        const std::string text = c.ok ? response.message.value_or("") : response.error.value_or("");
+        EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+        EXPECT_EQ(controller->publishedState().activeWorkspaceID, c.active);
+    }
+    const auto& workspaces = controller->publishedState().workspaces;
+    ASSERT_TRUE(say("switch to " + workspaces.back().name).ok);
+    IPCResponse past = say("next");
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.error, "Already on the last workspace");
+}
+
 TEST_F(VoiceRequests, UndoClosesTheWindowsTheCommandOpenedBeforeTheLayoutComesBack) {
     start();
     ASSERT_TRUE(say("tidy").ok);
