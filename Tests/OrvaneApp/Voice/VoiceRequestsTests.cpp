@@ -132,6 +132,31 @@ TEST_F(VoiceRequests, NextAndPreviousNameTheWorkspaceSwitchedToAndAnEndSwitchesN
     EXPECT_EQ(past.error, "Already on the last workspace");
 }
 
+TEST_F(VoiceRequests, FloatAndCentreTakeTheWindowsIdentifierAndNameWithOrWithoutAnEntry) {
+    platform::Pid notes = launch("Notes", "Notes");
+    open(notes, {300, 200, 500, 400});
+    start();
+    for (bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "beside an entry of another id and name" : "without an entry");
+        if (entry) {
+            desktop.installBundle("/Applications", "notes", "notes");
+            desktop.setShownName("/Applications/notes.app", "Sticky Pad");
+        }
+        IPCResponse floated = say("float notes");
+        ASSERT_TRUE(floated.ok) << floated.error.value_or("");
+        EXPECT_NE(floated.message->find(R"("summary":"Notes now floats")"), std::string::npos)
+            << *floated.message;
+        runtime.advance(1);
+        EXPECT_EQ(controller->publishedState().floatingApps(),
+                  (std::vector<FloatingApp>{{"Notes", "Notes"}}));
+        IPCResponse centred = say("open notes centred");
+        EXPECT_TRUE(centred.ok) << centred.error.value_or("");
+        ASSERT_TRUE(say("unfloat notes").ok);
+        runtime.advance(1);
+        EXPECT_TRUE(controller->publishedState().floatingApps().empty());
+    }
+}
+
 TEST_F(VoiceRequests, UndoClosesTheWindowsTheCommandOpenedBeforeTheLayoutComesBack) {
     start();
     ASSERT_TRUE(say("tidy").ok);
