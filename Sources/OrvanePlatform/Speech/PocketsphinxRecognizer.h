@@ -39,8 +39,9 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         /// (log base 1.0001) for a command to be heard, without the word loop; none: no
         /// phone loop runs (it costs many times the grammar's search).
         std::optional<double> leastMargin{};
-        /// Dither against the exact silence of a synthetic or gated take.
-        bool dither = true;
+        /// Dither against the exact silence of a synthetic or gated take (seeded, so a take is
+        /// heard alike).
+        bool dither = false;
     };
     class Decoder;
 
