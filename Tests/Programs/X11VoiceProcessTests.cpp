@@ -235,23 +235,26 @@ TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndSho
     EXPECT_EQ(panel.x, (screenWidth - panel.width) / 2);
     EXPECT_EQ(panel.y, 12);
     // The done phase is drawn a moment after the switch lands.
-    int dark = 0, light = 0, green = 0;
+    // The message ("Switched to Comms") is light grey: neutral and bright, unlike the
+    // status line's green and its edges.
+    int dark = 0, grey = 0, green = 0;
     const int area = panel.width * panel.height;
     waitUntil(
         [&] {
-            dark = light = green = 0;
+            dark = grey = green = 0;
             for (const std::uint32_t rgb : pixelsIn(panel)) {
                 const int r = static_cast<int>(rgb >> 16 & 0xFF),
                           g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
                 if (r + g + b < 3 * 70) ++dark;
-                if (r + g + b > 3 * 100) ++light;
+                if (std::min({r, g, b}) > 150 && std::max({r, g, b}) - std::min({r, g, b}) < 24)
+                    ++grey;
                 if (g > r + 60 && g > b + 60) ++green;
             }
-            return dark > area / 2 && light > 20 && green > 10;
+            return dark > area / 2 && grey > 40 && green > 10;
         },
         std::chrono::seconds(3));
     EXPECT_GT(dark, area / 2) << "dark " << dark << " of " << area;
-    EXPECT_GT(light, 20) << "the status and message texts";
+    EXPECT_GT(grey, 40) << "the message in the panel's light text colour";
     EXPECT_GT(green, 10) << "the done phase's status colour";
 }
 

@@ -227,6 +227,11 @@ IPCResponse noApplication(const std::string& requestID, const std::string& name)
     return response;
 }
 
+/// The name the desktop shows for an installed application, else its file's stem.
+std::string shownName(platform::Workspace& workspace, const WindowOpener::App& app) {
+    return workspace.applicationName(app.url).value_or(OpenerScripts::bundleName(app.url));
+}
+
 IPCResponse named(const std::string& requestID, std::string appName) {
     IPCResponse response;
     response.id = requestID;
@@ -239,22 +244,28 @@ IPCResponse named(const std::string& requestID, std::string appName) {
 
 IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
                                                 const std::string& requestID) {
-    const std::optional<WindowOpener::App> app = opener_->app(name);
-    if (!app) return noApplication(requestID, name);
     const OrvaneState state = lockedState();
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = services_.platform.runtime.mainQueue();
-    const std::vector<uint32_t> candidates =
-        FloatingQueries::centringCandidates(state, app->bundleID);
-    if (!candidates.empty()) {
+    auto centreFirst = [&](const std::vector<uint32_t>& candidates, std::string shown) {
         const uint32_t window = candidates.front();
         if (!state.isShownOnItsDisplay(*state.window(window)))
             send(commands::MoveWindow{window, state.activeWorkspaceID});
         main.async([weak, window] {
             if (auto controller = weak.lock()) controller->centre(window);
         });
-        return named(requestID, OpenerScripts::bundleName(app->url));
+        return named(requestID, std::move(shown));
+    };
+    // An open application is centred by its windows' identifier, with or without an entry.
+    if (auto open = FloatingQueries::appOfWindows(state, name)) {
+        const auto candidates = FloatingQueries::centringCandidates(state, open->bundleID);
+        if (!candidates.empty()) return centreFirst(candidates, open->appName);
     }
+    const std::optional<WindowOpener::App> app = opener_->app(name);
+    if (!app) return noApplication(requestID, name);
+    const auto candidates = FloatingQueries::centringCandidates(state, app->bundleID);
+    if (!candidates.empty())
+        return centreFirst(candidates, shownName(services_.platform.workspace, *app));
     uint64_t request;
     {
         std::lock_guard guard(centringLock_);
@@ -278,7 +289,7 @@ IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
                         }
                         controller->send(commands::CancelExpectedCentring{bundleID});
                     });
-    return named(requestID, OpenerScripts::bundleName(app->url));
+    return named(requestID, shownName(services_.platform.workspace, *app));
 }
 
 IPCResponse OrvaneDaemonController::floatApp(const std::string& name, bool floating,
@@ -292,10 +303,13 @@ IPCResponse OrvaneDaemonController::floatApp(const std::string& name, bool float
             break;
         }
     }
+    // The identifier the windows carry is what new windows are matched by, and their name
+    // is the one the user sees; an installed application's come from its entry.
+    if (!chosen) chosen = FloatingQueries::appOfWindows(state, name);
     if (!chosen) {
         const std::optional<WindowOpener::App> app = opener_->app(name);
         if (!app) return noApplication(requestID, name);
-        chosen = FloatingApp{app->bundleID, OpenerScripts::bundleName(app->url)};
+        chosen = FloatingApp{app->bundleID, shownName(services_.platform.workspace, *app)};
     }
     onMain([command = commands::SetAppFloating{chosen->bundleID, chosen->appName, floating}](
                OrvaneDaemonController& controller) { controller.runAnimated(command); });

@@ -1,5 +1,6 @@
 #include "Voice/VoiceExecutor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Codec/JSONCodec.h"
@@ -103,7 +104,7 @@ VoiceOutcome VoiceExecutor::performVoice(const VoicePlan& plan) {
         for (const auto& text : *list) summary += separator + text;
     std::optional<VoiceUndo> undo;
     if (snapshot && isUndoable(plan.action))
-        undo = VoiceUndo{std::move(*snapshot), std::move(openedWindows)};
+        undo = VoiceUndo{std::move(*snapshot), std::move(openedWindows), before.appWorkspacePins()};
     return VoiceOutcome{true, std::move(summary), std::move(undo)};
 }
 
@@ -122,6 +123,7 @@ std::optional<std::string> VoiceExecutor::undoVoice(const VoiceUndo& undo) {
     if (!undo.openedWindows.empty()) services_.runtime.sleepFor(closeWait);
     desk_.refreshLiveSnapshot();
     if (auto refused = desk_.restore(undo.snapshot)) return refused;
+    restorePins(undo.appPins);
     desk_.scheduleReconcile(reconcileAfterUndo);
     if (!services_.headless) {
         std::weak_ptr<VoiceExecutor> weak = weak_from_this();
@@ -130,6 +132,19 @@ std::optional<std::string> VoiceExecutor::undoVoice(const VoiceUndo& undo) {
         });
     }
     return std::nullopt;
+}
+
+void VoiceExecutor::restorePins(const std::vector<AppWorkspacePin>& pins) {
+    const std::vector<AppWorkspacePin> now = desk_.state().appWorkspacePins();
+    auto among = [](const std::vector<AppWorkspacePin>& list, const AppWorkspacePin& pin) {
+        return std::find(list.begin(), list.end(), pin) != list.end();
+    };
+    for (const AppWorkspacePin& pin : now)
+        if (!among(pins, pin)) send(commands::UnpinApp{pin.bundleID});
+    // The windows were put back by the snapshot already.
+    for (const AppWorkspacePin& pin : pins)
+        if (!among(now, pin))
+            send(commands::PinApp{pin.bundleID, pin.appName, pin.workspaceID, false});
 }
 
 void VoiceExecutor::spotlight(uint32_t windowID) {

@@ -95,6 +95,9 @@ class VoiceExecutor : public std::enable_shared_from_this<VoiceExecutor> {
   private:
     std::optional<SavedWorkspaceSnapshot> undoSnapshot(const OrvaneState& state) const;
     IPCResponse send(OrvaneCommand command);
+    /// The app pins back as they were, through the request path, leaving the windows where
+    /// the snapshot put them.
+    void restorePins(const std::vector<AppWorkspacePin>& pins);
 
     VoiceDesk desk_;
     Services services_;

@@ -27,6 +27,12 @@ ui::Color fallback(const std::string& name) {
     return ui::Color::white(0.55);
 }
 
+/// The heads-up material is dark on either appearance: its texts take the dark appearance's
+/// colours, or black text would sit on the near-black fill.
+ui::Color onPanel(const ui::Theme& theme, const std::string& name) {
+    return theme.color(name, ui::Appearance::dark).value_or(fallback(name));
+}
+
 }  // namespace
 
 VoiceHUD::Look VoiceHUD::look(const Phase& phase) {
@@ -113,7 +119,7 @@ void VoiceHUD::build() {
     content_->addSubview(status_);
     label_ = std::make_shared<ui::WrappingLabel>(ui::ViewRect{}, *services_.text);
     label_->setFont(messageFont);
-    label_->setTextColor(services_.color("labelColor"));
+    label_->setTextColor(onPanel(services_.theme, "labelColor"));
     label_->setPreferredMaxWidth(messageWidth);
     content_->addSubview(label_);
     const auto undoSize = FirstClickButton::fittingSize(services_, "Undo");
@@ -136,8 +142,7 @@ void VoiceHUD::show(const Phase& phase) {
     const Look shown = look(phase);
     phase_ = phase;
     status_->setText(shown.status);
-    status_->setTextColor(
-        services_.theme.color(shown.colourName.c_str()).value_or(fallback(shown.colourName)));
+    status_->setTextColor(onPanel(services_.theme, shown.colourName));
     label_->setText(shown.message);
     undoButton_->setHidden(!shown.showsUndo);
     if (shown.hideAfter) hide(*shown.hideAfter);

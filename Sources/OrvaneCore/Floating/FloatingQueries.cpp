@@ -5,6 +5,7 @@
 
 #include "Floating/StagePlanner.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Support/UnicodeText.h"
 
 namespace orvane {
 
@@ -23,6 +24,17 @@ std::optional<std::string> FloatingQueries::displayAt(double x, double y,
         const Rect& frame = display.frame;
         if (x >= frame.x && x < frame.maxX() && y >= frame.y && y < frame.maxY())
             return display.uuid;
+    }
+    return std::nullopt;
+}
+
+std::optional<FloatingApp> FloatingQueries::appOfWindows(const OrvaneState& state,
+                                                         std::string_view name) {
+    const std::string wanted = UnicodeText::lowercased(name);
+    if (wanted.empty()) return std::nullopt;
+    for (const auto& [id, window] : state.windows) {
+        if (window.isDocument() && UnicodeText::lowercased(window.appName) == wanted)
+            return FloatingApp{window.bundleID, window.appName};
     }
     return std::nullopt;
 }

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Model/FloatingApp.h"
 #include "Model/OrvaneState.h"
 
 namespace orvane {
@@ -25,6 +27,10 @@ struct FloatingQueries {
     /// the workspace their display shows) before the others, lower numbers first.
     static std::vector<uint32_t> centringCandidates(const OrvaneState& state,
                                                     const std::string& bundleID);
+
+    /// The application the model holds document windows of under this name (any case): the
+    /// identifier and the name its lowest-numbered such window carries.
+    static std::optional<FloatingApp> appOfWindows(const OrvaneState& state, std::string_view name);
 
     /// The application's lowest-numbered window shown in a container of a tiled display of
     /// the shown layouts.

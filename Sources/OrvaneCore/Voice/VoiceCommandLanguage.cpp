@@ -75,7 +75,8 @@ const std::vector<std::string_view>& VoiceCommandLanguage::commonWords() {
     return words;
 }
 
-VoiceCommandLanguage::Language VoiceCommandLanguage::make(const std::vector<std::string>& names) {
+VoiceCommandLanguage::Language VoiceCommandLanguage::make(const std::vector<std::string>& names,
+                                                          bool wordLoop) {
     using G = VoiceGrammar;
     std::vector<std::string> spokenNames;
     for (const auto& name : names) {
@@ -89,7 +90,8 @@ VoiceCommandLanguage::Language VoiceCommandLanguage::make(const std::vector<std:
 
     std::ostringstream text;
     text << "#JSGF V1.0;\ngrammar " << grammarName << ";\n"
-         << "public <sentence> = <command> | <garbage>;\n"
+         << (wordLoop ? "public <sentence> = <command> | <garbage>;\n"
+                      : "public <sentence> = <command>;\n")
          << "<command> = [please] [hey orvane | orvane] <request> [now] [please];\n"
          << "<request> = <fixed> | <toWorkspace> <place> | <toApp> <name> | workspace <place>"
             " | <pin> | <float> | <unfloat> | <centre>;\n"

@@ -29,7 +29,8 @@ struct VoiceCommandLanguage {
 
     /// The language for the context strings `names` (workspace and app names, voice words).
     /// A name is taken in its normal form and, for a mixed-case one, its spoken form too.
-    static Language make(const std::vector<std::string>& names);
+    /// Without `wordLoop` the sentence is a command alone; the loop's words stay known.
+    static Language make(const std::vector<std::string>& names, bool wordLoop = true);
     /// The words a name puts into the language: its normal form's and, for a mixed-case
     /// name, its spoken form's.
     static std::vector<std::string> spokenWords(std::string_view name);

@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "Reducer/StateReducer.h"
+#include "Swipe/SwipeTarget.h"
 #include "Voice/VoicePlan.h"
 
 namespace orvane {
@@ -82,9 +83,17 @@ Result<std::vector<OrvaneCommand>, VoicePlan::StepsError> VoicePlan::steps(
             return Commands{commands::SwitchWorkspace{*target}};
         }
         case Action::nextWorkspace:
-            return Commands{commands::SwipeWorkspace{true, false}};
-        case Action::previousWorkspace:
-            return Commands{commands::SwipeWorkspace{false, false}};
+        case Action::previousWorkspace: {
+            // The switch itself rather than a swipe: a swipe lands later, after its
+            // animation, and not at all without the gesture overlays, so the answer could
+            // not name where it went.
+            const bool next = action == Action::nextWorkspace;
+            auto target = swipeTarget(state, next ? SwipeDirection::left : SwipeDirection::right);
+            if (!target || !target->toWorkspaceID)
+                return Failure{PlanError{next ? "Already on the last workspace"
+                                              : "Already on the first workspace"}};
+            return Commands{commands::SwitchWorkspace{*target->toWorkspaceID}};
+        }
         case Action::createWorkspace: {
             // A name given blank does not fall back to the workspace text.
             const std::string newName = name ? trimmed(name) : spokenWorkspace;

@@ -23,6 +23,14 @@ constexpr int maxFolderDepth = 6;
 /// An entry file larger than this is not read (real ones are a few kilobytes).
 constexpr std::uintmax_t maxEntrySize = 1 << 20;
 
+/// ASCII lower case, for comparing a window's class with an entry's names.
+std::string folded(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -252,12 +260,28 @@ std::optional<DesktopApplications::Application> DesktopApplications::application
                 (*wmClass == windowClass || *wmClass == windowInstance))
                 return indexed.app;
         }
-    if (executable)
-        if (auto exe = canonical(*executable))
-            for (const auto& id : idx.order) {
-                const auto& indexed = idx.byID.find(id)->second;
-                if (indexed.program == exe) return indexed.app;
-            }
+    if (!executable) return std::nullopt;
+    const auto exe = canonical(*executable);
+    if (!exe) return std::nullopt;
+    std::vector<const Indexed*> sharing;
+    for (const auto& id : idx.order) {
+        const auto& indexed = idx.byID.find(id)->second;
+        if (indexed.program == exe) sharing.push_back(&indexed);
+    }
+    if (sharing.empty()) return std::nullopt;
+    // A program asked after without a window: its first entry.
+    if (sharing.size() == 1 || (windowClass.empty() && windowInstance.empty()))
+        return sharing.front()->app;
+    // Launchers of one program (a terminal behind "Calculator" and "Music" entries): only the
+    // one the window names is this process's. Taking the first would make "open music" bring
+    // any running terminal forward instead of starting anything.
+    auto names = [&](const Indexed& indexed, std::string_view text) {
+        if (text.empty()) return false;
+        const std::string said = folded(text);
+        return folded(indexed.app.id) == said || folded(indexed.app.entry.name) == said;
+    };
+    for (const Indexed* indexed : sharing)
+        if (names(*indexed, windowClass) || names(*indexed, windowInstance)) return indexed->app;
     return std::nullopt;
 }
 

@@ -33,16 +33,26 @@ class PocketsphinxRecognizer::Decoder {
         if (config_) cmd_ln_free_r(config_);
     }
 
-    static Result<std::shared_ptr<Decoder>, std::string> make(const Options& options) {
+    /// With `phoneLoop`, a decoder of the model's free phone loop instead of words.
+    static Result<std::shared_ptr<Decoder>, std::string> make(const Options& options,
+                                                              bool phoneLoop = false) {
         const auto folder = std::filesystem::path(options.modelFolder);
         const auto hmm = (folder / "en-us").string(),
-                   dict = (folder / "cmudict-en-us.dict").string();
+                   dict = (folder / "cmudict-en-us.dict").string(),
+                   phones = (folder / "en-us-phone.lm.bin").string();
         const auto penalty = std::to_string(options.wordPenalty);
         auto decoder = std::make_shared<Decoder>();
         decoder->log_ = options.log;
-        decoder->config_ =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                        "-wip", penalty.c_str(), "-logfn", "/dev/null", nullptr);
+        // Dither: a synthetic or gated take's exact silence has no spectrum to take the log
+        // of, and the decoder then hears words in it. Seeded, so a take is heard alike.
+        const char* dither = options.dither ? "yes" : "no";
+        decoder->config_ = phoneLoop
+                               ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
+                                             "-allphone", phones.c_str(), "-dither", dither,
+                                             "-seed", "1", "-logfn", "/dev/null", nullptr)
+                               : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
+                                             dict.c_str(), "-wip", penalty.c_str(), "-dither",
+                                             dither, "-seed", "1", "-logfn", "/dev/null", nullptr);
         if (!decoder->config_) return Failure{std::string("pocketsphinx: bad configuration")};
         decoder->ps_ = ps_init(decoder->config_);
         if (!decoder->ps_)
@@ -53,7 +63,7 @@ class PocketsphinxRecognizer::Decoder {
     /// Teaches the words of the language for `names` and makes its grammar the search.
     /// Names with a word that has no pronunciation are left out.
     Result<VoiceCommandLanguage::Language, std::string> listenFor(
-        const std::vector<std::string>& names) {
+        const std::vector<std::string>& names, bool wordLoop) {
         std::map<std::string, std::string> adding;
         auto pronounceable = [&](const std::string& word) {
             if (known_.count(word) || adding.count(word)) return true;
@@ -82,7 +92,7 @@ class PocketsphinxRecognizer::Decoder {
                 }
             if (all) kept.push_back(name);
         }
-        auto language = VoiceCommandLanguage::make(kept);
+        auto language = VoiceCommandLanguage::make(kept, wordLoop);
         for (const auto& word : language.words)
             if (!pronounceable(word))
                 return Failure{"pocketsphinx: no pronunciation for \"" + word + "\""};
@@ -170,6 +180,27 @@ std::string finalHypothesis(ps_decoder_t* ps, const VoiceCommandLanguage::Langua
     return text;
 }
 
+/// The mean score per frame of the grammar's best path above the phone loop's over the same
+/// sound: near nought when the words explain the sound about as well as any phones do, far
+/// below it when the grammar was forced onto other speech.
+double margin(ps_decoder_t* words, ps_decoder_t* phones) {
+    int32 wordScore = 0, phoneScore = 0;
+    ps_get_hyp(words, &wordScore);
+    ps_get_hyp(phones, &phoneScore);
+    const int frames = std::max(1, ps_get_n_frames(words));
+    return static_cast<double>(wordScore - phoneScore) / frames;
+}
+
+/// The final text of the words' decoder, checked against the phone loop's when there is one.
+std::string decided(const PocketsphinxRecognizer::Options& options, ps_decoder_t* words,
+                    ps_decoder_t* phones, const VoiceCommandLanguage::Language& language) {
+    std::string text = finalHypothesis(words, language);
+    if (text.empty() || !phones) return text;
+    const double above = margin(words, phones);
+    if (options.log) options.log("voice margin " + std::to_string(above) + " \"" + text + "\"");
+    return above < options.leastMargin.value_or(above) ? std::string() : text;
+}
+
 /// What a stream's decoding thread shares with the stream: the queue, the switches and
 /// the callbacks. Kept apart from the stream, so that the thread outlives a stream dropped
 /// from inside a result.
@@ -212,8 +243,21 @@ struct StreamState {
             std::lock_guard guard(channel->lock);
             if (!channel->mean.empty()) decoder->useChannelMean(channel->mean);
         }
+        std::shared_ptr<PocketsphinxRecognizer::Decoder> phoneLoop;
+        if (!options.wordLoop && options.leastMargin) {
+            auto phones = PocketsphinxRecognizer::Decoder::make(options, true);
+            if (!phones) {
+                if (options.log) options.log("voice " + phones.error());
+                started(phones.error());
+                close();
+                return;
+            }
+            phoneLoop = std::move(*phones);
+            std::lock_guard guard(channel->lock);
+            if (!channel->mean.empty()) phoneLoop->useChannelMean(channel->mean);
+        }
         std::unique_lock use(decoder->use);
-        auto language = decoder->listenFor(context);
+        auto language = decoder->listenFor(context, options.wordLoop);
         if (!language) {
             started(language.error());
             close();
@@ -221,7 +265,9 @@ struct StreamState {
         }
         started(std::nullopt);
         ps_decoder_t* ps = decoder->ps();
+        ps_decoder_t* phones = phoneLoop ? phoneLoop->ps() : nullptr;
         ps_start_utt(ps);
+        if (phones) ps_start_utt(phones);
         std::string last;
         for (;;) {
             std::vector<float> samples;
@@ -235,6 +281,7 @@ struct StreamState {
             }
             const auto frames = pcm16(samples);
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
+            if (phones) ps_process_raw(phones, frames.data(), frames.size(), FALSE, FALSE);
             if (!volatileResults) continue;
             auto partial = VoiceCommandLanguage::heard(hypothesis(ps), *language);
             if (partial != last) {
@@ -243,7 +290,8 @@ struct StreamState {
             }
         }
         ps_end_utt(ps);
-        auto text = finalHypothesis(ps, *language);
+        if (phones) ps_end_utt(phones);
+        auto text = decided(options, ps, phones, *language);
         {
             std::lock_guard guard(channel->lock);
             channel->mean = decoder->channelMean();
@@ -362,10 +410,10 @@ std::optional<AudioFormat> PocketsphinxRecognizer::bestAudioFormat(const std::st
 }
 
 std::shared_ptr<PocketsphinxRecognizer::Decoder> PocketsphinxRecognizer::decoder(
-    std::shared_ptr<Decoder>& slot) {
+    std::shared_ptr<Decoder>& slot, bool phoneLoop) {
     std::lock_guard guard(lock_);
     if (!slot) {
-        auto made = Decoder::make(options_);
+        auto made = Decoder::make(options_, phoneLoop);
         if (!made) {
             if (options_.log) options_.log("voice " + made.error());
             return nullptr;
@@ -425,22 +473,32 @@ void PocketsphinxRecognizer::transcribeFile(
     std::string text;
     {
         std::lock_guard use(decoder->use);
-        auto language = decoder->listenFor(context);
+        auto language = decoder->listenFor(context, options_.wordLoop);
         if (!language) {
             done(Failure{language.error()});
             return;
         }
+        const bool checked = !options_.wordLoop && options_.leastMargin;
+        auto phoneLoop = checked ? this->decoder(filePhones_, true) : nullptr;
+        if (checked && !phoneLoop) {
+            done(Failure{std::string("pocketsphinx: no phone decoder")});
+            return;
+        }
         ps_decoder_t* ps = decoder->ps();
+        ps_decoder_t* phones = phoneLoop ? phoneLoop->ps() : nullptr;
         ps_start_utt(ps);
+        if (phones) ps_start_utt(phones);
         for (std::size_t at = 0; at < samples.size(); at += 1024) {
             const auto end = std::min(samples.size(), at + 1024);
             const auto frames =
                 pcm16(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
                                          samples.begin() + static_cast<std::ptrdiff_t>(end)));
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
+            if (phones) ps_process_raw(phones, frames.data(), frames.size(), FALSE, FALSE);
         }
         ps_end_utt(ps);
-        text = finalHypothesis(ps, *language);
+        if (phones) ps_end_utt(phones);
+        text = decided(options_, ps, phones, *language);
     }
     done(text);
 }

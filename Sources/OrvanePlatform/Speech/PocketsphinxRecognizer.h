@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         double wordPenalty = 0.01;
         /// Debug lines (missing words, timings).
         std::function<void(const std::string&)> log;
+        /// Other speech decoded as a loop of common words beside the commands, a result
+        /// with any of them heard as nothing (true); or the commands alone, a result
+        /// kept only when it scores close enough to a free phone loop over the same sound.
+        bool wordLoop = true;
+        /// The least mean score per frame of the command's path over the phone loop's
+        /// (log base 1.0001) for a command to be heard, without the word loop; none: no
+        /// phone loop runs (it costs many times the grammar's search).
+        std::optional<double> leastMargin{};
+        /// Dither against the exact silence of a synthetic or gated take (seeded, so a take is
+        /// heard alike).
+        bool dither = false;
     };
     class Decoder;
 
@@ -59,13 +71,14 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
     struct Channel;
 
   private:
-    std::shared_ptr<Decoder> decoder(std::shared_ptr<Decoder>& slot);
+    std::shared_ptr<Decoder> decoder(std::shared_ptr<Decoder>& slot, bool phoneLoop = false);
 
     Options options_;
     AudioFiles& files_;
     std::mutex lock_;
     std::shared_ptr<Channel> channel_;
     std::shared_ptr<Decoder> file_;
+    std::shared_ptr<Decoder> filePhones_;
 };
 
 }  // namespace orvane::platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Overlays/WindowHighlight.h"
+#include "Persistence/CheckpointStore.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -78,6 +79,82 @@ TEST_F(VoiceRequests, PinningIsUndoneOnceAndASwitchLeavesTheUndoPointAlone) {
     EXPECT_GT(ui.statusTitles().size(), titles) << "the menu title follows the undo";
 
     EXPECT_EQ(send(commands::VoiceUndo{}).error, "Nothing to undo");
+}
+
+TEST_F(VoiceRequests, UndoOfAPinTakesThePinAwayAndKeepsTheOthersAlsoAfterARestart) {
+    start();
+    ASSERT_TRUE(say("pin editor to dev").ok);
+    const std::vector<AppWorkspacePin> kept = controller->publishedState().appWorkspacePins();
+    ASSERT_EQ(kept.size(), 1u);
+    for (const char* text : {"keep editor on comms", "pin editor to comms"}) {
+        SCOPED_TRACE(text);
+        IPCResponse pinned = say(text);
+        ASSERT_TRUE(pinned.ok) << pinned.error.value_or("");
+        ASSERT_NE(controller->publishedState().appWorkspacePins(), kept);
+        IPCResponse undone = send(commands::VoiceUndo{});
+        ASSERT_TRUE(undone.ok) << undone.error.value_or("");
+        runtime.advance(1);
+        EXPECT_EQ(controller->publishedState().appWorkspacePins(), kept);
+    }
+    stop();
+    CheckpointStore store(dataFolder);
+    auto saved = store.read();
+    ASSERT_TRUE(saved.ok() && saved.value());
+    EXPECT_EQ(saved.value()->appWorkspacePins(), kept);
+}
+
+TEST_F(VoiceRequests, NextAndPreviousNameTheWorkspaceSwitchedToAndAnEndSwitchesNothing) {
+    start();
+    struct Case {
+        const char* said;
+        bool ok;
+        const char* answer;
+        const char* active;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"previous", false, "Already on the first workspace", "1"},
+             {"next", true, "Switched to Dev", "2"},
+             {"next workspace", true, "Switched to Comms", "3"},
+             {"back", true, "Switched to Dev", "2"},
+         }) {
+        SCOPED_TRACE(c.said);
+        IPCResponse response = say(c.said);
+        runtime.advance(1);
+        EXPECT_EQ(response.ok, c.ok);
+        const std::string text = c.ok ? response.message.value_or("") : response.error.value_or("");
+        EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+        EXPECT_EQ(controller->publishedState().activeWorkspaceID, c.active);
+    }
+    const auto& workspaces = controller->publishedState().workspaces;
+    ASSERT_TRUE(say("switch to " + workspaces.back().name).ok);
+    IPCResponse past = say("next");
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.error, "Already on the last workspace");
+}
+
+TEST_F(VoiceRequests, FloatAndCentreTakeTheWindowsIdentifierAndNameWithOrWithoutAnEntry) {
+    platform::Pid notes = launch("Notes", "Notes");
+    open(notes, {300, 200, 500, 400});
+    start();
+    for (bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "beside an entry of another id and name" : "without an entry");
+        if (entry) {
+            desktop.installBundle("/Applications", "notes", "notes");
+            desktop.setShownName("/Applications/notes.app", "Sticky Pad");
+        }
+        IPCResponse floated = say("float notes");
+        ASSERT_TRUE(floated.ok) << floated.error.value_or("");
+        EXPECT_NE(floated.message->find(R"("summary":"Notes now floats")"), std::string::npos)
+            << *floated.message;
+        runtime.advance(1);
+        EXPECT_EQ(controller->publishedState().floatingApps(),
+                  (std::vector<FloatingApp>{{"Notes", "Notes"}}));
+        IPCResponse centred = say("open notes centred");
+        EXPECT_TRUE(centred.ok) << centred.error.value_or("");
+        ASSERT_TRUE(say("unfloat notes").ok);
+        runtime.advance(1);
+        EXPECT_TRUE(controller->publishedState().floatingApps().empty());
+    }
 }
 
 TEST_F(VoiceRequests, UndoClosesTheWindowsTheCommandOpenedBeforeTheLayoutComesBack) {

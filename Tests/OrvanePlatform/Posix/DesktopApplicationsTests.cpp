@@ -276,6 +276,8 @@ TEST_F(DesktopApplicationsTest, ARunningProcessFindsItsEntry) {
     install("usr", "helper.desktop", entry("Helper", program.string(), "NoDisplay=true\n"));
     install("usr", "org.example.Tool.desktop", entry("Tool", program.string() + " --gui"));
     install("usr", "org.example.Term.desktop", entry("Terminal", "term", "StartupWMClass=XTerm\n"));
+    install("home", "calculator.desktop", entry("Calculator", program.string() + " -T Calc"));
+    install("home", "music.desktop", entry("Music", program.string() + " -T Music"));
 
     auto id = [&](const std::string& cls, const std::string& instance,
                   std::optional<std::string> exe) {
@@ -287,6 +289,11 @@ TEST_F(DesktopApplicationsTest, ARunningProcessFindsItsEntry) {
     // By executable, an entry meant for menus before a helper.
     EXPECT_EQ(id("Tool", "tool", (root.path() / "bin/../bin/tool").string()), "org.example.Tool");
     EXPECT_EQ(id("Unknown", "unknown", "/usr/bin/unknown"), std::nullopt);
+
+    // Launchers of one program: the entry the window names, else none of them.
+    EXPECT_EQ(id("Tool", "tool", program.string()), "org.example.Tool");
+    EXPECT_EQ(id("Other", "music", program.string()), "music");
+    EXPECT_EQ(id("Other", "other", program.string()), std::nullopt);
 }
 
 TEST_F(DesktopApplicationsTest, TheUsersTerminalIsXTerminalEmulatorElseTheFirstTerminalEntry) {
