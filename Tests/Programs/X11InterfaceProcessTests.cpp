@@ -1333,7 +1333,8 @@ TEST_P(X11InterfaceProcessTest, OpeningAnEntryCentredPutsItsFirstWindowOnTheStag
 
     const IPCResponse answer = request(commands::OpenCentred{"org.tindra.Centred"});
     ASSERT_TRUE(answer.ok) << answer.error.value_or("");
-    EXPECT_EQ(answer.message, "org.tindra.Centred");
+    // The name the desktop entry shows, as a user reads it.
+    EXPECT_EQ(answer.message, "Centred Client");
     // Read without a refresh: what the live sync and the centring did by themselves.
     auto centred = [&]() -> std::optional<uint32_t> {
         const auto model = request(commands::CancelExpectedCentring{"org.tindra.none"}).state;

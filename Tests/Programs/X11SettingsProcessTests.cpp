@@ -332,7 +332,7 @@ TEST_P(X11SettingsProcessTest, ThePopoverAndTheDialogKeepTheirKeysAndTheKeyListF
     click(tidyX, tidyY);
     ASSERT_TRUE(waitUntil([&] { return popoverArea() != page; }, std::chrono::seconds(3)));
     look();
-    click(g.x + 715, g.y + 444);
+    click(g.x + 740, g.y + 444);
     std::optional<Geometry> list;
     ASSERT_TRUE(waitUntil([&] { return (list = menuTallerThan(300)).has_value(); },
                           std::chrono::seconds(3)))
@@ -349,7 +349,7 @@ TEST_P(X11SettingsProcessTest, ThePopoverAndTheDialogKeepTheirKeysAndTheKeyListF
     EXPECT_NE(popoverArea(), page) << "the popover stays";
 
     // The keys choose "A" there; Return then saves the enabled choice.
-    click(g.x + 715, g.y + 444);
+    click(g.x + 740, g.y + 444);
     ASSERT_TRUE(
         waitUntil([&] { return menuTallerThan(300).has_value(); }, std::chrono::seconds(3)));
     look();

@@ -123,12 +123,7 @@ std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element,
     const auto kind = kindOf(element);
     if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
     const xcb_window_t window = idOf(element);
-    if (seeOwnWrites) {
-        // Under a manager the window is where our placement left it once the manager has
-        // answered it, not when the server has passed the request on.
-        if (std::this_thread::get_id() != events_.get_id()) mirror_.awaitAnswer(window);
-        awaitWrites(window);
-    }
+    if (seeOwnWrites) awaitWrites(window);
     if (!x_->isAlive()) return std::nullopt;
     return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
         const auto* f = d.find(window);
@@ -271,10 +266,18 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     if (size && (!std::isfinite(size->width) || !std::isfinite(size->height)))
         return AXError::illegalArgument;
     std::int32_t x = 0, y = 0;
+    // A window coming back from an iconify through the manager may already stand where it is
+    // placed (iconifying moves nothing), and then the manager answers nothing.
+    bool returning = false;
     if (position) {
         x = toCoordinate(position->x + origin.first);
         y = toCoordinate(position->y + origin.second);
-        if (parkOrReturn(f, x, y)) return AXError::success;
+        returning = parkedThroughManager(f.window);
+        if (parkOrReturn(f, x, y)) {
+            // The manager answers an iconify with no configure notice.
+            mirror_.answered(f.window, std::nullopt);
+            return AXError::success;
+        }
     }
     const auto& e = f.frameExtents;
     double width = 0, height = 0;
@@ -310,7 +313,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                 static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h)
                 .sequence;
         wrote(f.window, sequence);
-        mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
+        if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
         x_->flush();
         return AXError::success;
     }

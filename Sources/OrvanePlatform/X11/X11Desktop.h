@@ -230,7 +230,7 @@ class X11Desktop final : public Accessibility,
     /// The client size WM_NORMAL_HINTS allow for `size`: within the minimum and maximum and,
     /// with `steps`, rounded down to the resize increments.
     static Size hintedSize(const xcb_size_hints_t& hints, Size size, bool steps);
-    /// How long a read waits for the manager to answer our placement of the window.
+    /// How long a placement of ours counts as unanswered by the manager.
     static constexpr double placementAnswerWait = 1.0;
     // Parking (X11Desktop+Parking.cpp)
     /// Whether a frame (root coordinates) shows at most a sliver on every monitor.

@@ -117,22 +117,6 @@ void X11Mirror::answered(xcb_window_t window, std::optional<std::uint32_t> seque
     handledChanged_.notify_all();
 }
 
-bool X11Mirror::awaitAnswer(xcb_window_t window) {
-    std::unique_lock lock(writesLock_);
-    for (;;) {
-        auto it = unanswered_.find(window);
-        if (it == unanswered_.end() || stopped_) return !stopped_;
-        // A manager that never answers (a window it does not place) holds no later read.
-        const auto until = it->second.until;
-        if (handledChanged_.wait_until(lock, until) == std::cv_status::timeout) {
-            it = unanswered_.find(window);
-            if (it != unanswered_.end() && it->second.until <= std::chrono::steady_clock::now())
-                unanswered_.erase(it);
-            return false;
-        }
-    }
-}
-
 bool X11Mirror::awaitingAnswer(xcb_window_t window) const {
     std::lock_guard lock(writesLock_);
     auto it = unanswered_.find(window);

@@ -114,9 +114,6 @@ class X11Mirror {
     /// The event thread has handled a configure notice of `window` with `sequence` (none:
     /// the window is gone, nothing will answer).
     void answered(xcb_window_t window, std::optional<std::uint32_t> sequence);
-    /// Waits until the manager has answered our last placement of `window`, or the wait
-    /// for it is over; false on time-out.
-    bool awaitAnswer(xcb_window_t window);
     /// Whether our last placement of `window` still waits for the manager's answer.
     bool awaitingAnswer(xcb_window_t window) const;
     /// Ends every wait (the connection is gone).
