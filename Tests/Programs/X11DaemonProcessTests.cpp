@@ -1002,10 +1002,12 @@ TEST_F(X11ManagingDaemonTest, WhenTheXServerGoesTheDaemonSavesItsModelAndEndsWit
         EXPECT_NE(daemon->waitForExit(), 0);
         EXPECT_FALSE(answeredOkOnceTold);
         const std::string errors = daemon->errors();
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_NE(errors.find("ORVANE_ERROR lost the connection to the X server"),
-                  std::string::npos)
-            << errors;
+        // One line says so (the interface's start-up lines may stand before it).
+        const std::string line = "ORVANE_ERROR lost the connection to the X server";
+        const auto first = errors.find(line);
+        EXPECT_NE(first, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("X server", errors.find('\n', first)), std::string::npos) << errors;
         EXPECT_FALSE(std::filesystem::exists(socketPath()));
         auto saved = CheckpointStore(folder.path() + "/data").load();
         ASSERT_TRUE(saved);
