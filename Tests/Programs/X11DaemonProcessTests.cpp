@@ -889,13 +889,12 @@ TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPa
         // The start-up cover of the interface goes first.
         ASSERT_TRUE(waitUntil(
             [&] {
-                return input.pointAt(static_cast<int>(at->midX()),
-                                     static_cast<int>(at->midY())) == clicked.id;
+                return input.pointAt(static_cast<int>(at->midX()), static_cast<int>(at->midY())) ==
+                       clicked.id;
             },
             std::chrono::seconds(10)));
         input.click();
-        EXPECT_TRUE(
-            waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(5)))
+        EXPECT_TRUE(waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(5)))
             << "the focus is on " << input.focus();
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -934,8 +933,8 @@ TEST_F(X11ManagingDaemonTest, AWindowTheLayoutSqueezesBelowTheFloorKeepsItsRecor
     for (std::size_t i = 1; i < windows.size(); ++i) {
         const auto target = peek().activeLayouts().begin()->second.paneID(windows[i - 1].id);
         ASSERT_TRUE(target);
-        ASSERT_TRUE(request(commands::SplitPaneWithWindow{windows[i].id, *target, SplitEdge::right})
-                        .ok);
+        ASSERT_TRUE(
+            request(commands::SplitPaneWithWindow{windows[i].id, *target, SplitEdge::right}).ok);
     }
     std::vector<std::string> splits;
     for (const auto& [uuid, layout] : peek().activeLayouts())
