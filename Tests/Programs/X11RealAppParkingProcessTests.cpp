@@ -86,7 +86,7 @@ TEST_P(Parking, ADialogIsParkedAndBroughtBackWithItsOwner) {
         const xcb_window_t focused = inspector->focusedTopLevel();
         return focused == inspector->topLevel(owner) || focused == XCB_NONE;
     }));
-    ASSERT_TRUE(inspector->key(server->display(), "ctrl+o"));
+    ASSERT_TRUE(pressUntil("ctrl+o", [&] { return windowsOf(*editor).size() >= 2; }));
     const auto both = inspector->waitForWindows(editor->pid(), 2);
     ASSERT_EQ(both.size(), 2u) << "no Open File dialog";
     startDaemon(1);

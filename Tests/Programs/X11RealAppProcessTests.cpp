@@ -223,18 +223,17 @@ TEST_P(X11RealAppProcessTest, AnApplicationsOwnFullScreenRequestIsCarriedOut) {
     ASSERT_TRUE(request(commands::FocusWindow{pad}).ok);
     ASSERT_TRUE(waitFor([&] { return inspector->focusedTopLevel() == inspector->topLevel(pad); }));
     const XBox screen{0, 0, screenWidth, screenHeight};
-    ASSERT_TRUE(inspector->key(server->display(), "F11"));
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(pressUntil("F11", [&] {
         return inspector->hasNetState(pad, "_NET_WM_STATE_FULLSCREEN") &&
                inspector->outerGeometry(pad) == screen;
     })) << describe(inspector->outerGeometry(pad));
 
     // Under openbox the manager gives it back (its frame's return is not this test's).
     if (underWindowManager()) return;
-    ASSERT_TRUE(inspector->key(server->display(), "F11"));
+    ASSERT_TRUE(pressUntil(
+        "F11", [&] { return !inspector->hasNetState(pad, "_NET_WM_STATE_FULLSCREEN"); }));
     EXPECT_TRUE(waitFor([&] {
-        return !inspector->hasNetState(pad, "_NET_WM_STATE_FULLSCREEN") &&
-               misplaced({pad, terminal}).empty();
+        return misplaced({pad, terminal}).empty();
     })) << misplaced({pad, terminal});
 }
 

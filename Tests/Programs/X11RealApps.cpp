@@ -507,6 +507,16 @@ bool RealAppsTest::waitFor(const std::function<bool()>& condition,
     return waitLoop(condition, limit);
 }
 
+bool RealAppsTest::pressUntil(const std::string& keys, const std::function<bool()>& condition,
+                              int presses) {
+    for (int i = 0; i < presses; ++i) {
+        if (condition()) return true;
+        if (!inspector->key(server->display(), keys)) return false;
+        if (waitFor(condition, std::chrono::seconds(4))) return true;
+    }
+    return condition();
+}
+
 std::string managerName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "UnderOpenbox" : "WithoutWindowManager";
 }

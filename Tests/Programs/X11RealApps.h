@@ -178,6 +178,11 @@ class RealAppsTest : public ::testing::TestWithParam<bool> {
     /// Waits until `condition` holds, for at most `limit`.
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds limit = std::chrono::seconds(15));
+    /// Types `keys` until `condition` holds: an application that has not yet taken a focus
+    /// it was just given drops the keys, as a person would see and press again. Never types
+    /// while the condition holds, so a late answer to an earlier press is not undone.
+    bool pressUntil(const std::string& keys, const std::function<bool()>& condition,
+                    int presses = 4);
 
     orvane::testing::SocketDirectory folder;
     std::unique_ptr<XvfbServer> server;
