@@ -1,0 +1,7 @@
+#include "Backends/PlatformBackend.h"
+
+namespace orvane {
+
+PlatformBackend::~PlatformBackend() = default;
+
+}  // namespace orvane
