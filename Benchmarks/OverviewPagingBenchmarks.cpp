@@ -18,7 +18,7 @@ namespace orvane {
 namespace {
 
 struct TwoFullWorkspaces {
-    testing::SimProgram sim{{.capture = true}};
+    testing::SimProgram sim;
     OrvaneDaemonController* daemon = nullptr;
     platform::EventInjector input{sim.host};
     std::vector<platform::WindowNumber> windows;

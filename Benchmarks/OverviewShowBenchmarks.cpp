@@ -16,7 +16,7 @@ namespace orvane {
 namespace {
 
 struct TwentyWindows {
-    testing::SimProgram sim{{.capture = true}};
+    testing::SimProgram sim;
     OrvaneDaemonController* daemon = nullptr;
 
     TwentyWindows() {

@@ -1,25 +1,34 @@
 #pragma once
 
+#include <memory>
+
+#include "Backends/SimBackend.h"
 #include "Platform.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
-#include "Sim/SimDesktop.h"
-#include "Sim/SimWindowHost.h"
 
 namespace orvane::testing {
 
-/// The simulated desktop's pieces on virtual time and the platform made of them, for tests
-/// and benchmarks that start the program's own assembly with its interface (panels on the
-/// sim's window host). Header-only: its users link the sim backend themselves.
+/// The sim backend as the program's entry makes it, on virtual time, with processes and an
+/// interface that tests script and read, for tests and benchmarks that start the program's
+/// own assembly with its interface (panels on the sim's window host). Header-only: its users
+/// link the sim backend themselves.
 struct SimPlatformParts {
     platform::ManualRuntime runtime;
-    platform::SimDesktop desktop{runtime};
-    platform::SimWindowHost host{desktop, runtime};
     platform::FakeProcesses processes;
     platform::RecordingUI ui;
-    platform::Platform platform{desktop, desktop, desktop, desktop, desktop, processes, runtime,
-                                ui,      desktop, &host,   &host,   &host,   &host};
+    std::unique_ptr<SimBackend> backend = SimBackend::make({runtime, processes, ui}, 0);
+    platform::SimDesktop& desktop = backend->desktop;
+    platform::SimWindowHost& host = backend->windows;
+    platform::Platform& platform = withoutGesturePreferences(backend->platform());
+
+    /// No desktop on Linux keeps swipe settings: a test that scripts the system's gesture
+    /// preferences puts its own in, where the sim program keeps the sim's.
+    static platform::Platform& withoutGesturePreferences(platform::Platform& platform) {
+        platform.gestureDomains = nullptr;
+        return platform;
+    }
 };
 
 }  // namespace orvane::testing

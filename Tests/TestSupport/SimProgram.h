@@ -10,8 +10,6 @@
 #include "Daemon/DaemonAssembly.h"
 #include "Persistence/CheckpointStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
-#include "Sim/SimCaptureService.h"
-#include "Sim/SimMemoryPressure.h"
 #include "TestSupport/SimPlatformParts.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TextSystem.h"
@@ -19,9 +17,9 @@
 namespace orvane::testing {
 
 /// The program as its entry assembles it (`DaemonAssembly`, with its interface), started on
-/// the simulated desktop's parts, for tests and benchmarks that drive what the user gets
-/// rather than a hand-built copy of the wiring. Its socket and data folder lie in a fresh
-/// directory of its own. Header-only: its users link the sim backend and the daemon.
+/// the sim backend its entry makes (`SimPlatformParts`), for tests and benchmarks that drive what
+/// the user gets rather than a hand-built copy of the wiring. Its socket and data folder lie in a
+/// fresh directory of its own. Header-only: its users link the sim backend and the daemon.
 ///
 /// The program stops, and lets its last queued work run, when this is destroyed. A base is
 /// destroyed after the members of the type deriving from it, so a fixture whose own members
@@ -31,10 +29,6 @@ struct SimProgram : SimPlatformParts {
         /// The panels' text through the system's fonts (Pango) rather than a fixed advance per
         /// character.
         bool systemFonts = false;
-        /// The sim's capture service (`captures`) and memory pressure source (`pressure`) in
-        /// the platform, for the Overview's pictures.
-        bool capture = false;
-        bool memoryPressure = false;
     };
     /// How one start goes.
     struct Start {
@@ -52,10 +46,7 @@ struct SimProgram : SimPlatformParts {
     };
 
     SimProgram() : SimProgram(Options{}) {}
-    explicit SimProgram(Options options) : options(options) {
-        if (options.capture) platform.capture = &captures;
-        if (options.memoryPressure) platform.memoryPressure = &pressure;
-    }
+    explicit SimProgram(Options options) : options(options) {}
     SimProgram(const SimProgram&) = delete;
     SimProgram& operator=(const SimProgram&) = delete;
     ~SimProgram() {
@@ -97,8 +88,9 @@ struct SimProgram : SimPlatformParts {
     }
 
     Options options;
-    platform::SimCaptureService captures{desktop, runtime};
-    platform::SimMemoryPressure pressure{runtime.mainQueue()};
+    /// The sim backend's pictures and memory pressure, for tests to script.
+    platform::SimCaptureService& captures = backend->capture;
+    platform::SimMemoryPressure& pressure = backend->memoryPressure;
     SocketDirectory directory;
     /// Where the program listens and keeps its files; change them before a start.
     std::string socketPath = directory.path() + "/d.sock";

@@ -32,7 +32,7 @@ struct OverviewOnScreen : ::testing::Test, SimProgram {
     platform::WindowNumber second = open({800, 100, 600, 400}, "Second");
     platform::EventInjector input{host};
 
-    OverviewOnScreen() : SimProgram({.capture = true, .memoryPressure = true}) {}
+    OverviewOnScreen() = default;
 
     platform::Pid launch() {
         platform::SimAppSpec app;

@@ -35,7 +35,7 @@ struct OverviewPaging : ::testing::Test, SimProgram {
     platform::WindowNumber fourth = open({300, 300, 600, 400}, "Fourth");
     platform::EventInjector input{host};
 
-    OverviewPaging() : SimProgram({.capture = true}) {
+    OverviewPaging() {
         start();
         request(commands::SetDisplayMode{"MAIN", DisplayMode::tiled});
         request(commands::SetDisplayMode{"SIDE", DisplayMode::tiled});

@@ -21,7 +21,7 @@ using Text = DisplaySettingsText;
 
 struct DisplaySettingsPage : ::testing::Test, SimProgram {
     // The Overview's pictures and memory watch.
-    DisplaySettingsPage() : SimProgram({.capture = true, .memoryPressure = true}) {}
+    DisplaySettingsPage() = default;
 
     /// The program on the displays added so far, its settings window open on Displays.
     void start() {

@@ -19,7 +19,7 @@ struct SwipeRequest : ::testing::Test, SimProgram {
     platform::WindowNumber first = open({100, 100, 600, 400}, "First");
     platform::WindowNumber second = open({1700, 100, 600, 400}, "Second");
 
-    SwipeRequest() : SimProgram({.capture = true}) { start({.tiled = true}); }
+    SwipeRequest() { start({.tiled = true}); }
 
     platform::Pid launch() {
         platform::SimAppSpec app;
