@@ -2,12 +2,11 @@
 // model, starts the controller (socket and handshake line) and runs the main loop until a
 // signal shuts it down.
 
-#include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Backends/NullBackend.h"
@@ -15,14 +14,15 @@
 #include "Backends/X11Backend.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Daemon/DaemonLifetime.h"
 #include "Daemon/LaunchOptions.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PausedMenu.h"
 #include "Daemon/SocketProbe.h"
 #include "Null/NullUI.h"
 #include "Onboarding/FirstLaunch.h"
+#include "Onboarding/StartupGate.h"
 #include "Persistence/CheckpointStore.h"
-#include "Persistence/LayoutAutosave.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/OrvanePaths.h"
@@ -39,7 +39,8 @@ void writeError(std::string_view text) {
 }
 
 /// The backend the command line names, else x11 where DISPLAY is set and its server answers,
-/// else null. Null with the error line when the named X server does not answer.
+/// else null. None, after the error line, when the X server the command line names does not
+/// answer.
 std::unique_ptr<PlatformBackend> makeBackend(const LaunchOptions& options,
                                              PlatformBackend::Host host) {
     const Backend backend = options.backend.value_or(
@@ -101,14 +102,8 @@ int main(int argc, char** argv) {
             runtime, [&ui](const std::string& path) { ui.chooseStatusMenuItem(path); });
     };
     // The paused process reads and writes nothing of the data directory and has no socket.
-    std::unique_ptr<ui::PopupMenuHost> pausedMenus;
     if (options.paused) {
-        if (backend->hasStatusIcon() && platform.windows) {
-            pausedMenus = std::make_unique<ui::PopupMenuHost>(
-                *platform.windows, runtime, *backend->alertText(), backend->alertTheme(),
-                platform.monitors, &platform.displays);
-            backend->setStatusIconMenus(pausedMenus.get());
-        }
+        backend->drawStatusIconMenusItself();
         // Posted first, so that the items it chooses come after the menu's installation.
         if (StatusMenuInput::requested(processes)) runtime.mainQueue().async(chooseFromInput);
         PausedMenu::waitForResume(platform);
@@ -134,26 +129,10 @@ int main(int argc, char** argv) {
         CheckpointRecovery::startupState(*store, options.headless || !backend->alertsReachAUser(),
                                          {platform.ui, platform.workspace, processes, writeError});
 
-    // The first-launch gate, where someone can answer a window: a first run (or a lost
-    // Accessibility grant) asks the welcome window before anything else starts.
     std::optional<DisplayMode> firstLayout;
-    if (!options.headless && platform.windows) {
-        std::signal(SIGTERM, SIG_IGN);
-        platform::Subscription quitGate =
-            runtime.onSignal(SIGTERM, [&processes] { processes.exit(0); });
-        ui::TextSystem* alertText = backend->alertText();
-        std::unique_ptr<ui::TextSystem> gateText = alertText ? nullptr : ui::makePangoTextSystem();
-        ui::Animator gateAnimator(runtime);
-        const bool allowed = FirstLaunch::allowStartup(
-            dataDir, store->fileURL(), [&firstLayout](DisplayMode mode) { firstLayout = mode; },
-            {runtime, *platform.windows, platform.displays, platform.ax, platform.workspace,
-             platform.preferences, platform.ui, backend->alertTheme(),
-             alertText ? *alertText : *gateText, gateAnimator});
-        if (!allowed) {
-            backend->flushPreferences();
-            processes.exit(0);
-        }
-    }
+    if (!options.headless && platform.windows)
+        firstLayout = StartupGate::pass(dataDir, store->fileURL(), platform, backend->alertTheme(),
+                                        backend->alertText(), [&] { backend->flushPreferences(); });
 
     // The window services, overlays and hooks of this backend; they live as long as the
     // process: lanes and queued work may still use them while the controller shuts down.
@@ -163,27 +142,16 @@ int main(int argc, char** argv) {
                                       options.resumeManagement};
     // Voice's release gates: this port behaves as 26.0, so none of its voice is held back.
     configuration.systemVersion = SystemVersion{26, 0};
-    // The termination signals are taken before the controller starts: READY tells clients
-    // they may talk to the daemon, and a SIGTERM right after it must end it cleanly (exit 0),
-    // never by the signal's default action. Preferences written behind are on disk before
-    // the process ends.
-    std::shared_ptr<OrvaneDaemonController> controller;
-    auto stop = [&](int status) {
-        if (controller) controller->shutdown();
-        backend->flushPreferences();
-        processes.exit(status);
-    };
-    std::signal(SIGTERM, SIG_IGN);
-    std::signal(SIGINT, SIG_IGN);
-    platform::Subscription onTerm = runtime.onSignal(SIGTERM, [&] { stop(0); });
-    platform::Subscription onInt = runtime.onSignal(SIGINT, [&] { stop(0); });
+    DaemonLifetime lifetime(runtime, processes, [&backend] { backend->flushPreferences(); });
     // A daemon whose display server went away would go on answering for windows nobody can
     // see: it saves what it knows and ends, so that whoever starts sessions starts it again.
     backend->watchServer([&](const std::string& line) {
         writeError(line);
-        stop(1);
+        lifetime.stop(1);
     });
-    controller = assembly.start(configuration, store, std::move(initialState));
+    std::shared_ptr<OrvaneDaemonController> controller =
+        assembly.start(configuration, store, std::move(initialState));
+    lifetime.attach(controller, platform.workspace);
     if (firstLayout)
         for (const std::string& display :
              FirstLaunch::displaysToSet(controller->lockedState(), *firstLayout))
@@ -192,14 +160,6 @@ int main(int argc, char** argv) {
     if (!options.headless && StatusMenuInput::requested(processes))
         runtime.mainQueue().async(chooseFromInput);
 
-    platform::Subscription onTerminate = platform.workspace.observe(
-        platform::SystemEvent::willTerminate, [&](const platform::WorkspaceNote&) {
-            controller->shutdown();
-            backend->flushPreferences();
-        });
-    platform::Subscription onPowerOff = platform.workspace.observe(
-        platform::SystemEvent::willPowerOff,
-        [&](const platform::WorkspaceNote&) { controller->autosave().suspend(); });
     platform::Subscription activity =
         ui.beginActivity(platform::ActivityOptions::userInitiatedAllowingIdleSystemSleep |
                              platform::ActivityOptions::latencyCritical,

@@ -43,10 +43,12 @@ class PlatformBackend {
     virtual ui::TextSystem* alertText() { return nullptr; }
     ui::Theme& alertTheme() { return alertTheme_; }
 
-    /// An icon in the screen's system tray, whose click opens the status menu.
-    virtual bool hasStatusIcon() const { return false; }
-    /// Where that click draws the menu from now on; null: nowhere yet.
+    /// Where a click on the status icon in the screen's system tray draws the menu from now
+    /// on; null: nowhere. A backend without such an icon ignores it.
     virtual void setStatusIconMenus(ui::PopupMenuHost* menus) { (void)menus; }
+    /// The icon's menus drawn in a menu host of the backend's own, for a process that
+    /// assembles none (the paused one).
+    virtual void drawStatusIconMenusItself() {}
 
     /// Writes preferences kept behind to disk, before the process ends.
     virtual void flushPreferences() {}

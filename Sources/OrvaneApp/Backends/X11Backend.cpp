@@ -111,6 +111,13 @@ void X11Backend::startInterface() {
     drawnUI_ = std::make_unique<ui::ToolkitSystemUI>(plainUI_, *dialogs_, std::move(trays));
 }
 
+void X11Backend::drawStatusIconMenusItself() {
+    if (!iconTray_) return;
+    ownMenus_ = std::make_unique<ui::PopupMenuHost>(*windows_, runtime_, *alertText_, alertTheme_,
+                                                    platform_->monitors, &platform_->displays);
+    trayMenus_ = ownMenus_.get();
+}
+
 void X11Backend::flushPreferences() {
     system_.preferences().flush();
 }

@@ -46,8 +46,8 @@ class X11Backend final : public PlatformBackend {
 
     bool alertsReachAUser() const override { return drawnUI_ != nullptr; }
     ui::TextSystem* alertText() override { return alertText_.get(); }
-    bool hasStatusIcon() const override { return iconTray_ != nullptr; }
     void setStatusIconMenus(ui::PopupMenuHost* menus) override { trayMenus_ = menus; }
+    void drawStatusIconMenusItself() override;
     void flushPreferences() override;
     void watchServer(std::function<void(const std::string& line)> lost) override;
 
@@ -76,6 +76,7 @@ class X11Backend final : public PlatformBackend {
     std::unique_ptr<ui::StatusIconPicture> iconPicture_;
     std::unique_ptr<platform::X11SystemTray> iconTray_;
     ui::PopupMenuHost* trayMenus_ = nullptr;
+    std::unique_ptr<ui::PopupMenuHost> ownMenus_;
     std::unique_ptr<ui::Dialogs> dialogs_;
     std::unique_ptr<ui::ToolkitSystemUI> drawnUI_;
 
