@@ -400,6 +400,27 @@ void X11Inspector::click(int px, int py) {
     xcb_flush(x_);
 }
 
+std::vector<std::uint32_t> X11Inspector::pixels(const XBox& box) {
+    std::vector<std::uint32_t> out;
+    if (box.width <= 0 || box.height <= 0) return out;
+    auto* image = xcb_get_image_reply(
+        x_,
+        xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(box.x),
+                      static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
+                      static_cast<std::uint16_t>(box.height), ~0u),
+        nullptr);
+    const int count = box.width * box.height;
+    if (image && xcb_get_image_data_length(image) >= count * 4) {
+        const auto* d = xcb_get_image_data(image);
+        out.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out.push_back(std::uint32_t{d[i * 4 + 2]} << 16 | std::uint32_t{d[i * 4 + 1]} << 8 |
+                          d[i * 4]);
+    }
+    std::free(image);
+    return out;
+}
+
 std::string X11Inspector::describeStack() {
     std::ostringstream out;
     for (xcb_window_t w : stack()) {

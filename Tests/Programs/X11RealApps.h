@@ -132,6 +132,10 @@ class X11Inspector {
     /// A click of the first button through XTest at a root point.
     void click(int x, int y);
 
+    /// The screen's pixels in `box` (root coordinates), row by row, as 0xRRGGBB; none
+    /// when the box does not lie on the screen.
+    std::vector<std::uint32_t> pixels(const XBox& box);
+
     /// The shown top-levels bottom first with their geometry, for failures.
     std::string describeStack();
 

@@ -61,6 +61,9 @@ DaemonAssembly::DaemonAssembly(platform::Platform& platform, Options options)
     services.listWindows = [appServices = appServices] {
         return appServices->windowList.windows();
     };
+    services.fullScreenShowing = [appServices = appServices] {
+        return !appServices->windowSpaces.displaysShowingFullScreen().empty();
+    };
     // Our own panels, on a backend with windows of its own (the sim and X11); the window
     // host outlives the controller, whose panels it holds. The preparing cover is one of
     // them, ready before the first reshuffle.

@@ -1,4 +1,6 @@
 #include "Daemon/OrvaneDaemonController.h"
+
+#include "Chrome/ChromePass.h"
 #include "Support/Overloaded.h"
 
 namespace orvane {
@@ -16,6 +18,7 @@ void OrvaneDaemonController::handleWindowEvent(const WindowEventObserver::Event&
                            std::lock_guard guard(lock_);
                            displayTransition_.spaceChanged(uptimeSeconds());
                        }
+                       if (services_.chrome) services_.chrome->representAfterSpaceChange();
                        scheduleLiveSync(0.8);
                        scheduleReconcile(0.9);
                    },

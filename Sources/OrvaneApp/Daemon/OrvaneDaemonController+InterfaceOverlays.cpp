@@ -102,8 +102,9 @@ void OrvaneDaemonController::startSwipe() {
             main.async([done, settled = settled || weak.expired()] { done(settled); });
         });
     };
-    // This platform has no full-screen spaces: no display ever pauses a swipe.
-    callbacks.displaysShowingFullScreen = [] { return std::set<std::string>{}; };
+    callbacks.displaysShowingFullScreen = [appServices = appServices_] {
+        return appServices->windowSpaces.displaysShowingFullScreen();
+    };
     swipeController_ = InteractiveSwipeController::create(
         {overlays_->context(platform.displays), *captureService_, platform.screenCapture,
          InputTrace::shared(), &platform.workspace},
@@ -433,6 +434,9 @@ void OrvaneDaemonController::startChromePass() {
     if (!services_.chrome) {
         auto presenter =
             std::make_shared<OverlayPresenter>(*overlays_, tabBars_, awayPlaceholders_);
+        presenter->fullScreenDisplays = [appServices = appServices_] {
+            return appServices->windowSpaces.displaysShowingFullScreen();
+        };
         if (dragSnap_)
             presenter->renderDividers = [drag = dragSnap_.get()](
                                             const OrvaneState& state,

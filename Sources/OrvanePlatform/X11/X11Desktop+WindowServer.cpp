@@ -139,7 +139,7 @@ std::optional<SkyLight> X11Desktop::loadSkyLight() {
         if (windows) state->watched.insert(windows, windows + std::max(count, 0));
         return std::int32_t{0};
     };
-    // Spaces have no X11 counterpart: those entries stay missing.
+    addSpaceEntries(sky);
     return sky;
 }
 

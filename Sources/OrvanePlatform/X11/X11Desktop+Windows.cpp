@@ -409,15 +409,15 @@ void X11Desktop::setFullScreen(const X11WindowFacts& f, bool fullScreen) {
     xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, f.window, ewmh._NET_WM_STATE,
                         XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
                         states.data());
-    const std::uint32_t values[4] = {static_cast<std::uint32_t>(frame[0]),
-                                     static_cast<std::uint32_t>(frame[1]),
-                                     static_cast<std::uint32_t>(std::max(frame[2], 1)),
-                                     static_cast<std::uint32_t>(std::max(frame[3], 1))};
-    wrote(f.window, xcb_configure_window(x_->raw(), f.window,
-                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                                         values)
-                        .sequence);
+    // A full-screen window stands above the others, as a manager keeps it.
+    const std::uint32_t values[5] = {
+        static_cast<std::uint32_t>(frame[0]), static_cast<std::uint32_t>(frame[1]),
+        static_cast<std::uint32_t>(std::max(frame[2], 1)),
+        static_cast<std::uint32_t>(std::max(frame[3], 1)), XCB_STACK_MODE_ABOVE};
+    std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                         XCB_CONFIG_WINDOW_HEIGHT;
+    if (fullScreen) mask |= XCB_CONFIG_WINDOW_STACK_MODE;
+    wrote(f.window, xcb_configure_window(x_->raw(), f.window, mask, values).sequence);
     x_->flush();
 }
 

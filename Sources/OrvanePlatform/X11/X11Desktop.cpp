@@ -185,6 +185,11 @@ void X11Desktop::startListening() {
         state_->monitors = std::move(monitors);
     }
     refreshFocus();
+    {
+        auto shown = fullScreenSpaces().shown;
+        std::lock_guard lock(state_->mutex);
+        state_->shownFullScreen = std::move(shown);
+    }
 
     processWake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     events_ = std::thread([this] { eventLoop(); });
@@ -403,6 +408,7 @@ void X11Desktop::eventLoop() {
         if (!stopping_) {
             // The mirror first: sinks and notifications read it.
             mirrorEvent(event);
+            noteSpaces(event);
             {
                 std::lock_guard lock(state_->mutex);
                 sinks.assign(state_->sinks.begin(), state_->sinks.end());

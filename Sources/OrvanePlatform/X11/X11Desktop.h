@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +269,20 @@ class X11Desktop final : public Accessibility,
     xcb_window_t readFocusedTopLevel();
     /// Whether our own connection made `window`.
     bool isOurs(xcb_window_t window) const;
+
+    // Full-screen spaces (X11Desktop+Spaces.cpp)
+    struct FullScreenSpaces {
+        /// The viewable full-screen clients whose centre lies on a monitor.
+        std::set<xcb_window_t> clients;
+        /// The topmost of them on each monitor, by the monitor's UUID.
+        std::map<std::string, xcb_window_t> shown;
+    };
+    FullScreenSpaces fullScreenSpaces();
+    /// The space entries of `loadSkyLight`.
+    void addSpaceEntries(SkyLight& sky);
+    /// After the mirror took `event`: tells a change of what the monitors show as a change
+    /// of the active space.
+    void noteSpaces(const xcb_generic_event_t* event);
 
     // Applications
     /// The running applications, front to back; with `only`, that process alone.

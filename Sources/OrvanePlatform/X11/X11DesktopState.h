@@ -62,6 +62,8 @@ struct X11Desktop::State : std::enable_shared_from_this<X11Desktop::State> {
     std::map<Pid, App> apps;
     /// The window each process last focused or was told to make main.
     std::map<Pid, xcb_window_t> mainWindows;
+    /// The full-screen client each monitor showed when last told, by the monitor's UUID.
+    std::map<std::string, xcb_window_t> shownFullScreen;
     /// Frames to go back to when a window leaves the full screen we gave it.
     std::map<xcb_window_t, std::array<std::int32_t, 4>> framesBeforeFullScreen;
     xcb_window_t focused = XCB_NONE;

@@ -17,6 +17,7 @@
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "TabBars/TabBarOverlayManager.h"
 #include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
@@ -134,6 +135,47 @@ TEST_F(Assembled, AWindowDraggedWithTheButtonHeldIsLeftAloneUntilTheRelease) {
     host.setPressedButtons(0);
     runtime.advance(2);
     EXPECT_EQ(desktop.frame(first), home);
+}
+
+// The application's own full screen of a tile: its display shows no tab bars while it lasts,
+// the window is left full screen and workspaces stay put; leaving it brings both back.
+TEST_F(Assembled, AFullScreenTileTakesTheChromeOffItsDisplayUntilItLeaves) {
+    const platform::WindowNumber third = open(editor, {300, 200, 600, 400}, "Third");
+    start();
+    auto paneOf = [&](uint32_t id) { return model().activeLayouts().at("MAIN").paneID(id); };
+    ASSERT_TRUE(paneOf(first) && paneOf(second) && paneOf(third));
+    // The first two as tabs of one pane, beside the third.
+    ASSERT_TRUE(send(commands::TabWindow{second, first}).ok);
+    if (paneOf(third) == paneOf(first)) {
+        ASSERT_TRUE(send(commands::TileWindow{third, first, SplitAxis::horizontal}).ok);
+    }
+    runtime.advance(2);
+    ASSERT_EQ(paneOf(first), paneOf(second));
+    ASSERT_NE(paneOf(third), paneOf(first));
+    ASSERT_EQ(controller->tabBars()->latestBars().size(), 1u);
+    const Rect slot = *wanted(third);
+
+    ASSERT_EQ(
+        desktop.setAttribute(desktop.windowElement(third), "AXFullScreen", platform::AXValue(true)),
+        platform::AXError::success);
+    runtime.advance(3);
+    const WindowRecord* record = model().windows.record(third);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isInUserFullScreen());
+    EXPECT_TRUE(controller->tabBars()->latestBars().empty());
+    EXPECT_TRUE(desktop.isFullScreen(third));
+    EXPECT_EQ(desktop.frame(third), (Rect{0, 0, 1600, 900}));
+    const IPCResponse refused = send(commands::SwitchWorkspace{"Dev"});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.value_or("").find("full screen"), std::string::npos);
+
+    ASSERT_EQ(desktop.setAttribute(desktop.windowElement(third), "AXFullScreen",
+                                   platform::AXValue(false)),
+              platform::AXError::success);
+    runtime.advance(3);
+    EXPECT_FALSE(model().windows.record(third)->isInUserFullScreen());
+    EXPECT_EQ(controller->tabBars()->latestBars().size(), 1u);
+    EXPECT_EQ(desktop.frame(third), slot);
 }
 
 TEST_F(Assembled, ARestartPutsBackWhatThePreviousProcessLeftParkedOrShown) {

@@ -105,9 +105,6 @@ TEST_F(X11WindowServerTest, LayersFollowTheWindowType) {
 TEST_F(X11WindowServerTest, SkyLightReportsComingGoingAndChangesOfWatchedWindows) {
     auto sky = desktop->loadSkyLight();
     ASSERT_TRUE(sky);
-    EXPECT_FALSE(sky->copySpacesForWindows);
-    EXPECT_FALSE(sky->managedDisplayGetCurrentSpace);
-    EXPECT_FALSE(sky->spaceGetType);
     std::vector<std::uint32_t> types;
     const auto connection = sky->mainConnectionID();
     for (std::uint32_t type : {808u, 815u, 1325u, 1326u})
@@ -141,6 +138,53 @@ TEST_F(X11WindowServerTest, SkyLightReportsComingGoingAndChangesOfWatchedWindows
     ASSERT_TRUE(waitUntil([&] { return !types.empty(); }));
     EXPECT_EQ(types, (std::vector<std::uint32_t>{1326}));
     (void)a;
+}
+
+// A full-screen window lies on a full-screen space of its own, which its monitor shows
+// while it is the topmost there; every other window lies on no space, and each change of
+// what the monitor shows is told as a change of the active space.
+TEST_F(X11WindowServerTest, AFullScreenWindowIsOnAFullScreenSpaceItsMonitorShows) {
+    auto sky = desktop->loadSkyLight();
+    ASSERT_TRUE(sky && sky->copySpacesForWindows && sky->managedDisplayGetCurrentSpace &&
+                sky->spaceGetType);
+    const auto connection = sky->mainConnectionID();
+    const auto uuid = desktop->uuidString(desktop->mainDisplay());
+    ASSERT_TRUE(uuid);
+    int spaceChanges = 0;
+    auto subscription = desktop->observe(SystemEvent::activeSpaceDidChange,
+                                         [&](const WorkspaceNote&) { ++spaceChanges; });
+    auto& client = startClient();
+    const auto a = client.openWindow("A x=40 y=30 w=300 h=200");
+    const auto b = client.openWindow("B x=400 y=30 w=300 h=200");
+    const auto spacesOf = [&](std::vector<WindowNumber> windows) {
+        return sky->copySpacesForWindows(connection, 7, windows).value_or(std::vector<SpaceID>{});
+    };
+    const auto shownType = [&] {
+        return sky->spaceGetType(connection, sky->managedDisplayGetCurrentSpace(connection, *uuid));
+    };
+    desktop->settle();
+    EXPECT_TRUE(spacesOf({a, b}).empty());
+    EXPECT_NE(shownType(), 4);
+
+    const auto element = windowElement(client.pid(), a);
+    ASSERT_EQ(desktop->setAttribute(element, "AXFullScreen", true), AXError::success);
+    ASSERT_TRUE(waitUntil([&] { return spaceChanges == 1; }));
+    const auto spaces = spacesOf({a, b});
+    ASSERT_EQ(spaces.size(), 1u);
+    EXPECT_EQ(sky->spaceGetType(connection, spaces.front()), 4);
+    EXPECT_EQ(sky->managedDisplayGetCurrentSpace(connection, *uuid), spaces.front());
+    EXPECT_TRUE(spacesOf({b}).empty());
+
+    // Back out of full screen: the monitor shows the desktop again.
+    ASSERT_EQ(desktop->setAttribute(element, "AXFullScreen", false), AXError::success);
+    ASSERT_TRUE(waitUntil([&] { return spaceChanges == 2; }));
+    EXPECT_TRUE(spacesOf({a, b}).empty());
+    EXPECT_NE(shownType(), 4);
+    // Unrelated changes tell nothing.
+    client.command("move B 500 500");
+    desktop->settle();
+    runtime.drain();
+    EXPECT_EQ(spaceChanges, 2);
 }
 
 }  // namespace
