@@ -305,13 +305,26 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         std::uint32_t flags = 0;
         if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        const auto sequence =
-            xcb_ewmh_request_moveresize_window(
-                &ewmh, x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
-                static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h)
+        auto place = [&](std::int32_t atX, std::int32_t atY, std::uint32_t width,
+                         std::uint32_t height) {
+            return xcb_ewmh_request_moveresize_window(
+                       &ewmh, x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                       static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
+                       static_cast<std::uint32_t>(atX), static_cast<std::uint32_t>(atY), width,
+                       height)
                 .sequence;
+        };
+        // Unmaximising a window of static gravity, openbox puts its client where the frame
+        // stood, and takes a placement to that old frame for one already carried out: a
+        // step aside first makes the placement behind it move the window.
+        if (maximized) {
+            if (position)
+                place(x + 1, y + 1, w, h);
+            else
+                place(x, y, w + 1, h + 1);
+        }
+        const auto sequence = place(x, y, w, h);
         wrote(f.window, sequence);
         if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
         x_->flush();
