@@ -195,15 +195,24 @@ TEST_P(X11RealAppProcessTest, MaximizedWindowsAreTiled) {
     EXPECT_FALSE(inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     if (!underWindowManager()) return;  // nobody maximises without a manager
 
-    // Maximised again later, it does not stay over its neighbour.
-    inspector->requestNetState(pad, 1, "_NET_WM_STATE_MAXIMIZED_VERT",
-                               "_NET_WM_STATE_MAXIMIZED_HORZ");
-    ASSERT_TRUE(waitFor([&] { return inspector->outerGeometry(pad).width == screenWidth; }));
-    ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-    EXPECT_TRUE(waitFor([&] {
-        return misplaced(both).empty() &&
-               !inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    })) << misplaced(both);
+    // Maximised again later, it does not stay over its neighbour, nor off the top of the
+    // screen; the daemon may take it out of the state before a read would see it, so the
+    // maximise is seen in the frame's configure notices.
+    for (int round = 0; round < 3; ++round) {
+        inspector->watchFrame(pad);
+        inspector->requestNetState(pad, 1, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                   "_NET_WM_STATE_MAXIMIZED_HORZ");
+        ASSERT_TRUE(waitFor([&] {
+            return inspector->frameWas(pad, [](const XBox& b) { return b.width == screenWidth; });
+        })) << "round "
+            << round;
+        ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
+        EXPECT_TRUE(waitFor([&] {
+            return misplaced(both).empty() &&
+                   !inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        })) << "round "
+            << round << ": " << misplaced(both);
+    }
 }
 
 // Full screen asked by the application itself (F11): without a manager we carry the

@@ -132,6 +132,13 @@ class X11Inspector {
     /// A click of the first button through XTest at a root point.
     void click(int x, int y);
 
+    /// Records from now on the boxes `window`'s top-level is given (its configure notices):
+    /// evidence of a geometry that may be gone again before a read would see it.
+    void watchFrame(xcb_window_t window);
+    /// Whether a watched top-level of `window` was given a box that meets `condition`
+    /// since `watchFrame`.
+    bool frameWas(xcb_window_t window, const std::function<bool(const XBox&)>& condition);
+
     /// The shown top-levels bottom first with their geometry, for failures.
     std::string describeStack();
 
@@ -139,6 +146,7 @@ class X11Inspector {
     xcb_connection_t* x_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::map<std::string, xcb_atom_t> atoms_;
+    std::map<xcb_window_t, std::vector<XBox>> frameBoxes_;  ///< by top-level
 };
 
 /// A test of real applications under `Orvane --backend x11` with its interface, on its own
