@@ -157,14 +157,18 @@ TEST_P(X11RealAppProcessTest, LimitsAgreeWithTheHintsAndStepsStayInsideTheirPane
     EXPECT_GE(inspector->geometry(calc).width, *hints->minWidth);
     for (xcb_window_t w : both) EXPECT_EQ(contradictedLimits(w), "");
 
-    // The terminal resizing itself (as on its own request) teaches no maximum.
-    const XBox inner = inspector->geometry(terminal);
+    // The terminal resizing itself (as on its own request) teaches no maximum, and the
+    // retile gives it its pane back. Its slot may still change as the calculator's minimum
+    // is learned, so the slot is the measure, and the resize is seen in its notices (the
+    // daemon may undo it before a read would see it).
+    inspector->watchFrame(terminal);
     inspector->requestSize(terminal, 300, 200);
+    ASSERT_TRUE(waitFor([&] {
+        return inspector->frameWas(terminal, [](const XBox& b) { return b.width < 400; });
+    }));
     ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-    EXPECT_TRUE(waitFor([&] {
-        return misplaced(both).empty() && inspector->geometry(terminal) == inner;
-    })) << misplaced(both)
-        << describe(inspector->geometry(terminal));
+    EXPECT_TRUE(waitFor([&] { return misplaced(both).empty(); }))
+        << misplaced(both) << describe(inspector->geometry(terminal));
     for (xcb_window_t w : both) EXPECT_EQ(contradictedLimits(w), "");
     const auto terminalRecord = peek().windows.at(terminal);
     EXPECT_FALSE(terminalRecord.sizeConstraints && terminalRecord.sizeConstraints->maxWidth);
