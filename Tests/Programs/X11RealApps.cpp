@@ -404,14 +404,23 @@ void X11Inspector::watchFrame(xcb_window_t window) {
     const xcb_window_t top = topLevel(window);
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(x_, top, XCB_CW_EVENT_MASK, &mask);
-    frameBoxes_[top].clear();
-    // Sets the mask before anything the caller asks for next.
+    // Sets the mask before anything the caller asks for next; what came before is no
+    // evidence.
     Freed<xcb_get_input_focus_reply_t> sync{
         xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr)};
+    readFrameNotices();
+    frameBoxes_[top].clear();
 }
 
 bool X11Inspector::frameWas(xcb_window_t window,
                             const std::function<bool(const XBox&)>& condition) {
+    readFrameNotices();
+    const auto boxes = frameBoxes_.find(topLevel(window));
+    return boxes != frameBoxes_.end() &&
+           std::any_of(boxes->second.begin(), boxes->second.end(), condition);
+}
+
+void X11Inspector::readFrameNotices() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(x_)) {
         if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
             const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
@@ -422,9 +431,6 @@ bool X11Inspector::frameWas(xcb_window_t window,
         }
         std::free(event);
     }
-    const auto boxes = frameBoxes_.find(topLevel(window));
-    return boxes != frameBoxes_.end() &&
-           std::any_of(boxes->second.begin(), boxes->second.end(), condition);
 }
 
 std::string X11Inspector::describeStack() {

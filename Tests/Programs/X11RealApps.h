@@ -143,6 +143,9 @@ class X11Inspector {
     std::string describeStack();
 
   private:
+    /// Takes the configure notices queued so far into `frameBoxes_`.
+    void readFrameNotices();
+
     xcb_connection_t* x_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::map<std::string, xcb_atom_t> atoms_;
