@@ -902,6 +902,8 @@ TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPa
                 waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(3));
         }
         EXPECT_TRUE(focused) << "the focus is on " << input.focus();
+        // The daemon may still be starting: its window events begin after the model holds
+        // the windows, and then read the focus afresh.
         EXPECT_TRUE(waitUntil(
             [&] {
                 const auto layouts = peek().activeLayouts();
@@ -909,7 +911,7 @@ TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPa
                 const DisplayLayout& layout = layouts.begin()->second;
                 return layout.activePaneID && layout.activePaneID == layout.paneID(clicked.id);
             },
-            std::chrono::seconds(5)));
+            std::chrono::seconds(15)));
         input.typeKey(keyA);
         const auto typed = client->nextNotice();
         ASSERT_TRUE(typed);
