@@ -886,16 +886,24 @@ TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPa
         const ClientWindow& clicked = window(name);
         auto at = geometry(clicked);
         ASSERT_TRUE(at);
-        // The start-up cover of the interface goes first.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return input.pointAt(static_cast<int>(at->midX()), static_cast<int>(at->midY())) ==
-                       clicked.id;
-            },
-            std::chrono::seconds(10)));
-        input.click();
-        EXPECT_TRUE(waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(5)))
-            << "the focus is on " << input.focus();
+        // The start-up cover of the interface goes first. It may come up only after the
+        // model is ready and take a click that was meant for the window: a person clicks
+        // again.
+        bool focused = false;
+        for (int click = 0; click < 4 && !focused; ++click) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return input.pointAt(static_cast<int>(at->midX()),
+                                         static_cast<int>(at->midY())) == clicked.id;
+                },
+                std::chrono::seconds(10)));
+            input.click();
+            focused =
+                waitUntil([&] { return input.focus() == clicked.id; }, std::chrono::seconds(3));
+        }
+        EXPECT_TRUE(focused) << "the focus is on " << input.focus();
+        // The daemon may still be starting: its window events begin after the model holds
+        // the windows, and then read the focus afresh.
         EXPECT_TRUE(waitUntil(
             [&] {
                 const auto layouts = peek().activeLayouts();
@@ -903,7 +911,7 @@ TEST_F(X11ManagingDaemonTest, WithoutAManagerAClickGivesTheWindowTheKeysAndItsPa
                 const DisplayLayout& layout = layouts.begin()->second;
                 return layout.activePaneID && layout.activePaneID == layout.paneID(clicked.id);
             },
-            std::chrono::seconds(5)));
+            std::chrono::seconds(15)));
         input.typeKey(keyA);
         const auto typed = client->nextNotice();
         ASSERT_TRUE(typed);

@@ -157,14 +157,18 @@ TEST_P(X11RealAppProcessTest, LimitsAgreeWithTheHintsAndStepsStayInsideTheirPane
     EXPECT_GE(inspector->geometry(calc).width, *hints->minWidth);
     for (xcb_window_t w : both) EXPECT_EQ(contradictedLimits(w), "");
 
-    // The terminal resizing itself (as on its own request) teaches no maximum.
-    const XBox inner = inspector->geometry(terminal);
+    // The terminal resizing itself (as on its own request) teaches no maximum, and the
+    // retile gives it its pane back. Its slot may still change as the calculator's minimum
+    // is learned, so the slot is the measure, and the resize is seen in its notices (the
+    // daemon may undo it before a read would see it).
+    inspector->watchFrame(terminal);
     inspector->requestSize(terminal, 300, 200);
+    ASSERT_TRUE(waitFor([&] {
+        return inspector->frameWas(terminal, [](const XBox& b) { return b.width < 400; });
+    }));
     ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-    EXPECT_TRUE(waitFor([&] {
-        return misplaced(both).empty() && inspector->geometry(terminal) == inner;
-    })) << misplaced(both)
-        << describe(inspector->geometry(terminal));
+    EXPECT_TRUE(waitFor([&] { return misplaced(both).empty(); }))
+        << misplaced(both) << describe(inspector->geometry(terminal));
     for (xcb_window_t w : both) EXPECT_EQ(contradictedLimits(w), "");
     const auto terminalRecord = peek().windows.at(terminal);
     EXPECT_FALSE(terminalRecord.sizeConstraints && terminalRecord.sizeConstraints->maxWidth);
@@ -195,15 +199,24 @@ TEST_P(X11RealAppProcessTest, MaximizedWindowsAreTiled) {
     EXPECT_FALSE(inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     if (!underWindowManager()) return;  // nobody maximises without a manager
 
-    // Maximised again later, it does not stay over its neighbour.
-    inspector->requestNetState(pad, 1, "_NET_WM_STATE_MAXIMIZED_VERT",
-                               "_NET_WM_STATE_MAXIMIZED_HORZ");
-    ASSERT_TRUE(waitFor([&] { return inspector->outerGeometry(pad).width == screenWidth; }));
-    ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-    EXPECT_TRUE(waitFor([&] {
-        return misplaced(both).empty() &&
-               !inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    })) << misplaced(both);
+    // Maximised again later, it does not stay over its neighbour, nor off the top of the
+    // screen; the daemon may take it out of the state before a read would see it, so the
+    // maximise is seen in the frame's configure notices.
+    for (int round = 0; round < 3; ++round) {
+        inspector->watchFrame(pad);
+        inspector->requestNetState(pad, 1, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                   "_NET_WM_STATE_MAXIMIZED_HORZ");
+        ASSERT_TRUE(waitFor([&] {
+            return inspector->frameWas(pad, [](const XBox& b) { return b.width == screenWidth; });
+        })) << "round "
+            << round;
+        ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
+        EXPECT_TRUE(waitFor([&] {
+            return misplaced(both).empty() &&
+                   !inspector->hasNetState(pad, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        })) << "round "
+            << round << ": " << misplaced(both);
+    }
 }
 
 // Full screen asked by the application itself (F11): without a manager we carry the

@@ -421,6 +421,39 @@ std::vector<std::uint32_t> X11Inspector::pixels(const XBox& box) {
     return out;
 }
 
+void X11Inspector::watchFrame(xcb_window_t window) {
+    const xcb_window_t top = topLevel(window);
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x_, top, XCB_CW_EVENT_MASK, &mask);
+    // Sets the mask before anything the caller asks for next; what came before is no
+    // evidence.
+    Freed<xcb_get_input_focus_reply_t> sync{
+        xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr)};
+    readFrameNotices();
+    frameBoxes_[top].clear();
+}
+
+bool X11Inspector::frameWas(xcb_window_t window,
+                            const std::function<bool(const XBox&)>& condition) {
+    readFrameNotices();
+    const auto boxes = frameBoxes_.find(topLevel(window));
+    return boxes != frameBoxes_.end() &&
+           std::any_of(boxes->second.begin(), boxes->second.end(), condition);
+}
+
+void X11Inspector::readFrameNotices() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x_)) {
+        if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            auto boxes = frameBoxes_.find(e->window);
+            if (boxes != frameBoxes_.end() && e->event == e->window)
+                boxes->second.push_back(
+                    {e->x, e->y, e->width + 2 * e->border_width, e->height + 2 * e->border_width});
+        }
+        std::free(event);
+    }
+}
+
 std::string X11Inspector::describeStack() {
     std::ostringstream out;
     for (xcb_window_t w : stack()) {

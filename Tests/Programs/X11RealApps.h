@@ -135,14 +135,24 @@ class X11Inspector {
     /// The screen's pixels in `box` (root coordinates), row by row, as 0xRRGGBB; none
     /// when the box does not lie on the screen.
     std::vector<std::uint32_t> pixels(const XBox& box);
+    /// Records from now on the boxes `window`'s top-level is given (its configure notices):
+    /// evidence of a geometry that may be gone again before a read would see it.
+    void watchFrame(xcb_window_t window);
+    /// Whether a watched top-level of `window` was given a box that meets `condition`
+    /// since `watchFrame`.
+    bool frameWas(xcb_window_t window, const std::function<bool(const XBox&)>& condition);
 
     /// The shown top-levels bottom first with their geometry, for failures.
     std::string describeStack();
 
   private:
+    /// Takes the configure notices queued so far into `frameBoxes_`.
+    void readFrameNotices();
+
     xcb_connection_t* x_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::map<std::string, xcb_atom_t> atoms_;
+    std::map<xcb_window_t, std::vector<XBox>> frameBoxes_;  ///< by top-level
 };
 
 /// A test of real applications under `Orvane --backend x11` with its interface, on its own

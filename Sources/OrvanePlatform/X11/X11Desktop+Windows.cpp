@@ -287,35 +287,49 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     }
     if (hasWindowManager()) {
         auto& ewmh = x_->ewmh();
-        // A manager keeps a maximised window where it is: the states go first, so that the
-        // placement behind them is carried out.
-        const bool maximized = f.states(ewmh).maximized();
-        if (maximized)
+        auto place = [&](std::uint32_t flags, std::int32_t atX, std::int32_t atY, std::uint32_t w,
+                         std::uint32_t h) {
+            const auto sequence =
+                xcb_ewmh_request_moveresize_window(
+                    &ewmh, x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
+                    XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                    static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
+                    static_cast<std::uint32_t>(atX), static_cast<std::uint32_t>(atY), w, h)
+                    .sequence;
+            wrote(f.window, sequence);
+            if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
+            x_->flush();
+            return AXError::success;
+        };
+        if (f.states(ewmh).maximized()) {
+            // A manager keeps a maximised window where it is, and its frame has the maximised
+            // extents (no borders) until the manager lets go: the states go first, and the
+            // placement waits for the notices of the manager's answer.
             xcb_ewmh_request_change_wm_state(
                 &ewmh, x_->screenNumber(), f.window, XCB_EWMH_WM_STATE_REMOVE,
                 ewmh._NET_WM_STATE_MAXIMIZED_VERT, ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
                 XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+            // Unmaximising a window of static gravity, openbox puts its client where the frame
+            // stood, and takes a placement to that old frame for one already carried out: a
+            // step aside makes the placement that follows move the window.
+            if (!position) {
+                x_->flush();
+                return AXError::success;
+            }
+            return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
+                         0, 0);
+        }
         const std::uint32_t w = size ? toExtent(width) : 0, h = size ? toExtent(height) : 0;
         // Where the window already is, nothing is asked, and no answer awaited.
         const bool settled = !mirror_.unseenWrite(f.window) && !mirror_.awaitingAnswer(f.window);
         const bool moves = position && (!settled || f.x - static_cast<std::int32_t>(e[0]) != x ||
                                         f.y - static_cast<std::int32_t>(e[2]) != y);
         const bool resizes = size && (!settled || !unchangedSize(f, w, h));
-        if (!maximized && !moves && !resizes) return AXError::success;
+        if (!moves && !resizes) return AXError::success;
         std::uint32_t flags = 0;
         if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        const auto sequence =
-            xcb_ewmh_request_moveresize_window(
-                &ewmh, x_->screenNumber(), f.window, XCB_GRAVITY_NORTH_WEST,
-                XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(flags),
-                static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h)
-                .sequence;
-        wrote(f.window, sequence);
-        if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
-        x_->flush();
-        return AXError::success;
+        return place(flags, x, y, w, h);
     }
     const bool unseen = mirror_.unseenWrite(f.window).has_value();
     std::uint16_t mask = 0;

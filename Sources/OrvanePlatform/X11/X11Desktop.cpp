@@ -625,6 +625,17 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
                         *it->second.pid,
                         makeX11Element(X11ElementKind::window, *it->second.pid, e->window),
                         "AXTitleChanged");
+            } else if (e->atom == ewmh._NET_FRAME_EXTENTS) {
+                // The frame around the client grew or shrank: a frame placed with the old
+                // extents (a maximised window's, which has no borders) is off now.
+                std::lock_guard lock(state_->mutex);
+                auto it = state_->windows.find(e->window);
+                if (it != state_->windows.end() && it->second.announced && it->second.pid) {
+                    const auto element =
+                        makeX11Element(X11ElementKind::window, *it->second.pid, e->window);
+                    state_->postAX(*it->second.pid, element, "AXWindowMoved");
+                    state_->postAX(*it->second.pid, element, "AXWindowResized");
+                }
             }
             return;
         }
