@@ -2,6 +2,7 @@
 
 #include "Chrome/ChromePass.h"
 #include "Chrome/OverlayFrame.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointWriter.h"
@@ -20,8 +21,8 @@ namespace orvane {
 
 std::optional<std::string> OrvaneDaemonController::execute(
     const std::vector<SideEffect>& effects, const std::optional<WorkspaceLanding>& landing) {
-    std::lock_guard guard(lock_);
-    if (handingOff_) return std::string("Tindra is pausing.");
+    std::lock_guard guard(model_->lock());
+    if (model_->handingOff()) return std::string(ModelStore::pausingError);
 
     std::set<uint32_t> framed;
     bool movesFocusOrWindows = false;
@@ -54,9 +55,9 @@ std::optional<std::string> OrvaneDaemonController::execute(
     // checks that the desktop is still where the command left it.
     auto flushMoves = [&] {
         if (!moves.empty()) {
-            services_.mover->enqueue(std::move(moves), state_.windows, *axQueue_);
+            services_.mover->enqueue(std::move(moves), model_->state().windows, *axQueue_);
             moves.clear();
-            ++moveEpoch_;
+            model_->advanceMoveEpoch();
         }
         for (uint32_t windowID : focusRequests) {
             axQueue_->async([weak = weak_from_this(), windowSystem = services_.windowSystem,
@@ -89,7 +90,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                         });
                     }
                     for (uint32_t id : unpark.windowIDs) {
-                        const WindowRecord* record = state_.windows.record(id);
+                        const WindowRecord* record = model_->state().windows.record(id);
                         if (record && !framed.count(id))
                             moves.push_back(WindowMove::place(id, record->frame));
                     }
@@ -102,7 +103,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                     // Focusing a pop-up is a raise the buried-window guard must know of, so
                     // that the focus report it causes switches no workspace; it then checks
                     // that the pop-up really came forward.
-                    const WindowRecord* record = state_.windows.record(focus.windowID);
+                    const WindowRecord* record = model_->state().windows.record(focus.windowID);
                     if (!record || record->kind != WindowKind::transient) return;
                     std::shared_ptr<BuriedWindowGuard> buried;
                     {
@@ -122,7 +123,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 },
                 [&](const effects::RenderTabBars& render) {
                     if (headless || !services_.chrome) return;
-                    onMain([frame = OverlayFrame::make(render.tabBars, state_)](
+                    onMain([frame = OverlayFrame::make(render.tabBars, model_->state())](
                                OrvaneDaemonController& controller) mutable {
                         if (controller.services_.chrome)
                             controller.services_.chrome->present(std::move(frame));
@@ -157,7 +158,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                 [&](const effects::RoutedToPinnedWorkspace& routed) {
                     // A window that opened onto its application's pinned workspace is
                     // followed there when its application is still in front a moment later.
-                    const WindowRecord* record = state_.windows.record(routed.windowID);
+                    const WindowRecord* record = model_->state().windows.record(routed.windowID);
                     if (headless || !record) return;
                     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
                     services_.platform.runtime.mainQueue().asyncAfter(
@@ -194,7 +195,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
                             if (auto controller = weak.lock()) controller->centre(id);
                         });
                 },
-                [&](const effects::PersistCheckpoint&) { checkpoints_->schedule(state_); },
+                [&](const effects::PersistCheckpoint&) { model_->scheduleCheckpoint(); },
             },
             effect);
     }
@@ -202,7 +203,7 @@ std::optional<std::string> OrvaneDaemonController::execute(
     if (!headless) {
         // The swipe's pictures of workspaces that went away are dropped.
         std::set<std::string> workspaceIDs;
-        for (const auto& workspace : state_.workspaces) workspaceIDs.insert(workspace.id);
+        for (const auto& workspace : model_->state().workspaces) workspaceIDs.insert(workspace.id);
         onMain([workspaceIDs = std::move(workspaceIDs)](OrvaneDaemonController& controller) {
             if (!controller.swipeController_) return;
             controller.swipeController_->cache.keepWorkspaces(workspaceIDs);

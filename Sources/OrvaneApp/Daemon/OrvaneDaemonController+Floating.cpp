@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Coordinates.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Floating/FloatingQueries.h"
@@ -379,7 +380,7 @@ void OrvaneDaemonController::animateArrival(uint32_t windowID, const Rect& from,
         auto controller = weak.lock();
         if (!controller) return;
         {
-            std::lock_guard guard(controller->lock_);
+            std::lock_guard guard(controller->model_->lock());
             controller->execute(effects, std::nullopt);
         }
         if (moveTo) controller->applyStageCommand(commands::MoveFloatingContainer{*moveTo});

@@ -1,3 +1,4 @@
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Support/Overloaded.h"
 
@@ -13,7 +14,7 @@ void OrvaneDaemonController::handleWindowEvent(const WindowEventObserver::Event&
                    },
                    [&](const Observer::SpaceChanged&) {
                        {
-                           std::lock_guard guard(lock_);
+                           std::lock_guard guard(model_->lock());
                            displayTransition_.spaceChanged(uptimeSeconds());
                        }
                        scheduleLiveSync(0.8);

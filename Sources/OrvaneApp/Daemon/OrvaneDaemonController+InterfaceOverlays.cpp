@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/PaletteDaemonLink.h"
@@ -473,7 +474,7 @@ void OrvaneDaemonController::startChromePass() {
                 guards->render(state, excluded);
             };
         // The effect execution reads the pass under the model lock on any thread.
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(model_->lock());
         services_.chrome = presenter;
     }
     services_.chrome->present(OverlayFrame::make(lockedState()));

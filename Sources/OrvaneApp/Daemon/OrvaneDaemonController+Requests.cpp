@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/ScreenshotFiles.h"
@@ -23,7 +24,7 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* pausingError = "Tindra is pausing.";
+constexpr const char* pausingError = ModelStore::pausingError;
 constexpr const char* undoPointError = "Could not save an undo point. Nothing was restored.";
 
 bool refreshesFirst(const OrvaneCommand& command) {
@@ -197,8 +198,8 @@ std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
             [&](const commands::ShowAddTab& command) -> Maybe {
                 bool known;
                 {
-                    std::lock_guard guard(lock_);
-                    known = state_.windows.contains(command.targetWindowID);
+                    std::lock_guard guard(model_->lock());
+                    known = model_->state().windows.contains(command.targetWindowID);
                 }
                 if (!known)
                     return answer(request, false,
@@ -310,8 +311,8 @@ void OrvaneDaemonController::keepLeavingPictures(const OrvaneCommand& command) {
         return;
     std::string leaving;
     {
-        std::lock_guard guard(lock_);
-        leaving = state_.activeWorkspaceID;
+        std::lock_guard guard(model_->lock());
+        leaving = model_->state().activeWorkspaceID;
     }
     auto& runtime = services_.platform.runtime;
     auto taken = runtime.makeGroup();
@@ -404,16 +405,16 @@ IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
     std::function<void()> endCover;
     std::optional<PreparingReason> reason;
     {
-        std::lock_guard guard(lock_);
-        reason = preparingReason(request.command, state_);
+        std::lock_guard guard(model_->lock());
+        reason = preparingReason(request.command, model_->state());
     }
     if (reason) endCover = coverWhileReshuffling(*reason);
     keepLeavingPictures(request.command);
     if (refreshesFirst(request.command)) refreshLiveSnapshot();
 
     IPCResponse response = [&] {
-        std::lock_guard guard(lock_);
-        if (handingOff_) return answer(request, false, pausingError);
+        std::lock_guard guard(model_->lock());
+        if (model_->handingOff()) return answer(request, false, pausingError);
         return std::visit(
             Overloaded{[&](const commands::SwitchWorkspace&) {
                            if (!configuration_.headless && services_.fullScreenShowing &&
@@ -433,7 +434,7 @@ IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
                        },
                        [&](const commands::SnapshotLayoutHistory& command) {
                            auto entry = layoutHistory_->archive(
-                               state_, command.reason,
+                               model_->state(), command.reason,
                                services_.platform.runtime.clock().wallTime());
                            if (!entry)
                                return answer(request, false, "Could not write the layout history");
@@ -466,12 +467,12 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
     auto snapshot = savedStore_->load(name);
     if (!snapshot)
         return answer(request, false, errorDescription(stateErrors::SavedWorkspaceNotFound{name}));
-    if (!layoutHistory_->archive(state_, "before restore",
+    if (!layoutHistory_->archive(model_->state(), "before restore",
                                  services_.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
-    Reduction applied = StateReducer::applySavedSnapshot(*snapshot, state_);
-    installState(std::move(applied.state));
+    Reduction applied = StateReducer::applySavedSnapshot(*snapshot, model_->state());
+    model_->install(std::move(applied.state));
     execute(applied.effects, std::nullopt);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
@@ -481,18 +482,16 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
 }
 
 std::optional<std::string> OrvaneDaemonController::modelCommandRefusal() const {
-    std::lock_guard guard(lock_);
-    if (handingOff_) return pausingError;
-    return std::nullopt;
+    return model_->refusal();
 }
 
 std::optional<std::string> OrvaneDaemonController::applyVoiceUndo(
     const SavedWorkspaceSnapshot& snapshot) {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(model_->lock());
     // A hand-off has sealed the checkpoint: the model stays as it was sealed.
-    if (handingOff_) return pausingError;
-    Reduction applied = StateReducer::applySavedSnapshot(snapshot, state_);
-    installState(std::move(applied.state));
+    if (model_->handingOff()) return pausingError;
+    Reduction applied = StateReducer::applySavedSnapshot(snapshot, model_->state());
+    model_->install(std::move(applied.state));
     execute(applied.effects, std::nullopt);
     return std::nullopt;
 }
@@ -504,18 +503,18 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
         return answer(request, false,
                       "No layout history entry " + entry + " (see: orvane layout history)");
     for (const auto& [id, record] : stored->windows) {
-        const WindowRecord* live = state_.windows.record(id);
+        const WindowRecord* live = model_->state().windows.record(id);
         if (live && (live->pid != record.pid || live->bundleID != record.bundleID)) {
             return answer(request, false,
                           "A window identifier was reused. Choose a more recent history entry.");
         }
     }
-    if (!layoutHistory_->archive(state_, "before restore",
+    if (!layoutHistory_->archive(model_->state(), "before restore",
                                  services_.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
-    Reduction restored = StateReducer::restoringLayouts(*stored, state_);
-    installState(std::move(restored.state));
+    Reduction restored = StateReducer::restoringLayouts(*stored, model_->state());
+    model_->install(std::move(restored.state));
     execute(restored.effects, std::nullopt);
     scheduleReconcile(0.35);
     postMenuTitleUpdate();
@@ -532,29 +531,30 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     const bool passesThrough =
         std::visit([]<class Command>(const Command&) { return PassedThroughCommand<Command>; },
                    request.command);
-    if (passesThrough && settledPassVersion_ == stateVersion_) {
-        autosaveInstalledState();
+    if (passesThrough && settledPassVersion_ == model_->version()) {
+        model_->autosaveInstalled();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
         answerWithModel(response);
         response.version = OrvanePaths::appVersion();
         return response;
     }
-    auto reduced = StateReducer::reduce(state_, request.command);
+    auto reduced = StateReducer::reduce(model_->state(), request.command);
     if (!reduced.ok()) return answer(request, false, errorDescription(reduced.error()));
-    std::string titleBefore = menuBarTitle(state_);
+    std::string titleBefore = menuBarTitle(model_->state());
     Reduction& reduction = reduced.value();
-    if (passesThrough && reduction.effects.empty() && reduction.state == state_) {
-        settledPassVersion_ = stateVersion_;
-        autosaveInstalledState();
+    if (passesThrough && reduction.effects.empty() && reduction.state == model_->state()) {
+        settledPassVersion_ = model_->version();
+        model_->autosaveInstalled();
     } else {
-        installState(std::move(reduction.state));
+        model_->install(std::move(reduction.state));
     }
-    auto landing = automaticLanding(reduction.effects, request.command, state_);
+    auto landing = automaticLanding(reduction.effects, request.command, model_->state());
     if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
     auto failure = execute(reduction.effects, landing);
     if (!reduction.effects.empty()) scheduleReconcile(0.35);
-    if (!configuration_.headless && titleBefore != menuBarTitle(state_)) postMenuTitleUpdate();
+    if (!configuration_.headless && titleBefore != menuBarTitle(model_->state()))
+        postMenuTitleUpdate();
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the
     // client gets the state either way, so that it does not believe nothing changed.
@@ -564,12 +564,8 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
 }
 
 void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
-    response.state = state_;
-    if (!rendered_ || renderedVersion_ != stateVersion_) {
-        rendered_ = std::make_shared<RenderedState>();
-        renderedVersion_ = stateVersion_;
-    }
-    response.renderedState = rendered_;
+    response.state = model_->state();
+    response.renderedState = model_->rendered();
 }
 
 }  // namespace orvane

@@ -17,10 +17,10 @@
 #include "AI/ArrangeSpec.h"
 #include "Animation/CenterAnimator.h"
 #include "Daemon/DesktopHooks.h"
+#include "Daemon/Effects/WorkspaceLanding.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/MenuServices.h"
-#include "Daemon/PublishedState.h"
 #include "Floating/ContainerLocation.h"
 #include "Floating/StageFlight.h"
 #include "Gestures/FourFingerEvent.h"
@@ -73,6 +73,7 @@ class InteractiveSwipeController;
 class LayoutAutosave;
 class LayoutHistory;
 class LayoutsMenu;
+class ModelStore;
 class MultitouchGestureMonitor;
 class OpeningIndicator;
 class OrderWatch;
@@ -91,14 +92,6 @@ class WindowHighlight;
 class WindowMoveQueue;
 class WindowParkingStrategy;
 class WindowSystem;
-
-/// The window a command is expected to land on; focus requests of the same step are
-/// dropped when the desktop has moved elsewhere by the time they run.
-struct WorkspaceLanding {
-    uint32_t windowID = 0;
-    std::string workspaceID;
-    std::optional<std::string> preferredDisplay;
-};
 
 class OrvaneDaemonController;
 class AIIntegrations;
@@ -161,12 +154,9 @@ struct DaemonConfiguration {
     SystemVersion systemVersion{};
 };
 
-/// The hub of the main program: owns the model and its lock, the published copy, the work
-/// queues, the persistence objects, the window services and the socket server, and answers
-/// every request. One instance for the life of the process.
-///
-/// Lock order: the model lock may be held while the published copy's lock is taken, never
-/// the other way round.
+/// The hub of the main program: owns the model store, the work queues, the persistence
+/// objects, the window services and the socket server, and answers every request. One
+/// instance for the life of the process.
 class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
                                public SettingsActions {
   public:
@@ -274,10 +264,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// A copy taken under the model lock.
     OrvaneState lockedState() const;
     /// The published copy; never waits for the model lock.
-    OrvaneState publishedState() const { return published_.read(); }
-    /// Installs a new model: publishes it and, unless handing off, frozen or switched off,
-    /// schedules the autosave. Takes the model lock.
-    void setState(OrvaneState state);
+    OrvaneState publishedState() const;
+    /// The model, its lock and what follows its changes.
+    ModelStore& model();
     /// A pause or an access loss is under way: every model command is refused.
     void beginHandingOff();
     int64_t moveEpoch() const;
@@ -664,15 +653,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
-    LayoutAutosave& autosave() { return *autosave_; }
+    LayoutAutosave& autosave();
     /// The saved layouts and the layout history, for the menus that list them; both may be
     /// read from any thread.
     SavedWorkspaceStore& savedWorkspaces() { return *savedStore_; }
     LayoutHistory& layoutHistory() { return *layoutHistory_; }
-    /// The model lock, for a caller that must check, archive and install the model in one
-    /// hold (restoring a history entry); recursive, so the controller's own calls inside it
-    /// take it again.
-    std::recursive_mutex& modelLock() const { return lock_; }
     const DaemonConfiguration& configuration() const { return configuration_; }
 
   private:
@@ -684,9 +669,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
   private:
     void startServing();
-    void installState(OrvaneState state);
-    /// Hands the installed model to the autosave, once per version and only while it may.
-    void autosaveInstalledState();
     IPCResponse answer(const IPCRequest& request, bool ok,
                        std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
@@ -793,12 +775,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     DaemonServices services_;
     DaemonConfiguration configuration_;
-    PublishedState published_;
-
-    mutable std::recursive_mutex lock_;  // the model lock
-    OrvaneState state_;
-    bool handingOff_ = false;
-    int64_t moveEpoch_ = 0;
+    std::unique_ptr<ModelStore> model_;
 
     std::shared_ptr<AppServices> appServices_;
     std::unique_ptr<WindowOpener> opener_;
@@ -810,9 +787,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     std::shared_ptr<CheckpointStore> store_;
     std::unique_ptr<LayoutHistory> layoutHistory_;
-    std::shared_ptr<CheckpointWriter> checkpoints_;
     std::shared_ptr<SavedWorkspaceStore> savedStore_;
-    std::shared_ptr<LayoutAutosave> autosave_;
     std::unique_ptr<UnixSocketServer> socketServer_;
 
     void startAccessMonitor();
@@ -873,8 +848,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::map<uint32_t, int64_t> unclassifiedAttempts_;
     /// The last observation listed no window at all while the model tracked some.
     bool heldEmptyListing_ = false;
-    /// Counts installed models, so that an unchanged one is told apart without comparing.
-    uint64_t stateVersion_ = 0;
     /// The last observation the reducer found nothing to change in, with the model it saw.
     struct QuietObservation {
         uint64_t stateVersion = 0;
@@ -887,10 +860,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::optional<QuietObservation> quietObservation_;
     /// The model version that a command passing through last left unchanged.
     std::optional<uint64_t> settledPassVersion_;
-    std::optional<uint64_t> autosavedVersion_;
-    /// The text of model version `renderedVersion_`, for every answer of that version.
-    std::shared_ptr<RenderedState> rendered_;
-    uint64_t renderedVersion_ = 0;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;

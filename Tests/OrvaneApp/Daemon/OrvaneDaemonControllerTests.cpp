@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
@@ -253,7 +254,7 @@ TEST_F(DaemonControllerTest, RefusesEveryModelCommandWhileHandingOffButStillPubl
     std::filesystem::remove(autosaveFile);
     OrvaneState changed = controller->lockedState();
     changed.workspaces[0].name = "Renamed";
-    controller->setState(changed);
+    controller->model().install(changed);
     EXPECT_EQ(controller->publishedState().workspaces[0].name, "Renamed");
     runtime.advance(5);
     controller->autosave().flush();
@@ -331,7 +332,7 @@ TEST_F(DaemonControllerTest, RestoreRefusesAHistoryEntryWhoseWindowNumbersWereRe
     ASSERT_TRUE(snapshot.ok);
     OrvaneState reused = controller->lockedState();
     reused.windows.at(1).bundleID = "com.example.other";
-    controller->setState(reused);
+    controller->model().install(reused);
     auto refused =
         send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
     EXPECT_EQ(refused.error, "A window identifier was reused. Choose a more recent history entry.");
