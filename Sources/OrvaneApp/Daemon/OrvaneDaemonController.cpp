@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
@@ -131,6 +132,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     auto controller = std::make_shared<OrvaneDaemonController>(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
+    controller->effects_ = std::make_unique<EffectExecutor>(controller->effectSinks());
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),

@@ -62,6 +62,8 @@ class ChromePass;
 class CommandPalette;
 class DisplayProvider;
 class DragSnapController;
+class EffectExecutor;
+struct EffectSinks;
 class FocusTransitionGuard;
 class ForeignHitTest;
 class FourFingerInputGuard;
@@ -681,6 +683,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
+    /// Where this controller's effects go; its callbacks hold it weakly.
+    EffectSinks effectSinks();
 
     // The interface start-up, not headless. Each step is one member function, run and
     // logged by `step`; a step whose service does not exist yet is empty and its field
@@ -776,6 +780,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     DaemonServices services_;
     DaemonConfiguration configuration_;
     std::unique_ptr<ModelStore> model_;
+    /// Made by `start`, which the sinks' weak references need.
+    std::unique_ptr<EffectExecutor> effects_;
 
     std::shared_ptr<AppServices> appServices_;
     std::unique_ptr<WindowOpener> opener_;
