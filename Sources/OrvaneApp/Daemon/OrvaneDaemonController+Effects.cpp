@@ -4,7 +4,6 @@
 #include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
-#include "Support/UUIDSource.h"
 #include "Swipe/InteractiveSwipeController.h"
 
 namespace orvane {
@@ -47,7 +46,7 @@ EffectSinks OrvaneDaemonController::effectSinks() {
                        .send =
                            [weak](OrvaneCommand command) {
                                if (auto controller = weak.lock())
-                                   controller->handle(IPCRequest{makeUUID(), std::move(command)});
+                                   controller->requests().send(std::move(command));
                            },
                        .chrome = [weak]() -> std::shared_ptr<ChromePass> {
                            auto controller = weak.lock();

@@ -37,12 +37,12 @@ bool tiledOn(const OrvaneState& state, const std::string& displayUUID) {
 
 void OrvaneDaemonController::send(OrvaneCommand command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    handle(IPCRequest{makeUUID(), std::move(command)});
+    requests().send(std::move(command));
 }
 
 void OrvaneDaemonController::applyStageCommand(const OrvaneCommand& command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    handleInModel(IPCRequest{makeUUID(), command});
+    requests().send(command, RequestLane::model);
 }
 
 std::set<uint32_t> OrvaneDaemonController::excludedFromPictures() const {

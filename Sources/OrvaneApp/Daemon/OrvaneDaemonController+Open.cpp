@@ -237,7 +237,7 @@ std::optional<uint32_t> OrvaneDaemonController::existingWindow(
 }
 
 IPCResponse OrvaneDaemonController::sendCommand(OrvaneCommand command) {
-    return handleInModel(IPCRequest{makeUUID(), std::move(command)});
+    return requests().send(std::move(command), RequestLane::model);
 }
 
 }  // namespace orvane

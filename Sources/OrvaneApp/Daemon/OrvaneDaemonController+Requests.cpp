@@ -50,18 +50,7 @@ IPCResponse OrvaneDaemonController::handle(const std::weak_ptr<OrvaneDaemonContr
 }
 
 IPCResponse OrvaneDaemonController::handle(const IPCRequest& request) {
-    // Whatever a request carries, it is answered: a failure of the handler itself becomes a
-    // refusal with its text instead of ending the daemon.
-    try {
-        // The entry's rules hold for the requests served without the reducer too (a
-        // history reason, a recording folder), before anything is done with them.
-        if (auto refused = StateReducer::inputError(request.command))
-            return answer(request, false, errorDescription(*refused));
-        if (auto response = handleWithoutModelLock(request)) return std::move(*response);
-        return handleInModel(request);
-    } catch (const std::exception& error) {
-        return answer(request, false, std::string("Request failed: ") + error.what());
-    }
+    return requests().handle(request);
 }
 
 IPCResponse OrvaneDaemonController::answer(const IPCRequest& request, bool ok,

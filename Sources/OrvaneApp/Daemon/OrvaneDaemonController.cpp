@@ -285,13 +285,7 @@ VoiceDesk OrvaneDaemonController::voiceDesk() {
         auto controller = weak.lock();
         return controller ? controller->lockedState() : OrvaneState{};
     };
-    desk.send = [weak](const IPCRequest& request) {
-        auto controller = weak.lock();
-        if (!controller) return handle(weak, request);
-        if (auto response = controller->handleWithoutModelLock(request))
-            return std::move(*response);
-        return controller->handleInModel(request);
-    };
+    desk.send = [port = requests()](const IPCRequest& request) { return port.handle(request); };
     desk.refreshLiveSnapshot = [weak] {
         if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
     };

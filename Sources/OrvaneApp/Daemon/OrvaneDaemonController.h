@@ -21,6 +21,7 @@
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/MenuServices.h"
+#include "Daemon/Requests/RequestPort.h"
 #include "Floating/ContainerLocation.h"
 #include "Floating/StageFlight.h"
 #include "Gestures/FourFingerEvent.h"
@@ -160,6 +161,7 @@ struct DaemonConfiguration {
 /// objects, the window services and the socket server, and answers every request. One
 /// instance for the life of the process.
 class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
+                               public RequestStages,
                                public SettingsActions {
   public:
     /// Builds the controller, takes the first live snapshot, starts the socket server and
@@ -183,8 +185,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The request handler the socket gets: "Daemon shutting down" once the controller is gone.
     static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller,
                               const IPCRequest& request);
-    std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request);
-    IPCResponse handleInModel(const IPCRequest& request);
+    std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) override;
+    IPCResponse handleInModel(const IPCRequest& request) override;
+    /// The road every request takes, the program's own ones too; holds the controller weakly.
+    RequestPort requests() { return RequestPort(weak_from_this()); }
 
     /// Carries out one reducer step's effects under the model lock; the text of the first
     /// failure, if any (the other effects still run).

@@ -13,6 +13,7 @@
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/LayoutAutosave.h"
+#include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/StateError.h"
@@ -468,6 +469,23 @@ TEST_F(DaemonControllerTest, ARequestAfterTheControllerIsGoneIsAnsweredShuttingD
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.error, "Daemon shutting down");
     EXPECT_FALSE(answer.state);
+}
+
+TEST_F(DaemonControllerTest, TheProgramsOwnRequestsMeetTheEntrysRulesOnEveryLane) {
+    auto controller = start();
+    // A history reason is written by the model-locked stage itself, not by the reducer.
+    const OrvaneCommand overlong = commands::SnapshotLayoutHistory{std::string(1001, 'r')};
+    for (RequestLane lane : {RequestLane::whole, RequestLane::model}) {
+        IPCResponse answer = controller->requests().send(overlong, lane);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error, "Field \"reason\" is longer than 1000 characters.");
+    }
+    EXPECT_TRUE(controller->layoutHistory().names().empty());
+    EXPECT_TRUE(controller->requests()
+                    .send(commands::SnapshotLayoutHistory{"kept"}, RequestLane::model)
+                    .ok);
+    EXPECT_EQ(controller->layoutHistory().names().size(), 1u);
+    controller->shutdown();
 }
 
 TEST_F(DaemonControllerTest, OddPayloadsAreAnsweredNeverFatal) {
