@@ -4,21 +4,14 @@
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
-#include "Daemon/ScreenshotFiles.h"
-#include "Gestures/FourFingerRouter.h"
-#include "Palette/CommandPalette.h"
+#include "Daemon/Requests/RequestTable.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Protocol/OrvanePaths.h"
 #include "Protocol/StateError.h"
 #include "Reducer/StateReducer.h"
 #include "Reducer/WindowSpotlight.h"
-#include "Support/Overloaded.h"
 #include "Swipe/InteractiveSwipeController.h"
-#include "Swipe/SwipeTarget.h"
-#include "TabBars/TabBarOverlayManager.h"
-#include "Voice/VoiceController.h"
-#include "Voice/VoiceTextRequest.h"
 
 namespace orvane {
 
@@ -26,13 +19,6 @@ namespace {
 
 constexpr const char* pausingError = ModelStore::pausingError;
 constexpr const char* undoPointError = "Could not save an undo point. Nothing was restored.";
-
-bool refreshesFirst(const OrvaneCommand& command) {
-    return std::holds_alternative<commands::SetDisplayMode>(command) ||
-           std::holds_alternative<commands::LoadWorkspace>(command) ||
-           std::holds_alternative<commands::GetState>(command) ||
-           std::holds_alternative<commands::TidyAllDisplays>(command);
-}
 
 }  // namespace
 
@@ -64,235 +50,15 @@ IPCResponse OrvaneDaemonController::answer(const IPCRequest& request, bool ok,
 
 std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
     const IPCRequest& request) {
-    using Maybe = std::optional<IPCResponse>;
-    auto done = [&](std::optional<std::string> message = std::nullopt) -> Maybe {
-        IPCResponse response = answer(request, true);
-        response.message = std::move(message);
-        return response;
-    };
-    // Operations this build has no front end or facility for yet.
-    // Work of the main thread whose answer the request needs; false when the main queue no
-    // longer runs.
-    auto onMainNow = [this](const std::function<bool(OrvaneDaemonController&)>& work) {
-        bool result = false;
-        auto run = [&] { result = work(*this); };
-        platform::Runtime& runtime = services_.platform.runtime;
-        if (runtime.onMainThread()) {
-            run();
-            return result;
-        }
-        return runtime.mainQueue().sync(run) && result;
-    };
-    return std::visit(
-        Overloaded{
-            [&](const commands::Ping&) -> Maybe {
-                IPCResponse response = answer(request, true);
-                response.version = OrvanePaths::appVersion();
-                return response;
-            },
-            [&](const commands::SwipeWorkspace& swipe) -> Maybe {
-                // Forward brings the next workspace in, as fingers moving left do.
-                const SwipeDirection direction =
-                    swipe.forward ? SwipeDirection::left : SwipeDirection::right;
-                services_.platform.runtime.mainQueue().async(
-                    [weak = weak_from_this(), direction, tracked = swipe.tracked] {
-                        auto controller = weak.lock();
-                        if (!controller || !controller->fourFingerRouter_) return;
-                        if (tracked)
-                            controller->fourFingerRouter_->simulateTrackedSwipe(direction);
-                        else
-                            controller->fourFingerRouter_->handleSwipe(direction);
-                    });
-                return done();
-            },
-            [&](const commands::PreviewTabDrop& drop) -> Maybe {
-                // The drag's ghost where a client says the pointer is (y up from the
-                // bottom of the main display), or the end of the drag's visuals.
-                onMain([drop](OrvaneDaemonController& controller) {
-                    auto tabBars = controller.tabBars_;
-                    if (!tabBars) return;
-                    if (!drop.x || !drop.y) {
-                        tabBars->endDragVisuals();
-                        return;
-                    }
-                    auto& displays = controller.services_.platform.displays;
-                    const double height = displays.bounds(displays.mainDisplay()).height;
-                    tabBars->moveDragGhost(drop.sourcePaneID,
-                                           platform::ScreenPoint{*drop.x, height - *drop.y});
-                });
-                return done("ok");
-            },
-            [&](const commands::SetFloatingPutAway& command) -> Maybe {
-                if (configuration_.headless) return std::nullopt;
-                onMain([command](OrvaneDaemonController& controller) {
-                    controller.runAnimated(command);
-                });
-                return done();
-            },
-            [&](const commands::ShowPalette& command) -> Maybe {
-                onMain([query = command.query.value_or("")](OrvaneDaemonController& controller) {
-                    if (controller.palette_) controller.palette_->show(query);
-                });
-                return done();
-            },
-            [&](const commands::ToggleOverview&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) { controller.toggleOverview(); });
-                return done();
-            },
-            [&](const commands::ShowAppPins&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) {
-                    if (controller.menuServices_.showAppPins)
-                        controller.menuServices_.showAppPins();
-                });
-                return done();
-            },
-            [&](const commands::ShowSettings&) -> Maybe {
-                onMain([](OrvaneDaemonController& controller) {
-                    controller.showSettings(std::nullopt);
-                });
-                return done();
-            },
-            [&](const commands::ShowVoiceWords&) -> Maybe {
-                // Only a run with our windows has one to show: the answer waits for the
-                // main thread to say so.
-                bool shown = false;
-                if (!configuration_.headless)
-                    shown = onMainNow([](OrvaneDaemonController& controller) {
-                        if (!controller.menuServices_.showVoiceWords) return false;
-                        controller.showVoiceWords();
-                        return true;
-                    });
-                if (!shown) return answer(request, false, "A headless Tindra cannot show windows");
-                return done("Voice Words window opened");
-            },
-            [&](const commands::SimulateFourFingerTap&) -> Maybe {
-                // One single tap's action each: two requests never make a double tap.
-                onMain([](OrvaneDaemonController& controller) { controller.newTabUnderPointer(); });
-                return done();
-            },
-            [&](const commands::VoiceRecord&) -> Maybe {
-                // Prompts need the voice controller, which only a run with our windows,
-                // input monitors and microphones has.
-                bool started = false;
-                if (!configuration_.headless)
-                    started = onMainNow([](OrvaneDaemonController& controller) {
-                        if (!controller.voiceController_) return false;
-                        controller.voiceController_->startRecordingSession();
-                        return true;
-                    });
-                if (!started)
-                    return answer(request, false, "A headless Tindra cannot record voice samples");
-                return done("Recording: follow the prompts at the top of the screen");
-            },
-            [&](const commands::ShowAddTab& command) -> Maybe {
-                bool known;
-                {
-                    std::lock_guard guard(model_->lock());
-                    known = model_->state().windows.contains(command.targetWindowID);
-                }
-                if (!known)
-                    return answer(request, false,
-                                  "No window " + std::to_string(command.targetWindowID));
-                onMain([window = command.targetWindowID](OrvaneDaemonController& controller) {
-                    if (controller.palette_) controller.palette_->showNewTab(window);
-                });
-                return done();
-            },
-            [&](const commands::DumpSwipePreviews& dump) -> Maybe {
-                // The folder is held to the form every path a client names is.
-                if (auto problem = ScreenshotFiles::pathProblem(dump.directory))
-                    return answer(request, false, *problem);
-                // The list is taken on the main thread (directly when the caller is on it,
-                // which must never wait for its own queue); the files are written here.
-                std::vector<PreviewExport> entries;
-                auto take = [this, &entries] {
-                    if (swipeController_) entries = swipeController_->previewExports();
-                };
-                Scheduler& main = services_.platform.runtime.mainQueue();
-                if (services_.platform.runtime.onMainThread() || !main.sync(take)) take();
-                auto written = PreviewExport::write(entries, dump.directory);
-                if (!written.ok()) return answer(request, false, written.error());
-                std::string paths;
-                for (const auto& path : written.value())
-                    paths += (paths.empty() ? "" : "\n") + path;
-                return done(paths);
-            },
-            [&](const commands::RecordScreen& command) -> Maybe {
-                return recordScreenResponse(request.id, command.directory, command.display,
-                                            command.seconds);
-            },
-            [&](const commands::LaunchApp& command) -> Maybe {
-                auto app = opener_->app(command.name);
-                if (!app) return answer(request, false, "No app called " + command.name);
-                if (!configuration_.headless)
-                    services_.platform.workspace.openApplication(app->url, {}, nullptr);
-                std::string name = app->url.substr(app->url.rfind('/') + 1);
-                if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-                    name.erase(dot);
-                return done(name);
-            },
-            [&](const commands::CaptureScreenshot& command) -> Maybe {
-                return screenshotResponse(request.id, command.path);
-            },
-            [&](const commands::OpenCentred& command) -> Maybe {
-                return openCentred(command.name, request.id);
-            },
-            [&](const commands::FloatApp& command) -> Maybe {
-                return floatApp(command.name, command.floating, request.id);
-            },
-            [&](const commands::Arrange& command) -> Maybe {
-                return arrangeResponse(request.id, command.spec);
-            },
-            [&](const commands::OpenItem& command) -> Maybe {
-                return openItemResponse(request.id, command.item);
-            },
-            [&](const commands::VoiceText& command) -> Maybe {
-                return VoiceTextRequest::voiceTextResponse(*voiceExecutor_,
-                                                           services_.platform.runtime, request.id,
-                                                           command.text, command.dryRun);
-            },
-            [&](const commands::VoiceBench& bench) -> Maybe {
-                return voiceBenchResponse(request.id, bench.directory, bench.names);
-            },
-            [&](const commands::VoiceUndo&) -> Maybe {
-                return VoiceTextRequest::voiceUndoResponse(*voiceExecutor_, request.id);
-            },
-            [&](const commands::Audit&) -> Maybe { return auditResponse(request.id); },
-            [&](const auto&) -> Maybe { return std::nullopt; }},
-        request.command);
+    const RequestRoute* route = routes_->find(request.command);
+    if (!route || route->lane != RouteLane::withoutModelLock || !route->handler)
+        return std::nullopt;
+    return route->handler(request);
 }
 
 std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const OrvaneCommand& command,
                                                                        const OrvaneState& state) {
-    using Reason = std::optional<PreparingReason>;
-    return std::visit(
-        Overloaded{
-            [&](const commands::DeleteWorkspace& deletion) -> Reason {
-                auto index = StateReducer::resolveWorkspaceIndex(state, deletion.target);
-                if (index && state.workspaces[static_cast<std::size_t>(*index)].id ==
-                                 state.activeWorkspaceID) {
-                    return PreparingReason::arranging;
-                }
-                return std::nullopt;
-            },
-            [&](const commands::SetDisplayMode& change) -> Reason {
-                DisplayLayouts layouts = state.activeLayouts();
-                auto layout = layouts.find(change.displayUUID);
-                if (layout == layouts.end() || layout->second.mode != change.mode) {
-                    return PreparingReason::changingDisplayMode;
-                }
-                return std::nullopt;
-            },
-            [](const commands::LoadWorkspace&) -> Reason {
-                return PreparingReason::restoringLayout;
-            },
-            [](const commands::RestoreLayoutHistory&) -> Reason {
-                return PreparingReason::restoringLayout;
-            },
-            [](const commands::ApplyArrangement&) -> Reason { return PreparingReason::arranging; },
-            [](const commands::TidyAllDisplays&) -> Reason { return PreparingReason::tidying; },
-            [](const auto&) -> Reason { return std::nullopt; }},
-        command);
+    return routeShapes().cover(command, state);
 }
 
 void OrvaneDaemonController::keepLeavingPictures(const OrvaneCommand& command) {
@@ -391,61 +157,24 @@ std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(
 }
 
 IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
+    const RequestRoute* route = routes_->find(request.command);
     std::function<void()> endCover;
     std::optional<PreparingReason> reason;
-    {
+    if (route && route->cover) {
         std::lock_guard guard(model_->lock());
-        reason = preparingReason(request.command, model_->state());
+        reason = route->cover(request.command, model_->state());
     }
     if (reason) endCover = coverWhileReshuffling(*reason);
     keepLeavingPictures(request.command);
-    if (refreshesFirst(request.command)) refreshLiveSnapshot();
+    if (route && route->refreshesFirst) refreshLiveSnapshot();
 
     IPCResponse response = [&] {
         std::lock_guard guard(model_->lock());
         if (model_->handingOff()) return answer(request, false, pausingError);
-        return std::visit(
-            Overloaded{[&](const commands::SwitchWorkspace&) {
-                           if (!configuration_.headless && services_.fullScreenShowing &&
-                               services_.fullScreenShowing()) {
-                               return answer(request, false,
-                                             "Workspaces stay put while a window is in full "
-                                             "screen; leave full screen "
-                                             "to switch.");
-                           }
-                           return reduceAndExecute(request);
-                       },
-                       [&](const commands::LoadWorkspace& command) {
-                           return loadWorkspace(request, command.name);
-                       },
-                       [&](const commands::RestoreLayoutHistory& command) {
-                           return restoreHistory(request, command.entry);
-                       },
-                       [&](const commands::SnapshotLayoutHistory& command) {
-                           auto entry = layoutHistory_->archive(
-                               model_->state(), command.reason,
-                               services_.platform.runtime.clock().wallTime());
-                           if (!entry)
-                               return answer(request, false, "Could not write the layout history");
-                           IPCResponse ok = answer(request, true);
-                           ok.savedWorkspaces = std::vector<std::string>{*entry};
-                           ok.version = OrvanePaths::appVersion();
-                           return ok;
-                       },
-                       [&](const commands::ListSavedWorkspaces&) {
-                           IPCResponse ok = answer(request, true);
-                           ok.savedWorkspaces = savedStore_->listNames();
-                           ok.version = OrvanePaths::appVersion();
-                           return ok;
-                       },
-                       [&](const commands::ListLayoutHistory&) {
-                           IPCResponse ok = answer(request, true);
-                           ok.savedWorkspaces = layoutHistory_->names();
-                           ok.version = OrvanePaths::appVersion();
-                           return ok;
-                       },
-                       [&](const auto&) { return reduceAndExecute(request); }},
-            request.command);
+        if (route && route->lane == RouteLane::inModel && route->handler) {
+            if (auto answered = route->handler(request)) return std::move(*answered);
+        }
+        return reduceAndExecute(request);
     }();
     if (endCover) endCover();
     return response;

@@ -36,6 +36,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/Model/ModelStore.h"
+#include "Daemon/Requests/RequestTable.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
 #include "ScreenCaptureService.h"
@@ -120,6 +121,9 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
         platform.processes, runtime, platform.ui});
     auto ownsSwipes = systemGestures_->ownsSwipes();
     systemOwnsGesture_ = !ownsSwipes || !*ownsSwipes;
+
+    routes_ = std::make_unique<RequestTable>();
+    routeRequests(*routes_, this);
 }
 
 OrvaneDaemonController::~OrvaneDaemonController() {

@@ -83,6 +83,7 @@ class OrderWatch;
 class OverlayServices;
 class OverviewSurface;
 class PaletteDaemonLink;
+class RequestTable;
 class SavedWorkspaceStore;
 class SystemGestureSettings;
 class TabBarOverlayManager;
@@ -277,6 +278,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void beginHandingOff();
     int64_t moveEpoch() const;
 
+    /// Every command's route as data (lanes, covers, refreshes first), its handlers bound to
+    /// no controller: for reading, never for serving.
+    static const RequestTable& routeShapes();
     /// Which commands reshuffle windows under the cover, and why. Pure.
     static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command,
                                                           const OrvaneState& state);
@@ -687,6 +691,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
+    /// Registers every command's route, grouped by the part that serves it, with handlers
+    /// bound to `serving` (+Routes.cpp).
+    static void routeRequests(RequestTable& table, OrvaneDaemonController* serving);
     /// Where this controller's effects go; its callbacks hold it weakly.
     EffectSinks effectSinks();
 
@@ -786,6 +793,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<ModelStore> model_;
     /// Made by `start`, which the sinks' weak references need.
     std::unique_ptr<EffectExecutor> effects_;
+    std::unique_ptr<RequestTable> routes_;
 
     std::shared_ptr<AppServices> appServices_;
     std::unique_ptr<WindowOpener> opener_;
