@@ -4,8 +4,8 @@
 
 #include <gmock/gmock.h>
 
-#include "Geometry/PaneLayoutEngine.h"
 #include "Daemon/Model/ModelStore.h"
+#include "Geometry/PaneLayoutEngine.h"
 #include "LiveDesktopFixture.h"
 #include "RecordingAnimator.h"
 #include "Sim/EventInjector.h"

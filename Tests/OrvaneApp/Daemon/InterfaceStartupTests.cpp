@@ -5,8 +5,8 @@
 
 #include <gmock/gmock.h>
 
-#include "Daemon/OverviewSurface.h"
 #include "Daemon/Model/ModelStore.h"
+#include "Daemon/OverviewSurface.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "Settings/Store/SystemGestureSettings.h"
