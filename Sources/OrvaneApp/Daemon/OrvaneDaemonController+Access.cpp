@@ -1,4 +1,5 @@
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Windows/WindowSystem.h"
@@ -30,11 +31,10 @@ bool OrvaneDaemonController::canManageDesktop() {
 void OrvaneDaemonController::handOffAfterAccessLoss() {
     OrvaneState state;
     {
-        std::lock_guard guard(lock_);
-        if (handingOff_) return;
-        handingOff_ = true;
-        ++moveEpoch_;
-        state = state_;
+        std::lock_guard guard(model_->lock());
+        if (!model_->beginHandingOff()) return;
+        model_->advanceMoveEpoch();
+        state = model_->state();
     }
     auto& ui = services_.platform.ui;
     // Without Accessibility the shutdown cannot move anything: windows parked in a corner
@@ -42,7 +42,7 @@ void OrvaneDaemonController::handOffAfterAccessLoss() {
     ui.systemLog(
         "Tindra: Accessibility access was lost; handing the desktop to the paused menu. Parked "
         "windows stay where they are until management resumes.");
-    auto sealed = checkpoints_->sealForPause(state);
+    auto sealed = model_->checkpoints().sealForPause(state);
     if (!sealed.ok()) {
         ui.systemLog("Tindra: retaining previous checkpoint after access loss: " +
                      sealed.error().message());

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "AI/Arrangement.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Overlays/OpeningIndicator.h"
@@ -156,10 +157,11 @@ void OrvaneDaemonController::openAsTab(const std::string& app, uint32_t targetWi
     // report a new tab with nothing new.
     std::set<uint32_t> excluded{targetWindowID};
     {
-        std::lock_guard guard(lock_);
-        if (const WindowRecord* target = state_.windows.record(targetWindowID))
+        std::lock_guard guard(model_->lock());
+        if (const WindowRecord* target = model_->state().windows.record(targetWindowID))
             targetFrame = target->frame;
-        for (uint32_t window : paneWindows(state_, targetWindowID)) excluded.insert(window);
+        for (uint32_t window : paneWindows(model_->state(), targetWindowID))
+            excluded.insert(window);
     }
     auto opened = open(ArrangeItem{ArrangeItem::App{app, true}}, excluded, targetFrame);
     if (!opened.ok()) {
@@ -170,9 +172,9 @@ void OrvaneDaemonController::openAsTab(const std::string& app, uint32_t targetWi
     const uint32_t windowID = opened.value().windowID;
     bool sharesPane;
     {
-        std::lock_guard guard(lock_);
-        auto mine = StateReducer::paneID(windowID, state_);
-        auto theirs = StateReducer::paneID(targetWindowID, state_);
+        std::lock_guard guard(model_->lock());
+        auto mine = StateReducer::paneID(windowID, model_->state());
+        auto theirs = StateReducer::paneID(targetWindowID, model_->state());
         sharesPane = mine && theirs && *mine == *theirs;
     }
     if (!sharesPane) sendCommand(commands::TabWindow{windowID, targetWindowID});

@@ -1,4 +1,5 @@
 #include "Daemon/LiveWindowSnapshot.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Protocol/OrvanePaths.h"
@@ -62,7 +63,7 @@ IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
     response.version = OrvanePaths::appVersion();
     response.violations = plan.violations;
     response.message = auditText(plan.isClean() && loose.empty(), appConstrained, loose);
-    if (checkpoints_->isStale()) *response.message += " checkpoint=stale";
+    if (model_->checkpoints().isStale()) *response.message += " checkpoint=stale";
     return response;
 }
 

@@ -55,7 +55,7 @@ const DisplayInfo* findDisplay(const OrvaneState& state, const std::string& uuid
 
 void OrvaneDaemonController::sendCentreCommand(OrvaneCommand command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    handle(IPCRequest{makeUUID(), std::move(command)});
+    requests().send(std::move(command));
 }
 
 void OrvaneDaemonController::fourFingerTapped() {

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Geometry/PaneLayoutEngine.h"
@@ -53,7 +54,7 @@ void OrvaneDaemonController::setupDisplayCallback() {
 void OrvaneDaemonController::onWake() {
     if (!keepsModelTrue()) return;
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(model_->lock());
         displayTransition_.displayChanged(uptimeSeconds());
     }
     scheduleLiveSync(0.15);
@@ -65,9 +66,9 @@ void OrvaneDaemonController::onDisplayReconfigBegin() {
         !displayCoverToken_) {
         displayCoverToken_ = services_.cover->begin(PreparingReason::displaysChanged);
     }
-    std::lock_guard guard(lock_);
-    auto reduced = StateReducer::reduce(state_, commands::BeginTopologyChange{});
-    if (reduced.ok()) installState(std::move(reduced.value().state));
+    std::lock_guard guard(model_->lock());
+    auto reduced = StateReducer::reduce(model_->state(), commands::BeginTopologyChange{});
+    if (reduced.ok()) model_->install(std::move(reduced.value().state));
 }
 
 void OrvaneDaemonController::onDisplayReconfigEnd() {
@@ -86,17 +87,18 @@ void OrvaneDaemonController::settleDisplays() {
     auto& trace = InputTrace::shared();
     trace.log([] { return "display reconfig: settle fired"; });
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(model_->lock());
         trace.log([] { return "display reconfig: lock taken"; });
         auto displays = services_.displayProvider->currentDisplays();
         trace.log([] { return "display reconfig: displays read"; });
         displayTransition_.displayChanged(uptimeSeconds());
         std::vector<std::string> before;
-        for (const auto& display : state_.displays) before.push_back(display.uuid);
-        auto reduced = StateReducer::reduce(state_, commands::CompleteTopologyChange{displays});
+        for (const auto& display : model_->state().displays) before.push_back(display.uuid);
+        auto reduced =
+            StateReducer::reduce(model_->state(), commands::CompleteTopologyChange{displays});
         if (reduced.ok()) {
             Reduction& reduction = reduced.value();
-            installState(std::move(reduction.state));
+            model_->install(std::move(reduction.state));
             const auto started = std::chrono::steady_clock::now();
             execute(reduction.effects, std::nullopt);
             const double elapsed = std::chrono::duration<double, std::milli>(
@@ -110,9 +112,9 @@ void OrvaneDaemonController::settleDisplays() {
             });
             trace.log([&] {
                 std::vector<std::string> after;
-                for (const auto& display : state_.displays) after.push_back(display.uuid);
+                for (const auto& display : model_->state().displays) after.push_back(display.uuid);
                 return "displays " + quotedList(before) + " \u2192 " + quotedList(after) + ": " +
-                       containerSummary(state_);
+                       containerSummary(model_->state());
             });
         }
         scheduleReconcile(0.15);

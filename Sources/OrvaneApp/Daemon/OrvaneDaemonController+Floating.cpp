@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Coordinates.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Floating/FloatingQueries.h"
@@ -36,12 +37,12 @@ bool tiledOn(const OrvaneState& state, const std::string& displayUUID) {
 
 void OrvaneDaemonController::send(OrvaneCommand command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    handle(IPCRequest{makeUUID(), std::move(command)});
+    requests().send(std::move(command));
 }
 
 void OrvaneDaemonController::applyStageCommand(const OrvaneCommand& command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    handleInModel(IPCRequest{makeUUID(), command});
+    requests().send(command, RequestLane::model);
 }
 
 std::set<uint32_t> OrvaneDaemonController::excludedFromPictures() const {
@@ -379,7 +380,7 @@ void OrvaneDaemonController::animateArrival(uint32_t windowID, const Rect& from,
         auto controller = weak.lock();
         if (!controller) return;
         {
-            std::lock_guard guard(controller->lock_);
+            std::lock_guard guard(controller->model_->lock());
             controller->execute(effects, std::nullopt);
         }
         if (moveTo) controller->applyStageCommand(commands::MoveFloatingContainer{*moveTo});

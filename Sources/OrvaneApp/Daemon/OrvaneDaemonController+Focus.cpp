@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Geometry/PaneLayoutEngine.h"
@@ -39,9 +40,9 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     DisplayTransitionGuard transition;
     OrvaneState state;
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(model_->lock());
         transition = displayTransition_;
-        state = state_;
+        state = model_->state();
     }
     if (transition.blocksFocusSwitch(window, state, uptimeSeconds(), services_.fullScreenShowing)) {
         trace.log([&] {
@@ -86,8 +87,8 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     }
     bool unmoved;
     {
-        std::lock_guard guard(lock_);
-        unmoved = moveEpoch_ == epoch;
+        std::lock_guard guard(model_->lock());
+        unmoved = model_->moveEpoch() == epoch;
     }
     if (!unmoved) {
         // The daemon moved windows while the focus was read: what was read may be the echo of
@@ -114,9 +115,9 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     std::optional<std::string> losing;
     bool putAwayFloating;
     {
-        std::lock_guard guard(lock_);
-        losing = centredDisplay(window, state_);
-        putAwayFloating = isHiddenFloatingWindow(window, state_);
+        std::lock_guard guard(model_->lock());
+        losing = centredDisplay(window, model_->state());
+        putAwayFloating = isHiddenFloatingWindow(window, model_->state());
     }
     if (putAwayFloating) {
         // A window of a put-away floating container that is wanted brings the container

@@ -1,3 +1,4 @@
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 
 #include "Chrome/ChromePass.h"
@@ -15,7 +16,7 @@ void OrvaneDaemonController::handleWindowEvent(const WindowEventObserver::Event&
                    },
                    [&](const Observer::SpaceChanged&) {
                        {
-                           std::lock_guard guard(lock_);
+                           std::lock_guard guard(model_->lock());
                            displayTransition_.spaceChanged(uptimeSeconds());
                        }
                        if (services_.chrome) services_.chrome->representAfterSpaceChange();

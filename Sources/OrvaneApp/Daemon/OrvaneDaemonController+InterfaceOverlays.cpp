@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/PaletteDaemonLink.h"
@@ -228,9 +229,8 @@ void OrvaneDaemonController::startTabBars() {
     // Selecting goes through the whole handler one main-queue turn later, once the click
     // has been handled; drops go straight to the model-locked path; closing goes through
     // the whole handler.
-    auto inModel = [weak](OrvaneCommand command) {
-        if (auto controller = weak.lock())
-            controller->handleInModel(IPCRequest{makeUUID(), std::move(command)});
+    auto inModel = [port = requests()](OrvaneCommand command) {
+        port.send(std::move(command), RequestLane::model);
     };
     Scheduler& main = platform.runtime.mainQueue();
     transients_ = std::make_unique<TransientOverlays>(main);
@@ -416,10 +416,8 @@ void OrvaneDaemonController::startZoomButtonInterceptor() {
             auto controller = weak.lock();
             return controller ? controller->publishedState() : OrvaneState{};
         },
-        [weak](const std::string& displayUUID, const std::string& paneID) {
-            if (auto controller = weak.lock())
-                controller->handleInModel(
-                    IPCRequest{makeUUID(), commands::ToggleZoomPane{displayUUID, paneID}});
+        [port = requests()](const std::string& displayUUID, const std::string& paneID) {
+            port.send(commands::ToggleZoomPane{displayUUID, paneID}, RequestLane::model);
         });
     greenButton_->start();
 }
@@ -477,7 +475,7 @@ void OrvaneDaemonController::startChromePass() {
                 guards->render(state, excluded);
             };
         // The effect execution reads the pass under the model lock on any thread.
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(model_->lock());
         services_.chrome = presenter;
     }
     services_.chrome->present(OverlayFrame::make(lockedState()));

@@ -3,6 +3,7 @@
 #include "Capture/BackdropCapture.h"
 #include "Chrome/ChromePass.h"
 #include "Chrome/OverlayFrame.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
@@ -27,8 +28,8 @@ void OrvaneDaemonController::refreshLiveSnapshot() {
         // not to be trusted.
         if (!canManageDesktop()) return;
 
-        std::lock_guard guard(lock_);
-        if (moveEpoch_ != epoch) {
+        std::lock_guard guard(model_->lock());
+        if (model_->moveEpoch() != epoch) {
             // Moves were handed to the mover while the windows were read: the observation
             // may show them half done.
             scheduleLiveSync(0.25);
@@ -66,24 +67,25 @@ bool observesEveryWindow(const OrvaneState& state, const std::vector<WindowRecor
 
 void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
                                                const std::vector<WindowRecord>& windows) {
-    std::lock_guard guard(lock_);
-    if (handingOff_) return;
+    std::lock_guard guard(model_->lock());
+    if (model_->handingOff()) return;
     // The observation last absorbed, again, with nothing waiting on it: nothing to do.
     if (quietObservation_ && quietObservation_->settled &&
-        quietObservation_->stateVersion == stateVersion_ &&
+        quietObservation_->stateVersion == model_->version() &&
         quietObservation_->displays == displays && quietObservation_->windows == windows)
         return;
     const double now = uptimeSeconds();
-    const bool displaysChanged = TopologyKey::from(state_.displays) != TopologyKey::from(displays);
+    const bool displaysChanged =
+        TopologyKey::from(model_->state().displays) != TopologyKey::from(displays);
     if (displaysChanged) displayTransition_.displayChanged(now);
 
-    std::set<uint32_t> retained = displayTransition_.retained(state_, windows, now);
+    std::set<uint32_t> retained = displayTransition_.retained(model_->state(), windows, now);
     // A listing with no window at all while the model tracks some is more likely a failed
     // read of the window list than the user closing everything in one go: it is believed
     // only when the next listing agrees.
-    if (windows.empty() && !state_.windows.empty() && !heldEmptyListing_) {
+    if (windows.empty() && !model_->state().windows.empty() && !heldEmptyListing_) {
         heldEmptyListing_ = true;
-        for (const auto& [id, record] : state_.windows) retained.insert(id);
+        for (const auto& [id, record] : model_->state().windows) retained.insert(id);
     } else {
         heldEmptyListing_ = false;
     }
@@ -97,29 +99,30 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
 
     // The reducer is pure: the observation that last left the model as it was leaves it so
     // again, as long as nothing else changed the model since.
-    const bool repeatsQuietObservation =
-        retained.empty() && quietObservation_ && quietObservation_->stateVersion == stateVersion_ &&
-        quietObservation_->displays == displays && quietObservation_->windows == windows;
+    const bool repeatsQuietObservation = retained.empty() && quietObservation_ &&
+                                         quietObservation_->stateVersion == model_->version() &&
+                                         quietObservation_->displays == displays &&
+                                         quietObservation_->windows == windows;
     if (!repeatsQuietObservation) {
         quietObservation_.reset();
-        auto reduced = StateReducer::syncObserved(state_, displays, windows, retained);
+        auto reduced = StateReducer::syncObserved(model_->state(), displays, windows, retained);
         if (reduced.ok()) {
             Reduction& reduction = reduced.value();
             const bool quiet =
-                retained.empty() && reduction.effects.empty() && reduction.state == state_;
-            const bool retitled = titlesDiffer(state_, reduction.state);
+                retained.empty() && reduction.effects.empty() && reduction.state == model_->state();
+            const bool retitled = titlesDiffer(model_->state(), reduction.state);
             // A window arriving in the floating container may fly there, its effects
             // carried out behind the picture.
             std::optional<OrvaneState> before;
-            if (!reduction.effects.empty() && !configuration_.headless) before = state_;
+            if (!reduction.effects.empty() && !configuration_.headless) before = model_->state();
             // An unchanged model is not installed again: its version stays, so the next
             // observation that repeats this one is recognised without the reducer.
             if (quiet)
-                autosaveInstalledState();
+                model_->autosaveInstalled();
             else
-                installState(std::move(reduction.state));
+                model_->install(std::move(reduction.state));
             if (!reduction.effects.empty() &&
-                !(before && playsArrival(*before, state_, windows, reduction.effects)))
+                !(before && playsArrival(*before, model_->state(), windows, reduction.effects)))
                 execute(reduction.effects, std::nullopt);
             // A new title changes no layout, so the reducer asks for no chrome pass; the
             // tab bars still show it.
@@ -128,10 +131,11 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
                     return std::holds_alternative<effects::RenderTabBars>(e);
                 });
             if (retitled && !rendered && !configuration_.headless)
-                onMain([frame = OverlayFrame::make(state_)](OrvaneDaemonController& controller) {
+                onMain([frame = OverlayFrame::make(model_->state())](
+                           OrvaneDaemonController& controller) {
                     if (controller.services_.chrome) controller.services_.chrome->present(frame);
                 });
-            if (quiet) quietObservation_ = QuietObservation{stateVersion_, displays, windows};
+            if (quiet) quietObservation_ = QuietObservation{model_->version(), displays, windows};
         }
     }
 
@@ -139,7 +143,7 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
     // repeats kept: what the caches hold of other windows waits for the next change.
     if (!repeatsQuietObservation) {
         std::set<uint32_t> keep;
-        for (const auto& [id, record] : state_.windows) keep.insert(id);
+        for (const auto& [id, record] : model_->state().windows) keep.insert(id);
         for (const auto& record : windows) keep.insert(record.id);
         if (services_.parking) services_.parking->forgetAllExcept(keep);
         {
@@ -154,12 +158,12 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
     // Set only here, so a kept observation is the one just absorbed.
     if (quietObservation_)
         quietObservation_->settled = !displaysChanged && retained.empty() && !askedAgain &&
-                                     observesEveryWindow(state_, windows);
+                                     observesEveryWindow(model_->state(), windows);
 }
 
 bool OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
     const std::vector<WindowRecord>& windows) {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(model_->lock());
     const std::set<uint32_t> tracked = allPaneTrackedWindowIDs();
     std::set<uint32_t> unclassified;
     for (const auto& record : windows) {
@@ -180,9 +184,9 @@ bool OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
 }
 
 std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(model_->lock());
     std::set<uint32_t> tracked;
-    state_.forEachLayout(
+    model_->state().forEachLayout(
         [&](const Workspace&, const std::string&, const std::string&, const DisplayLayout& layout) {
             for (const PaneNode* pane : layout.panes()) {
                 for (uint32_t id : PaneLayoutEngine::allWindowIDs(*pane)) tracked.insert(id);
@@ -194,8 +198,8 @@ std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {
 void OrvaneDaemonController::unhideAppsAtLaunch() {
     std::set<int32_t> owners;
     {
-        std::lock_guard guard(lock_);
-        for (const auto& [id, record] : state_.windows) owners.insert(record.pid);
+        std::lock_guard guard(model_->lock());
+        for (const auto& [id, record] : model_->state().windows) owners.insert(record.pid);
     }
     auto& workspace = services_.platform.workspace;
     for (const auto& application : workspace.runningApplications()) {

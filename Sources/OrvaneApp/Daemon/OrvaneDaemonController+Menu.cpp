@@ -88,7 +88,7 @@ void OrvaneDaemonController::postMenuTitleUpdate() {
 }
 
 void OrvaneDaemonController::runMenuCommand(OrvaneCommand command) {
-    handle(IPCRequest{makeUUID(), std::move(command)});
+    requests().send(std::move(command));
 }
 
 void OrvaneDaemonController::fillMenu(platform::Menu& menu) {

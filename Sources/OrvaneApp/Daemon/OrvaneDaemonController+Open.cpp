@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AppServices.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Opening/AppSearch.h"
@@ -59,8 +60,8 @@ Result<ArrangeOutcome::Placed, OpenError> OrvaneDaemonController::open(
         Overloaded{[&](const ArrangeItem::Window& window) -> Opened {
                        bool known;
                        {
-                           std::lock_guard guard(lock_);
-                           known = state_.windows.contains(window.windowID);
+                           std::lock_guard guard(model_->lock());
+                           known = model_->state().windows.contains(window.windowID);
                        }
                        if (!known)
                            return Failure{OpenError{
@@ -127,8 +128,8 @@ Result<ArrangeOutcome::Placed, OpenError> OrvaneDaemonController::open(
 std::set<uint32_t> OrvaneDaemonController::arrivalBaseline(const WindowOpener::App& app) {
     std::set<uint32_t> baseline;
     {
-        std::lock_guard guard(lock_);
-        for (const auto& [id, record] : state_.windows)
+        std::lock_guard guard(model_->lock());
+        for (const auto& [id, record] : model_->state().windows)
             if (record.bundleID == app.bundleID) baseline.insert(id);
     }
     for (const auto& [id, onScreen] : opener_->windowVisibility(app))
@@ -188,9 +189,9 @@ Result<uint32_t, OpenError> OrvaneDaemonController::waitForNewWindow(
         refreshLiveSnapshot();
         std::vector<WindowRecord> kept;
         {
-            std::lock_guard guard(lock_);
+            std::lock_guard guard(model_->lock());
             for (uint32_t window : candidates)
-                if (const WindowRecord* record = state_.windows.record(window))
+                if (const WindowRecord* record = model_->state().windows.record(window))
                     kept.push_back(*record);
         }
         std::optional<uint32_t> document;
@@ -223,9 +224,9 @@ Result<uint32_t, OpenError> OrvaneDaemonController::waitForNewWindow(
 std::optional<uint32_t> OrvaneDaemonController::existingWindow(
     const WindowOpener::App& app, const std::set<uint32_t>& excluding) {
     refreshLiveSnapshot();
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(model_->lock());
     std::optional<uint32_t> first;
-    for (const auto& [id, record] : state_.windows) {
+    for (const auto& [id, record] : model_->state().windows) {
         if (record.bundleID != app.bundleID || record.kind != WindowKind::document ||
             excluding.contains(id))
             continue;
@@ -236,7 +237,7 @@ std::optional<uint32_t> OrvaneDaemonController::existingWindow(
 }
 
 IPCResponse OrvaneDaemonController::sendCommand(OrvaneCommand command) {
-    return handleInModel(IPCRequest{makeUUID(), std::move(command)});
+    return requests().send(std::move(command), RequestLane::model);
 }
 
 }  // namespace orvane

@@ -1,3 +1,4 @@
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutHistory.h"
@@ -16,8 +17,8 @@ constexpr int alertLevel = 27;
 
 void OrvaneDaemonController::pauseManagement() {
     {
-        std::lock_guard guard(lock_);
-        if (handingOff_) return;
+        std::lock_guard guard(model_->lock());
+        if (model_->handingOff()) return;
     }
     if (!configuration_.headless) services_.platform.ui.setStatusTitle("Pausing\u2026");
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
@@ -26,20 +27,21 @@ void OrvaneDaemonController::pauseManagement() {
         if (!controller) return;
         std::optional<std::string> failure;
         {
-            std::lock_guard guard(controller->lock_);
-            if (controller->handingOff_) return;
-            const OrvaneState& state = controller->state_;
+            std::lock_guard guard(controller->model_->lock());
+            if (controller->model_->handingOff()) return;
+            const OrvaneState& state = controller->model_->state();
             if (state.checkpointFrozen || state.displays.empty()) {
                 failure = transitionFailure;
             } else if (!controller->layoutHistory_->archive(
                            state, "before pause",
                            controller->services_.platform.runtime.clock().wallTime())) {
                 failure = historyFailure;
-            } else if (auto sealed = controller->checkpoints_->sealForPause(state); !sealed.ok()) {
+            } else if (auto sealed = controller->model_->checkpoints().sealForPause(state);
+                       !sealed.ok()) {
                 failure = sealed.error().message();
             } else {
-                controller->handingOff_ = true;
-                ++controller->moveEpoch_;
+                controller->model_->beginHandingOff();
+                controller->model_->advanceMoveEpoch();
             }
         }
         if (failure) {

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
@@ -71,12 +72,12 @@ void OrvaneDaemonController::runReconcile() {
         OrvaneState state;
         int64_t epoch;
         {
-            std::lock_guard guard(lock_);
-            state = state_;
-            epoch = moveEpoch_;
+            std::lock_guard guard(model_->lock());
+            state = model_->state();
+            epoch = model_->moveEpoch();
         }
         {
-            std::lock_guard guard(lock_);
+            std::lock_guard guard(model_->lock());
             if (displayTransition_.needsSpaceFollowUp(state, uptimeSeconds()))
                 scheduleReconcile(0.45);
         }
@@ -105,10 +106,10 @@ void OrvaneDaemonController::reconcileAtStart(std::function<void()> then) {
             OrvaneState state;
             int64_t epoch;
             {
-                std::lock_guard guard(controller->lock_);
-                if (controller->handingOff_) return;
-                state = controller->state_;
-                epoch = controller->moveEpoch_;
+                std::lock_guard guard(controller->model_->lock());
+                if (controller->model_->handingOff()) return;
+                state = controller->model_->state();
+                epoch = controller->model_->moveEpoch();
             }
             if (state.checkpointFrozen) return;
             // Nothing waits for a verdict here: no later pass is promised when headless.
@@ -150,8 +151,8 @@ bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bo
         auto controller = weak.lock();
         if (!controller) return;
         auto stale = [&] {
-            std::lock_guard guard(controller->lock_);
-            return controller->handingOff_ || controller->moveEpoch_ != epoch;
+            std::lock_guard guard(controller->model_->lock());
+            return controller->model_->handingOff() || controller->model_->moveEpoch() != epoch;
         };
         if (stale()) {
             controller->scheduleReconcile(0.3);
@@ -173,8 +174,8 @@ bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bo
         {
             // Checked again under the lock the commands enqueue under, so that no
             // command's newer moves are followed by these older corrections.
-            std::lock_guard guard(controller->lock_);
-            if (controller->handingOff_ || controller->moveEpoch_ != epoch) {
+            std::lock_guard guard(controller->model_->lock());
+            if (controller->model_->handingOff() || controller->model_->moveEpoch() != epoch) {
                 controller->scheduleReconcile(0.3);
                 return;
             }

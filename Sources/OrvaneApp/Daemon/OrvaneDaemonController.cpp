@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
@@ -34,10 +35,11 @@
 #include <cstdio>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/Model/ModelStore.h"
+#include "Daemon/Requests/RequestTable.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reducer/StateReducer.h"
 #include "ScreenCaptureService.h"
-#include "Settings/Store/LayoutAutosaveSettings.h"
 #include "Voice/VoiceController.h"
 #include "WindowList.h"
 #include "Windows/NativeTilingGuard.h"
@@ -92,14 +94,22 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
     focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());
 
     layoutHistory_ = std::make_unique<LayoutHistory>(configuration_.dataDir);
-    checkpoints_ = CheckpointWriter::create(
+    auto checkpoints = CheckpointWriter::create(
         store_, 0.3, runtime.serialQueue(CheckpointWriter::queueLabel, QualityOfService::utility));
     savedStore_ = std::make_shared<SavedWorkspaceStore>(configuration_.dataDir);
-    autosave_ = LayoutAutosave::create(
+    auto autosave = LayoutAutosave::create(
         savedStore_, 1.0,
         runtime.serialQueue(LayoutAutosave::queueLabel, QualityOfService::utility),
         runtime.clock());
-    if (!configuration_.resuming) autosave_->rotateSession();
+    if (!configuration_.resuming) autosave->rotateSession();
+    model_ = std::make_unique<ModelStore>(
+        ModelStore::Services{services_.platform.preferences, std::move(autosave),
+                             std::move(checkpoints)},
+        std::move(initialState));
+    model_->runEffectsWith([this](const std::vector<SideEffect>& effects,
+                                  const std::optional<WorkspaceLanding>& landing) {
+        return execute(effects, landing);
+    });
 
     // Asked before any interface exists, headless too; a store that cannot answer leaves the
     // swipes to the system.
@@ -112,11 +122,8 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
     auto ownsSwipes = systemGestures_->ownsSwipes();
     systemOwnsGesture_ = !ownsSwipes || !*ownsSwipes;
 
-    // The starting model is published at once, so that readers outside the lock never see
-    // the default workspaces of a daemon that started from a checkpoint; it is not
-    // autosaved, since nothing changed.
-    state_ = std::move(initialState);
-    published_.replace(state_);
+    routes_ = std::make_unique<RequestTable>();
+    routeRequests(*routes_, this);
 }
 
 OrvaneDaemonController::~OrvaneDaemonController() {
@@ -129,6 +136,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     auto controller = std::make_shared<OrvaneDaemonController>(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
+    controller->effects_ = std::make_unique<EffectExecutor>(controller->effectSinks());
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
@@ -140,7 +148,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.
-        std::lock_guard guard(controller->lock_);
+        std::lock_guard guard(controller->model_->lock());
         controller->displayTransition_.displayChanged(controller->uptimeSeconds());
     }
     controller->refreshLiveSnapshot();
@@ -217,44 +225,31 @@ void OrvaneDaemonController::shutdown() {
     stopZoomButtonInterceptor();
     stopHotkeys();
     if (socketServer_) socketServer_->stop();
-    if (LayoutAutosaveSettings::isOn(services_.platform.preferences)) autosave_->flush();
-    checkpoints_->flush();
+    model_->flush();
 }
 
 OrvaneState OrvaneDaemonController::lockedState() const {
-    std::lock_guard guard(lock_);
-    return state_;
+    return model_->copy();
+}
+
+OrvaneState OrvaneDaemonController::publishedState() const {
+    return model_->published();
 }
 
 int64_t OrvaneDaemonController::moveEpoch() const {
-    std::lock_guard guard(lock_);
-    return moveEpoch_;
+    return model_->moveEpoch();
 }
 
 void OrvaneDaemonController::beginHandingOff() {
-    std::lock_guard guard(lock_);
-    handingOff_ = true;
+    model_->beginHandingOff();
 }
 
-void OrvaneDaemonController::setState(OrvaneState state) {
-    std::lock_guard guard(lock_);
-    installState(std::move(state));
+ModelStore& OrvaneDaemonController::model() {
+    return *model_;
 }
 
-void OrvaneDaemonController::installState(OrvaneState state) {
-    state_ = std::move(state);
-    ++stateVersion_;
-    published_.replace(state_);
-    autosaveInstalledState();
-}
-
-void OrvaneDaemonController::autosaveInstalledState() {
-    if (autosavedVersion_ == stateVersion_) return;
-    if (!handingOff_ && !state_.checkpointFrozen &&
-        LayoutAutosaveSettings::isOn(services_.platform.preferences)) {
-        autosave_->schedule(state_);
-        autosavedVersion_ = stateVersion_;
-    }
+LayoutAutosave& OrvaneDaemonController::autosave() {
+    return model_->autosave();
 }
 
 void OrvaneDaemonController::connect(DesktopHooks hooks) {
@@ -294,13 +289,7 @@ VoiceDesk OrvaneDaemonController::voiceDesk() {
         auto controller = weak.lock();
         return controller ? controller->lockedState() : OrvaneState{};
     };
-    desk.send = [weak](const IPCRequest& request) {
-        auto controller = weak.lock();
-        if (!controller) return handle(weak, request);
-        if (auto response = controller->handleWithoutModelLock(request))
-            return std::move(*response);
-        return controller->handleInModel(request);
-    };
+    desk.send = [port = requests()](const IPCRequest& request) { return port.handle(request); };
     desk.refreshLiveSnapshot = [weak] {
         if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
     };

@@ -17,10 +17,11 @@
 #include "AI/ArrangeSpec.h"
 #include "Animation/CenterAnimator.h"
 #include "Daemon/DesktopHooks.h"
+#include "Daemon/Effects/WorkspaceLanding.h"
 #include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/ManagementAccess.h"
 #include "Daemon/MenuServices.h"
-#include "Daemon/PublishedState.h"
+#include "Daemon/Requests/RequestPort.h"
 #include "Floating/ContainerLocation.h"
 #include "Floating/StageFlight.h"
 #include "Gestures/FourFingerEvent.h"
@@ -62,6 +63,8 @@ class ChromePass;
 class CommandPalette;
 class DisplayProvider;
 class DragSnapController;
+class EffectExecutor;
+struct EffectSinks;
 class FocusTransitionGuard;
 class ForeignHitTest;
 class FourFingerInputGuard;
@@ -73,12 +76,14 @@ class InteractiveSwipeController;
 class LayoutAutosave;
 class LayoutHistory;
 class LayoutsMenu;
+class ModelStore;
 class MultitouchGestureMonitor;
 class OpeningIndicator;
 class OrderWatch;
 class OverlayServices;
 class OverviewSurface;
 class PaletteDaemonLink;
+class RequestTable;
 class SavedWorkspaceStore;
 class SystemGestureSettings;
 class TabBarOverlayManager;
@@ -91,14 +96,6 @@ class WindowHighlight;
 class WindowMoveQueue;
 class WindowParkingStrategy;
 class WindowSystem;
-
-/// The window a command is expected to land on; focus requests of the same step are
-/// dropped when the desktop has moved elsewhere by the time they run.
-struct WorkspaceLanding {
-    uint32_t windowID = 0;
-    std::string workspaceID;
-    std::optional<std::string> preferredDisplay;
-};
 
 class OrvaneDaemonController;
 class AIIntegrations;
@@ -161,13 +158,11 @@ struct DaemonConfiguration {
     SystemVersion systemVersion{};
 };
 
-/// The hub of the main program: owns the model and its lock, the published copy, the work
-/// queues, the persistence objects, the window services and the socket server, and answers
-/// every request. One instance for the life of the process.
-///
-/// Lock order: the model lock may be held while the published copy's lock is taken, never
-/// the other way round.
+/// The hub of the main program: owns the model store, the work queues, the persistence
+/// objects, the window services and the socket server, and answers every request. One
+/// instance for the life of the process.
 class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
+                               public RequestStages,
                                public SettingsActions {
   public:
     /// Builds the controller, takes the first live snapshot, starts the socket server and
@@ -191,8 +186,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The request handler the socket gets: "Daemon shutting down" once the controller is gone.
     static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller,
                               const IPCRequest& request);
-    std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request);
-    IPCResponse handleInModel(const IPCRequest& request);
+    std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) override;
+    IPCResponse handleInModel(const IPCRequest& request) override;
+    /// The road every request takes, the program's own ones too; holds the controller weakly.
+    RequestPort requests() { return RequestPort(weak_from_this()); }
 
     /// Carries out one reducer step's effects under the model lock; the text of the first
     /// failure, if any (the other effects still run).
@@ -274,14 +271,16 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// A copy taken under the model lock.
     OrvaneState lockedState() const;
     /// The published copy; never waits for the model lock.
-    OrvaneState publishedState() const { return published_.read(); }
-    /// Installs a new model: publishes it and, unless handing off, frozen or switched off,
-    /// schedules the autosave. Takes the model lock.
-    void setState(OrvaneState state);
+    OrvaneState publishedState() const;
+    /// The model, its lock and what follows its changes.
+    ModelStore& model();
     /// A pause or an access loss is under way: every model command is refused.
     void beginHandingOff();
     int64_t moveEpoch() const;
 
+    /// Every command's route as data (lanes, covers, refreshes first), its handlers bound to
+    /// no controller: for reading, never for serving.
+    static const RequestTable& routeShapes();
     /// Which commands reshuffle windows under the cover, and why. Pure.
     static std::optional<PreparingReason> preparingReason(const OrvaneCommand& command,
                                                           const OrvaneState& state);
@@ -664,15 +663,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
-    LayoutAutosave& autosave() { return *autosave_; }
+    LayoutAutosave& autosave();
     /// The saved layouts and the layout history, for the menus that list them; both may be
     /// read from any thread.
     SavedWorkspaceStore& savedWorkspaces() { return *savedStore_; }
     LayoutHistory& layoutHistory() { return *layoutHistory_; }
-    /// The model lock, for a caller that must check, archive and install the model in one
-    /// hold (restoring a history entry); recursive, so the controller's own calls inside it
-    /// take it again.
-    std::recursive_mutex& modelLock() const { return lock_; }
     const DaemonConfiguration& configuration() const { return configuration_; }
 
   private:
@@ -684,9 +679,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
   private:
     void startServing();
-    void installState(OrvaneState state);
-    /// Hands the installed model to the autosave, once per version and only while it may.
-    void autosaveInstalledState();
     IPCResponse answer(const IPCRequest& request, bool ok,
                        std::optional<std::string> error = std::nullopt) const;
     IPCResponse reduceAndExecute(const IPCRequest& request);
@@ -699,6 +691,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
+    /// Registers every command's route, grouped by the part that serves it, with handlers
+    /// bound to `serving` (+Routes.cpp).
+    static void routeRequests(RequestTable& table, OrvaneDaemonController* serving);
+    /// Where this controller's effects go; its callbacks hold it weakly.
+    EffectSinks effectSinks();
 
     // The interface start-up, not headless. Each step is one member function, run and
     // logged by `step`; a step whose service does not exist yet is empty and its field
@@ -793,12 +790,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     DaemonServices services_;
     DaemonConfiguration configuration_;
-    PublishedState published_;
-
-    mutable std::recursive_mutex lock_;  // the model lock
-    OrvaneState state_;
-    bool handingOff_ = false;
-    int64_t moveEpoch_ = 0;
+    std::unique_ptr<ModelStore> model_;
+    /// Made by `start`, which the sinks' weak references need.
+    std::unique_ptr<EffectExecutor> effects_;
+    std::unique_ptr<RequestTable> routes_;
 
     std::shared_ptr<AppServices> appServices_;
     std::unique_ptr<WindowOpener> opener_;
@@ -810,9 +805,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     std::shared_ptr<CheckpointStore> store_;
     std::unique_ptr<LayoutHistory> layoutHistory_;
-    std::shared_ptr<CheckpointWriter> checkpoints_;
     std::shared_ptr<SavedWorkspaceStore> savedStore_;
-    std::shared_ptr<LayoutAutosave> autosave_;
     std::unique_ptr<UnixSocketServer> socketServer_;
 
     void startAccessMonitor();
@@ -873,8 +866,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::map<uint32_t, int64_t> unclassifiedAttempts_;
     /// The last observation listed no window at all while the model tracked some.
     bool heldEmptyListing_ = false;
-    /// Counts installed models, so that an unchanged one is told apart without comparing.
-    uint64_t stateVersion_ = 0;
     /// The last observation the reducer found nothing to change in, with the model it saw.
     struct QuietObservation {
         uint64_t stateVersion = 0;
@@ -887,10 +878,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::optional<QuietObservation> quietObservation_;
     /// The model version that a command passing through last left unchanged.
     std::optional<uint64_t> settledPassVersion_;
-    std::optional<uint64_t> autosavedVersion_;
-    /// The text of model version `renderedVersion_`, for every answer of that version.
-    std::shared_ptr<RenderedState> rendered_;
-    uint64_t renderedVersion_ = 0;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;

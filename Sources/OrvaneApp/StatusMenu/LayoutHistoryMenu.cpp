@@ -1,7 +1,6 @@
 #include "StatusMenu/LayoutHistoryMenu.h"
 
-#include <mutex>
-
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Persistence/LayoutHistory.h"
@@ -112,24 +111,23 @@ std::optional<std::string> LayoutHistoryMenu::commitLayoutPreview(
     if (!controller) return std::nullopt;
     const std::function<void()> endCover =
         controller->coverWhileReshuffling(PreparingReason::restoringLayout);
-    std::optional<std::string> error;
-    {
-        std::lock_guard guard(controller->modelLock());
-        // A pause or an access loss has sealed the model: it stays as it was sealed.
-        error = controller->modelCommandRefusal();
-        if (!error)
-            error =
-                preview.prepareUndo(controller->layoutHistory(), entry, controller->lockedState(),
-                                    services_.runtime.clock().wallTime());
-        if (!error) {
-            controller->setState(preview.restored);
-            controller->execute(preview.effects, std::nullopt);
-            controller->scheduleReconcile(reconcileDelay);
-            std::weak_ptr<OrvaneDaemonController> weak = controller;
-            services_.runtime.mainQueue().async([weak] {
-                if (auto controller = weak.lock()) controller->updateMenuBarTitle();
-            });
-        }
+    const auto now = services_.runtime.clock().wallTime();
+    std::optional<std::string> error =
+        controller->model().transaction([&](ModelStore& model) -> std::optional<std::string> {
+            // A pause or an access loss has sealed the model: it stays as it was sealed.
+            if (auto refused = model.refusal()) return refused;
+            if (auto changed =
+                    preview.prepareUndo(controller->layoutHistory(), entry, model.state(), now))
+                return changed;
+            model.commit(Reduction{preview.restored, preview.effects});
+            return std::nullopt;
+        });
+    if (!error) {
+        controller->scheduleReconcile(reconcileDelay);
+        std::weak_ptr<OrvaneDaemonController> weak = controller;
+        services_.runtime.mainQueue().async([weak] {
+            if (auto controller = weak.lock()) controller->updateMenuBarTitle();
+        });
     }
     endCover();
     return error;

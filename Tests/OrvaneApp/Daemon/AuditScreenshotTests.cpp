@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Persistence/CheckpointStore.h"
@@ -193,7 +194,7 @@ TEST_F(AuditScreenshotTest, AWindowOnATiledDisplayThatNoPaneHoldsIsLoose) {
     auto controller = start(state);
     // A live sync would tile the window; with no display list for the moment the refresh
     // leaves the model as it is, and the window stays outside every pane.
-    controller->setState(state);
+    controller->model().install(state);
     displays->set({});
     auto audit = controller->handle(IPCRequest{"a5", commands::Audit{}});
     EXPECT_TRUE(audit.ok);

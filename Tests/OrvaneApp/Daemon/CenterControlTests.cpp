@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "LiveDesktopFixture.h"
 #include "RecordingAnimator.h"
@@ -238,7 +239,7 @@ TEST_F(CenterControl, UncenterRunsItsContinuationAtOnceWithoutAStageAndPutsAwayA
     main.rootPane = PaneNode::leaf(paneA, {first});
     main.floatingPane = PaneNode::leaf("F", {second});
     state.setShownLayouts(layouts);
-    daemon.setState(state);
+    daemon.model().install(state);
     ASSERT_EQ(CenterStage::centred(daemon.publishedState()).count("MAIN"), 1u);
     daemon.uncenter("MAIN", [&] { ++continued; });
     EXPECT_EQ(continued, 2);

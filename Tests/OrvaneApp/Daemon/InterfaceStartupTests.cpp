@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OverviewSurface.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
@@ -260,7 +261,7 @@ TEST_F(InterfaceStartup, TheWorkspaceCheckReadsIdentifiersNotNames) {
     state.workspaces[1].name = "3";
     state.workspaces.resize(2);
     state.activeWorkspaceID = "2";
-    daemon.setState(state);
+    daemon.model().install(state);
     EXPECT_TRUE(daemon.hasWorkspace("2"));
     EXPECT_TRUE(daemon.hasWorkspace("7"));
     EXPECT_FALSE(daemon.hasWorkspace("3")) << "a workspace merely named 3";

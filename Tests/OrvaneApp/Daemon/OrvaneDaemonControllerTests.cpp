@@ -8,10 +8,12 @@
 #include <limits>
 #include <thread>
 
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/LayoutAutosave.h"
+#include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/StateError.h"
@@ -253,7 +255,7 @@ TEST_F(DaemonControllerTest, RefusesEveryModelCommandWhileHandingOffButStillPubl
     std::filesystem::remove(autosaveFile);
     OrvaneState changed = controller->lockedState();
     changed.workspaces[0].name = "Renamed";
-    controller->setState(changed);
+    controller->model().install(changed);
     EXPECT_EQ(controller->publishedState().workspaces[0].name, "Renamed");
     runtime.advance(5);
     controller->autosave().flush();
@@ -331,7 +333,7 @@ TEST_F(DaemonControllerTest, RestoreRefusesAHistoryEntryWhoseWindowNumbersWereRe
     ASSERT_TRUE(snapshot.ok);
     OrvaneState reused = controller->lockedState();
     reused.windows.at(1).bundleID = "com.example.other";
-    controller->setState(reused);
+    controller->model().install(reused);
     auto refused =
         send(*controller, commands::RestoreLayoutHistory{snapshot.savedWorkspaces->front()});
     EXPECT_EQ(refused.error, "A window identifier was reused. Choose a more recent history entry.");
@@ -467,6 +469,23 @@ TEST_F(DaemonControllerTest, ARequestAfterTheControllerIsGoneIsAnsweredShuttingD
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.error, "Daemon shutting down");
     EXPECT_FALSE(answer.state);
+}
+
+TEST_F(DaemonControllerTest, TheProgramsOwnRequestsMeetTheEntrysRulesOnEveryLane) {
+    auto controller = start();
+    // A history reason is written by the model-locked stage itself, not by the reducer.
+    const OrvaneCommand overlong = commands::SnapshotLayoutHistory{std::string(1001, 'r')};
+    for (RequestLane lane : {RequestLane::whole, RequestLane::model}) {
+        IPCResponse answer = controller->requests().send(overlong, lane);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error, "Field \"reason\" is longer than 1000 characters.");
+    }
+    EXPECT_TRUE(controller->layoutHistory().names().empty());
+    EXPECT_TRUE(controller->requests()
+                    .send(commands::SnapshotLayoutHistory{"kept"}, RequestLane::model)
+                    .ok);
+    EXPECT_EQ(controller->layoutHistory().names().size(), 1u);
+    controller->shutdown();
 }
 
 TEST_F(DaemonControllerTest, OddPayloadsAreAnsweredNeverFatal) {

@@ -340,6 +340,13 @@ TEST_F(LayoutHistoryMenuTest, ACommitRefusesADesktopOrEntryThatChangedSinceThePr
                             dataFolder + "/history/" + entry + ".json");
     EXPECT_EQ(menu.commitLayoutPreview(fresh, entry), LayoutHistoryPreview::entryChanged);
     EXPECT_EQ(workspaceNames()[1], "Moved");
+
+    // A hand-off has sealed the model: even a fresh preview restores nothing.
+    const auto sealedEntries = controller->layoutHistory().names().size();
+    controller->beginHandingOff();
+    EXPECT_EQ(menu.commitLayoutPreview(previewNow(), entry), "Tindra is pausing.");
+    EXPECT_EQ(workspaceNames()[1], "Moved");
+    EXPECT_EQ(controller->layoutHistory().names().size(), sealedEntries);
 }
 
 }  // namespace
