@@ -55,6 +55,15 @@ class WindowSystem {
 
     /// Moves the window's top-left corner there without touching its size (parking).
     virtual void setPosition(uint32_t windowID, double x, double y) = 0;
+    /// Moves each window as `setPosition` does, in this order; the writes may go to the
+    /// window server together.
+    struct Position {
+        uint32_t windowID;
+        double x, y;
+    };
+    virtual void setPositions(const std::vector<Position>& positions) {
+        for (const auto& p : positions) setPosition(p.windowID, p.x, p.y);
+    }
     /// Owners the caller already knows (window number to process), so that later calls
     /// for those windows skip asking the window list.
     virtual void rememberOwners(const std::map<uint32_t, int32_t>& owners) = 0;
