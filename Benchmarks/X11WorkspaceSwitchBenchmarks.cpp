@@ -235,7 +235,8 @@ double median(std::vector<double> v) {
 /// connection's events (the first window to change, and the landing), and in turn with it
 /// the X server's floor: a second Xvfb holding the same windows, with no daemon, where one
 /// connection sends every window the frame the daemon's switch gives it (one configure
-/// each), flushes once and waits for nothing. Both are timed to the last change heard.
+/// each, the shown ones first as the daemon does), flushes once and waits for nothing.
+/// Both are timed to the last change heard.
 void BM_X11DaemonWorkspaceSwitchBesideTheFloor(benchmark::State& state) {
     const int perSide = static_cast<int>(state.range(0));
     SwitchScene scene, floor;
@@ -258,12 +259,15 @@ void BM_X11DaemonWorkspaceSwitchBesideTheFloor(benchmark::State& state) {
     };
     const auto devFrames = settled("Dev");
     const auto mainFrames = settled("Main");
-    // The floor's windows by index, at the frames of the daemon's windows.
+    // The floor's windows by index, at the frames of the daemon's windows, in the daemon's
+    // order: every shown window placed, then every hidden one parked.
     auto floorTarget = [&](bool away) {
         std::vector<std::pair<uint32_t, Rect>> target;
-        for (std::size_t i = 0; i < scene.windows.size(); ++i)
-            target.emplace_back(floor.windows[i],
-                                (away ? devFrames : mainFrames).at(scene.windows[i]));
+        for (const bool shown : {true, false})
+            for (std::size_t i = 0; i < scene.windows.size(); ++i)
+                if ((i % 2 == 1) == (away == shown))
+                    target.emplace_back(floor.windows[i],
+                                        (away ? devFrames : mainFrames).at(scene.windows[i]));
         return target;
     };
     auto sendFloor = [&](bool away) {

@@ -471,10 +471,11 @@ int main(int argc, char** argv) {
     platform::Subscription onReplyReport;
     if (desktop.x11 && processes.environment("ORVANE_X11_REPLY_REPORT"))
         onReplyReport = runtime.onSignal(SIGUSR1, [&] {
-            std::printf("x11_replies=%llu x11_writes=%llu x11_fences=%llu\n",
+            std::printf("x11_replies=%llu x11_writes=%llu x11_fences=%llu x11_flushes=%llu\n",
                         static_cast<unsigned long long>(desktop.x11->connection().repliesAsked()),
                         static_cast<unsigned long long>(desktop.x11->windowWritesSent()),
-                        static_cast<unsigned long long>(desktop.x11->fencesSent()));
+                        static_cast<unsigned long long>(desktop.x11->fencesSent()),
+                        static_cast<unsigned long long>(desktop.x11->writeFlushes()));
             std::fflush(stdout);
         });
     controller = assembly.start(configuration, store, std::move(initialState));

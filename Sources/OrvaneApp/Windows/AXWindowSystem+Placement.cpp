@@ -188,6 +188,11 @@ void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
 }
 
 void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) {
+    setFramesThen(frames, {});
+}
+
+void AXWindowSystem::setFramesThen(const std::vector<std::pair<std::uint32_t, Rect>>& frames,
+                                   const std::function<void()>& afterWrites) {
     std::vector<Placement> written;
     written.reserve(frames.size());
     std::vector<std::pair<std::uint32_t, Rect>> notFound;
@@ -212,6 +217,7 @@ void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>
         platform_.runtime.sleepFor(retryInterval);
         for (const auto& [windowID, frame] : notFound) write(windowID, frame, setFrameTries - 1);
     }
+    if (afterWrites) afterWrites();
     for (const auto& placement : written) {
         std::optional<Rect> observed;
         withEnhancedUserInterfaceDisabled(placement.found.pid, [&] {

@@ -63,6 +63,8 @@ class AXWindowSystem final : public WindowSystem {
     /// Writes every window's frame first, then reads each back and mends it as `setFrame`
     /// does, so that one wait for the window server serves the whole batch.
     void setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) override;
+    void setFramesThen(const std::vector<std::pair<std::uint32_t, Rect>>& frames,
+                       const std::function<void()>& afterWrites) override;
     bool movesWithoutWaitingOnApplications() override;
     void focus(std::uint32_t windowID) override;
     void raise(std::uint32_t windowID) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -34,6 +35,14 @@ class WindowSystem {
     /// back. An implementation may send every write before it reads any back.
     virtual void setFrames(const std::vector<std::pair<uint32_t, Rect>>& frames) {
         for (const auto& [windowID, frame] : frames) setFrame(windowID, frame);
+    }
+    /// `setFrames`, with `afterWrites` run once every write is sent and before any is read
+    /// back (here, after the read-backs), so that what it sends follows the places without
+    /// waiting for them to land.
+    virtual void setFramesThen(const std::vector<std::pair<uint32_t, Rect>>& frames,
+                               const std::function<void()>& afterWrites) {
+        setFrames(frames);
+        afterWrites();
     }
     /// Whether placing and parking wait only on the window server, never on the window's
     /// application: then one thread carries a whole batch, with no lane per application.
