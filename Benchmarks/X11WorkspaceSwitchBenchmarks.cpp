@@ -2,9 +2,9 @@
 // a private Xvfb split into two monitors, 20 client windows on workspace "Main", switched to
 // the empty "Dev" and back. Each switch is timed from the request to its answer and to the
 // moment the X server has every window where the switch puts it (parked, or back at its
-// frame). Then 20 + 20 windows of 40 processes, watched from a second connection's events
-// (the first window to change, and the landing); and `getState` and a switch's answer with
-// 100 windows.
+// frame). Then 20 + 20 and 100 + 100 windows of 40 processes, watched from a second
+// connection's events (the first window to change, and the landing), each beside the X
+// server's floor for the same moves; and `getState` and a switch's answer with 100 windows.
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,9 +79,15 @@ struct SwitchScene {
         auto connection = platform::X11Connection::open(server->display());
         if (!connection.ok()) return connection.error();
         x = std::move(connection).value();
-        auto answer = send(commands::GetState{});
-        if (!answer || !answer->state || answer->state->windows.size() != windows.size())
-            return "the daemon does not manage every window";
+        // Many windows take a while to enter the model.
+        std::optional<IPCResponse> answer;
+        const bool managed = testing::waitUntil(
+            [&] {
+                answer = send(commands::GetState{});
+                return answer && answer->state && answer->state->windows.size() == windows.size();
+            },
+            std::chrono::seconds(60));
+        if (!managed) return "the daemon does not manage every window";
         displays = answer->state->displays;
         return {};
     }
@@ -202,9 +209,40 @@ struct FrameWatch {
     }
 };
 
-void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
-    SwitchScene scene;
-    if (auto failure = scene.open(40, 40); !failure.empty())
+/// The time from `start` until the frames `watch` hears are `done` (to the watch's last
+/// change then), none past 5 s.
+std::optional<double> landedMs(FrameWatch& watch, Clock::time_point start,
+                               const std::function<bool(const std::map<uint32_t, Rect>&)>& done) {
+    const auto deadline = start + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+        {
+            std::lock_guard guard(watch.lock);
+            if (done(watch.frames))
+                return std::chrono::duration<double, std::milli>(watch.lastChange - start).count();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return std::nullopt;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// A switch of n + n windows of 40 processes by the daemon, watched from a second
+/// connection's events (the first window to change, and the landing), and in turn with it
+/// the X server's floor: a second Xvfb holding the same windows, with no daemon, where one
+/// connection sends every window the frame the daemon's switch gives it (one configure
+/// each, the shown ones first as the daemon does), flushes once and waits for nothing.
+/// Both are timed to the last change heard.
+void BM_X11DaemonWorkspaceSwitchBesideTheFloor(benchmark::State& state) {
+    const int perSide = static_cast<int>(state.range(0));
+    SwitchScene scene, floor;
+    if (auto failure = scene.open(2 * perSide, 40); !failure.empty())
+        return state.SkipWithError(failure.c_str());
+    if (auto failure = floor.open(2 * perSide, 40, false); !failure.empty())
         return state.SkipWithError(failure.c_str());
     // The odd windows go to "Dev".
     std::vector<uint32_t> main, dev;
@@ -221,18 +259,46 @@ void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
     };
     const auto devFrames = settled("Dev");
     const auto mainFrames = settled("Main");
-    FrameWatch watch(scene);
-    if (!watch.x) return state.SkipWithError("no second connection");
-    // Under the watch's lock.
+    // The floor's windows by index, at the frames of the daemon's windows, in the daemon's
+    // order: every shown window placed, then every hidden one parked.
+    auto floorTarget = [&](bool away) {
+        std::vector<std::pair<uint32_t, Rect>> target;
+        for (const bool shown : {true, false})
+            for (std::size_t i = 0; i < scene.windows.size(); ++i)
+                if ((i % 2 == 1) == (away == shown))
+                    target.emplace_back(floor.windows[i],
+                                        (away ? devFrames : mainFrames).at(scene.windows[i]));
+        return target;
+    };
+    auto sendFloor = [&](bool away) {
+        for (const auto& [id, f] : floorTarget(away)) {
+            const uint32_t values[4] = {static_cast<uint32_t>(static_cast<int32_t>(f.x)),
+                                        static_cast<uint32_t>(static_cast<int32_t>(f.y)),
+                                        static_cast<uint32_t>(f.width),
+                                        static_cast<uint32_t>(f.height)};
+            xcb_configure_window(floor.x->raw(), id,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+        }
+        floor.x->flush();
+    };
+    sendFloor(false);
+    floor.x->sync();
+    FrameWatch watch(scene), floorWatch(floor);
+    if (!watch.x || !floorWatch.x) return state.SkipWithError("no second connection");
     auto landed = [&](const std::vector<uint32_t>& shown, const std::vector<uint32_t>& hidden,
                       const std::map<uint32_t, Rect>& target) {
-        for (auto id : shown)
-            if (watch.frames[id] != target.at(id)) return false;
-        for (auto id : hidden)
-            if (!ParkingGeometry::isParked(watch.frames[id], scene.displays)) return false;
-        return true;
+        return [&displays = scene.displays, shown, hidden,
+                target](const std::map<uint32_t, Rect>& frames) {
+            for (auto id : shown)
+                if (frames.at(id) != target.at(id)) return false;
+            for (auto id : hidden)
+                if (!ParkingGeometry::isParked(frames.at(id), displays)) return false;
+            return true;
+        };
     };
-    std::vector<double> landedMs, firstMs, answeredMs;
+    std::vector<double> daemonMs, floorMs, firstMs, answeredMs;
     bool away = false;
     for (auto _ : state) {
         away = !away;
@@ -245,104 +311,43 @@ void BM_X11DaemonWorkspaceSwitchOf20And20Windows(benchmark::State& state) {
             return state.SkipWithError("the switch was refused");
         answeredMs.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        const auto deadline = start + std::chrono::seconds(5);
-        std::optional<Clock::time_point> end, first;
-        while (!end && Clock::now() < deadline) {
-            {
-                std::lock_guard guard(watch.lock);
-                if (away ? landed(dev, main, devFrames) : landed(main, dev, mainFrames)) {
-                    end = watch.lastChange;
-                    first = watch.firstChange;
-                }
-            }
-            if (!end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto ms = landedMs(
+            watch, start, away ? landed(dev, main, devFrames) : landed(main, dev, mainFrames));
+        if (!ms) return state.SkipWithError("the windows did not land");
+        daemonMs.push_back(*ms);
+        {
+            std::lock_guard guard(watch.lock);
+            if (watch.firstChange)
+                firstMs.push_back(
+                    std::chrono::duration<double, std::milli>(*watch.firstChange - start).count());
         }
-        if (!end) return state.SkipWithError("the windows did not land");
-        const double ms = std::chrono::duration<double, std::milli>(*end - start).count();
-        landedMs.push_back(ms);
-        if (first)
-            firstMs.push_back(std::chrono::duration<double, std::milli>(*first - start).count());
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(*ms / 1000);
+
+        // The floor, at once after, in the same direction.
+        const auto target = floorTarget(away);
+        const auto floorStart = Clock::now();
+        sendFloor(away);
+        const auto floorLanded =
+            landedMs(floorWatch, floorStart, [&](const std::map<uint32_t, Rect>& frames) {
+                for (const auto& [id, f] : target)
+                    if (frames.at(id) != f) return false;
+                return true;
+            });
+        if (!floorLanded) return state.SkipWithError("the floor's windows did not land");
+        floorMs.push_back(*floorLanded);
     }
-    auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["landed_p50_ms"] = median(landedMs);
+    state.counters["landed_p50_ms"] = median(daemonMs);
+    state.counters["floor_p50_ms"] = median(floorMs);
+    state.counters["landed_per_floor"] = median(daemonMs) / median(floorMs);
     state.counters["first_change_p50_ms"] = median(firstMs);
     state.counters["answered_p50_ms"] = median(answeredMs);
 }
-BENCHMARK(BM_X11DaemonWorkspaceSwitchOf20And20Windows)
+BENCHMARK(BM_X11DaemonWorkspaceSwitchBesideTheFloor)
+    ->Arg(20)
+    ->Arg(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-
-/// What the X server alone takes for the same switch, with no daemon: every window of the
-/// 20 + 20 sent its whole new frame (one configure each) in one flush from one connection,
-/// timed to the last change a second connection hears. The floor under the daemon's figure.
-void BM_X11ServerAloneSwitchOf20And20Windows(benchmark::State& state) {
-    SwitchScene scene;
-    if (auto failure = scene.open(40, 40, false); !failure.empty())
-        return state.SkipWithError(failure.c_str());
-    const auto shown = scene.frames();
-    auto parked = [&](uint32_t id) {
-        const Rect& f = shown.at(id);
-        return Rect{1919, 1079, f.width, f.height};
-    };
-    auto send = [&](bool away) {
-        for (std::size_t i = 0; i < scene.windows.size(); ++i) {
-            const uint32_t id = scene.windows[i];
-            const bool show = (i % 2 == 1) == away;
-            const Rect f = show ? shown.at(id) : parked(id);
-            const uint32_t values[4] = {static_cast<uint32_t>(static_cast<int32_t>(f.x)),
-                                        static_cast<uint32_t>(static_cast<int32_t>(f.y)),
-                                        static_cast<uint32_t>(f.width),
-                                        static_cast<uint32_t>(f.height)};
-            xcb_configure_window(scene.x->raw(), id,
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                                 values);
-        }
-        scene.x->flush();
-    };
-    send(false);
-    scene.x->sync();
-    FrameWatch watch(scene);
-    if (!watch.x) return state.SkipWithError("no second connection");
-    std::vector<double> landedMs;
-    bool away = false;
-    for (auto _ : state) {
-        away = !away;
-        const auto start = Clock::now();
-        send(away);
-        const auto deadline = start + std::chrono::seconds(5);
-        std::optional<Clock::time_point> end;
-        while (!end && Clock::now() < deadline) {
-            {
-                std::lock_guard guard(watch.lock);
-                bool all = true;
-                for (std::size_t i = 0; i < scene.windows.size() && all; ++i) {
-                    const uint32_t id = scene.windows[i];
-                    const bool show = (i % 2 == 1) == away;
-                    all = watch.frames[id] == (show ? shown.at(id) : parked(id));
-                }
-                if (all) end = watch.lastChange;
-            }
-            if (!end) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (!end) return state.SkipWithError("the windows did not land");
-        const double ms = std::chrono::duration<double, std::milli>(*end - start).count();
-        landedMs.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    std::sort(landedMs.begin(), landedMs.end());
-    state.counters["landed_p50_ms"] = landedMs[landedMs.size() / 2];
-}
-BENCHMARK(BM_X11ServerAloneSwitchOf20And20Windows)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(40);
 
 void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) {
     SwitchScene scene;

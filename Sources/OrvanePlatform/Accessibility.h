@@ -30,6 +30,11 @@ class Accessibility {
     /// calls only ever wait on the window server (never on another application) says no,
     /// so that callers may carry many applications' windows on one thread.
     virtual bool callsWaitOnApplications() const { return true; }
+    /// From here on the window writes this thread makes may wait and go to the window server
+    /// together at the matching `sendHeldWrites` (calls nest; a read that must see them sends
+    /// them first). A backend whose every write goes out on its own ignores both.
+    virtual void holdWrites() {}
+    virtual void sendHeldWrites() {}
 
     /// The application element of a process (made without asking the process; a process
     /// that does not exist shows only when the element is used).

@@ -71,6 +71,12 @@ class Workspace {
     /// In the system's order.
     virtual std::vector<RunningApplication> runningApplications() = 0;
     virtual std::optional<RunningApplication> runningApplication(Pid pid) = 0;
+    /// Whether the process runs as an application whose windows are all hidden, as
+    /// `runningApplication` says it; a backend may tell it for less than a whole scan.
+    virtual bool isHidden(Pid pid) {
+        const auto app = runningApplication(pid);
+        return app && app->isHidden;
+    }
     virtual std::vector<RunningApplication> runningApplications(std::string_view bundleID) = 0;
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
 

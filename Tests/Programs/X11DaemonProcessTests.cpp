@@ -101,7 +101,7 @@ ComputedLayout computedLayout(const OrvaneState& state) {
 /// What the backend of a daemon started with ORVANE_X11_REPLY_REPORT asked of the X server
 /// so far: requests with replies, window writes, fences waited behind.
 struct X11Counts {
-    uint64_t replies = 0, writes = 0, fences = 0;
+    uint64_t replies = 0, writes = 0, fences = 0, flushes = 0;
 };
 
 /// The daemon's counts now (it reports them on SIGUSR1); none when it does not answer.
@@ -123,7 +123,8 @@ std::optional<X11Counts> x11CountsSoFar(test::DaemonProcess& daemon) {
     auto field = [&](const std::string& name) {
         return std::stoull(line.substr(line.find(name + "=") + name.size() + 1));
     };
-    return X11Counts{field("x11_replies"), field("x11_writes"), field("x11_fences")};
+    return X11Counts{field("x11_replies"), field("x11_writes"), field("x11_fences"),
+                     field("x11_flushes")};
 }
 
 class X11DaemonProcessTest : public ::testing::Test {
@@ -448,9 +449,11 @@ TEST_F(X11DaemonReplyCountTest, ASwitchOfTwentyAndTwentyWindowsCostsTheServerFew
     RecordProperty("replies", std::to_string(after->replies - before->replies));
     EXPECT_LE(after->replies - before->replies, 200u);
     // One configure per window, whole frame at once, and the read-backs of every placed
-    // window behind one wait for the server.
+    // window behind one wait for the server; the places go out in one flush, the parks in
+    // another.
     EXPECT_EQ(after->writes - before->writes, windows.size());
     EXPECT_LE(after->fences - before->fences, 2u);
+    EXPECT_LE(after->flushes - before->flushes, 2u);
 }
 
 /// The managing daemon (its interface on, no compositing manager) over one 1600 × 900

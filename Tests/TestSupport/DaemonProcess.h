@@ -31,6 +31,8 @@ class DaemonProcess {
 
     /// $XDG_CONFIG_HOME of the process; the preferences are in its "orvane" folder.
     const std::string& configHome() const { return configHome_; }
+    /// The process's id; -1 when it could not start.
+    pid_t pid() const { return pid_; }
     std::string output() const;
     std::string errors() const;
     /// Whether standard output holds `text` within 20 s.

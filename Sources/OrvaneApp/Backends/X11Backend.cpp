@@ -134,10 +134,11 @@ void X11Backend::watchServer(std::function<void(const std::string& line)> lost) 
     // what a piece of work costs it.
     if (processes_.environment("ORVANE_X11_REPLY_REPORT"))
         onReplyReport_ = runtime_.onSignal(SIGUSR1, [this] {
-            std::printf("x11_replies=%llu x11_writes=%llu x11_fences=%llu\n",
+            std::printf("x11_replies=%llu x11_writes=%llu x11_fences=%llu x11_flushes=%llu\n",
                         static_cast<unsigned long long>(x11_->connection().repliesAsked()),
                         static_cast<unsigned long long>(x11_->windowWritesSent()),
-                        static_cast<unsigned long long>(x11_->fencesSent()));
+                        static_cast<unsigned long long>(x11_->fencesSent()),
+                        static_cast<unsigned long long>(x11_->writeFlushes()));
             std::fflush(stdout);
         });
 }

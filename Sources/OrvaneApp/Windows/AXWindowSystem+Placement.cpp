@@ -17,6 +17,15 @@ bool inLaneOf(Pid pid) {
     return laneMark == pid;
 }
 
+/// The writes made while it lives go to the window server together.
+struct HeldWrites {
+    explicit HeldWrites(Accessibility& ax) : ax(ax) { ax.holdWrites(); }
+    ~HeldWrites() { ax.sendHeldWrites(); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+    Accessibility& ax;
+};
+
 }  // namespace
 
 void AXWindowSystem::writePosition(const AXElement& window, double x, double y) {
@@ -121,12 +130,24 @@ std::optional<Rect> AXWindowSystem::checkPlacement(const AXElement& window, cons
 
 std::optional<AXWindowSystem::Placement> AXWindowSystem::preparePlacement(std::uint32_t windowID,
                                                                           const Rect& frame,
-                                                                          int tries) {
+                                                                          int tries,
+                                                                          BatchFacts* batch) {
     auto& ax = platform_.ax;
     if (!ax.isProcessTrusted()) return std::nullopt;
     if (auto owner = ownerPID(windowID)) {
-        if (auto app = platform_.workspace.runningApplication(*owner); app && app->isHidden)
+        bool hidden;
+        if (!batch) {
+            hidden = platform_.workspace.isHidden(*owner);
+        } else if (auto seen = batch->hidden.find(*owner); seen != batch->hidden.end()) {
+            hidden = seen->second;
+        } else {
+            hidden = batch->hidden[*owner] = platform_.workspace.isHidden(*owner);
+        }
+        if (hidden) {
             platform_.workspace.unhide(*owner);
+            // Unhidden now, for the rest of the batch too.
+            if (batch) batch->hidden[*owner] = false;
+        }
     }
     const auto found = findWindow(windowID, tries);
     if (!found) return std::nullopt;
@@ -135,7 +156,10 @@ std::optional<AXWindowSystem::Placement> AXWindowSystem::preparePlacement(std::u
     if (exitNativeFullScreen(found->element)) platform_.runtime.sleepFor(fullScreenExitWait);
 
     const auto current = AXRead::frame(ax, found->element);
-    return Placement{windowID, frame, *found, writeOrder(current, frame, displayFrames())};
+    if (!batch)
+        return Placement{windowID, frame, *found, writeOrder(current, frame, displayFrames())};
+    if (!batch->displays) batch->displays = displayFrames();
+    return Placement{windowID, frame, *found, writeOrder(current, frame, *batch->displays)};
 }
 
 void AXWindowSystem::reportPlacement(const Placement& placement,
@@ -164,11 +188,17 @@ void AXWindowSystem::setFrame(std::uint32_t windowID, const Rect& frame) {
 }
 
 void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) {
+    setFramesThen(frames, {});
+}
+
+void AXWindowSystem::setFramesThen(const std::vector<std::pair<std::uint32_t, Rect>>& frames,
+                                   const std::function<void()>& afterWrites) {
     std::vector<Placement> written;
     written.reserve(frames.size());
     std::vector<std::pair<std::uint32_t, Rect>> notFound;
+    BatchFacts batch;
     auto write = [&](std::uint32_t windowID, const Rect& frame, int tries) {
-        auto placement = preparePlacement(windowID, frame, tries);
+        auto placement = preparePlacement(windowID, frame, tries, &batch);
         if (!placement) return false;
         withEnhancedUserInterfaceDisabled(placement->found.pid, [&] {
             writeFrame(placement->found.element, frame, placement->order);
@@ -178,12 +208,16 @@ void AXWindowSystem::setFrames(const std::vector<std::pair<std::uint32_t, Rect>>
     };
     // A window not found at once is looked for again after the others are written, so
     // that its retries hold none of them back.
-    for (const auto& [windowID, frame] : frames)
-        if (!write(windowID, frame, 1)) notFound.emplace_back(windowID, frame);
+    {
+        HeldWrites held(platform_.ax);
+        for (const auto& [windowID, frame] : frames)
+            if (!write(windowID, frame, 1)) notFound.emplace_back(windowID, frame);
+    }
     if (!notFound.empty()) {
         platform_.runtime.sleepFor(retryInterval);
         for (const auto& [windowID, frame] : notFound) write(windowID, frame, setFrameTries - 1);
     }
+    if (afterWrites) afterWrites();
     for (const auto& placement : written) {
         std::optional<Rect> observed;
         withEnhancedUserInterfaceDisabled(placement.found.pid, [&] {
@@ -198,10 +232,28 @@ bool AXWindowSystem::movesWithoutWaitingOnApplications() {
 }
 
 void AXWindowSystem::setPosition(std::uint32_t windowID, double x, double y) {
-    if (!platform_.ax.isProcessTrusted()) return;
-    const auto found = findWindow(windowID, setPositionTries);
-    if (!found) return;
+    writePositionOf(windowID, x, y, setPositionTries);
+}
+
+bool AXWindowSystem::writePositionOf(std::uint32_t windowID, double x, double y, int tries) {
+    if (!platform_.ax.isProcessTrusted()) return true;
+    const auto found = findWindow(windowID, tries);
+    if (!found) return false;
     withEnhancedUserInterfaceDisabled(found->pid, [&] { writePosition(found->element, x, y); });
+    return true;
+}
+
+void AXWindowSystem::setPositions(const std::vector<Position>& positions) {
+    std::vector<Position> notFound;
+    {
+        HeldWrites held(platform_.ax);
+        for (const auto& p : positions)
+            if (!writePositionOf(p.windowID, p.x, p.y, 1)) notFound.push_back(p);
+    }
+    // As in `setFrames`: the retries hold back none of the others.
+    if (notFound.empty()) return;
+    platform_.runtime.sleepFor(retryInterval);
+    for (const auto& p : notFound) writePositionOf(p.windowID, p.x, p.y, setPositionTries - 1);
 }
 
 void AXWindowSystem::inLane(Pid pid, const std::function<void()>& body) {

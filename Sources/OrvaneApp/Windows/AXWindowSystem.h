@@ -63,6 +63,8 @@ class AXWindowSystem final : public WindowSystem {
     /// Writes every window's frame first, then reads each back and mends it as `setFrame`
     /// does, so that one wait for the window server serves the whole batch.
     void setFrames(const std::vector<std::pair<std::uint32_t, Rect>>& frames) override;
+    void setFramesThen(const std::vector<std::pair<std::uint32_t, Rect>>& frames,
+                       const std::function<void()>& afterWrites) override;
     bool movesWithoutWaitingOnApplications() override;
     void focus(std::uint32_t windowID) override;
     void raise(std::uint32_t windowID) override;
@@ -73,7 +75,9 @@ class AXWindowSystem final : public WindowSystem {
     void forgetAllExcept(const std::set<std::uint32_t>& keep) override;
 
     /// Moves the window without sizing it or reading it back (parking).
-    void setPosition(std::uint32_t windowID, double x, double y);
+    void setPosition(std::uint32_t windowID, double x, double y) override;
+    /// The moves' writes go to the window server together.
+    void setPositions(const std::vector<Position>& positions) override;
     /// Runs `body` on the calling thread as the lane of one application: its
     /// "AXEnhancedUserInterface" is switched off once around the whole body (when it was
     /// on), and placements of its windows inside skip their own switching.
@@ -125,7 +129,13 @@ class AXWindowSystem final : public WindowSystem {
                                                       platform::Pid pid);
 
     // Placement
-    std::optional<Placement> preparePlacement(std::uint32_t windowID, const Rect& frame, int tries);
+    /// What every placement of a batch asks alike, asked once for the batch.
+    struct BatchFacts {
+        std::map<platform::Pid, bool> hidden;
+        std::optional<std::vector<DisplayInfo>> displays;
+    };
+    std::optional<Placement> preparePlacement(std::uint32_t windowID, const Rect& frame, int tries,
+                                              BatchFacts* batch = nullptr);
     void writeFrame(const platform::AXElement& window, const Rect& frame, const WriteOrder& order);
     /// Reads the placed window back and mends a size or origin that did not take; gives
     /// the frame it ends at, none when it cannot be read.
@@ -139,6 +149,8 @@ class AXWindowSystem final : public WindowSystem {
                                  const std::vector<DisplayInfo>& displays);
     void withEnhancedUserInterfaceDisabled(platform::Pid pid, const std::function<void()>& body);
     void writePosition(const platform::AXElement& window, double x, double y);
+    /// `setPosition` with this many lookups; false when the window was not found.
+    bool writePositionOf(std::uint32_t windowID, double x, double y, int tries);
     void writeSize(const platform::AXElement& window, double width, double height);
 
     platform::Platform& platform_;

@@ -35,25 +35,29 @@ void CornerParkingStrategy::park(const std::vector<uint32_t>& windowIDs,
         if (!knownFrames.count(id)) unknown.insert(id);
     if (!unknown.empty()) frames.merge(liveFrames(unknown));
 
-    for (auto id : windowIDs) {
-        auto found = frames.find(id);
-        if (found == frames.end()) continue;
-        const Rect frame = found->second;
-        const bool alreadyParked = ParkingGeometry::isParked(frame, displays);
-        {
-            std::lock_guard guard(lock_);
-            if (stopping_) return;
-            parkedIDs_.insert(id);
-            if (alreadyParked) continue;
-            framesBeforeParking_[id] = frame;
-            ++movesInFlight_;
-        }
-        const auto origin = ParkingGeometry::parkOrigin({frame.width, frame.height},
-                                                        displayUUID(frame, displays), displays);
-        if (origin) ax_.setPosition(id, origin->x, origin->y);
+    // Every window is marked before any moves, and the moves go out together.
+    std::vector<WindowSystem::Position> moves;
+    int marked = 0;
+    {
         std::lock_guard guard(lock_);
-        --movesInFlight_;
+        if (stopping_) return;
+        for (auto id : windowIDs) {
+            auto found = frames.find(id);
+            if (found == frames.end()) continue;
+            const Rect frame = found->second;
+            parkedIDs_.insert(id);
+            if (ParkingGeometry::isParked(frame, displays)) continue;
+            framesBeforeParking_[id] = frame;
+            ++marked;
+            const auto origin = ParkingGeometry::parkOrigin({frame.width, frame.height},
+                                                            displayUUID(frame, displays), displays);
+            if (origin) moves.push_back({id, origin->x, origin->y});
+        }
+        movesInFlight_ += marked;
     }
+    if (!moves.empty()) ax_.setPositions(moves);
+    std::lock_guard guard(lock_);
+    movesInFlight_ -= marked;
 }
 
 void CornerParkingStrategy::unpark(const std::vector<uint32_t>& windowIDs) {

@@ -120,8 +120,18 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
     const bool together = windowSystem_.movesWithoutWaitingOnApplications();
     const double start = runtime_.clock().uptimeSeconds();
     auto& laneQueue = runtime_.globalQueue(QualityOfService::userInteractive);
+    // Together, the parks follow the places on the wire at once, and the places are read
+    // back after: no round trip between the two.
+    auto parkTogether = [&] {
+        std::vector<uint32_t> parks;
+        for (const auto& lane : lanes) {
+            const auto wanted = parksStillWanted(*lane, context->generation);
+            parks.insert(parks.end(), wanted.begin(), wanted.end());
+        }
+        if (!parks.empty()) parking_.park(parks, context->frames);
+    };
     if (together) {
-        placeTogether(lanes, *context);
+        placeTogether(lanes, *context, parkTogether);
     } else {
         auto group = runtime_.makeGroup();
         for (const auto& lane : lanes) {
@@ -158,12 +168,6 @@ void WindowMover::run(const std::vector<WindowMove>& moves, const WindowTable& k
     }
 
     if (together) {
-        std::vector<uint32_t> parks;
-        for (const auto& lane : lanes) {
-            const auto wanted = parksStillWanted(*lane, context->generation);
-            parks.insert(parks.end(), wanted.begin(), wanted.end());
-        }
-        if (!parks.empty()) parking_.park(parks, context->frames);
         Perf::end("WindowMoves", interval);
         return;
     }
@@ -225,13 +229,16 @@ void WindowMover::runLane(const std::shared_ptr<Lane>& lane,
 }
 
 void WindowMover::placeTogether(const std::vector<std::shared_ptr<Lane>>& lanes,
-                                const RunContext& context) {
+                                const RunContext& context, const std::function<void()>& then) {
     std::vector<std::pair<uint32_t, Rect>> places;
     for (const auto& lane : lanes)
         places.insert(places.end(), lane->places.begin(), lane->places.end());
-    if (places.empty()) return;
+    if (places.empty()) {
+        then();
+        return;
+    }
     const double start = runtime_.clock().uptimeSeconds();
-    windowSystem_.setFrames(places);
+    windowSystem_.setFramesThen(places, then);
     std::lock_guard guard(context.slowest.lock);
     context.slowest.seconds = runtime_.clock().uptimeSeconds() - start;
     context.slowest.pid = context.ownerOf(places.front().first).value_or(0);

@@ -27,7 +27,7 @@ namespace orvane {
 /// empty desktop for longer than the slowest application takes. A lane still placing at
 /// that point parks its own windows when its places are done. A window system whose moves
 /// never wait on an application gets the whole batch on the run's own thread instead:
-/// every place (`setFrames`), then every park.
+/// every place written (`setFramesThen`), then every park, then the places read back.
 ///
 /// Runs happen on one serial queue (the ax queue), one after another; work posted to that
 /// queue after `enqueue` runs after that batch's run returned. A lane that overruns the
@@ -64,8 +64,9 @@ class WindowMover {
 
     void runLane(const std::shared_ptr<Lane>& lane,
                  const std::shared_ptr<const RunContext>& context);
-    /// Every lane's places in one call on the calling thread.
-    void placeTogether(const std::vector<std::shared_ptr<Lane>>& lanes, const RunContext& context);
+    /// Every lane's places in one call on the calling thread, `then` once they are sent.
+    void placeTogether(const std::vector<std::shared_ptr<Lane>>& lanes, const RunContext& context,
+                       const std::function<void()>& then);
     void hide(const Lane& lane, const RunContext& context);
     std::map<uint32_t, int32_t> ownerPIDs() const;
     /// Records that `generation` places these windows; the newest run wins.

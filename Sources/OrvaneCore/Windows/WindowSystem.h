@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -35,6 +36,14 @@ class WindowSystem {
     virtual void setFrames(const std::vector<std::pair<uint32_t, Rect>>& frames) {
         for (const auto& [windowID, frame] : frames) setFrame(windowID, frame);
     }
+    /// `setFrames`, with `afterWrites` run once every write is sent and before any is read
+    /// back (here, after the read-backs), so that what it sends follows the places without
+    /// waiting for them to land.
+    virtual void setFramesThen(const std::vector<std::pair<uint32_t, Rect>>& frames,
+                               const std::function<void()>& afterWrites) {
+        setFrames(frames);
+        afterWrites();
+    }
     /// Whether placing and parking wait only on the window server, never on the window's
     /// application: then one thread carries a whole batch, with no lane per application.
     virtual bool movesWithoutWaitingOnApplications() { return false; }
@@ -55,6 +64,15 @@ class WindowSystem {
 
     /// Moves the window's top-left corner there without touching its size (parking).
     virtual void setPosition(uint32_t windowID, double x, double y) = 0;
+    /// Moves each window as `setPosition` does, in this order; the writes may go to the
+    /// window server together.
+    struct Position {
+        uint32_t windowID;
+        double x, y;
+    };
+    virtual void setPositions(const std::vector<Position>& positions) {
+        for (const auto& p : positions) setPosition(p.windowID, p.x, p.y);
+    }
     /// Owners the caller already knows (window number to process), so that later calls
     /// for those windows skip asking the window list.
     virtual void rememberOwners(const std::map<uint32_t, int32_t>& owners) = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -121,8 +122,12 @@ void PsiMemoryPressure::publish(MemoryPressureLevel level) {
 }
 
 void PsiMemoryPressure::run() {
-    const int timeout = static_cast<int>(interval_ * 1000);
+    pthread_setname_np(pthread_self(), "mem-pressure");
+    const int interval = static_cast<int>(interval_ * 1000);
     while (!stopping_) {
+        // At the normal level the triggers say when to look; above it only the averages
+        // say when the stall has passed. Without triggers the averages are all there is.
+        const int timeout = hasTriggers() && level_ == MemoryPressureLevel::normal ? -1 : interval;
         pollfd fds[3];
         nfds_t count = 0;
         for (int fd : {wake_[0], triggers_[0], triggers_[1]})

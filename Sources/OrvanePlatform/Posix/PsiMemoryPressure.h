@@ -16,9 +16,10 @@ namespace orvane::platform {
 /// Memory pressure from the kernel's pressure stall information (`/proc/pressure/memory`).
 /// A thread waits in `poll` on two triggers (some task stalled 150 ms, or every task stalled
 /// 100 ms, within 2 s: warning and critical) where the kernel lets this user make them, and
-/// reads the file's ten-second averages every `interval` seconds: critical when every task
-/// was stalled 10 % of the time, warning when some task was 10 %, normal below 5 % and 2 %
-/// again. Changes of level reach the observers on the main queue.
+/// reads the file's ten-second averages every `interval` seconds while the level is raised
+/// (at the normal level only a trigger wakes it; without triggers, always): critical when
+/// every task was stalled 10 % of the time, warning when some task was 10 %, normal below
+/// 5 % and 2 % again. Changes of level reach the observers on the main queue.
 class PsiMemoryPressure final : public MemoryPressureSource {
   public:
     /// None when the file cannot be read (a kernel without pressure stall information).

@@ -130,7 +130,7 @@ std::optional<std::string> X11Connection::text(xcb_window_t window, xcb_atom_t p
 
 void X11Connection::sendClientMessage(xcb_window_t destination, xcb_window_t window,
                                       xcb_atom_t type, std::array<std::uint32_t, 5> data,
-                                      std::uint32_t eventMask) {
+                                      std::uint32_t eventMask, bool flush) {
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
@@ -139,7 +139,7 @@ void X11Connection::sendClientMessage(xcb_window_t destination, xcb_window_t win
     ev.type = type;
     for (std::size_t i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
     xcb_send_event(connection_, 0, destination, eventMask, reinterpret_cast<const char*>(&ev));
-    xcb_flush(connection_);
+    if (flush) xcb_flush(connection_);
 }
 
 void X11Connection::sync() {

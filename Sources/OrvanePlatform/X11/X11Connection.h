@@ -56,9 +56,11 @@ class X11Connection {
     /// A text property: UTF8_STRING as is, STRING converted from Latin-1.
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
 
-    /// Sends a client message of format 32 to `destination` with the given event mask.
+    /// Sends a client message of format 32 to `destination` with the given event mask;
+    /// without `flush` it waits in the buffer for the caller's next flush.
     void sendClientMessage(xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
-                           std::array<std::uint32_t, 5> data, std::uint32_t eventMask);
+                           std::array<std::uint32_t, 5> data, std::uint32_t eventMask,
+                           bool flush = true);
     void flush() { xcb_flush(connection_); }
     /// Requests with replies the backend has asked of this connection so far: a test's and
     /// a benchmark's measure of what a piece of work costs the server.

@@ -52,7 +52,8 @@ bool X11Desktop::parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int3
         if (!parked)
             x_->sendClientMessage(
                 x_->root(), f.window, x_->atoms().wmChangeState, {3, 0, 0, 0, 0},
-                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                !holdingWrites());
         mirror_.write([&](X11Mirror::Desktop& d) {
             auto& entry = d.parked[f.window];
             entry.x = insideX;
@@ -67,7 +68,7 @@ bool X11Desktop::parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int3
                                      static_cast<std::uint32_t>(insideY)};
         xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, f.window, x_->atoms().parked,
                             XCB_ATOM_CARDINAL, 32, 2, at);
-        x_->flush();
+        flushWrite();
         return true;
     }
     if (parked) {
@@ -82,7 +83,7 @@ bool X11Desktop::parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int3
         xcb_delete_property(x_->raw(), f.window, x_->atoms().parked);
         // Mapping an iconic client is how ICCCM brings it back; the manager carries it out.
         wrote(f.window, xcb_map_window(x_->raw(), f.window).sequence, true);
-        x_->flush();
+        flushWrite();
     }
     returnTransients(f.window);
     return false;

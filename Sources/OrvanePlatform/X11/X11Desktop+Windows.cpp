@@ -21,6 +21,10 @@ std::uint32_t toExtent(double v) {
     return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 32767.0));
 }
 
+/// The desktop whose writes this thread holds, and how deep.
+thread_local const X11Desktop* heldBy = nullptr;
+thread_local int heldDepth = 0;
+
 /// Down to the step, as window managers round, so that a window never outgrows the frame
 /// it was given.
 double roundDownToStep(double value, double step, double base) {
@@ -204,6 +208,29 @@ std::uint32_t X11Desktop::sendFence() {
     return cookie.sequence;
 }
 
+void X11Desktop::holdWrites() {
+    if (heldDepth++ == 0) heldBy = this;
+}
+
+void X11Desktop::sendHeldWrites() {
+    if (heldDepth == 0 || --heldDepth > 0) return;
+    const bool mine = heldBy == this;
+    heldBy = nullptr;
+    if (!mine) return;
+    writeFlushes_.fetch_add(1, std::memory_order_relaxed);
+    x_->flush();
+}
+
+bool X11Desktop::holdingWrites() const {
+    return heldBy == this;
+}
+
+void X11Desktop::flushWrite() {
+    if (holdingWrites()) return;
+    writeFlushes_.fetch_add(1, std::memory_order_relaxed);
+    x_->flush();
+}
+
 void X11Desktop::awaitWrites(xcb_window_t window) {
     awaitWrite(mirror_.unseenWrite(window));
 }
@@ -298,7 +325,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                     .sequence;
             wrote(f.window, sequence);
             if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
-            x_->flush();
+            flushWrite();
             return AXError::success;
         };
         if (f.states(ewmh).maximized()) {
@@ -313,7 +340,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
             // stood, and takes a placement to that old frame for one already carried out: a
             // step aside makes the placement that follows move the window.
             if (!position) {
-                x_->flush();
+                flushWrite();
                 return AXError::success;
             }
             return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
@@ -357,7 +384,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     }
     if (mask == 0) return AXError::success;
     wrote(f.window, xcb_configure_window(x_->raw(), f.window, mask, values).sequence);
-    x_->flush();
+    flushWrite();
     return AXError::success;
 }
 

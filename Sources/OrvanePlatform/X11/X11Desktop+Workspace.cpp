@@ -161,6 +161,16 @@ std::optional<RunningApplication> X11Desktop::runningApplication(Pid pid) {
     return std::nullopt;
 }
 
+bool X11Desktop::isHidden(Pid pid) {
+    // As a scan counts them: hidden when no window of it shows and one is iconified.
+    awaitStateWrites();
+    int shown = 0, iconified = 0;
+    forEachClient(true, pid, [&](const X11WindowFacts& f) {
+        if (f.pid && !f.overrideRedirect) ++(f.viewable ? shown : iconified);
+    });
+    return shown == 0 && iconified > 0;
+}
+
 std::vector<RunningApplication> X11Desktop::runningApplications(std::string_view bundleID) {
     std::vector<RunningApplication> list;
     for (auto& app : scanApplications())

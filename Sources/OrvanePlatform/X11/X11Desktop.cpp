@@ -401,6 +401,7 @@ void X11Desktop::setOwnWindow(xcb_window_t window, std::optional<std::int32_t> l
 }
 
 void X11Desktop::eventLoop() {
+    pthread_setname_np(pthread_self(), "x11-events");
     std::vector<std::pair<std::uint64_t, EventSink>> sinks;
     while (!stopping_) {
         xcb_generic_event_t* event = xcb_wait_for_event(x_->raw());
@@ -679,6 +680,7 @@ void X11Desktop::handleEvent(const xcb_generic_event_t* event) {
 }
 
 void X11Desktop::processLoop() {
+    pthread_setname_np(pthread_self(), "x11-processes");
     while (!stopping_) {
         std::vector<pollfd> fds;
         std::vector<Pid> pids;

@@ -70,6 +70,11 @@ class X11Desktop final : public Accessibility,
     /// Reads come from the mirror and writes are sent without waiting; only a read that
     /// must see our own write waits, and then on the X server.
     bool callsWaitOnApplications() const override { return false; }
+    /// Moves, resizes and parks of this thread go into xcb's buffer until the last
+    /// `sendHeldWrites`, which flushes them in one write; a fence (a read that must see
+    /// them) flushes them with it.
+    void holdWrites() override;
+    void sendHeldWrites() override;
     AXElement application(Pid pid) override;
     void setMessagingTimeout(const AXElement&, double) override {}
     AXError copyAttribute(const AXElement& element, std::string_view attribute,
@@ -110,6 +115,8 @@ class X11Desktop final : public Accessibility,
     Pid ownPid() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> runningApplication(Pid pid) override;
+    /// From the mirror alone: no process facts are looked up.
+    bool isHidden(Pid pid) override;
     std::vector<RunningApplication> runningApplications(std::string_view bundleID) override;
     std::optional<RunningApplication> frontmostApplication() override;
     bool unhide(Pid pid) override;
@@ -164,6 +171,8 @@ class X11Desktop final : public Accessibility,
     /// test's measure of what a piece of work sends the server.
     std::uint64_t windowWritesSent() const { return windowWrites_.load(std::memory_order_relaxed); }
     std::uint64_t fencesSent() const { return fences_.load(std::memory_order_relaxed); }
+    /// Flushes of window writes so far (each one write to the socket), fences' aside.
+    std::uint64_t writeFlushes() const { return writeFlushes_.load(std::memory_order_relaxed); }
 
     /// Sees every event of the desktop's connection on its event thread, before the desktop
     /// does; true keeps the event from the desktop. A sink must not block: it may send
@@ -218,6 +227,10 @@ class X11Desktop final : public Accessibility,
     /// Sends a request whose event shows the event thread has handled everything before;
     /// gives its sequence.
     std::uint32_t sendFence();
+    /// Flushes a window write, unless this thread holds its writes (`holdWrites`).
+    void flushWrite();
+    /// Whether this thread holds its writes to this desktop now.
+    bool holdingWrites() const;
 
     // Window writes: sent, flushed, never waited for. Without a window manager, a move or a
     // resize to where the mirror has the window, with none of our writes to it unseen, sends
@@ -326,6 +339,7 @@ class X11Desktop final : public Accessibility,
     std::atomic<bool> fenceSent_{false};
     std::atomic<std::uint64_t> windowWrites_{0};
     std::atomic<std::uint64_t> fences_{0};
+    std::atomic<std::uint64_t> writeFlushes_{0};
     std::mutex processFactsLock_;
     std::map<Pid, ProcessFacts> processFacts_;  ///< under `processFactsLock_`
     PosixProcesses programs_{{}};

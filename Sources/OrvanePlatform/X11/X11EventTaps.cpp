@@ -1,6 +1,7 @@
 #include "X11/X11EventTaps.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xtest.h>
@@ -97,6 +98,9 @@ std::uint16_t findNumLockMask(xcb_connection_t* c) {
     return mask;
 }
 
+/// Set on the tap thread, which takes its queue itself.
+thread_local bool onTapThread = false;
+
 constexpr std::uint16_t allButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
                                      XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
 
@@ -163,7 +167,9 @@ std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventM
         taps_.insert(taps_.begin(), tap);
     else
         taps_.push_back(tap);
-    if (!refreshGrabs()) {
+    const bool grabbed = refreshGrabs();
+    lookAtQueue();
+    if (!grabbed) {
         std::erase(taps_, tap);
         refreshGrabs();
         tap->setChangeHandler(nullptr);
@@ -171,6 +177,10 @@ std::shared_ptr<EventTap> X11EventTaps::createTap(TapPlacement placement, EventM
         return nullptr;
     }
     return tap;
+}
+
+void X11EventTaps::lookAtQueue() {
+    if (!onTapThread) wake_->signal();
 }
 
 bool X11EventTaps::refreshGrabs() {
@@ -275,6 +285,7 @@ std::vector<KeyChord> X11EventTaps::setKeys(EventTap& tap, std::vector<KeyChord>
     tap.storeKeys(keys);
     std::lock_guard lock(mutex_);
     refreshGrabs();
+    lookAtQueue();
     std::vector<KeyChord> refused;
     for (const KeyChord& chord : keys)
         if (refusedKeys_.count(chord) || !x11::xKeyCode(chord.keyCode)) refused.push_back(chord);
@@ -334,6 +345,7 @@ std::optional<PlistArray> X11EventTaps::copySymbolicHotKeys() {
     }
     // The probes are let go of before the answer: another client may take any of them next.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    lookAtQueue();
     return held;
 }
 
@@ -378,7 +390,10 @@ bool X11EventTaps::post(const TapEvent& event) {
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x_->root(), rootX, rootY, 0);
     if (type != XCB_MOTION_NOTIFY)
         xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, x_->root(), 0, 0, 0);
-    return xcb_flush(c) > 0;
+    // A flush that has to wait for the socket reads what the server sent meanwhile.
+    const bool sent = xcb_flush(c) > 0;
+    lookAtQueue();
+    return sent;
 }
 
 std::int64_t X11EventTaps::takeMarker(std::uint8_t button, bool press) {
@@ -418,6 +433,8 @@ std::optional<TapEvent> X11EventTaps::runChain(TapEvent event) {
 }
 
 void X11EventTaps::loop() {
+    onTapThread = true;
+    pthread_setname_np(pthread_self(), "x11-taps");
     xcb_connection_t* c = x_->raw();
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_->fd, POLLIN, 0}};
     for (;;) {
@@ -426,9 +443,9 @@ void X11EventTaps::loop() {
             std::free(event);
         }
         if (xcb_connection_has_error(c) || wake_->stopping) return;
-        // Another thread waiting for a reply may have queued events meanwhile: look again
-        // soon even when nothing wakes us.
-        ::poll(fds, 2, 50);
+        // Events another thread's wait for a reply took off the socket are in xcb's queue,
+        // not readable on it: that thread wakes us afterwards (`lookAtQueue`).
+        ::poll(fds, 2, -1);
         if (fds[1].revents & POLLIN) {
             wake_->drain();
             if (wake_->stopping) return;

@@ -72,6 +72,9 @@ class X11EventTaps final : public EventTaps {
     void handleKey(const xcb_key_press_event_t& event);
     Point toGlobal(std::int32_t rootX, std::int32_t rootY);
     std::int64_t takeMarker(std::uint8_t button, bool press);
+    /// Wakes the tap thread after a call on another thread that waited for replies, so
+    /// that it takes the events that wait read into xcb's queue.
+    void lookAtQueue();
 
     X11Desktop& desktop_;
     std::unique_ptr<X11Connection> x_;

@@ -114,9 +114,9 @@ TEST_F(CornerParkingStrategyTest, NothingIsParkedOnceShutdownHasBegun) {
     EXPECT_TRUE(parking.allParkedWindowIDs().empty());
 }
 
-TEST_F(CornerParkingStrategyTest, RestoreWaitsForAParkAlreadyMovingItsWindow) {
-    // A lane's park is between marking window 1 and its move when shutdown begins: the
-    // restore must land after that move, or the window stays in the corner after exit.
+TEST_F(CornerParkingStrategyTest, RestoreWaitsForAParkAlreadyMovingItsWindows) {
+    // A lane's park has marked its windows and is moving them when shutdown begins: the
+    // restore must land after those moves, or a window stays in the corner after exit.
     ax.writeLatency = 0.02;
     ax.openWindow(1, Rect{0, 0, 500, 500});
     runtime.globalQueue(QualityOfService::userInteractive).async([this] {
@@ -126,9 +126,14 @@ TEST_F(CornerParkingStrategyTest, RestoreWaitsForAParkAlreadyMovingItsWindow) {
     parking.restoreAll();
     runtime.advance(1);
     EXPECT_EQ(ax.frame(1), (Rect{0, 0, 500, 500}));
-    EXPECT_EQ(ax.frame(2), std::nullopt);  // never parked: shutdown had begun
+    EXPECT_EQ(ax.frame(2), (Rect{50, 50, 500, 500}));
     EXPECT_EQ(ax.log(),
-              (Strings{"position 1 (1439, 899) lane -", "frame 1 (0, 0, 500, 500) lane -"}));
+              (Strings{"position 1 (1439, 899) lane -", "position 2 (1439, 899) lane -",
+                       "frame 1 (0, 0, 500, 500) lane -", "frame 2 (50, 50, 500, 500) lane -"}));
+    // A park asked for after that moves nothing.
+    parking.park({1}, {{1, Rect{0, 0, 500, 500}}});
+    runtime.advance(1);
+    EXPECT_EQ(ax.log().size(), 4u);
 }
 
 }  // namespace

@@ -152,15 +152,19 @@ TEST_F(X11ApplicationsTest, AClientIsNamedByItsExecutableAndHiddenWhenEveryWindo
     client.command("iconify A");
     ASSERT_TRUE(waitUntil([&] { return shownWindowsOf(pid) == 1; }));
     EXPECT_FALSE(desktop->runningApplication(pid)->isHidden);  // one window still shows
+    EXPECT_FALSE(desktop->isHidden(pid));
     client.command("iconify B");
     ASSERT_TRUE(waitUntil([&] { return desktop->runningApplication(pid)->isHidden; }));
+    EXPECT_TRUE(desktop->isHidden(pid));
 
     EXPECT_TRUE(desktop->unhide(pid));
     EXPECT_FALSE(desktop->runningApplication(pid)->isHidden);
+    EXPECT_FALSE(desktop->isHidden(pid));
     EXPECT_EQ(shownWindowsOf(pid), 2);
     ASSERT_TRUE(waitUntil([&] { return !unhidden.empty(); }));
     EXPECT_EQ(unhidden, std::vector<Pid>{pid});
     EXPECT_FALSE(desktop->unhide(999999));
+    EXPECT_FALSE(desktop->isHidden(999999));
 }
 
 }  // namespace

@@ -183,6 +183,40 @@ TEST_F(X11MirrorTest, APositionAndSizeWrittenTogetherAreOneConfigureReadBackAsIt
               AXError::attributeUnsupported);
 }
 
+TEST_F(X11MirrorTest, HeldWritesGoOutInOneFlushAndAReadOfThemSendsThemFirst) {
+    auto& client = startClient();
+    std::vector<AXElement> windows;
+    for (int i = 0; i < 20; ++i)
+        windows.push_back(windowElement(
+            client.pid(), client.openWindow("W" + std::to_string(i) +
+                                            " x=" + std::to_string(i * 20) + " y=40 w=300 h=200")));
+    const auto flushes = desktop->writeFlushes();
+    desktop->holdWrites();
+    desktop->holdWrites();  // nested: the outer one sends
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const double x = 100.0 + static_cast<double>(i);
+        if (i % 2)
+            ASSERT_EQ(desktop->setAttribute(windows[i], "AXPosition", Point{1919, 1079}),
+                      AXError::success);
+        else
+            ASSERT_EQ(desktop->setPositionAndSize(windows[i], Point{x, 300}, Size{640, 480}),
+                      AXError::success);
+    }
+    desktop->sendHeldWrites();
+    // A read that must see a held write does not wait for the hold to end.
+    AXValue position;
+    ASSERT_EQ(desktop->copyAttribute(windows[2], "AXPosition", position), AXError::success);
+    EXPECT_EQ(axPoint(position), (Point{102, 300}));
+    desktop->sendHeldWrites();
+    EXPECT_EQ(desktop->writeFlushes() - flushes, 1u);
+    EXPECT_EQ(client.command("geometry W19"), "geometry W19 1919 1079 300 200");
+    EXPECT_EQ(client.command("geometry W0"), "geometry W0 100 300 640 480");
+    // Unheld, each write goes out on its own.
+    ASSERT_EQ(desktop->setAttribute(windows[0], "AXPosition", Point{5, 6}), AXError::success);
+    ASSERT_EQ(desktop->setAttribute(windows[1], "AXPosition", Point{7, 8}), AXError::success);
+    EXPECT_EQ(desktop->writeFlushes() - flushes, 3u);
+}
+
 TEST_F(X11MirrorTest, TwentyPlacedAndTwentyParkedWindowsCostTheServerNoReplies) {
     // What the window system asks of the desktop for each window of a switch: its state,
     // then a placement read back, or a park. Every read is the mirror's; the read-backs
