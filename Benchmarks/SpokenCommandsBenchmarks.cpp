@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -132,11 +131,10 @@ enum class Variant { loop, bare, checked, loopEarlier, loopDithered };
 
 std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
     std::vector<Heard> heard(takes.size());
-    std::atomic<std::size_t> next{0};
     const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency() / 2));
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, w] {
             SndfileAudioFiles files;
             std::optional<double> margin;
             PocketsphinxRecognizer::Options options{"", 0.01, [&](const std::string& line) {
@@ -154,7 +152,9 @@ std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
             if (variant == Variant::loopDithered) options.dither = true;
             if (variant == Variant::checked) options.leastMargin = -1e12;
             PocketsphinxRecognizer recognizer(options, files);
-            for (std::size_t i; (i = next++) < takes.size();) {
+            // Every worker-th take, so that each recogniser hears the same takes in the same
+            // order each run: the channel mean it carries from take to take moves the result.
+            for (std::size_t i = w; i < takes.size(); i += workers) {
                 margin.reset();
                 heard[i].text = hear(recognizer, takes[i].spoken.samples).first;
                 heard[i].margin = margin;
