@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -128,15 +127,14 @@ struct Heard {
 /// Every take of the set heard by `workers` recognisers at once, each take by a stream of its
 /// own. With the phone check, nothing is rejected here: the margins are judged afterwards.
 /// The recogniser's settings compared.
-enum class Variant { loop, bare, checked, loopUndithered };
+enum class Variant { loop, bare, checked, loopEarlier, loopDithered };
 
 std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
     std::vector<Heard> heard(takes.size());
-    std::atomic<std::size_t> next{0};
     const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency() / 2));
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, w] {
             SndfileAudioFiles files;
             std::optional<double> margin;
             PocketsphinxRecognizer::Options options{"", 0.01, [&](const std::string& line) {
@@ -144,10 +142,19 @@ std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
                                                             margin = std::stod(line.substr(13));
                                                     }};
             options.wordLoop = variant != Variant::bare && variant != Variant::checked;
-            options.dither = variant != Variant::loopUndithered;
+            if (variant == Variant::loopEarlier) {
+                // The settings before the tuning: the library's silence probability, its
+                // voice-activity gate, no dither.
+                options.silenceProbability = 0.005;
+                options.voiceActivity = true;
+                options.dither = false;
+            }
+            if (variant == Variant::loopDithered) options.dither = true;
             if (variant == Variant::checked) options.leastMargin = -1e12;
             PocketsphinxRecognizer recognizer(options, files);
-            for (std::size_t i; (i = next++) < takes.size();) {
+            // Every worker-th take, so that each recogniser hears the same takes in the same
+            // order each run: the channel mean it carries from take to take moves the result.
+            for (std::size_t i = w; i < takes.size(); i += workers) {
                 margin.reset();
                 heard[i].text = hear(recognizer, takes[i].spoken.samples).first;
                 heard[i].margin = margin;
@@ -162,12 +169,22 @@ struct Figures {
     double quiet[2] = {0, 0};     ///< clean, noisy: outside sentences doing nothing
 };
 
-/// The shares with texts below `least` heard as nothing.
+/// The voices the settings were tuned on; the others are held out, to show the figures do
+/// not hold for the tuned voices alone.
+bool tunedOn(const Take& take) {
+    const auto voice = take.spoken.voice.substr(0, take.spoken.voice.find('@'));
+    return voice == "en-us" || voice == "en-us+m3" || voice == "en-gb+f2";
+}
+
+enum class Half { all, tuned, heldOut };
+
+/// The shares with texts below `least` heard as nothing, over the takes of `half`.
 Figures judged(const std::vector<Take>& takes, const std::vector<Heard>& heard, double least,
-               bool verbose) {
+               bool verbose, Half half = Half::all) {
     int right[2] = {0, 0}, commands[2] = {0, 0}, quiet[2] = {0, 0}, outside[2] = {0, 0};
     for (std::size_t i = 0; i < takes.size(); ++i) {
         const auto& take = takes[i];
+        if (half != Half::all && tunedOn(take) != (half == Half::tuned)) continue;
         const int noisy = take.spoken.noisy ? 1 : 0;
         const bool kept = !heard[i].margin || *heard[i].margin >= least;
         const std::string text = kept ? heard[i].text : "";
@@ -198,11 +215,11 @@ Figures judged(const std::vector<Take>& takes, const std::vector<Heard>& heard, 
     return figures;
 }
 
-/// The argument is the variant: 0 the word loop beside the commands, dithered; 3 the same
-/// undithered (the recogniser's default). 1, the commands alone, stopped making progress
-/// part-way through the set, and 2, checked against a phone loop (margins swept with
-/// ORVANE_BENCH_SWEEP=1), takes many times the grammar's search: both are left out of the
-/// run until they are mended.
+/// The argument is the variant: 0 the recogniser's settings (the word loop beside the
+/// commands, loop words around a command dropped); 3 the same with the settings before the
+/// tuning; 4 the same dithered; 1 the commands alone, which bounds what any rejection can keep.
+/// 2, checked against a phone loop (margins swept with ORVANE_BENCH_SWEEP=1), takes many times
+/// the grammar's search and is left out of the run.
 /// ORVANE_BENCH_VERBOSE=1 prints every take gone wrong.
 void BM_SpokenCommandsRecognised(benchmark::State& state) {
     SndfileAudioFiles probeFiles;
@@ -220,6 +237,14 @@ void BM_SpokenCommandsRecognised(benchmark::State& state) {
         state.counters["outside_clean_quiet_pct"] = figures.quiet[0];
         state.counters["outside_noisy_quiet_pct"] = figures.quiet[1];
         state.counters["takes"] = static_cast<double>(takes.size());
+        for (auto [half, name] : {std::pair{Half::tuned, "tuned"}, {Half::heldOut, "heldout"}}) {
+            const Figures part = judged(takes, heard, -1e12, false, half);
+            const std::string tail = std::string("_") + name + "_pct";
+            state.counters["commands_clean" + tail] = part.commands[0];
+            state.counters["commands_noisy" + tail] = part.commands[1];
+            state.counters["outside_clean_quiet" + tail] = part.quiet[0];
+            state.counters["outside_noisy_quiet" + tail] = part.quiet[1];
+        }
         if (variant == Variant::checked && std::getenv("ORVANE_BENCH_SWEEP"))
             for (double m = -3000; m <= 0; m += 100) {
                 const Figures at = judged(takes, heard, m, false);
@@ -233,6 +258,8 @@ BENCHMARK(BM_SpokenCommandsRecognised)
     ->ArgName("variant")
     ->Arg(0)
     ->Arg(3)
+    ->Arg(4)
+    ->Arg(1)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

@@ -2,6 +2,7 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
+#include <sphinxbase/err.h>
 #include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -40,19 +42,26 @@ class PocketsphinxRecognizer::Decoder {
         const auto hmm = (folder / "en-us").string(),
                    dict = (folder / "cmudict-en-us.dict").string(),
                    phones = (folder / "en-us-phone.lm.bin").string();
-        const auto penalty = std::to_string(options.wordPenalty);
+        const auto penalty = std::to_string(options.wordPenalty),
+                   silence = std::to_string(options.silenceProbability);
+        // The library's log is one file for the process, closed and opened again by each
+        // decoder told of one: decoders on several threads then write to a closed file.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { err_set_logfp(nullptr); });
         auto decoder = std::make_shared<Decoder>();
         decoder->log_ = options.log;
         // Dither: a synthetic or gated take's exact silence has no spectrum to take the log
         // of, and the decoder then hears words in it. Seeded, so a take is heard alike.
         const char* dither = options.dither ? "yes" : "no";
-        decoder->config_ = phoneLoop
-                               ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
-                                             "-allphone", phones.c_str(), "-dither", dither,
-                                             "-seed", "1", "-logfn", "/dev/null", nullptr)
-                               : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
-                                             dict.c_str(), "-wip", penalty.c_str(), "-dither",
-                                             dither, "-seed", "1", "-logfn", "/dev/null", nullptr);
+        const char* voiceActivity = options.voiceActivity ? "yes" : "no";
+        decoder->config_ =
+            phoneLoop
+                ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-allphone",
+                              phones.c_str(), "-dither", dither, "-seed", "1", "-remove_silence",
+                              voiceActivity, nullptr)
+                : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                              "-wip", penalty.c_str(), "-silprob", silence.c_str(), "-dither",
+                              dither, "-seed", "1", "-remove_silence", voiceActivity, nullptr);
         if (!decoder->config_) return Failure{std::string("pocketsphinx: bad configuration")};
         decoder->ps_ = ps_init(decoder->config_);
         if (!decoder->ps_)
@@ -171,12 +180,11 @@ std::string hypothesis(ps_decoder_t* ps) {
     return text ? text : "";
 }
 
-/// The text of an ended utterance: empty unless its best path is a whole sentence of the
-/// command language outside the loop.
+/// The text of an ended utterance: empty unless what its best path holds between the loop's
+/// words is a whole sentence of the command language.
 std::string finalHypothesis(ps_decoder_t* ps, const VoiceCommandLanguage::Language& language) {
-    const std::string best = hypothesis(ps);
-    auto text = VoiceCommandLanguage::heard(best, language);
-    if (!text.empty() && !FsgSentences::isComplete(ps_get_fsg(ps, "orvane"), best)) return {};
+    auto text = VoiceCommandLanguage::heard(hypothesis(ps), language);
+    if (!text.empty() && !FsgSentences::isComplete(ps_get_fsg(ps, "orvane"), text)) return {};
     return text;
 }
 

@@ -42,6 +42,13 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         /// Dither against the exact silence of a synthetic or gated take (seeded, so a take is
         /// heard alike).
         bool dither = false;
+        /// The probability of silence between words: high enough that noise before and after
+        /// the words is heard as silence rather than as a short word (the library's 0.005 let
+        /// white noise pass as "float").
+        double silenceProbability = 0.3;
+        /// The model's own voice-activity gate, which drops frames it takes for silence before
+        /// the search sees them (off: it cut the quiet starts of words).
+        bool voiceActivity = false;
     };
     class Decoder;
 

@@ -62,7 +62,11 @@ TEST(VoiceCommandLanguageTests, NamesFillTheSlotsAndTheLoopHoldsNoWordOfTheGramm
     EXPECT_TRUE(std::is_sorted(language.words.begin(), language.words.end()));
 
     EXPECT_EQ(VoiceCommandLanguage::heard(" switch to  dev ", language), "switch to dev");
-    EXPECT_EQ(VoiceCommandLanguage::heard("what time dev", language), "");
+    EXPECT_EQ(VoiceCommandLanguage::heard("what switch to dev", language), "switch to dev");
+    EXPECT_EQ(VoiceCommandLanguage::heard("switch to dev what time", language), "switch to dev");
+    EXPECT_EQ(VoiceCommandLanguage::heard("so what switch to dev yes", language), "switch to dev");
+    EXPECT_EQ(VoiceCommandLanguage::heard("switch what to dev", language), "");
+    EXPECT_EQ(VoiceCommandLanguage::heard("what time", language), "");
     EXPECT_EQ(VoiceCommandLanguage::heard("", language), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "Audio/SndfileAudioFiles.h"
 #include "OrvanePlatform/Speech/SpokenFixtures.h"
@@ -47,11 +48,16 @@ struct Recognition : ::testing::Test {
     /// `silence` seconds of digital silence; the partial texts land in `partials`.
     std::string hear(const std::filesystem::path& path, const std::vector<std::string>& names,
                      std::vector<std::string>* partials = nullptr, double silence = 0) {
+        return hearBy(recognizer, path, names, partials, silence);
+    }
+    std::string hearBy(PocketsphinxRecognizer& by, const std::filesystem::path& path,
+                       const std::vector<std::string>& names,
+                       std::vector<std::string>* partials = nullptr, double silence = 0) {
         auto buffer = files.read(path.string());
         EXPECT_TRUE(buffer);
         if (!buffer) return "?";
         auto converter = files.makeConverter(buffer->format, {16000, 1});
-        auto stream = recognizer.makeStream("en-US", names, partials != nullptr);
+        auto stream = by.makeStream("en-US", names, partials != nullptr);
         std::mutex lock;
         std::condition_variable changed;
         std::string final;
@@ -144,6 +150,25 @@ TEST_F(Recognition, TheSameTakeHeardAgainGivesTheSameText) {
         for (int take = 0; take < 3; ++take)
             EXPECT_EQ(hear(path, testing::spokenDesktopNames(), &partials, 0.3), said)
                 << "take " << take;
+    }
+}
+
+// Each stream's decoder starts and ends on a thread of its own: several at once must neither
+// crash nor hear differently from one alone.
+TEST_F(Recognition, StreamsAtOnceHearAsOneAlone) {
+    const auto path = folder.path() / "together.wav";
+    ASSERT_TRUE(testing::speakFixture("switch to three", testing::fixtureVoices()[0], path));
+    PocketsphinxRecognizer quiet{{"", 0.01, {}}, files};
+    const auto names = testing::spokenDesktopNames();
+    const auto alone = hearBy(quiet, path, names, nullptr, 0.3);
+    EXPECT_EQ(alone, "switch to three");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> heard(6);
+        std::vector<std::thread> threads;
+        for (auto& text : heard)
+            threads.emplace_back([&] { text = hearBy(quiet, path, names, nullptr, 0.3); });
+        for (auto& thread : threads) thread.join();
+        for (const auto& text : heard) EXPECT_EQ(text, alone) << "round " << round;
     }
 }
 
