@@ -24,6 +24,7 @@
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
+#include "StatusMenu/StatusMenuController.h"
 #include "Voice/VoiceDesk.h"
 #include "Voice/VoiceExecutor.h"
 #include "Windows/OrderWatch.h"
@@ -52,14 +53,6 @@ void writeTo(std::FILE* stream, std::string_view text) {
 }
 
 }  // namespace
-
-std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
-    for (const auto& workspace : state.workspaces) {
-        if (workspace.id == state.activeWorkspaceID)
-            return state.activeWorkspaceID + " \u00B7 " + workspace.name;
-    }
-    return state.activeWorkspaceID + " \u00B7 " + state.activeWorkspaceID;
-}
 
 OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
                                                DaemonConfiguration configuration,
@@ -129,6 +122,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     auto controller = std::make_shared<OrvaneDaemonController>(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
+    controller->statusMenu_ = controller->makeStatusMenu();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),

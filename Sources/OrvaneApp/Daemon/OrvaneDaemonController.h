@@ -72,7 +72,6 @@ class InputTrace;
 class InteractiveSwipeController;
 class LayoutAutosave;
 class LayoutHistory;
-class LayoutsMenu;
 class MultitouchGestureMonitor;
 class OpeningIndicator;
 class OrderWatch;
@@ -80,6 +79,7 @@ class OverlayServices;
 class OverviewSurface;
 class PaletteDaemonLink;
 class SavedWorkspaceStore;
+class StatusMenuController;
 class SystemGestureSettings;
 class TabBarOverlayManager;
 class TransientOverlays;
@@ -593,14 +593,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// The status item's menu, rebuilt from the model at every opening; null when headless
     /// (there is no status item then).
-    const std::shared_ptr<platform::Menu>& statusMenu() const { return statusMenu_; }
+    const std::shared_ptr<platform::Menu>& statusMenu() const;
     /// The services the menu reaches that other start-up steps make; their steps fill it.
     MenuServices& menuServices() { return menuServices_; }
     /// Sets the status item's title from the published copy.
     void updateMenuBarTitle();
-    /// Rebuilds the status menu from scratch from the published copy.
-    void fillMenu(platform::Menu& menu);
-    void addWorkspaceManagementItems(platform::Menu& menu, std::size_t workspaceCount);
     /// Creates "Workspace N" and switches to the last workspace, whatever the creation's
     /// answer.
     void createAndSwitchToNewWorkspace();
@@ -613,8 +610,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void toggleOverview();
     /// Hides a shown Overview before one of the program's other windows comes up.
     void hideOverviewFirst();
-    /// Shuts down, then ends the main loop (the process then ends with status 0).
-    void quitApp();
     /// Hides a visible Overview and shows the Voice Words window (when one is connected).
     void showVoiceWords() override;
 
@@ -932,15 +927,10 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::mutex centringLock_;
     std::map<std::string, uint64_t> centringRequests_;  // under centringLock_
 
-    // The status menu (main thread).
-    std::shared_ptr<platform::Menu> statusMenu_;
-    std::shared_ptr<LayoutsMenu> layoutsMenu_;
+    // The status menu (main thread); made by `start`, headless too.
     MenuServices menuServices_;
-    void menuSwitchWorkspace(const platform::MenuItem& sender);
-    void menuRenameWorkspace();
-    void menuDeleteWorkspace();
-    /// Runs a command through the whole request handler; the answer is dropped.
-    void runMenuCommand(OrvaneCommand command);
+    std::shared_ptr<StatusMenuController> statusMenu_;
+    std::shared_ptr<StatusMenuController> makeStatusMenu();
 
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
