@@ -90,8 +90,8 @@ void OrvaneDaemonController::makeSettings() {
                     controller->services_.platform.workspace.revealInFileViewer({path.string()});
             },
             // The Floating Apps page shares the App Pins window's picker and icons.
-            appPins_ ? appPins_->pickerSurroundings() : HostedAppPicker::Surroundings(),
-            appPins_ ? &appPins_->icons() : nullptr, &overlays.symbols};
+            appPins() ? appPins()->pickerSurroundings() : HostedAppPicker::Surroundings(),
+            appPins() ? &appPins()->icons() : nullptr, &overlays.symbols};
         model->pageServices.gestures = systemGestures_.get();
         settings_ = std::make_shared<SettingsPanel>(
             SettingsPanel::Services{overlays.runtime, overlays.windowHost,

@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
@@ -123,6 +124,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     controller->statusMenu_ = controller->makeStatusMenu();
+    controller->tabActions_ = controller->makeTabActions();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),

@@ -81,6 +81,7 @@ class PaletteDaemonLink;
 class SavedWorkspaceStore;
 class StatusMenuController;
 class SystemGestureSettings;
+class TabActions;
 class TabBarOverlayManager;
 class TransientOverlays;
 class UnixSocketServer;
@@ -639,23 +640,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Connects the status menu's settings items and the debug hook that opens a section.
     void connectSettings();
 
-    // The tab menu's actions and the closing of a group (+TabActions.cpp). Main thread.
+    // The tab menu's actions and the App Pins window (`TabActions`). Main thread.
 
     /// Closes the pane's tabs, asking first when it holds more than one and the user has
     /// not said "Don't ask again"; "Cancel" focuses the pane's shown tab again.
     void confirmCloseGroup(const std::string& paneID);
-    /// Asks every window of the pane to close, in tab order, without checks between.
-    void closeGroup(const std::string& paneID);
-    /// Pins the application (moving its open windows) or removes its pins, then refreshes
-    /// the App Pins window on a later main-queue turn.
-    void pinApp(const std::string& bundleID, const std::string& name,
-                const std::string& workspaceID);
-    void unpinApp(const std::string& bundleID);
-    /// Puts back the centred tiled pane that holds the window; without one, the first
-    /// display's centred tiled pane.
-    void putBackCentred(uint32_t windowID);
     /// The App Pins window's controller; null when headless.
-    AppPinsWindowController* appPins() const { return appPins_.get(); }
+    AppPinsWindowController* appPins() const;
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
@@ -953,8 +944,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     // integrations it reads.
     std::unique_ptr<AIIntegrations> settingsIntegrations_;
     std::shared_ptr<SettingsPanel> settings_;
-    // The App Pins window's controller (main thread), made by its start-up step.
-    std::shared_ptr<AppPinsWindowController> appPins_;
+    /// The tab menu's actions and the App Pins window (main thread); made by `start`.
+    std::shared_ptr<TabActions> tabActions_;
+    std::shared_ptr<TabActions> makeTabActions();
     platform::Subscription settingsSectionNote_;
 };
 
