@@ -1,8 +1,8 @@
 #include "Daemon/OrvaneDaemonController.h"
 
 #include "AppServices.h"
-#include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -125,6 +125,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         std::move(initialState));
     controller->statusMenu_ = controller->makeStatusMenu();
     controller->tabActions_ = controller->makeTabActions();
+    controller->settings_ = controller->makeSettingsBridge();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),

@@ -36,8 +36,8 @@
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/AwayPlaceholder.h"
 #include "Reducer/DisplayTransitionGuard.h"
-#include "Settings/SettingsActions.h"
 #include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Stage/CentredPane.h"
 #include "Stage/StageOrder.h"
 #include "Stage/StageRepair.h"
@@ -79,6 +79,7 @@ class OverlayServices;
 class OverviewSurface;
 class PaletteDaemonLink;
 class SavedWorkspaceStore;
+class SettingsBridge;
 class StatusMenuController;
 class SystemGestureSettings;
 class TabActions;
@@ -102,7 +103,6 @@ struct WorkspaceLanding {
 };
 
 class OrvaneDaemonController;
-class AIIntegrations;
 class SettingsPanel;
 class AppPinsWindowController;
 class BackdropSlots;
@@ -168,8 +168,7 @@ struct DaemonConfiguration {
 ///
 /// Lock order: the model lock may be held while the published copy's lock is taken, never
 /// the other way round.
-class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
-                               public SettingsActions {
+class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController> {
   public:
     /// Builds the controller, takes the first live snapshot, starts the socket server and
     /// writes "ORVANE_READY …"; when the socket cannot start, writes "ORVANE_ERROR …" and
@@ -612,31 +611,20 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Hides a shown Overview before one of the program's other windows comes up.
     void hideOverviewFirst();
     /// Hides a visible Overview and shows the Voice Words window (when one is connected).
-    void showVoiceWords() override;
+    void showVoiceWords();
 
-    // The settings window's bridge (+Settings.cpp). Main thread.
+    // The settings window's bridge (`SettingsBridge`). Main thread.
 
     /// Hides a visible Overview, makes the settings model and window on first use and shows
     /// the window (on `section`'s page when given). Nothing without overlays.
     void showSettings(std::optional<SettingsSection> section);
-    /// The settings model and window, made once (nothing without overlays).
-    void makeSettings();
-    /// Makes them and prepares the window off screen, while the program is idle after its
-    /// start-up, so that the first opening pays none of the one-time costs.
-    void prepareSettings();
     /// The settings window once made (shown or prepared); null before.
-    SettingsPanel* settingsPanel() const { return settings_.get(); }
+    SettingsPanel* settingsPanel() const;
     /// Everything live the settings pages show, from the published copy (never the model
     /// lock); keeps the shortcut tap in step with the Accessibility trust.
-    SettingsSnapshot settingsSnapshot() override;
-    void settingsSetDisplayTiled(const std::string& displayUUID, bool tiled) override;
-    void settingsSetDisplayPinned(const std::string& displayUUID, bool pinned) override;
-    void settingsShowAppPins() override;
-    void settingsRetryShortcuts() override;
-    void settingsTestMicrophone() override;
-    void settingsUseRecognizer(VoiceRecognizer recognizer) override;
-    void settingsSetFloating(const std::string& bundleID, const std::string& name,
-                             bool floating) override;
+    SettingsSnapshot settingsSnapshot();
+    void settingsSetDisplayTiled(const std::string& displayUUID, bool tiled);
+    void settingsSetDisplayPinned(const std::string& displayUUID, bool pinned);
     /// Connects the status menu's settings items and the debug hook that opens a section.
     void connectSettings();
 
@@ -940,14 +928,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<PaletteDaemonLink> paletteLink_;
     std::shared_ptr<CommandPalette> palette_;
 
-    // The settings window (main thread), made on its first showing; the assistants'
-    // integrations it reads.
-    std::unique_ptr<AIIntegrations> settingsIntegrations_;
-    std::shared_ptr<SettingsPanel> settings_;
+    /// The settings window and what its pages ask (main thread); made by `start`.
+    std::shared_ptr<SettingsBridge> settings_;
+    std::shared_ptr<SettingsBridge> makeSettingsBridge();
     /// The tab menu's actions and the App Pins window (main thread); made by `start`.
     std::shared_ptr<TabActions> tabActions_;
     std::shared_ptr<TabActions> makeTabActions();
-    platform::Subscription settingsSectionNote_;
 };
 
 }  // namespace orvane
