@@ -2,6 +2,8 @@
 
 #include "AppServices.h"
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/Arrange/ArrangeRequests.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
@@ -126,6 +128,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->statusMenu_ = controller->makeStatusMenu();
     controller->tabActions_ = controller->makeTabActions();
     controller->settings_ = controller->makeSettingsBridge();
+    controller->arrange_ = controller->makeArrangeRequests();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
@@ -134,6 +137,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
             controller->configuration_.systemVersion, controller->appServices_->installedApps,
             controller->services_.trace ? *controller->services_.trace : InputTrace::shared(),
             controller->configuration_.headless});
+    controller->diagnostics_ = controller->makeDiagnostics();
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.

@@ -27,7 +27,6 @@
 #include "Menu.h"
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
-#include "Opening/OpenError.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Platform.h"
 #include "Protocol/IPCRequest.h"
@@ -50,6 +49,8 @@
 namespace orvane {
 
 class AccessMonitor;
+class ArrangeRequests;
+class DiagnosticsRequests;
 struct AppServices;
 class AwayPlaceholderManager;
 class BuriedWindowGuard;
@@ -147,7 +148,6 @@ struct DaemonServices {
     std::shared_ptr<ShareableWindows> shareableWindows = nullptr;
 };
 
-class ScreenshotResultBox;
 class ParakeetEngine;
 class VoiceController;
 class VoiceWordsWindowController;
@@ -299,38 +299,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
-    /// Whether the windows on screen are where the model wants them: the live snapshot is
-    /// refreshed first, then the plan's violations and the audit text are answered. Moves
-    /// nothing. Any thread; takes the model lock only to copy the state and to refresh.
+    // The diagnostics requests (`DiagnosticsRequests`): the audit, screenshots, screen
+    // recordings and the voice bench, each on the requester's thread.
     IPCResponse auditResponse(const std::string& id);
-    /// "clean=…", then " app-constrained=[…]" and " loose-on-tiled-display=[…]" when their
-    /// lists are not empty. Pure.
-    static std::string auditText(bool clean, const std::vector<uint32_t>& appConstrained,
-                                 const std::vector<uint32_t>& loose);
-    /// Writes one PNG per display and answers their paths, waiting at most 8 s for the
-    /// capture. Blocks the calling thread; the capture runs on a global queue.
     IPCResponse screenshotResponse(const std::string& id, const std::string& path);
-    /// Captures every display offered and hands the files to `box`, which writes them
-    /// unless the request stopped waiting; the paths written, in display order. Any thread
-    /// but the main one; `capture` and `displays` must outlive the call.
-    static std::vector<std::string> captureDisplays(const std::string& basePath,
-                                                    platform::ScreenCapture& capture,
-                                                    platform::DisplayServer& displays,
-                                                    ScreenshotResultBox& box);
-    /// Starts recording display `display` for `seconds` (at most 30) into `directory` on a
-    /// task of its own and answers at once; the outcome goes only to the trace. Refused
-    /// without screen-capture access or for a length that is not a finite number.
     IPCResponse recordScreenResponse(const std::string& id, const std::string& directory,
                                      int64_t display, double seconds);
-    /// The voice bench over a folder of recordings (none: the voice-samples folder, "~"
-    /// expanded), with `names` replacing the vocabulary when given; the report as pretty
-    /// JSON. Blocks the calling thread until it is done; never on the main thread.
     IPCResponse voiceBenchResponse(const std::string& id,
                                    const std::optional<std::string>& directory,
                                    const std::optional<std::vector<std::string>>& names);
-    /// "Recording display <display> for <seconds> s", the seconds in their shortest decimal
-    /// form, a whole number with ".0". Pure.
-    static std::string recordingMessage(int64_t display, double seconds);
     /// The backend's capture service, or stills through its one-shot screen capture.
     platform::CaptureService& captureService() { return *captureService_; }
     /// Bounds the reconcile pass's retries of one correction; the audit reads which windows
@@ -420,20 +397,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The text the request path refuses every model command with now (a hand-off).
     std::optional<std::string> modelCommandRefusal() const;
 
-    /// Opens what an arrange request names, one item after another, and applies the layout
-    /// of the windows that came; blocks the calling thread meanwhile (up to 12 s per item).
-    /// Never call it holding the model lock.
+    // Opening items and waiting for their windows (`ArrangeRequests`); each blocks the
+    // calling thread meanwhile. Never with the model lock held.
     IPCResponse arrangeResponse(const std::string& id, const ArrangeSpec& spec);
-    /// Opens one item and answers its placed record; changes no layout.
     IPCResponse openItemResponse(const std::string& id, const ArrangeItem& item);
-    /// The named workspace's identifier, creating it when no workspace matches; the active
-    /// one for no name.
-    Result<std::string, OpenError> arrangeWorkspaceID(const std::optional<std::string>& name);
-    /// The given display when connected, else the one under the pointer, the main one or
-    /// the first.
-    Result<std::string, OpenError> arrangeDisplayUUID(const std::optional<std::string>& uuid);
-    /// Opens a new window of the application and makes it a tab beside `targetWindowID`;
-    /// failures go to `reportTabFailure`. Blocks the calling thread (not the main one).
+    /// Opens a new window of the application and makes it a tab beside `targetWindowID`.
+    /// Never on the main thread.
     void openAsTab(const std::string& app, uint32_t targetWindowID);
     void reportTabFailure(const std::string& text);
 
@@ -737,18 +706,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Whether the backend lets the interface watch input and set cursors over our panels.
     bool interfaceHasInput() const;
 
-    // Opening items and waiting for their windows (OrvaneDaemonController+Open.cpp).
-    Result<ArrangeOutcome::Placed, OpenError> open(const ArrangeItem& item,
-                                                   const std::set<uint32_t>& excluding,
-                                                   const std::optional<Rect>& prePlace);
-    std::set<uint32_t> arrivalBaseline(const WindowOpener::App& app);
-    Result<uint32_t, OpenError> waitForNewWindow(const WindowOpener::App& app,
-                                                 const std::set<uint32_t>& before,
-                                                 const std::set<uint32_t>& excluding,
-                                                 const std::optional<Rect>& prePlace);
-    std::optional<uint32_t> existingWindow(const WindowOpener::App& app,
-                                           const std::set<uint32_t>& excluding);
+    /// The command to the model stage with a fresh identifier; the answer of the arrange
+    /// and open requests' own steps.
     IPCResponse sendCommand(OrvaneCommand command);
+    std::shared_ptr<ArrangeRequests> arrange_;
+    std::shared_ptr<ArrangeRequests> makeArrangeRequests();
+    std::unique_ptr<DiagnosticsRequests> diagnostics_;
+    std::unique_ptr<DiagnosticsRequests> makeDiagnostics();
     void postMenuTitleUpdate();
     DesktopHooks hooks() const;
     double uptimeSeconds() const;
