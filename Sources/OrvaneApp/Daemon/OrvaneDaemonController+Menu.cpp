@@ -45,6 +45,15 @@ LayoutHistoryMenu::Services historyMenuServices(platform::Platform& platform,
 
 }  // namespace
 
+std::function<IPCResponse(OrvaneCommand)> OrvaneDaemonController::commandSender() {
+    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    return [weak](OrvaneCommand command) {
+        IPCRequest request{makeUUID(), std::move(command)};
+        auto controller = weak.lock();
+        return controller ? controller->handle(request) : handle(weak, request);
+    };
+}
+
 std::shared_ptr<StatusMenuController> OrvaneDaemonController::makeStatusMenu() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     StatusMenuPort port;
@@ -56,9 +65,7 @@ std::shared_ptr<StatusMenuController> OrvaneDaemonController::makeStatusMenu() {
         auto controller = weak.lock();
         return controller ? controller->lockedState() : OrvaneState{};
     };
-    port.send = [weak](OrvaneCommand command) {
-        return handle(weak, IPCRequest{makeUUID(), std::move(command)});
-    };
+    port.send = commandSender();
     port.accessibilityTrusted = [weak] {
         auto controller = weak.lock();
         return controller && controller->services_.windowSystem->isAccessibilityTrusted();

@@ -1,6 +1,5 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
-#include "Support/UUIDSource.h"
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
@@ -12,9 +11,7 @@ std::shared_ptr<SettingsBridge> OrvaneDaemonController::makeSettingsBridge() {
         auto controller = weak.lock();
         return controller ? controller->publishedState() : OrvaneState{};
     };
-    port.send = [weak](OrvaneCommand command) {
-        return handle(weak, IPCRequest{makeUUID(), std::move(command)});
-    };
+    port.send = commandSender();
     port.accessibilityTrusted = [weak] {
         auto controller = weak.lock();
         return controller && controller->services_.windowSystem->isAccessibilityTrusted();

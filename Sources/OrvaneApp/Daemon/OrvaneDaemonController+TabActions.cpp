@@ -2,7 +2,6 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/TabActions/TabActions.h"
-#include "Support/UUIDSource.h"
 #include "TabBars/TabBarOverlayManager.h"
 
 namespace orvane {
@@ -18,9 +17,7 @@ std::shared_ptr<TabActions> OrvaneDaemonController::makeTabActions() {
         auto controller = weak.lock();
         return controller ? controller->lockedState() : CheckpointRecovery::defaultState();
     };
-    port.send = [weak](OrvaneCommand command) {
-        return handle(weak, IPCRequest{makeUUID(), std::move(command)});
-    };
+    port.send = commandSender();
     port.hideOverviewFirst = [weak] {
         if (auto controller = weak.lock()) controller->hideOverviewFirst();
     };

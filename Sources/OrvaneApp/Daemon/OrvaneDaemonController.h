@@ -874,6 +874,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     MenuServices menuServices_;
     std::shared_ptr<StatusMenuController> statusMenu_;
     std::shared_ptr<StatusMenuController> makeStatusMenu();
+    /// The parts' way to the whole request handler: the command with a fresh identifier;
+    /// refused once the controller is gone.
+    std::function<IPCResponse(OrvaneCommand)> commandSender();
 
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
