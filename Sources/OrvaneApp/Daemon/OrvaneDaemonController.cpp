@@ -1,9 +1,12 @@
 #include "Daemon/OrvaneDaemonController.h"
 
 #include "AppServices.h"
-#include "Assistants/AIIntegrations.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/Effects/EffectExecutor.h"
+#include "Daemon/Arrange/ArrangeRequests.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
@@ -25,6 +28,7 @@
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
 #include "Stage/CentredDragLock.h"
+#include "StatusMenu/StatusMenuController.h"
 #include "Voice/VoiceDesk.h"
 #include "Voice/VoiceExecutor.h"
 #include "Windows/OrderWatch.h"
@@ -54,14 +58,6 @@ void writeTo(std::FILE* stream, std::string_view text) {
 }
 
 }  // namespace
-
-std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
-    for (const auto& workspace : state.workspaces) {
-        if (workspace.id == state.activeWorkspaceID)
-            return state.activeWorkspaceID + " \u00B7 " + workspace.name;
-    }
-    return state.activeWorkspaceID + " \u00B7 " + state.activeWorkspaceID;
-}
 
 OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
                                                DaemonConfiguration configuration,
@@ -137,6 +133,10 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     controller->effects_ = std::make_unique<EffectExecutor>(controller->effectSinks());
+    controller->statusMenu_ = controller->makeStatusMenu();
+    controller->tabActions_ = controller->makeTabActions();
+    controller->settings_ = controller->makeSettingsBridge();
+    controller->arrange_ = controller->makeArrangeRequests();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
@@ -145,6 +145,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
             controller->configuration_.systemVersion, controller->appServices_->installedApps,
             controller->services_.trace ? *controller->services_.trace : InputTrace::shared(),
             controller->configuration_.headless});
+    controller->diagnostics_ = controller->makeDiagnostics();
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.

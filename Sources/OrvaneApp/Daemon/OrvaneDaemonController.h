@@ -28,7 +28,6 @@
 #include "Menu.h"
 #include "Model/OrvaneState.h"
 #include "Opening/ArrangeOutcome.h"
-#include "Opening/OpenError.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Platform.h"
 #include "Protocol/IPCRequest.h"
@@ -37,8 +36,8 @@
 #include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/AwayPlaceholder.h"
 #include "Reducer/DisplayTransitionGuard.h"
-#include "Settings/SettingsActions.h"
 #include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Stage/CentredPane.h"
 #include "Stage/StageOrder.h"
 #include "Stage/StageRepair.h"
@@ -51,6 +50,8 @@
 namespace orvane {
 
 class AccessMonitor;
+class ArrangeRequests;
+class DiagnosticsRequests;
 struct AppServices;
 class AwayPlaceholderManager;
 class BuriedWindowGuard;
@@ -85,7 +86,10 @@ class OverviewSurface;
 class PaletteDaemonLink;
 class RequestTable;
 class SavedWorkspaceStore;
+class SettingsBridge;
+class StatusMenuController;
 class SystemGestureSettings;
+class TabActions;
 class TabBarOverlayManager;
 class TransientOverlays;
 class UnixSocketServer;
@@ -98,7 +102,6 @@ class WindowParkingStrategy;
 class WindowSystem;
 
 class OrvaneDaemonController;
-class AIIntegrations;
 class SettingsPanel;
 class AppPinsWindowController;
 class BackdropSlots;
@@ -143,7 +146,6 @@ struct DaemonServices {
     std::shared_ptr<ShareableWindows> shareableWindows = nullptr;
 };
 
-class ScreenshotResultBox;
 class ParakeetEngine;
 class VoiceController;
 class VoiceWordsWindowController;
@@ -162,8 +164,7 @@ struct DaemonConfiguration {
 /// objects, the window services and the socket server, and answers every request. One
 /// instance for the life of the process.
 class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonController>,
-                               public RequestStages,
-                               public SettingsActions {
+                               public RequestStages {
   public:
     /// Builds the controller, takes the first live snapshot, starts the socket server and
     /// writes "ORVANE_READY …"; when the socket cannot start, writes "ORVANE_ERROR …" and
@@ -298,38 +299,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
-    /// Whether the windows on screen are where the model wants them: the live snapshot is
-    /// refreshed first, then the plan's violations and the audit text are answered. Moves
-    /// nothing. Any thread; takes the model lock only to copy the state and to refresh.
+    // The diagnostics requests (`DiagnosticsRequests`): the audit, screenshots, screen
+    // recordings and the voice bench, each on the requester's thread.
     IPCResponse auditResponse(const std::string& id);
-    /// "clean=…", then " app-constrained=[…]" and " loose-on-tiled-display=[…]" when their
-    /// lists are not empty. Pure.
-    static std::string auditText(bool clean, const std::vector<uint32_t>& appConstrained,
-                                 const std::vector<uint32_t>& loose);
-    /// Writes one PNG per display and answers their paths, waiting at most 8 s for the
-    /// capture. Blocks the calling thread; the capture runs on a global queue.
     IPCResponse screenshotResponse(const std::string& id, const std::string& path);
-    /// Captures every display offered and hands the files to `box`, which writes them
-    /// unless the request stopped waiting; the paths written, in display order. Any thread
-    /// but the main one; `capture` and `displays` must outlive the call.
-    static std::vector<std::string> captureDisplays(const std::string& basePath,
-                                                    platform::ScreenCapture& capture,
-                                                    platform::DisplayServer& displays,
-                                                    ScreenshotResultBox& box);
-    /// Starts recording display `display` for `seconds` (at most 30) into `directory` on a
-    /// task of its own and answers at once; the outcome goes only to the trace. Refused
-    /// without screen-capture access or for a length that is not a finite number.
     IPCResponse recordScreenResponse(const std::string& id, const std::string& directory,
                                      int64_t display, double seconds);
-    /// The voice bench over a folder of recordings (none: the voice-samples folder, "~"
-    /// expanded), with `names` replacing the vocabulary when given; the report as pretty
-    /// JSON. Blocks the calling thread until it is done; never on the main thread.
     IPCResponse voiceBenchResponse(const std::string& id,
                                    const std::optional<std::string>& directory,
                                    const std::optional<std::vector<std::string>>& names);
-    /// "Recording display <display> for <seconds> s", the seconds in their shortest decimal
-    /// form, a whole number with ".0". Pure.
-    static std::string recordingMessage(int64_t display, double seconds);
     /// The backend's capture service, or stills through its one-shot screen capture.
     platform::CaptureService& captureService() { return *captureService_; }
     /// Bounds the reconcile pass's retries of one correction; the audit reads which windows
@@ -419,20 +397,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The text the request path refuses every model command with now (a hand-off).
     std::optional<std::string> modelCommandRefusal() const;
 
-    /// Opens what an arrange request names, one item after another, and applies the layout
-    /// of the windows that came; blocks the calling thread meanwhile (up to 12 s per item).
-    /// Never call it holding the model lock.
+    // Opening items and waiting for their windows (`ArrangeRequests`); each blocks the
+    // calling thread meanwhile. Never with the model lock held.
     IPCResponse arrangeResponse(const std::string& id, const ArrangeSpec& spec);
-    /// Opens one item and answers its placed record; changes no layout.
     IPCResponse openItemResponse(const std::string& id, const ArrangeItem& item);
-    /// The named workspace's identifier, creating it when no workspace matches; the active
-    /// one for no name.
-    Result<std::string, OpenError> arrangeWorkspaceID(const std::optional<std::string>& name);
-    /// The given display when connected, else the one under the pointer, the main one or
-    /// the first.
-    Result<std::string, OpenError> arrangeDisplayUUID(const std::optional<std::string>& uuid);
-    /// Opens a new window of the application and makes it a tab beside `targetWindowID`;
-    /// failures go to `reportTabFailure`. Blocks the calling thread (not the main one).
+    /// Opens a new window of the application and makes it a tab beside `targetWindowID`.
+    /// Never on the main thread.
     void openAsTab(const std::string& app, uint32_t targetWindowID);
     void reportTabFailure(const std::string& text);
 
@@ -592,14 +562,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// The status item's menu, rebuilt from the model at every opening; null when headless
     /// (there is no status item then).
-    const std::shared_ptr<platform::Menu>& statusMenu() const { return statusMenu_; }
+    const std::shared_ptr<platform::Menu>& statusMenu() const;
     /// The services the menu reaches that other start-up steps make; their steps fill it.
     MenuServices& menuServices() { return menuServices_; }
     /// Sets the status item's title from the published copy.
     void updateMenuBarTitle();
-    /// Rebuilds the status menu from scratch from the published copy.
-    void fillMenu(platform::Menu& menu);
-    void addWorkspaceManagementItems(platform::Menu& menu, std::size_t workspaceCount);
     /// Creates "Workspace N" and switches to the last workspace, whatever the creation's
     /// answer.
     void createAndSwitchToNewWorkspace();
@@ -612,54 +579,31 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void toggleOverview();
     /// Hides a shown Overview before one of the program's other windows comes up.
     void hideOverviewFirst();
-    /// Shuts down, then ends the main loop (the process then ends with status 0).
-    void quitApp();
     /// Hides a visible Overview and shows the Voice Words window (when one is connected).
-    void showVoiceWords() override;
+    void showVoiceWords();
 
-    // The settings window's bridge (+Settings.cpp). Main thread.
+    // The settings window's bridge (`SettingsBridge`). Main thread.
 
     /// Hides a visible Overview, makes the settings model and window on first use and shows
     /// the window (on `section`'s page when given). Nothing without overlays.
     void showSettings(std::optional<SettingsSection> section);
-    /// The settings model and window, made once (nothing without overlays).
-    void makeSettings();
-    /// Makes them and prepares the window off screen, while the program is idle after its
-    /// start-up, so that the first opening pays none of the one-time costs.
-    void prepareSettings();
     /// The settings window once made (shown or prepared); null before.
-    SettingsPanel* settingsPanel() const { return settings_.get(); }
+    SettingsPanel* settingsPanel() const;
     /// Everything live the settings pages show, from the published copy (never the model
     /// lock); keeps the shortcut tap in step with the Accessibility trust.
-    SettingsSnapshot settingsSnapshot() override;
-    void settingsSetDisplayTiled(const std::string& displayUUID, bool tiled) override;
-    void settingsSetDisplayPinned(const std::string& displayUUID, bool pinned) override;
-    void settingsShowAppPins() override;
-    void settingsRetryShortcuts() override;
-    void settingsTestMicrophone() override;
-    void settingsUseRecognizer(VoiceRecognizer recognizer) override;
-    void settingsSetFloating(const std::string& bundleID, const std::string& name,
-                             bool floating) override;
+    SettingsSnapshot settingsSnapshot();
+    void settingsSetDisplayTiled(const std::string& displayUUID, bool tiled);
+    void settingsSetDisplayPinned(const std::string& displayUUID, bool pinned);
     /// Connects the status menu's settings items and the debug hook that opens a section.
     void connectSettings();
 
-    // The tab menu's actions and the closing of a group (+TabActions.cpp). Main thread.
+    // The tab menu's actions and the App Pins window (`TabActions`). Main thread.
 
     /// Closes the pane's tabs, asking first when it holds more than one and the user has
     /// not said "Don't ask again"; "Cancel" focuses the pane's shown tab again.
     void confirmCloseGroup(const std::string& paneID);
-    /// Asks every window of the pane to close, in tab order, without checks between.
-    void closeGroup(const std::string& paneID);
-    /// Pins the application (moving its open windows) or removes its pins, then refreshes
-    /// the App Pins window on a later main-queue turn.
-    void pinApp(const std::string& bundleID, const std::string& name,
-                const std::string& workspaceID);
-    void unpinApp(const std::string& bundleID);
-    /// Puts back the centred tiled pane that holds the window; without one, the first
-    /// display's centred tiled pane.
-    void putBackCentred(uint32_t windowID);
     /// The App Pins window's controller; null when headless.
-    AppPinsWindowController* appPins() const { return appPins_.get(); }
+    AppPinsWindowController* appPins() const;
 
     Scheduler& axQueue() { return *axQueue_; }
     Scheduler& modelQueue() { return *modelQueue_; }
@@ -760,18 +704,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Whether the backend lets the interface watch input and set cursors over our panels.
     bool interfaceHasInput() const;
 
-    // Opening items and waiting for their windows (OrvaneDaemonController+Open.cpp).
-    Result<ArrangeOutcome::Placed, OpenError> open(const ArrangeItem& item,
-                                                   const std::set<uint32_t>& excluding,
-                                                   const std::optional<Rect>& prePlace);
-    std::set<uint32_t> arrivalBaseline(const WindowOpener::App& app);
-    Result<uint32_t, OpenError> waitForNewWindow(const WindowOpener::App& app,
-                                                 const std::set<uint32_t>& before,
-                                                 const std::set<uint32_t>& excluding,
-                                                 const std::optional<Rect>& prePlace);
-    std::optional<uint32_t> existingWindow(const WindowOpener::App& app,
-                                           const std::set<uint32_t>& excluding);
+    /// The command to the model stage with a fresh identifier; the answer of the arrange
+    /// and open requests' own steps.
     IPCResponse sendCommand(OrvaneCommand command);
+    std::shared_ptr<ArrangeRequests> arrange_;
+    std::shared_ptr<ArrangeRequests> makeArrangeRequests();
+    std::unique_ptr<DiagnosticsRequests> diagnostics_;
+    std::unique_ptr<DiagnosticsRequests> makeDiagnostics();
     void postMenuTitleUpdate();
     DesktopHooks hooks() const;
     double uptimeSeconds() const;
@@ -919,15 +858,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::mutex centringLock_;
     std::map<std::string, uint64_t> centringRequests_;  // under centringLock_
 
-    // The status menu (main thread).
-    std::shared_ptr<platform::Menu> statusMenu_;
-    std::shared_ptr<LayoutsMenu> layoutsMenu_;
+    // The status menu (main thread); made by `start`, headless too.
     MenuServices menuServices_;
-    void menuSwitchWorkspace(const platform::MenuItem& sender);
-    void menuRenameWorkspace();
-    void menuDeleteWorkspace();
-    /// Runs a command through the whole request handler; the answer is dropped.
-    void runMenuCommand(OrvaneCommand command);
+    std::shared_ptr<StatusMenuController> statusMenu_;
+    std::shared_ptr<StatusMenuController> makeStatusMenu();
+    /// The parts' way to the whole request handler: the command with a fresh identifier;
+    /// refused once the controller is gone.
+    std::function<IPCResponse(OrvaneCommand)> commandSender();
 
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
@@ -946,13 +883,12 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::shared_ptr<PaletteDaemonLink> paletteLink_;
     std::shared_ptr<CommandPalette> palette_;
 
-    // The settings window (main thread), made on its first showing; the assistants'
-    // integrations it reads.
-    std::unique_ptr<AIIntegrations> settingsIntegrations_;
-    std::shared_ptr<SettingsPanel> settings_;
-    // The App Pins window's controller (main thread), made by its start-up step.
-    std::shared_ptr<AppPinsWindowController> appPins_;
-    platform::Subscription settingsSectionNote_;
+    /// The settings window and what its pages ask (main thread); made by `start`.
+    std::shared_ptr<SettingsBridge> settings_;
+    std::shared_ptr<SettingsBridge> makeSettingsBridge();
+    /// The tab menu's actions and the App Pins window (main thread); made by `start`.
+    std::shared_ptr<TabActions> tabActions_;
+    std::shared_ptr<TabActions> makeTabActions();
 };
 
 }  // namespace orvane

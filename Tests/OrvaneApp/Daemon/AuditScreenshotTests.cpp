@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "Daemon/Model/ModelStore.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Persistence/CheckpointStore.h"
@@ -122,7 +123,7 @@ TEST(AuditText, ListsOnlyWhatIsThere) {
         {false, {}, {7, 4294967295u}, "clean=false loose-on-tiled-display=[7, 4294967295]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OrvaneDaemonController::auditText(c.clean, c.constrained, c.loose), c.text);
+        EXPECT_EQ(DiagnosticsRequests::auditText(c.clean, c.constrained, c.loose), c.text);
 }
 
 TEST_F(AuditScreenshotTest, AnAuditOfADesktopThatMatchesTheModelIsClean) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Capture/BackdropCapture.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Persistence/CheckpointStore.h"
@@ -111,7 +112,7 @@ TEST(RecordingMessage, KeepsTheRequestedSecondsInTheirShortestForm) {
     const std::vector<std::pair<double, std::string>> cases{
         {45, "45.0"}, {2.5, "2.5"}, {0, "0.0"}, {-5, "-5.0"}, {0.1, "0.1"}, {1e16, "1e+16"}};
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(OrvaneDaemonController::recordingMessage(3, seconds),
+        EXPECT_EQ(DiagnosticsRequests::recordingMessage(3, seconds),
                   "Recording display 3 for " + text + " s");
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Capture/DisplayRecorder.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Diagnostics/InputTrace.h"
 
@@ -20,7 +20,7 @@ constexpr int recordingWidth = 960;
 
 }  // namespace
 
-std::string OrvaneDaemonController::recordingMessage(int64_t display, double seconds) {
+std::string DiagnosticsRequests::recordingMessage(int64_t display, double seconds) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
     std::string number(text, end);
@@ -28,9 +28,8 @@ std::string OrvaneDaemonController::recordingMessage(int64_t display, double sec
     return "Recording display " + std::to_string(display) + " for " + number + " s";
 }
 
-IPCResponse OrvaneDaemonController::recordScreenResponse(const std::string& id,
-                                                         const std::string& directory,
-                                                         int64_t display, double seconds) {
+IPCResponse DiagnosticsRequests::recordScreen(const std::string& id, const std::string& directory,
+                                              int64_t display, double seconds) {
     IPCResponse response;
     response.id = id;
     auto& platform = services_.platform;
@@ -49,13 +48,13 @@ IPCResponse OrvaneDaemonController::recordScreenResponse(const std::string& id,
         return response;
     }
 
-    // The task holds what it uses itself, not the controller: the platform objects outlive
+    // The task holds what it uses itself, not the daemon: the platform objects outlive
     // every user, and the capture service is shared, so a recording may go on through a
     // shutdown and still report its outcome.
     const double length = std::min(seconds, longestRecording);
-    InputTrace* trace = services_.trace ? services_.trace : &InputTrace::shared();
+    InputTrace* trace = services_.trace;
     platform.runtime.globalQueue(QualityOfService::unspecified)
-        .async([service = captureService_, &screen = platform.screenCapture,
+        .async([service = services_.capture, &screen = platform.screenCapture,
                 &runtime = platform.runtime, trace, directory, display, length] {
             std::string outcome;
             if (display < std::numeric_limits<int>::min() ||

@@ -1,7 +1,5 @@
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/LiveWindowSnapshot.h"
-#include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
-#include "Persistence/CheckpointWriter.h"
 #include "Protocol/OrvanePaths.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "WindowList.h"
@@ -23,18 +21,17 @@ std::string listText(const std::vector<uint32_t>& ids) {
 
 }  // namespace
 
-std::string OrvaneDaemonController::auditText(bool clean,
-                                              const std::vector<uint32_t>& appConstrained,
-                                              const std::vector<uint32_t>& loose) {
+std::string DiagnosticsRequests::auditText(bool clean, const std::vector<uint32_t>& appConstrained,
+                                           const std::vector<uint32_t>& loose) {
     std::string text = clean ? "clean=true" : "clean=false";
     if (!appConstrained.empty()) text += " app-constrained=" + listText(appConstrained);
     if (!loose.empty()) text += " loose-on-tiled-display=" + listText(loose);
     return text;
 }
 
-IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
-    refreshLiveSnapshot();
-    const OrvaneState state = lockedState();
+IPCResponse DiagnosticsRequests::audit(const std::string& id) {
+    port_.refreshLiveSnapshot();
+    const OrvaneState state = port_.lockedState();
 
     std::vector<ListedWindow> rows;
     if (services_.listWindows) {
@@ -51,7 +48,7 @@ IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
 
     // Windows whose corrections ran out of attempts: the application holds them where they
     // are. Listed once per violation, so a window wrong in two ways shows twice.
-    const auto exhausted = attemptLedger_.exhaustedWindowIDs();
+    const auto exhausted = port_.exhaustedWindowIDs();
     std::vector<uint32_t> appConstrained;
     for (const auto& violation : plan.violations)
         if (exhausted.contains(violation.windowID)) appConstrained.push_back(violation.windowID);
@@ -63,7 +60,7 @@ IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
     response.version = OrvanePaths::appVersion();
     response.violations = plan.violations;
     response.message = auditText(plan.isClean() && loose.empty(), appConstrained, loose);
-    if (model_->checkpoints().isStale()) *response.message += " checkpoint=stale";
+    if (port_.checkpointIsStale()) *response.message += " checkpoint=stale";
     return response;
 }
 

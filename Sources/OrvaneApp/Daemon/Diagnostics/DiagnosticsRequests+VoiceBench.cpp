@@ -5,12 +5,11 @@
 #include <mutex>
 
 #include "AppServices.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Protocol/OrvanePaths.h"
 #include "Voice/ParakeetEngine.h"
 #include "Voice/VoiceBench.h"
-#include "Voice/VoiceExecutor.h"
 #include "Voice/VoiceHearing.h"
 #include "Voice/VoiceSamples.h"
 #include "Voice/VoiceTextRequest.h"
@@ -55,12 +54,12 @@ constexpr double transcriptionLimit = 300;
 
 }  // namespace
 
-IPCResponse OrvaneDaemonController::voiceBenchResponse(
-    const std::string& id, const std::optional<std::string>& directory,
-    const std::optional<std::vector<std::string>>& names) {
+IPCResponse DiagnosticsRequests::voiceBench(const std::string& id,
+                                            const std::optional<std::string>& directory,
+                                            const std::optional<std::vector<std::string>>& names) {
     IPCResponse response;
     response.id = id;
-    if (!configuration_.systemVersion.atLeast(26)) {
+    if (!services_.systemVersion.atLeast(26)) {
         response.error = "Not available on this system";
         return response;
     }
@@ -81,13 +80,13 @@ IPCResponse OrvaneDaemonController::voiceBenchResponse(
     }
     VoiceVocabulary vocabulary =
         names ? VoiceBench::namesVocabulary(*names)
-              : appServices_->installedApps.vocabulary(voiceExecutor_->stateCopy());
+              : services_.appServices->installedApps.vocabulary(port_.voiceState());
 
     // The engine is the one talk-key sessions use, made by the interface's start-up (a
     // headless run has none).
     std::shared_ptr<ParakeetEngine> engine;
-    auto take = [this, &engine] { engine = parakeet_; };
-    if (!configuration_.headless &&
+    auto take = [this, &engine] { engine = port_.parakeet(); };
+    if (!services_.headless &&
         (platform.runtime.onMainThread() || !platform.runtime.mainQueue().sync(take)))
         take();
 

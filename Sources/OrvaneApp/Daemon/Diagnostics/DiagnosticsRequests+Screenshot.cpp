@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "Bitmap.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Daemon/ScreenshotResultBox.h"
 #include "PNG.h"
@@ -37,10 +37,10 @@ double backingScale(const std::vector<platform::Screen>& screens, platform::Disp
 
 }  // namespace
 
-std::vector<std::string> OrvaneDaemonController::captureDisplays(const std::string& basePath,
-                                                                 platform::ScreenCapture& capture,
-                                                                 platform::DisplayServer& displays,
-                                                                 ScreenshotResultBox& box) {
+std::vector<std::string> DiagnosticsRequests::captureDisplays(const std::string& basePath,
+                                                              platform::ScreenCapture& capture,
+                                                              platform::DisplayServer& displays,
+                                                              ScreenshotResultBox& box) {
     struct Picture {
         std::string path;
         std::vector<std::uint8_t> png;
@@ -76,8 +76,7 @@ std::vector<std::string> OrvaneDaemonController::captureDisplays(const std::stri
     return written;
 }
 
-IPCResponse OrvaneDaemonController::screenshotResponse(const std::string& id,
-                                                       const std::string& path) {
+IPCResponse DiagnosticsRequests::screenshot(const std::string& id, const std::string& path) {
     IPCResponse response;
     response.id = id;
     response.ok = false;
