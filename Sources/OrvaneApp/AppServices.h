@@ -6,33 +6,19 @@
 #include "Platform.h"
 #include "Shortcuts/OwnWindows.h"
 #include "Shortcuts/ShortcutPreferences.h"
-#include "Windows/AXWindowCaches.h"
-#include "Windows/TabbedBrowsers.h"
-#include "Windows/WindowListService.h"
 #include "Windows/WindowServerEvents.h"
-#include "Windows/WindowSpaces.h"
+#include "Windows/WindowServices.h"
 
 namespace orvane {
 
 /// The main program's process-wide services: one object the program entry owns for the
 /// life of the process, so that nothing of them is a global and tests never share them.
-struct AppServices {
+struct AppServices : WindowServices {
     explicit AppServices(platform::Platform& platform)
-        : windowList(platform.processes, platform.windowServer, WindowListService::readDeadline,
-                     platform.windowList),
-          windowSpaces(platform.windowServer, platform.displays),
+        : WindowServices(platform),
           installedApps(platform.workspace, platform.runtime),
           platform_(platform) {}
 
-    /// Every window-list query of the program goes through it.
-    WindowListService windowList;
-    /// The window server's space entry points, looked up once.
-    WindowSpaces windowSpaces;
-    /// Processes known to show tabbed browser windows; the window observer drops a
-    /// terminated application.
-    TabbedBrowsers tabbedBrowsers;
-    /// Owners and elements of windows, shared by the window system and the window mover.
-    AXWindowCaches windowCaches;
     /// The installed applications and the word list, for the palette and voice.
     InstalledApps installedApps;
 

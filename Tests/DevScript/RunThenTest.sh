@@ -21,6 +21,9 @@ output=$(env -u DISPLAY ./dev run)
 [[ "$output" == *"Orvane --backend null --headless " ]] || fail "run without X: $output"
 [ "$(cache_value "$scratch/run" BUILD_TESTING)" = OFF ] || fail "run should build without tests"
 output=$(./dev test)
+# The format check comes before anything is built.
+[[ "$(grep -m1 '^would ' <<<"$output")" == "would check the format of "*" C++ files" ]] ||
+  fail "test should check the format first: $output"
 # The C++ tests run before the MCP client library is installed for its own test.
 first=$(grep -m1 "would run in $scratch/release" <<<"$output")
 [[ "$first" == *"-E ^MCPSDK.EndToEnd$" ]] || fail "the C++ tests should run first: $output"

@@ -191,6 +191,41 @@ class X11AppPinsProcessTest : public ::testing::Test {
         std::free(tree);
         return found;
     }
+    /// The mapped top-level windows that the window manager does not manage (our panels).
+    std::vector<xcb_window_t> mappedPanels() {
+        std::vector<xcb_window_t> panels;
+        auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (!tree) return panels;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                attributes->override_redirect)
+                panels.push_back(children[i]);
+            std::free(attributes);
+        }
+        std::free(tree);
+        return panels;
+    }
+    /// Whether another client holds the keyboard grabbed, as our drawn menus do while they
+    /// are open: a grab of our own is refused then (and let go at once when it is not).
+    /// Asked at most every 50 ms, so that it seldom stands in the way of the grab it waits for.
+    bool keyboardGrabbedElsewhere() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto* reply =
+            xcb_grab_keyboard_reply(x,
+                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+            xcb_flush(x);
+        }
+        std::free(reply);
+        return held;
+    }
     void key(xcb_keycode_t code) {
         xcb_test_fake_input(x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root, 0, 0, 0);
         xcb_test_fake_input(x, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root, 0, 0, 0);
@@ -270,7 +305,41 @@ TEST_F(X11AppPinsProcessTest, ARowsPopUpMovesThePinAndItsButtonRemovesIt) {
 
     // The workspace pop-up ends 10 points before the button, 130 wide: its menu lists the
     // workspaces, and the keys choose "2 · Dev".
-    click(g.x + g.width - 20 - 14 - 10 - 65, *row);
+    // The row is where it stays once two reads agree and its pop-up is drawn under the
+    // point clicked.
+    const int popUpX = g.x + g.width - 20 - 14 - 10 - 65;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto again = unpinButtonY(g);
+            const bool settled =
+                again == row && !near(pixels(popUpX, *row, 1, 1).at(0), windowFill);
+            row = again ? again : row;
+            return settled;
+        },
+        std::chrono::seconds(5)));
+    // The window is in front with the keyboard focus before it is clicked, as a user sees it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+            const bool ours = focus && focus->focus == shown->first;
+            std::free(focus);
+            return ours;
+        },
+        std::chrono::seconds(5)));
+    const std::vector<xcb_window_t> before = mappedPanels();
+    click(popUpX, *row);
+    // Keys typed before the menu's panel shows and has the keyboard would go to the window
+    // below it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (xcb_window_t panel : mappedPanels())
+                if (std::find(before.begin(), before.end(), panel) == before.end()) return true;
+            return false;
+        },
+        std::chrono::seconds(5)))
+        << "the workspace menu did not open";
+    ASSERT_TRUE(waitUntil([&] { return keyboardGrabbedElsewhere(); }, std::chrono::seconds(5)))
+        << "the workspace menu never took the keyboard";
     key(downKey);
     key(downKey);
     key(returnKey);

@@ -5,10 +5,10 @@
 
 #include "AppServices.h"
 #include "Omnibox/OmniboxContext.h"
+#include "Omnibox/PaletteIconCache.h"
+#include "Omnibox/PaletteScrollTrace.h"
 #include "Palette/PaletteDaemon.h"
 #include "Palette/PaletteEnvironment.h"
-#include "Palette/PaletteIconCache.h"
-#include "Palette/PaletteScrollTrace.h"
 #include "Palette/PaletteUsage.h"
 #include "Platform.h"
 #include "TabBars/OverlayServices.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Omnibox/PaletteIconCache.h"
+#include "Omnibox/PaletteScrollTrace.h"
 #include "Overlays/CenteredSymbol.h"
-#include "Palette/PaletteIconCache.h"
-#include "Palette/PaletteScrollTrace.h"
 #include "Pasteboard.h"
 #include "TextSystem.h"
 #include "Theme.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "Daemon/MenuServices.h"
 #include "Menu.h"
 #include "Platform.h"
+#include "StatusMenu/MenuServices.h"
 #include "StatusMenu/StatusMenuPort.h"
 
 namespace orvane {

@@ -33,7 +33,7 @@ const std::string* textAt(const PlistValue& row, std::string_view key) {
 
 }  // namespace
 
-AXWindowSystem::AXWindowSystem(Platform& platform, AppServices& services)
+AXWindowSystem::AXWindowSystem(Platform& platform, WindowServices& services)
     : platform_(platform),
       services_(services),
       presence_(platform.ax, platform.workspace, services.windowSpaces),

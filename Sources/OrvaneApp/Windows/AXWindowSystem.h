@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AppServices.h"
 #include "Platform.h"
 #include "Windows/WindowClassifier.h"
 #include "Windows/WindowPresence.h"
+#include "Windows/WindowServices.h"
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
@@ -20,7 +20,7 @@ namespace orvane {
 /// The program's hands on other applications' windows, over Accessibility and the window
 /// list: which windows exist and in what state, and focusing, raising, closing, moving and
 /// sizing them. Every single-window operation starts from a window number and finds the
-/// owning process and the window's element first, through the caches of `AppServices`
+/// owning process and the window's element first, through the caches of `WindowServices`
 /// (checked before each use) and a bounded number of tries 15 ms apart.
 ///
 /// Nothing reports an error: without Accessibility, an unknown owner or an element not
@@ -55,7 +55,7 @@ class AXWindowSystem final : public WindowSystem {
     using PlacementObserver =
         std::function<void(std::uint32_t window, const Rect& requested, const Rect& observed)>;
 
-    AXWindowSystem(platform::Platform& platform, AppServices& services);
+    AXWindowSystem(platform::Platform& platform, WindowServices& services);
 
     // WindowSystem
     std::vector<WindowRecord> enumerateWindows(const std::vector<DisplayInfo>& displays) override;
@@ -154,7 +154,7 @@ class AXWindowSystem final : public WindowSystem {
     void writeSize(const platform::AXElement& window, double width, double height);
 
     platform::Platform& platform_;
-    AppServices& services_;
+    WindowServices& services_;
     WindowPresence presence_;
     WindowClassifier classifier_;
 

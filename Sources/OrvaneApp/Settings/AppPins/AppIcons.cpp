@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Images.h"
-#include "Palette/PaletteIconCache.h"
+#include "Omnibox/PaletteIconCache.h"
 
 namespace orvane {
 

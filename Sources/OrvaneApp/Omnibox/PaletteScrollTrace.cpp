@@ -1,4 +1,4 @@
-#include "Palette/PaletteScrollTrace.h"
+#include "Omnibox/PaletteScrollTrace.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // path, the rows' bitmap size, coalesced notifications, and the source's own image where
 // drawing fails.
 
-#include "Palette/PaletteIconCache.h"
+#include "Omnibox/PaletteIconCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The palette's scroll trace on virtual time: gap lines, the burst summary and silence while
 // the input trace is off.
 
-#include "Palette/PaletteScrollTrace.h"
+#include "Omnibox/PaletteScrollTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Palette/PaletteIconCache.h"
+#include "Omnibox/PaletteIconCache.h"
 
 #include <cairo.h>
 
