@@ -2,9 +2,9 @@
 
 #include "AppServices.h"
 #include "Daemon/AccessMonitor.h"
-#include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/Arrange/ArrangeRequests.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
+#include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Daemon/Model/ModelStore.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Persistence/CheckpointStore.h"
