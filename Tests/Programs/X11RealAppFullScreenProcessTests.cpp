@@ -146,13 +146,13 @@ TEST_P(FullScreen, NoTabBarCoversAFullScreenWindowAndItComesBackToItsPane) {
     EXPECT_TRUE(panelsOver(pad).empty()) << inspector->describeStack();
 
     // F11 again: out of full screen in the model, and the terminals' bar over their pane
-    // again. Without a manager we give the window its frame back; under openbox the manager
-    // does, and where it puts it is not this test's.
+    // again, and the editor back in its slot (openbox puts a window of static gravity off by
+    // its frame when it lets go of full screen).
     ASSERT_TRUE(pressUntil(
         "F11", [&] { return !inspector->hasNetState(pad, "_NET_WM_STATE_FULLSCREEN"); }));
     EXPECT_TRUE(waitFor([&] {
         const auto again = barAbove(terminal);
-        return (underWindowManager() || inItsSlot(pad)) && again && *again == bar &&
+        return inItsSlot(pad) && again && *again == bar &&
                sameShare(inspector->pixels(bar), withBar) > 0.9 &&
                !peek().windows.at(pad).isInUserFullScreen();
     })) << describe(inspector->outerGeometry(pad))

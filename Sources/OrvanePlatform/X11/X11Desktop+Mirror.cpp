@@ -92,15 +92,21 @@ void X11Desktop::watchWindows(const std::vector<xcb_window_t>& windows) {
 
 void X11Desktop::rereadWindow(xcb_window_t window) {
     auto facts = X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full);
-    mirror_.write([&](X11Mirror::Desktop& d) {
+    const auto fullScreen = x_->ewmh()._NET_WM_STATE_FULLSCREEN;
+    const bool left = mirror_.write([&](X11Mirror::Desktop& d) {
         auto& f = facts.front();
+        const auto* was = d.find(window);
+        const bool leaves =
+            was && was->hasNetState(fullScreen) && f.exists && !f.hasNetState(fullScreen);
         if (f.exists) {
             d.windows[window] = std::move(f);
             d.presentParked(window, x_->ewmh()._NET_WM_STATE_HIDDEN);
         } else {
             d.windows.erase(window);
         }
+        return leaves;
     });
+    if (left) mirror_.noteLeftFullScreen(window);
 }
 
 void X11Desktop::readRootProperty(xcb_atom_t atom) {
@@ -190,6 +196,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 return e->window == d.windowManagerCheck;
             });
             mirror_.answered(e->window, std::nullopt);
+            mirror_.forget(e->window);
             if (manager) readRootProperty(x_->ewmh()._NET_SUPPORTING_WM_CHECK);
             return;
         }

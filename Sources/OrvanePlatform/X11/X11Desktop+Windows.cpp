@@ -353,6 +353,11 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                                         f.y - static_cast<std::int32_t>(e[2]) != y);
         const bool resizes = size && (!settled || !unchangedSize(f, w, h));
         if (!moves && !resizes) return AXError::success;
+        // Letting go of full screen, openbox puts a window of static gravity where its frame
+        // stood and takes a placement to its frame of before for one already carried out: the
+        // first placement since goes by way of a step aside.
+        if (position && mirror_.takeLeftFullScreen(f.window))
+            place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1, 0, 0);
         std::uint32_t flags = 0;
         if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;

@@ -123,6 +123,21 @@ bool X11Mirror::awaitingAnswer(xcb_window_t window) const {
     return it != unanswered_.end() && it->second.until > std::chrono::steady_clock::now();
 }
 
+void X11Mirror::noteLeftFullScreen(xcb_window_t window) {
+    std::lock_guard lock(writesLock_);
+    leftFullScreen_.insert(window);
+}
+
+bool X11Mirror::takeLeftFullScreen(xcb_window_t window) {
+    std::lock_guard lock(writesLock_);
+    return leftFullScreen_.erase(window) > 0;
+}
+
+void X11Mirror::forget(xcb_window_t window) {
+    std::lock_guard lock(writesLock_);
+    leftFullScreen_.erase(window);
+}
+
 void X11Mirror::stop() {
     {
         std::lock_guard lock(writesLock_);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "X11/X11Monitor.h"
@@ -116,6 +117,12 @@ class X11Mirror {
     void answered(xcb_window_t window, std::optional<std::uint32_t> sequence);
     /// Whether our last placement of `window` still waits for the manager's answer.
     bool awaitingAnswer(xcb_window_t window) const;
+    /// Records that `window` has left full screen (the event thread), and takes that
+    /// record back once, for the placement that follows (false when there is none).
+    void noteLeftFullScreen(xcb_window_t window);
+    bool takeLeftFullScreen(xcb_window_t window);
+    /// Forgets `window`'s record (it is gone).
+    void forget(xcb_window_t window);
     /// Ends every wait (the connection is gone).
     void stop();
 
@@ -135,6 +142,7 @@ class X11Mirror {
         std::chrono::steady_clock::time_point until;
     };
     std::unordered_map<xcb_window_t, Unanswered> unanswered_;  ///< under `writesLock_`
+    std::unordered_set<xcb_window_t> leftFullScreen_;          ///< under `writesLock_`
     mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
     bool stopped_ = false;                        ///< under `writesLock_`
 };
