@@ -6,6 +6,7 @@
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -137,6 +138,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->tabActions_ = controller->makeTabActions();
     controller->settings_ = controller->makeSettingsBridge();
     controller->arrange_ = controller->makeArrangeRequests();
+    controller->stage_ = controller->makeStageControl();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
@@ -198,8 +200,7 @@ void OrvaneDaemonController::shutdown() {
     // shutting down.
     if (windowEvents_) windowEvents_->stop();
     if (dragSnap_) dragSnap_->stop();
-    if (stageWatch_) stageWatch_->stop();
-    if (pendingFourFingerTap_) pendingFourFingerTap_->cancel();
+    if (stage_) stage_->stop();
     if (voiceController_) voiceController_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
