@@ -3,6 +3,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Persistence/CheckpointWriter.h"
+#include "Reconcile/ReconcileAttemptLedger.h"
 #include "Voice/VoiceExecutor.h"
 
 namespace orvane {
@@ -19,7 +20,7 @@ std::unique_ptr<DiagnosticsRequests> OrvaneDaemonController::makeDiagnostics() {
     };
     port.exhaustedWindowIDs = [weak] {
         auto controller = weak.lock();
-        return controller ? controller->attemptLedger_.exhaustedWindowIDs() : std::set<uint32_t>{};
+        return controller ? controller->attemptLedger().exhaustedWindowIDs() : std::set<uint32_t>{};
     };
     port.checkpointIsStale = [weak] {
         auto controller = weak.lock();

@@ -35,7 +35,7 @@ EffectSinks OrvaneDaemonController::effectSinks() {
                        .buriedWindows = [weak]() -> std::shared_ptr<BuriedWindowGuard> {
                            auto controller = weak.lock();
                            if (!controller) return nullptr;
-                           std::lock_guard guard(controller->hooksLock_);
+                           std::lock_guard guard(controller->buriedWindowsLock_);
                            return controller->buriedWindows_;
                        },
                        .scheduleLiveSync =

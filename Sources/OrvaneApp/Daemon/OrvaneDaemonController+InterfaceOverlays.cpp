@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
@@ -171,12 +172,12 @@ void OrvaneDaemonController::startSwipe() {
     std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
     // Live syncs and reconcile passes read it on other threads. A front end connected in
     // its place before the main loop turned stays.
-    std::lock_guard guard(hooksLock_);
-    if (!hooks_.swipeCoverIsUp)
-        hooks_.swipeCoverIsUp = [swipe] {
-            auto controller = swipe.lock();
-            return controller && controller->coverIsUp.load();
-        };
+    DesktopHooks hooks;
+    hooks.swipeCoverIsUp = [swipe] {
+        auto controller = swipe.lock();
+        return controller && controller->coverIsUp.load();
+    };
+    desktop_->offer(std::move(hooks));
 }
 
 void OrvaneDaemonController::startMultitouch() {
@@ -310,18 +311,20 @@ void OrvaneDaemonController::startBuriedWindowGuard() {
         InputTrace::shared());
     // The effect execution reads the guard on other threads. A front end connected in its
     // place before the main loop turned stays.
-    std::lock_guard guard(hooksLock_);
-    buriedWindows_ = buriedWindows;
+    {
+        std::lock_guard guard(buriedWindowsLock_);
+        buriedWindows_ = buriedWindows;
+    }
     std::weak_ptr<BuriedWindowGuard> guardRef = buriedWindows;
-    if (!hooks_.appActivated)
-        hooks_.appActivated = [guardRef](platform::Pid pid) {
-            if (auto buried = guardRef.lock()) buried->appActivated(pid);
-        };
-    if (!hooks_.recentlyRaisedPopUp)
-        hooks_.recentlyRaisedPopUp = [guardRef](platform::Pid pid) {
-            auto buried = guardRef.lock();
-            return buried && buried->recentlyRaised(pid);
-        };
+    DesktopHooks hooks;
+    hooks.appActivated = [guardRef](platform::Pid pid) {
+        if (auto buried = guardRef.lock()) buried->appActivated(pid);
+    };
+    hooks.recentlyRaisedPopUp = [guardRef](platform::Pid pid) {
+        auto buried = guardRef.lock();
+        return buried && buried->recentlyRaised(pid);
+    };
+    desktop_->offer(std::move(hooks));
 }
 
 void OrvaneDaemonController::startDragSnap() {

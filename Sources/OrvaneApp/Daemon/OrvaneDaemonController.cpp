@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "Daemon/AccessMonitor.h"
 #include "Daemon/Arrange/ArrangeRequests.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
@@ -134,6 +135,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
     controller->effects_ = std::make_unique<EffectExecutor>(controller->effectSinks());
+    controller->desktop_ = controller->makeDesktop();
     controller->statusMenu_ = controller->makeStatusMenu();
     controller->tabActions_ = controller->makeTabActions();
     controller->settings_ = controller->makeSettingsBridge();
@@ -151,13 +153,12 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.
-        std::lock_guard guard(controller->model_->lock());
-        controller->displayTransition_.displayChanged(controller->uptimeSeconds());
+        controller->desktop_->displaysJustChanged();
     }
     controller->refreshLiveSnapshot();
     // With its interface the pass runs under the start-up cover, just after the first retile.
     if (controller->configuration_.headless) controller->reconcileAtStart();
-    controller->setupDisplayCallback();
+    controller->desktop_->setupDisplayCallback();
     controller->startServing();
     if (!controller->configuration_.headless) controller->startInterface();
     return controller;
@@ -188,9 +189,7 @@ void OrvaneDaemonController::shutdown() {
     if (hasShutDown_.exchange(true)) return;
     // From here no live sync, reconcile pass or display settle starts; pending ones find
     // the flag and do nothing.
-    displayReconfiguration_.reset();
-    wake_.reset();
-    screensWake_.reset();
+    desktop_->stopWatchingDisplays();
     if (accessMonitor_) accessMonitor_->stop();
     if (!configuration_.headless) {
         restoreGesturePreferences();
@@ -252,25 +251,6 @@ ModelStore& OrvaneDaemonController::model() {
 
 LayoutAutosave& OrvaneDaemonController::autosave() {
     return model_->autosave();
-}
-
-void OrvaneDaemonController::connect(DesktopHooks hooks) {
-    std::lock_guard guard(hooksLock_);
-    auto take = [](auto& slot, auto& hook) {
-        if (hook) slot = std::move(hook);
-    };
-    take(hooks_.swipeCoverIsUp, hooks.swipeCoverIsUp);
-    take(hooks_.pressedMouseButtons, hooks.pressedMouseButtons);
-    take(hooks_.lastMouseUpAt, hooks.lastMouseUpAt);
-    take(hooks_.focusedWindowID, hooks.focusedWindowID);
-    take(hooks_.appActivated, hooks.appActivated);
-    take(hooks_.recentlyRaisedPopUp, hooks.recentlyRaisedPopUp);
-    take(hooks_.windowListRows, hooks.windowListRows);
-}
-
-DesktopHooks OrvaneDaemonController::hooks() const {
-    std::lock_guard guard(hooksLock_);
-    return hooks_;
 }
 
 double OrvaneDaemonController::uptimeSeconds() const {

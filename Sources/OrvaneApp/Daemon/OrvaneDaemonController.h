@@ -16,6 +16,8 @@
 #include "AI/ArrangeItem.h"
 #include "AI/ArrangeSpec.h"
 #include "Animation/CenterAnimator.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/DesktopHooks.h"
 #include "Daemon/Effects/WorkspaceLanding.h"
 #include "Daemon/LiveWindowSnapshot.h"
@@ -31,17 +33,12 @@
 #include "Protocol/IPCRequest.h"
 #include "Protocol/IPCResponse.h"
 #include "Protocol/SideEffect.h"
-#include "Reconcile/ReconcileAttemptLedger.h"
 #include "Reducer/AwayPlaceholder.h"
-#include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/SettingsSection.h"
 #include "Settings/SettingsSnapshot.h"
 #include "Stage/CentredPane.h"
 #include "Stage/StageOrder.h"
 #include "StatusMenu/MenuServices.h"
-#include "Support/SystemVersion.h"
-#include "UnavailableLanguageModel.h"
-#include "Windows/ListedWindow.h"
 #include "Windows/WindowEventObserver.h"
 #include "Windows/WindowOpener.h"
 
@@ -49,6 +46,7 @@ namespace orvane {
 
 class AccessMonitor;
 class ArrangeRequests;
+class DesktopFollower;
 class DiagnosticsRequests;
 struct AppServices;
 class AwayPlaceholderManager;
@@ -82,6 +80,7 @@ class OrderWatch;
 class OverlayServices;
 class OverviewSurface;
 class PaletteDaemonLink;
+class ReconcileAttemptLedger;
 class RequestTable;
 class SavedWorkspaceStore;
 class SettingsBridge;
@@ -107,57 +106,10 @@ class BackdropSlots;
 class ShareableWindows;
 class OverviewController;
 
-/// Where the desktop actions of the controller go. The program entry builds them for the
-/// backend it picked; tests pass stand-ins.
-struct DaemonServices {
-    platform::Platform& platform;
-    std::shared_ptr<WindowSystem> windowSystem;
-    std::shared_ptr<DisplayProvider> displayProvider;
-    /// May be null: windows of hidden workspaces then stay where they are.
-    std::shared_ptr<WindowParkingStrategy> parking;
-    std::shared_ptr<WindowMoveQueue> mover;
-    /// Null when headless.
-    std::shared_ptr<ReshuffleCover> cover;
-    /// Where tab-bar renders go; when null and the controller is given overlays, its own
-    /// chrome pass over its tab bars and placeholders.
-    std::shared_ptr<ChromePass> chrome;
-    /// Whether a display shows a full-screen space now; null: none ever does.
-    std::function<bool()> fullScreenShowing;
-    /// One write each to standard output (flushed) and to standard error.
-    std::function<void(std::string_view)> writeOutput;
-    std::function<void(std::string_view)> writeError;
-    /// The program's window list and caches; null: the controller makes its own over the
-    /// platform (the window list then read in process when no helper can be started).
-    std::shared_ptr<AppServices> appServices{};
-    /// The window list (all windows but desktop elements) as the program's window-list
-    /// service answers it; null: asked of the platform's window server directly.
-    std::function<std::vector<ListedWindow>()> listWindows = nullptr;
-    /// Where the diagnostics lines of recordings go; null: the program's shared trace.
-    InputTrace* trace = nullptr;
-    /// Called once by `start` with the new controller, before its first live snapshot: the
-    /// window system's callbacks and the desktop hooks that must see the controller.
-    std::function<void(const std::weak_ptr<OrvaneDaemonController>&)> beforeFirstSnapshot = nullptr;
-    /// The on-device language model voice asks when its grammar knows no answer; never null.
-    /// No backend of this port has one.
-    platform::LanguageModel* languageModel = &platform::UnavailableLanguageModel::shared();
-    /// The Overview's picture services, one of each for the program; null: no Overview.
-    std::shared_ptr<BackdropSlots> backdropSlots = nullptr;
-    std::shared_ptr<ShareableWindows> shareableWindows = nullptr;
-};
-
 class ParakeetEngine;
 class VoiceController;
 class VoiceWordsWindowController;
 struct VoiceHearing;
-
-struct DaemonConfiguration {
-    std::string socketPath;
-    std::filesystem::path dataDir;
-    bool headless = true;
-    bool resuming = false;
-    /// The release the program behaves as (see `SystemVersion`).
-    SystemVersion systemVersion{};
-};
 
 /// The hub of the main program: owns the model store, the work queues, the persistence
 /// objects, the window services and the socket server, and answers every request. One
@@ -201,67 +153,27 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// were. Main thread, before the first window event; may be called again.
     void connect(DesktopHooks hooks);
 
-    // Keeping the model true to the desktop (+LiveSync.cpp).
+    // Keeping the model true to the desktop (`DesktopFollower`): the live sync, the intake,
+    // the reconcile pass, the display watch and focus adoption.
 
-    /// Reads the displays and windows and lets the reducer absorb them; dropped and asked
-    /// again 0.25 s later when a move batch was handed to the mover meanwhile. The model
-    /// queue or a request's thread; never with the model lock held.
     void refreshLiveSnapshot();
-    /// Absorbs one observation. Model lock held.
     void applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
                            const std::vector<WindowRecord>& windows);
-    /// Asks for another live sync while some window stays without a kind, at most five
-    /// times per window; whether it asked. Model lock held.
-    bool askAgainAboutUnclassifiedWindows(const std::vector<WindowRecord>& windows);
-    /// Every window held by a pane tree (tiled or floating) of any layout of any workspace.
     std::set<uint32_t> allPaneTrackedWindowIDs() const;
-    /// Unhides the hidden applications that own managed windows. Main thread, at start-up.
     void unhideAppsAtLaunch();
-
-    // Window-event intake and debounced work (+Intake.cpp).
-
-    /// Turns one desktop event into work. Main thread.
     void handleWindowEvent(const WindowEventObserver::Event& event);
-    /// A live sync `seconds` after the model queue takes the request, replacing the one
-    /// pending. Any thread.
     void scheduleLiveSync(double seconds);
-    /// The same for a reconcile pass; nothing when headless. Any thread.
     void scheduleReconcile(double seconds);
-
-    // Reconcile (+Reconcile.cpp).
-
-    /// Compares the windows on screen with the model and corrects what drifted, with
-    /// bounded retries. Model queue only.
     void runReconcile();
-    /// One pass over every display once the first live snapshot's moves have landed,
-    /// headless too: the shown workspaces' windows placed, the others parked, whatever a
-    /// previous process left half done. No follow-up pass. Start-up only.
-    /// One reconcile pass over every display once the first snapshot's moves have landed;
-    /// `then` runs on the model queue after the pass queued its own moves.
     void reconcileAtStart(std::function<void()> then = {});
-    /// Whether a placement of the window waits for a full-screen verdict. Model queue only.
-    bool awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan, const OrvaneState& state);
-    /// Whether every difference between screen and model is one the pass gave up on. Any
-    /// thread.
     bool liveMatchesModel();
-    /// `liveMatchesModel` once the moves queued on the ax queue before the call have run;
-    /// `done` runs off the main thread.
     void isLayoutSettled(std::function<void(bool)> done);
-    /// The window list as the reconcile pass compares it.
     LiveWindowSnapshot captureLiveWindows();
-
-    // Display reconfiguration and wake (+Displays.cpp).
-
     void onDisplayReconfigBegin();
-    void onDisplayReconfigEnd();
-    /// "<workspace>: <display> <leaves>×[<counts>] … | …" for the trace.
     static std::string containerSummary(const OrvaneState& state);
-
-    // Focus adoption (+Focus.cpp).
-
-    /// Tells the model which window has focus now, unless a guard marks the change as an
-    /// echo of the daemon's own work. Model queue only.
     void adoptFocus(platform::Pid pid, bool afterTransition);
+    ReconcileAttemptLedger& attemptLedger();
+    DesktopFollower& desktop() { return *desktop_; }
 
     /// Opens the short span in which focus reports are put off (the daemon moved focus or
     /// windows itself). Any thread.
@@ -309,9 +221,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                    const std::optional<std::vector<std::string>>& names);
     /// The backend's capture service, or stills through its one-shot screen capture.
     platform::CaptureService& captureService() { return *captureService_; }
-    /// Bounds the reconcile pass's retries of one correction; the audit reads which windows
-    /// used up theirs.
-    ReconcileAttemptLedger& attemptLedger() { return attemptLedger_; }
 
     /// "<active id> · <its name>", the identifier standing in for a missing name.
     static std::string menuBarTitle(const OrvaneState& state);
@@ -629,20 +538,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<DiagnosticsRequests> diagnostics_;
     std::unique_ptr<DiagnosticsRequests> makeDiagnostics();
     void postMenuTitleUpdate();
-    DesktopHooks hooks() const;
     double uptimeSeconds() const;
     /// False once shutdown began: no live sync or reconcile pass starts after that.
     bool keepsModelTrue() const { return !hasShutDown_.load(); }
-    void replaceWorkItem(std::shared_ptr<WorkItem>& slot, double seconds,
-                         void (OrvaneDaemonController::*body)());
-    void runLiveSyncWorkItem();
-    void setupDisplayCallback();
-    void onWake();
-    void settleDisplays();
-    void sendFocusChanged(uint32_t windowID);
-    /// Plans the corrections of the windows on screen against `state` and posts the admitted
-    /// ones to the ax queue; whether any were posted. Model queue, or start-up.
-    bool correct(const OrvaneState& state, int64_t epoch, bool awaitVerdicts);
 
     DaemonServices services_;
     DaemonConfiguration configuration_;
@@ -705,45 +603,15 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     std::atomic<bool> hasShutDown_{false};
 
-    mutable std::mutex hooksLock_;
-    DesktopHooks hooks_;
-
-    // Under the model lock.
-    DisplayTransitionGuard displayTransition_;
-    std::map<uint32_t, int64_t> unclassifiedAttempts_;
-    /// The last observation listed no window at all while the model tracked some.
-    bool heldEmptyListing_ = false;
-    /// The last observation the reducer found nothing to change in, with the model it saw.
-    struct QuietObservation {
-        uint64_t stateVersion = 0;
-        std::vector<DisplayInfo> displays;
-        std::vector<WindowRecord> windows;
-        /// Nothing waited on it either: no display change, no window held back, no window
-        /// to classify again. Absorbing it again would change nothing at all.
-        bool settled = false;
-    };
-    std::optional<QuietObservation> quietObservation_;
+    /// Guards `buriedWindows_`, which the effects read on other threads.
+    mutable std::mutex buriedWindowsLock_;
     /// The model version that a command passing through last left unchanged.
     std::optional<uint64_t> settledPassVersion_;
-
-    // Model queue only.
-    std::shared_ptr<WorkItem> syncWorkItem_;
-    std::shared_ptr<WorkItem> reconcileWorkItem_;
-    std::map<uint32_t, std::chrono::steady_clock::time_point> verdictCandidates_;
-    /// A re-check once our own focus transition is over.
-    bool focusRecheckPending_ = false;
-    /// A re-check once the moves handed over while the focus was read had their turn.
-    bool movedFocusRecheckPending_ = false;
-
-    ReconcileAttemptLedger attemptLedger_{2, 6.0};
     std::unique_ptr<FocusTransitionGuard> focusGuard_;
+    /// Made by `start`; its queued work holds the controller weakly.
+    std::unique_ptr<DesktopFollower> desktop_;
+    std::unique_ptr<DesktopFollower> makeDesktop();
 
-    std::mutex settleLock_;
-    std::shared_ptr<WorkItem> settleWorkItem_;  // under settleLock_
-    std::optional<int64_t> displayCoverToken_;  // main thread
-    platform::Subscription displayReconfiguration_;
-    platform::Subscription wake_;
-    platform::Subscription screensWake_;
     /// The centre stage's debug notifications, observed only while the input trace is on.
     std::vector<platform::Subscription> centreDebugNotes_;
     // The interface start-up (main thread).

@@ -18,6 +18,7 @@
 #include "Protocol/OrvanePaths.h"
 #include "QuietDaemonServices.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Reconcile/ReconcileAttemptLedger.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"

@@ -1,9 +1,12 @@
 #include <cmath>
 
+#include "Concurrency/Scheduler.h"
+#include "Concurrency/WorkItem.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
+#include "Reconcile/FocusTransitionGuard.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "WindowList.h"
 #include "Windows/WindowMove.h"
@@ -34,7 +37,7 @@ bool mayBeEnteringFullScreen(const ReconcileViolation& violation, const OrvaneSt
 
 }  // namespace
 
-LiveWindowSnapshot OrvaneDaemonController::captureLiveWindows() {
+LiveWindowSnapshot DesktopFollower::captureLiveWindows() {
     auto& platform = services_.platform;
     platform::PlistArray rows;
     if (auto listRows = hooks().windowListRows) {
@@ -46,7 +49,7 @@ LiveWindowSnapshot OrvaneDaemonController::captureLiveWindows() {
     return LiveWindowSnapshot::capture(rows, platform.workspace.ownPid());
 }
 
-void OrvaneDaemonController::runReconcile() {
+void DesktopFollower::runReconcile() {
     if (!keepsModelTrue()) return;
     const DesktopHooks front = hooks();
     if (front.swipeCoverIsUp && front.swipeCoverIsUp()) {
@@ -87,11 +90,11 @@ void OrvaneDaemonController::runReconcile() {
     });
 }
 
-void OrvaneDaemonController::reconcileAtStart(std::function<void()> then) {
+void DesktopFollower::reconcileAtStart(std::function<void()> then) {
     // Once the moves of the first snapshot have landed, the model queue compares what is on
     // screen with the model: a window a previous process left parked, or one of a hidden
     // workspace it left shown, is put right even when the snapshot changed nothing.
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<DesktopFollower> weak = self_;
     axQueue_->async([weak, model = modelQueue_, then = std::move(then)]() mutable {
         model->async([weak, then = std::move(then)] {
             struct Finally {
@@ -100,25 +103,25 @@ void OrvaneDaemonController::reconcileAtStart(std::function<void()> then) {
                     if (body) body();
                 }
             } finally{then};
-            auto controller = weak.lock();
-            if (!controller || !controller->keepsModelTrue() || !controller->canManageDesktop())
+            auto follower = weak.lock();
+            if (!follower || !follower->keepsModelTrue() || !follower->port_.canManageDesktop())
                 return;
             OrvaneState state;
             int64_t epoch;
             {
-                std::lock_guard guard(controller->model_->lock());
-                if (controller->model_->handingOff()) return;
-                state = controller->model_->state();
-                epoch = controller->model_->moveEpoch();
+                std::lock_guard guard(follower->model_->lock());
+                if (follower->model_->handingOff()) return;
+                state = follower->model_->state();
+                epoch = follower->model_->moveEpoch();
             }
             if (state.checkpointFrozen) return;
             // Nothing waits for a verdict here: no later pass is promised when headless.
-            controller->correct(state, epoch, false);
+            follower->correct(state, epoch, false);
         });
     });
 }
 
-bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bool awaitVerdicts) {
+bool DesktopFollower::correct(const OrvaneState& state, int64_t epoch, bool awaitVerdicts) {
     auto& clock = services_.platform.runtime.clock();
     const LiveWindowSnapshot live = captureLiveWindows();
     ReconcilePlan plan =
@@ -139,26 +142,26 @@ bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bo
     if (admitted.place.empty() && admitted.park.empty()) return false;
 
     // Focus changes the corrections cause are the daemon's own.
-    beginFocusTransition(std::nullopt, std::nullopt, 0.7);
+    focusGuard_->begin(std::nullopt, std::nullopt, 0.7);
     std::set<uint32_t> nativeFullScreen;
     for (const auto& [id, record] : state.windows) {
         if (record.isNativeFullScreen()) nativeFullScreen.insert(id);
     }
 
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<DesktopFollower> weak = self_;
     axQueue_->async([weak, epoch, admitted = std::move(admitted),
                      nativeFullScreen = std::move(nativeFullScreen)] {
-        auto controller = weak.lock();
-        if (!controller) return;
+        auto follower = weak.lock();
+        if (!follower) return;
         auto stale = [&] {
-            std::lock_guard guard(controller->model_->lock());
-            return controller->model_->handingOff() || controller->model_->moveEpoch() != epoch;
+            std::lock_guard guard(follower->model_->lock());
+            return follower->model_->handingOff() || follower->model_->moveEpoch() != epoch;
         };
         if (stale()) {
-            controller->scheduleReconcile(0.3);
+            follower->scheduleReconcile(0.3);
             return;
         }
-        WindowSystem& windowSystem = *controller->services_.windowSystem;
+        WindowSystem& windowSystem = *follower->services_.windowSystem;
         std::vector<WindowMove> moves;
         for (uint32_t id : admitted.park) moves.push_back(WindowMove::park(id));
         bool skipped = false;
@@ -174,22 +177,22 @@ bool OrvaneDaemonController::correct(const OrvaneState& state, int64_t epoch, bo
         {
             // Checked again under the lock the commands enqueue under, so that no
             // command's newer moves are followed by these older corrections.
-            std::lock_guard guard(controller->model_->lock());
-            if (controller->model_->handingOff() || controller->model_->moveEpoch() != epoch) {
-                controller->scheduleReconcile(0.3);
+            std::lock_guard guard(follower->model_->lock());
+            if (follower->model_->handingOff() || follower->model_->moveEpoch() != epoch) {
+                follower->scheduleReconcile(0.3);
                 return;
             }
             if (!moves.empty())
-                controller->services_.mover->enqueue(std::move(moves), WindowTable{},
-                                                     *controller->axQueue_);
+                follower->services_.mover->enqueue(std::move(moves), WindowTable{},
+                                                   *follower->axQueue_);
         }
-        if (skipped) controller->scheduleLiveSync(0.9);
+        if (skipped) follower->scheduleLiveSync(0.9);
     });
     return true;
 }
 
-bool OrvaneDaemonController::awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan,
-                                             const OrvaneState& state) {
+bool DesktopFollower::awaitingVerdict(uint32_t windowID, const ReconcilePlan& plan,
+                                      const OrvaneState& state) {
     bool qualifies = false;
     for (const auto& violation : plan.violations) {
         if (violation.windowID == windowID && mayBeEnteringFullScreen(violation, state)) {
@@ -211,8 +214,8 @@ bool OrvaneDaemonController::awaitingVerdict(uint32_t windowID, const ReconcileP
     return false;
 }
 
-bool OrvaneDaemonController::liveMatchesModel() {
-    const OrvaneState state = lockedState();
+bool DesktopFollower::liveMatchesModel() {
+    const OrvaneState state = model_->copy();
     const LiveWindowSnapshot live = captureLiveWindows();
     const ReconcilePlan plan =
         LayoutReconciler::plan(state, live.onScreen, live.existing, reconcileTolerance);
@@ -223,13 +226,13 @@ bool OrvaneDaemonController::liveMatchesModel() {
     return true;
 }
 
-void OrvaneDaemonController::isLayoutSettled(std::function<void(bool)> done) {
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+void DesktopFollower::isLayoutSettled(std::function<void(bool)> done) {
+    std::weak_ptr<DesktopFollower> weak = self_;
     auto& pool = services_.platform.runtime.globalQueue(QualityOfService::userInitiated);
     axQueue_->async([weak, &pool, done = std::move(done)]() mutable {
         pool.async([weak, done = std::move(done)] {
-            auto controller = weak.lock();
-            done(controller && controller->liveMatchesModel());
+            auto follower = weak.lock();
+            done(follower && follower->liveMatchesModel());
         });
     });
 }

@@ -1,12 +1,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Concurrency/Scheduler.h"
+#include "Concurrency/WorkItem.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "Overlays/ReshuffleCover.h"
 #include "Reducer/StateReducer.h"
-#include "Swipe/InteractiveSwipeController.h"
 #include "Windows/DisplayProvider.h"
 
 namespace orvane {
@@ -30,28 +32,39 @@ std::string shortName(const std::string& name) {
 
 }  // namespace
 
-// Both registrations hold the controller weakly and end with its shutdown, so a late
-// callback, or one meant for another controller in the same process, finds nothing to do.
-void OrvaneDaemonController::setupDisplayCallback() {
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+// Both registrations hold the follower weakly and end with the daemon's shutdown, so a late
+// callback, or one meant for another daemon in the same process, finds nothing to do.
+void DesktopFollower::setupDisplayCallback() {
+    std::weak_ptr<DesktopFollower> weak = self_;
     auto& workspace = services_.platform.workspace;
     auto onWake = [weak](const platform::WorkspaceNote&) {
-        if (auto controller = weak.lock()) controller->onWake();
+        if (auto follower = weak.lock()) follower->onWake();
     };
     wake_ = workspace.observe(platform::SystemEvent::didWake, onWake);
     screensWake_ = workspace.observe(platform::SystemEvent::screensDidWake, onWake);
     displayReconfiguration_ = services_.platform.displays.onReconfiguration(
         [weak](platform::DisplayID, std::uint32_t flags) {
-            auto controller = weak.lock();
-            if (!controller || !controller->keepsModelTrue()) return;
+            auto follower = weak.lock();
+            if (!follower || !follower->keepsModelTrue()) return;
             if (flags & platform::DisplayChange::beginConfiguration)
-                controller->onDisplayReconfigBegin();
+                follower->onDisplayReconfigBegin();
             else
-                controller->onDisplayReconfigEnd();
+                follower->onDisplayReconfigEnd();
         });
 }
 
-void OrvaneDaemonController::onWake() {
+void DesktopFollower::stopWatchingDisplays() {
+    displayReconfiguration_.reset();
+    wake_.reset();
+    screensWake_.reset();
+}
+
+void DesktopFollower::displaysJustChanged() {
+    std::lock_guard guard(model_->lock());
+    displayTransition_.displayChanged(uptimeSeconds());
+}
+
+void DesktopFollower::onWake() {
     if (!keepsModelTrue()) return;
     {
         std::lock_guard guard(model_->lock());
@@ -60,7 +73,7 @@ void OrvaneDaemonController::onWake() {
     scheduleLiveSync(0.15);
 }
 
-void OrvaneDaemonController::onDisplayReconfigBegin() {
+void DesktopFollower::onDisplayReconfigBegin() {
     InputTrace::shared().log([] { return "display reconfig: begin"; });
     if (!configuration_.headless && services_.cover && services_.platform.runtime.onMainThread() &&
         !displayCoverToken_) {
@@ -71,19 +84,19 @@ void OrvaneDaemonController::onDisplayReconfigBegin() {
     if (reduced.ok()) model_->install(std::move(reduced.value().state));
 }
 
-void OrvaneDaemonController::onDisplayReconfigEnd() {
+void DesktopFollower::onDisplayReconfigEnd() {
     InputTrace::shared().log([] { return "display reconfig: end"; });
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<DesktopFollower> weak = self_;
     std::lock_guard guard(settleLock_);
     // Only the last end callback of a burst settles.
     if (settleWorkItem_) settleWorkItem_->cancel();
     settleWorkItem_ = modelQueue_->asyncAfter(std::chrono::milliseconds(50), [weak] {
-        auto controller = weak.lock();
-        if (controller && controller->keepsModelTrue()) controller->settleDisplays();
+        auto follower = weak.lock();
+        if (follower && follower->keepsModelTrue()) follower->settleDisplays();
     });
 }
 
-void OrvaneDaemonController::settleDisplays() {
+void DesktopFollower::settleDisplays() {
     auto& trace = InputTrace::shared();
     trace.log([] { return "display reconfig: settle fired"; });
     {
@@ -100,7 +113,7 @@ void OrvaneDaemonController::settleDisplays() {
             Reduction& reduction = reduced.value();
             model_->install(std::move(reduction.state));
             const auto started = std::chrono::steady_clock::now();
-            execute(reduction.effects, std::nullopt);
+            port_.execute(reduction.effects, std::nullopt);
             const double elapsed = std::chrono::duration<double, std::milli>(
                                        std::chrono::steady_clock::now() - started)
                                        .count();
@@ -122,17 +135,17 @@ void OrvaneDaemonController::settleDisplays() {
 
     // Whatever cover is up follows the new set of screens.
     if (!configuration_.headless) {
-        onMain([](OrvaneDaemonController& controller) {
-            if (controller.services_.cover) controller.services_.cover->presentAgain();
-            if (controller.swipeController_) controller.swipeController_->warmUp();
+        onMain([](DesktopFollower& follower) {
+            if (follower.services_.cover) follower.services_.cover->presentAgain();
+            follower.port_.warmUpSwipe();
         });
     }
     // The cover comes down once the moves of the settle have landed.
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<DesktopFollower> weak = self_;
     modelQueue_->asyncAfter(std::chrono::milliseconds(200), [weak] {
-        auto controller = weak.lock();
-        if (!controller) return;
-        controller->whenMovesLand([weak] {
+        auto follower = weak.lock();
+        if (!follower) return;
+        follower->whenMovesLand([weak] {
             auto landed = weak.lock();
             if (!landed || !landed->displayCoverToken_) return;
             int64_t token = *std::exchange(landed->displayCoverToken_, std::nullopt);
@@ -141,7 +154,7 @@ void OrvaneDaemonController::settleDisplays() {
     });
 }
 
-std::string OrvaneDaemonController::containerSummary(const OrvaneState& state) {
+std::string DesktopFollower::containerSummary(const OrvaneState& state) {
     const std::string key = TopologyKey::from(state.displays).rawValue;
     std::string summary;
     for (const auto& workspace : state.workspaces) {

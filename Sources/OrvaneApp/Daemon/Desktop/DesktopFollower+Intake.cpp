@@ -1,12 +1,14 @@
+#include "Concurrency/Scheduler.h"
+#include "Concurrency/WorkItem.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 
 #include "Chrome/ChromePass.h"
 #include "Support/Overloaded.h"
 
 namespace orvane {
 
-void OrvaneDaemonController::handleWindowEvent(const WindowEventObserver::Event& event) {
+void DesktopFollower::handleWindowEvent(const WindowEventObserver::Event& event) {
     if (!keepsModelTrue()) return;
     using Observer = WindowEventObserver;
     std::visit(Overloaded{
@@ -28,45 +30,45 @@ void OrvaneDaemonController::handleWindowEvent(const WindowEventObserver::Event&
                        if (auto appActivated = hooks().appActivated) appActivated(activation.pid);
                    },
                    [&](const Observer::FocusMayHaveChanged& focus) {
-                       std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+                       std::weak_ptr<DesktopFollower> weak = self_;
                        modelQueue_->async([weak, pid = focus.pid] {
-                           auto controller = weak.lock();
-                           if (controller && controller->keepsModelTrue())
-                               controller->adoptFocus(pid, false);
+                           auto follower = weak.lock();
+                           if (follower && follower->keepsModelTrue())
+                               follower->adoptFocus(pid, false);
                        });
                    },
                },
                event);
 }
 
-void OrvaneDaemonController::scheduleLiveSync(double seconds) {
-    replaceWorkItem(syncWorkItem_, seconds, &OrvaneDaemonController::runLiveSyncWorkItem);
+void DesktopFollower::scheduleLiveSync(double seconds) {
+    replaceWorkItem(syncWorkItem_, seconds, &DesktopFollower::runLiveSyncWorkItem);
 }
 
-void OrvaneDaemonController::scheduleReconcile(double seconds) {
+void DesktopFollower::scheduleReconcile(double seconds) {
     if (configuration_.headless) return;
-    replaceWorkItem(reconcileWorkItem_, seconds, &OrvaneDaemonController::runReconcile);
+    replaceWorkItem(reconcileWorkItem_, seconds, &DesktopFollower::runReconcile);
 }
 
 // The slot is touched only on the model queue, so the request itself is posted there; the
 // delay counts from the moment the queue takes it, and the latest request always wins.
-void OrvaneDaemonController::replaceWorkItem(std::shared_ptr<WorkItem>& slot, double seconds,
-                                             void (OrvaneDaemonController::*body)()) {
+void DesktopFollower::replaceWorkItem(std::shared_ptr<WorkItem>& slot, double seconds,
+                                      void (DesktopFollower::*body)()) {
     if (!keepsModelTrue()) return;
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<DesktopFollower> weak = self_;
     std::shared_ptr<WorkItem>* field = &slot;
     modelQueue_->async([weak, field, seconds, body] {
-        auto controller = weak.lock();
-        if (!controller || !controller->keepsModelTrue()) return;
+        auto follower = weak.lock();
+        if (!follower || !follower->keepsModelTrue()) return;
         if (*field) (*field)->cancel();
-        *field = controller->modelQueue_->asyncAfter(delayFromSeconds(seconds), [weak, body] {
+        *field = follower->modelQueue_->asyncAfter(delayFromSeconds(seconds), [weak, body] {
             auto running = weak.lock();
             if (running && running->keepsModelTrue()) ((*running).*body)();
         });
     });
 }
 
-void OrvaneDaemonController::runLiveSyncWorkItem() {
+void DesktopFollower::runLiveSyncWorkItem() {
     if (auto coverIsUp = hooks().swipeCoverIsUp; coverIsUp && coverIsUp()) {
         scheduleLiveSync(0.15);
         return;

@@ -1,8 +1,11 @@
 #include <algorithm>
 
+#include "Concurrency/Scheduler.h"
+#include "Concurrency/WorkItem.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Floating/FloatingQueries.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reconcile/FocusTransitionGuard.h"
 #include "Support/UUIDSource.h"
@@ -20,14 +23,8 @@ bool onHiddenWorkspace(uint32_t windowID, const OrvaneState& state) {
 
 }  // namespace
 
-void OrvaneDaemonController::beginFocusTransition(std::optional<uint32_t> expectedFocus,
-                                                  std::optional<int32_t> frontmost,
-                                                  double duration) {
-    focusGuard_->begin(expectedFocus, frontmost, duration);
-}
-
-void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition) {
-    const int64_t epoch = moveEpoch();
+void DesktopFollower::adoptFocus(platform::Pid pid, bool afterTransition) {
+    const int64_t epoch = model_->moveEpoch();
     auto frontmost = services_.platform.workspace.frontmostApplication();
     if (!frontmost || frontmost->pid != pid) return;  // stale
     auto focusedWindowID = hooks().focusedWindowID;
@@ -54,7 +51,7 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     // The application that was in front when the daemon switched workspaces reports the
     // window it had focused there, which the switch left behind.
     if (afterTransition && focusGuard_->wasFrontmostAtStart(pid) &&
-        onHiddenWorkspace(window, publishedState())) {
+        onHiddenWorkspace(window, model_->published())) {
         trace.log([&] {
             return "focus " + std::to_string(window) +
                    " ignored: its app was left in front by the switch";
@@ -62,7 +59,7 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         return;
     }
     if (auto recentlyRaised = hooks().recentlyRaisedPopUp; recentlyRaised && recentlyRaised(pid)) {
-        if (onHiddenWorkspace(window, lockedState())) {
+        if (onHiddenWorkspace(window, model_->copy())) {
             trace.log([&] {
                 return "focus " + std::to_string(window) +
                        " ignored: its app's pop-up was just brought forward";
@@ -74,14 +71,14 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         // One re-check reads the frontmost application afresh once the transition is over.
         if (focusRecheckPending_) return;
         focusRecheckPending_ = true;
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        std::weak_ptr<DesktopFollower> weak = self_;
         modelQueue_->asyncAfter(delayFromSeconds(*deferral + 0.05), [weak] {
-            auto controller = weak.lock();
-            if (!controller) return;
-            controller->focusRecheckPending_ = false;
-            if (!controller->keepsModelTrue()) return;
-            if (auto front = controller->services_.platform.workspace.frontmostApplication())
-                controller->adoptFocus(front->pid, true);
+            auto follower = weak.lock();
+            if (!follower) return;
+            follower->focusRecheckPending_ = false;
+            if (!follower->keepsModelTrue()) return;
+            if (auto front = follower->services_.platform.workspace.frontmostApplication())
+                follower->adoptFocus(front->pid, true);
         });
         return;
     }
@@ -96,16 +93,16 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
         // it would undo that command. The focus is read again once those moves had their turn.
         if (movedFocusRecheckPending_) return;
         movedFocusRecheckPending_ = true;
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        std::weak_ptr<DesktopFollower> weak = self_;
         // A block on the ax queue runs after the moves queued before it; the model queue then
         // reads the focus again.
         axQueue_->async([weak, model = modelQueue_, pid, afterTransition] {
             model->async([weak, pid, afterTransition] {
-                auto controller = weak.lock();
-                if (!controller) return;
-                controller->movedFocusRecheckPending_ = false;
-                if (!controller->keepsModelTrue()) return;
-                controller->adoptFocus(pid, afterTransition);
+                auto follower = weak.lock();
+                if (!follower) return;
+                follower->movedFocusRecheckPending_ = false;
+                if (!follower->keepsModelTrue()) return;
+                follower->adoptFocus(pid, afterTransition);
             });
         });
         return;
@@ -116,38 +113,38 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     bool putAwayFloating;
     {
         std::lock_guard guard(model_->lock());
-        losing = centredDisplay(window, model_->state());
-        putAwayFloating = isHiddenFloatingWindow(window, model_->state());
+        losing = port_.centredDisplay(window, model_->state());
+        putAwayFloating = FloatingQueries::isHiddenFloatingWindow(window, model_->state());
     }
     if (putAwayFloating) {
         // A window of a put-away floating container that is wanted brings the container
         // back, with that window selected.
-        onMain([window](OrvaneDaemonController& controller) {
-            if (controller.centerAnimator_ && controller.centerAnimator_->isRunning()) {
-                controller.sendFocusChanged(window);
+        onMain([window](DesktopFollower& follower) {
+            if (follower.port_.stageAnimating()) {
+                follower.sendFocusChanged(window);
                 return;
             }
             InputTrace::shared().log([window] {
                 return "floating: its window " + std::to_string(window) +
                        " was wanted, showing the container";
             });
-            controller.showFloating(window);
+            follower.port_.showFloating(window);
         });
         return;
     }
     if (losing) {
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        std::weak_ptr<DesktopFollower> weak = self_;
         services_.platform.runtime.mainQueue().async([weak, window, displayUUID = *losing] {
-            auto controller = weak.lock();
-            if (!controller) return;
-            if (controller->centerAnimator_ && controller->centerAnimator_->isRunning()) {
-                controller->sendFocusChanged(window);
+            auto follower = weak.lock();
+            if (!follower) return;
+            if (follower->port_.stageAnimating()) {
+                follower->sendFocusChanged(window);
                 return;
             }
             InputTrace::shared().log([] {
                 return std::string("centre: focus went to another container, putting back");
             });
-            controller->uncenter(displayUUID, [weak, window] {
+            follower->port_.uncenter(displayUUID, [weak, window] {
                 if (auto still = weak.lock()) still->sendFocusChanged(window);
             });
         });
@@ -156,8 +153,8 @@ void OrvaneDaemonController::adoptFocus(platform::Pid pid, bool afterTransition)
     sendFocusChanged(window);
 }
 
-void OrvaneDaemonController::sendFocusChanged(uint32_t windowID) {
-    handle(IPCRequest{makeUUID(), commands::FocusChanged{windowID}});
+void DesktopFollower::sendFocusChanged(uint32_t windowID) {
+    requests_.handle(IPCRequest{makeUUID(), commands::FocusChanged{windowID}});
 }
 
 }  // namespace orvane

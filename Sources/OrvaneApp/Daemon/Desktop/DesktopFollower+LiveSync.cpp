@@ -3,8 +3,10 @@
 #include "Capture/BackdropCapture.h"
 #include "Chrome/ChromePass.h"
 #include "Chrome/OverlayFrame.h"
+#include "Concurrency/Scheduler.h"
+#include "Concurrency/WorkItem.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
 #include "Geometry/PaneLayoutEngine.h"
@@ -15,18 +17,18 @@
 
 namespace orvane {
 
-void OrvaneDaemonController::refreshLiveSnapshot() {
+void DesktopFollower::refreshLiveSnapshot() {
     if (!keepsModelTrue()) return;
     Perf::measure("LiveSync", [&] {
-        const int64_t epoch = moveEpoch();
+        const int64_t epoch = model_->moveEpoch();
         auto displays = services_.displayProvider->currentDisplays();
         // An observation without displays would take every window off the desktop.
         if (displays.empty()) return;
-        if (!canManageDesktop()) return;
+        if (!port_.canManageDesktop()) return;
         auto windows = services_.windowSystem->enumerateWindows(displays);
         // The permission may have gone while the windows were listed: what was read then is
         // not to be trusted.
-        if (!canManageDesktop()) return;
+        if (!port_.canManageDesktop()) return;
 
         std::lock_guard guard(model_->lock());
         if (model_->moveEpoch() != epoch) {
@@ -65,8 +67,8 @@ bool observesEveryWindow(const OrvaneState& state, const std::vector<WindowRecor
 
 }  // namespace
 
-void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
-                                               const std::vector<WindowRecord>& windows) {
+void DesktopFollower::applyLiveSnapshot(const std::vector<DisplayInfo>& displays,
+                                        const std::vector<WindowRecord>& windows) {
     std::lock_guard guard(model_->lock());
     if (model_->handingOff()) return;
     // The observation last absorbed, again, with nothing waiting on it: nothing to do.
@@ -122,8 +124,9 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
             else
                 model_->install(std::move(reduction.state));
             if (!reduction.effects.empty() &&
-                !(before && playsArrival(*before, model_->state(), windows, reduction.effects)))
-                execute(reduction.effects, std::nullopt);
+                !(before &&
+                  port_.playsArrival(*before, model_->state(), windows, reduction.effects)))
+                port_.execute(reduction.effects, std::nullopt);
             // A new title changes no layout, so the reducer asks for no chrome pass; the
             // tab bars still show it.
             const bool rendered = std::any_of(
@@ -131,9 +134,8 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
                     return std::holds_alternative<effects::RenderTabBars>(e);
                 });
             if (retitled && !rendered && !configuration_.headless)
-                onMain([frame = OverlayFrame::make(model_->state())](
-                           OrvaneDaemonController& controller) {
-                    if (controller.services_.chrome) controller.services_.chrome->present(frame);
+                onMain([frame = OverlayFrame::make(model_->state())](DesktopFollower& follower) {
+                    if (follower.services_.chrome) follower.services_.chrome->present(frame);
                 });
             if (quiet) quietObservation_ = QuietObservation{model_->version(), displays, windows};
         }
@@ -161,8 +163,7 @@ void OrvaneDaemonController::applyLiveSnapshot(const std::vector<DisplayInfo>& d
                                      observesEveryWindow(model_->state(), windows);
 }
 
-bool OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
-    const std::vector<WindowRecord>& windows) {
+bool DesktopFollower::askAgainAboutUnclassifiedWindows(const std::vector<WindowRecord>& windows) {
     std::lock_guard guard(model_->lock());
     const std::set<uint32_t> tracked = allPaneTrackedWindowIDs();
     std::set<uint32_t> unclassified;
@@ -183,7 +184,7 @@ bool OrvaneDaemonController::askAgainAboutUnclassifiedWindows(
     return true;
 }
 
-std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {
+std::set<uint32_t> DesktopFollower::allPaneTrackedWindowIDs() const {
     std::lock_guard guard(model_->lock());
     std::set<uint32_t> tracked;
     model_->state().forEachLayout(
@@ -195,7 +196,7 @@ std::set<uint32_t> OrvaneDaemonController::allPaneTrackedWindowIDs() const {
     return tracked;
 }
 
-void OrvaneDaemonController::unhideAppsAtLaunch() {
+void DesktopFollower::unhideAppsAtLaunch() {
     std::set<int32_t> owners;
     {
         std::lock_guard guard(model_->lock());
