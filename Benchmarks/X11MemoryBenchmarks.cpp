@@ -18,11 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "Socket/UnixSocketClient.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "X11SettledDaemon.h"
 
 namespace orvane {
 namespace {
@@ -122,43 +118,16 @@ std::string label(const Resident& r) {
 
 void BM_X11DaemonResidentMemory(benchmark::State& state) {
     const bool withInterface = state.range(0) != 0;
-    testing::SocketDirectory folder;
-    auto server = test::XvfbServer::start(1920, 1080);
-    if (!server) return state.SkipWithError("Xvfb could not start");
-    std::vector<std::unique_ptr<test::TestClientProcess>> clients;
-    for (int c = 0; c < 4; ++c) {
-        clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
-        if (!clients.back()) return state.SkipWithError("the test client could not start");
-    }
-    constexpr std::size_t windows = 20;
-    for (std::size_t i = 0; i < windows; ++i) {
-        const auto at = std::to_string((i % 5) * 300) + " y=" + std::to_string((i / 5) * 200);
-        if (!clients[i % clients.size()]->openWindow("W" + std::to_string(i) + " x=" + at +
-                                                     " w=500 h=400 class=App" +
-                                                     std::to_string(i % clients.size())))
-            return state.SkipWithError("a window did not open");
-    }
-    const std::string socket = folder.path() + "/d.sock";
-    std::vector<std::string> arguments{"--backend", "x11",        "--socket",
-                                       socket,      "--data-dir", folder.path() + "/data"};
-    if (!withInterface) arguments.insert(arguments.begin(), "--headless");
-    test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "daemon", arguments,
-                               server->display());
-    const bool managed = testing::waitUntil(
-        [&] {
-            auto answer = UnixSocketClient::send(IPCRequest{"b", commands::GetState{}}, socket);
-            return answer.ok() && answer->ok && answer->state &&
-                   answer->state->windows.size() == windows;
-        },
-        std::chrono::seconds(30));
-    if (!managed || daemon.pid() <= 0) return state.SkipWithError("the daemon did not start");
+    bench::X11SettledDaemon desktop;
+    if (const char* failed = desktop.start(withInterface)) return state.SkipWithError(failed);
+    const int pid = desktop.daemon->pid();
     Resident r;
     std::error_code ec;
     for (auto _ : state) {
         // Start-up's later work (the settings window after two seconds, the swipe's
         // pictures, the trim after it) is over by then.
         std::this_thread::sleep_for(std::chrono::seconds(8));
-        r = resident(daemon.pid(), std::filesystem::canonical(ORVANE_DAEMON, ec).string());
+        r = resident(pid, std::filesystem::canonical(ORVANE_DAEMON, ec).string());
         state.SetIterationTime(1);
     }
     const auto mb = [](long long kb) { return static_cast<double>(kb) / 1024.0; };
