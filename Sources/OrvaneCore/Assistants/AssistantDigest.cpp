@@ -1,27 +1,45 @@
 #include "Assistants/AssistantDigest.h"
 
-#include <openssl/evp.h>
+#include <cstdint>
 
-#include <cstring>
+#include "Support/Digest.h"
 
 namespace orvane {
 
+namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+/// The value of a Base64 digit; -1 for anything else.
+int digitValue(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
 std::string AssistantDigest::sha256(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        // Only an exhausted allocator makes this fail; an empty digest then matches nothing.
-        return {};
-    }
-    return std::string(reinterpret_cast<const char*>(digest), length);
+    const auto digest = Digest::sha256(bytes);
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
 
 std::string AssistantDigest::base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                 reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(length));
+    std::string out;
+    out.reserve(4 * ((bytes.size() + 2) / 3));
+    const auto byte = [&bytes](std::size_t i) -> std::uint32_t {
+        return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        out += alphabet[group >> 18 & 63];
+        out += alphabet[group >> 12 & 63];
+        out += i + 1 < bytes.size() ? alphabet[group >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+    }
     return out;
 }
 
@@ -30,20 +48,22 @@ std::optional<std::string> AssistantDigest::fromBase64(std::string_view text) {
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') ++padding;
     if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
-    for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        char c = text[i];
-        bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '+' || c == '/';
-        if (!alphabet) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t group = 0;
+        for (std::size_t d = 0; d < 4; ++d) {
+            const std::size_t at = i + d;
+            const bool padded = at >= text.size() - padding;
+            const int value = padded ? 0 : digitValue(text[at]);
+            if (value < 0) return std::nullopt;
+            group = group << 6 | static_cast<std::uint32_t>(value);
+        }
+        out += static_cast<char>(group >> 16 & 0xFF);
+        out += static_cast<char>(group >> 8 & 0xFF);
+        out += static_cast<char>(group & 0xFF);
     }
-    if (text.empty()) return std::string();
-    std::string out(text.size() / 4 * 3, '\0');
-    int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                 reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size()));
-    if (length < 0) return std::nullopt;
-    // The decoder counts the padding as zero bytes.
-    out.resize(static_cast<std::size_t>(length) - padding);
+    out.resize(out.size() - padding);
     return out;
 }
 
