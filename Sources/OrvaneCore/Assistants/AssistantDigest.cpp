@@ -2,22 +2,17 @@
 
 #include <cstdint>
 
+#include <nettle/base64.h>
+
 #include "Support/Digest.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-/// The value of a Base64 digit; -1 for anything else.
-int digitValue(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+bool isBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 }  // namespace
@@ -28,42 +23,30 @@ std::string AssistantDigest::sha256(std::string_view bytes) {
 }
 
 std::string AssistantDigest::base64(std::string_view bytes) {
-    std::string out;
-    out.reserve(4 * ((bytes.size() + 2) / 3));
-    const auto byte = [&bytes](std::size_t i) -> std::uint32_t {
-        return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
-    };
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        out += alphabet[group >> 18 & 63];
-        out += alphabet[group >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[group >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(out.data(), bytes.size(),
+                      reinterpret_cast<const std::uint8_t*>(bytes.data()));
     return out;
 }
 
 std::optional<std::string> AssistantDigest::fromBase64(std::string_view text) {
+    // Whole groups of the standard alphabet, padded at the end only: nettle's decoder would
+    // also pass over white space, which a receipt never holds.
     if (text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') ++padding;
     if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        std::uint32_t group = 0;
-        for (std::size_t d = 0; d < 4; ++d) {
-            const std::size_t at = i + d;
-            const bool padded = at >= text.size() - padding;
-            const int value = padded ? 0 : digitValue(text[at]);
-            if (value < 0) return std::nullopt;
-            group = group << 6 | static_cast<std::uint32_t>(value);
-        }
-        out += static_cast<char>(group >> 16 & 0xFF);
-        out += static_cast<char>(group >> 8 & 0xFF);
-        out += static_cast<char>(group & 0xFF);
-    }
-    out.resize(out.size() - padding);
+    for (std::size_t at = 0; at < text.size() - padding; ++at)
+        if (!isBase64Digit(text[at])) return std::nullopt;
+    base64_decode_ctx context;
+    base64_decode_init(&context);
+    std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');
+    std::size_t length = out.size();
+    if (!base64_decode_update(&context, &length, reinterpret_cast<std::uint8_t*>(out.data()),
+                              text.size(), text.data()) ||
+        !base64_decode_final(&context))
+        return std::nullopt;
+    out.resize(length);
     return out;
 }
 
