@@ -179,11 +179,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Stops everything that touches the desktop and flushes persistence; the second call
     /// does nothing. Main thread.
     void shutdown();
-    bool hasShutDown() const;
+    bool hasShutDown() const override;
 
-    /// The request handler: the lock-free stage, then the model-locked one.
+    /// The request handler: the lock-free stage, then the model-locked one; "Daemon shutting
+    /// down" once shutdown began.
     IPCResponse handle(const IPCRequest& request);
-    /// The request handler the socket gets: "Daemon shutting down" once the controller is gone.
+    /// The request handler the socket gets: "Daemon shutting down" also once the controller
+    /// is gone.
     static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller,
                               const IPCRequest& request);
     std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) override;
