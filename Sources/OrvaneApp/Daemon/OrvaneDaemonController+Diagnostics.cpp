@@ -42,25 +42,4 @@ std::unique_ptr<DiagnosticsRequests> OrvaneDaemonController::makeDiagnostics() {
                                       configuration_.headless, configuration_.systemVersion});
 }
 
-IPCResponse OrvaneDaemonController::auditResponse(const std::string& id) {
-    return diagnostics_->audit(id);
-}
-
-IPCResponse OrvaneDaemonController::screenshotResponse(const std::string& id,
-                                                       const std::string& path) {
-    return diagnostics_->screenshot(id, path);
-}
-
-IPCResponse OrvaneDaemonController::recordScreenResponse(const std::string& id,
-                                                         const std::string& directory,
-                                                         int64_t display, double seconds) {
-    return diagnostics_->recordScreen(id, directory, display, seconds);
-}
-
-IPCResponse OrvaneDaemonController::voiceBenchResponse(
-    const std::string& id, const std::optional<std::string>& directory,
-    const std::optional<std::vector<std::string>>& names) {
-    return diagnostics_->voiceBench(id, directory, names);
-}
-
 }  // namespace orvane

@@ -24,15 +24,7 @@ constexpr const char* undoPointError = "Could not save an undo point. Nothing wa
 
 IPCResponse OrvaneDaemonController::handle(const std::weak_ptr<OrvaneDaemonController>& weak,
                                            const IPCRequest& request) {
-    auto controller = weak.lock();
-    // Once shutdown has begun the model is what gets saved, not a desktop to act on.
-    if (!controller || controller->hasShutDown()) {
-        IPCResponse response;
-        response.id = request.id;
-        response.error = "Daemon shutting down";
-        return response;
-    }
-    return controller->handle(request);
+    return RequestPort(weak).handle(request);
 }
 
 IPCResponse OrvaneDaemonController::handle(const IPCRequest& request) {

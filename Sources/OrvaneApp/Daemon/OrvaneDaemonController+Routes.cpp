@@ -1,10 +1,14 @@
 #include <functional>
 
+#include "Daemon/Arrange/ArrangeRequests.h"
+#include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/Requests/RequestTable.h"
 #include "Daemon/ScreenshotFiles.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/StageControl/StageControl.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Gestures/FourFingerRouter.h"
 #include "Palette/CommandPalette.h"
 #include "Persistence/LayoutHistory.h"
@@ -147,19 +151,6 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             post([](OrvaneDaemonController& controller) { controller.toggleOverview(); });
             return done(request);
         });
-    table.serve<commands::ShowAppPins>(lockFree,
-                                       [post, done](const IPCRequest& request, const auto&) {
-                                           post([](OrvaneDaemonController& controller) {
-                                               if (controller.menuServices_.showAppPins)
-                                                   controller.menuServices_.showAppPins();
-                                           });
-                                           return done(request);
-                                       });
-    table.serve<commands::ShowSettings>(
-        lockFree, [post, done](const IPCRequest& request, const auto&) {
-            post([](OrvaneDaemonController& controller) { controller.showSettings(std::nullopt); });
-            return done(request);
-        });
     table.serve<commands::ShowVoiceWords>(
         lockFree, [serving, done, refuse, onMainNow](const IPCRequest& request, const auto&) {
             // Only a run with our windows has one to show: the answer waits for the main
@@ -217,46 +208,8 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             return done(request, paths);
         });
 
-    // The centre stage and the floating container.
-    table.serve<commands::SetFloatingPutAway>(
-        lockFree,
-        [serving, post, done](const IPCRequest& request,
-                              const commands::SetFloatingPutAway& command) -> Maybe {
-            // Headless, the reducer serves it: there is no animation to run.
-            if (serving->configuration_.headless) return std::nullopt;
-            post(
-                [command](OrvaneDaemonController& controller) { controller.runAnimated(command); });
-            return done(request);
-        });
-    table.serve<commands::OpenCentred>(
-        lockFree, [serving](const IPCRequest& request, const commands::OpenCentred& command) {
-            return Maybe(serving->stage_->openCentred(command.name, request.id));
-        });
-    table.serve<commands::FloatApp>(
-        lockFree, [serving](const IPCRequest& request, const commands::FloatApp& command) {
-            return Maybe(serving->stage_->floatApp(command.name, command.floating, request.id));
-        });
-
-    // Opening applications and arranging their windows.
-    table.serve<commands::LaunchApp>(
-        lockFree,
-        [serving, done, refuse](const IPCRequest& request, const commands::LaunchApp& command) {
-            auto app = serving->opener_->app(command.name);
-            if (!app) return refuse(request, "No app called " + command.name);
-            if (!serving->configuration_.headless)
-                serving->services_.platform.workspace.openApplication(app->url, {}, nullptr);
-            std::string name = app->url.substr(app->url.rfind('/') + 1);
-            if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-            return done(request, name);
-        });
-    table.serve<commands::Arrange>(
-        lockFree, [serving](const IPCRequest& request, const commands::Arrange& command) {
-            return Maybe(serving->arrangeResponse(request.id, command.spec));
-        });
-    table.serve<commands::OpenItem>(
-        lockFree, [serving](const IPCRequest& request, const commands::OpenItem& command) {
-            return Maybe(serving->openItemResponse(request.id, command.item));
-        });
+    // Reducer commands whose moves run under a cover or that read the desktop first, and
+    // the switch's refusal during full screen.
     table.reduce<commands::ApplyArrangement>(arranging);
     table.reduce<commands::TidyAllDisplays>(tidying, true);
     table.reduce<commands::DeleteWorkspace>(deletingTheActiveWorkspace);
@@ -293,26 +246,8 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
                 *serving->voiceExecutor_, serving->services_.platform.runtime, request.id,
                 command.text, command.dryRun));
         });
-    table.serve<commands::VoiceBench>(
-        lockFree, [serving](const IPCRequest& request, const commands::VoiceBench& bench) {
-            return Maybe(serving->voiceBenchResponse(request.id, bench.directory, bench.names));
-        });
     table.serve<commands::VoiceUndo>(lockFree, [serving](const IPCRequest& request, const auto&) {
         return Maybe(VoiceTextRequest::voiceUndoResponse(*serving->voiceExecutor_, request.id));
-    });
-
-    // Diagnostics.
-    table.serve<commands::RecordScreen>(
-        lockFree, [serving](const IPCRequest& request, const commands::RecordScreen& command) {
-            return Maybe(serving->recordScreenResponse(request.id, command.directory,
-                                                       command.display, command.seconds));
-        });
-    table.serve<commands::CaptureScreenshot>(
-        lockFree, [serving](const IPCRequest& request, const commands::CaptureScreenshot& command) {
-            return Maybe(serving->screenshotResponse(request.id, command.path));
-        });
-    table.serve<commands::Audit>(lockFree, [serving](const IPCRequest& request, const auto&) {
-        return Maybe(serving->auditResponse(request.id));
     });
 
     // Saved layouts and the layout history, under the model lock.
@@ -352,6 +287,13 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
         inModel, [serving, naming](const IPCRequest& request, const auto&) {
             return naming(request, serving->layoutHistory_->names());
         });
+
+    // The parts' own routes.
+    StageControl::registerRoutes(table, serving ? serving->stage_.get() : nullptr);
+    ArrangeRequests::registerRoutes(table, serving ? serving->arrange_.get() : nullptr);
+    DiagnosticsRequests::registerRoutes(table, serving ? serving->diagnostics_.get() : nullptr);
+    SettingsBridge::registerRoutes(table, serving ? serving->settings_.get() : nullptr);
+    TabActions::registerRoutes(table, serving ? serving->tabActions_.get() : nullptr);
 }
 
 }  // namespace orvane

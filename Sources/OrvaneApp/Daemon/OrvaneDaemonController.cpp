@@ -119,9 +119,6 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
         platform.processes, runtime, platform.ui});
     auto ownsSwipes = systemGestures_->ownsSwipes();
     systemOwnsGesture_ = !ownsSwipes || !*ownsSwipes;
-
-    routes_ = std::make_unique<RequestTable>();
-    routeRequests(*routes_, this);
 }
 
 OrvaneDaemonController::~OrvaneDaemonController() {
@@ -150,6 +147,9 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
             controller->services_.trace ? *controller->services_.trace : InputTrace::shared(),
             controller->configuration_.headless});
     controller->diagnostics_ = controller->makeDiagnostics();
+    // The parts register their own routes, so the table is made once they all exist.
+    controller->routes_ = std::make_unique<RequestTable>();
+    routeRequests(*controller->routes_, controller.get());
     if (controller->configuration_.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.

@@ -131,11 +131,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Stops everything that touches the desktop and flushes persistence; the second call
     /// does nothing. Main thread.
     void shutdown();
-    bool hasShutDown() const;
+    bool hasShutDown() const override;
 
-    /// The request handler: the lock-free stage, then the model-locked one.
+    /// The request handler: the lock-free stage, then the model-locked one; "Daemon shutting
+    /// down" once shutdown began.
     IPCResponse handle(const IPCRequest& request);
-    /// The request handler the socket gets: "Daemon shutting down" once the controller is gone.
+    /// The request handler the socket gets: "Daemon shutting down" also once the controller
+    /// is gone.
     static IPCResponse handle(const std::weak_ptr<OrvaneDaemonController>& controller,
                               const IPCRequest& request);
     std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) override;
@@ -210,15 +212,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Runs `body` on the main queue after the window moves already queued on the ax queue.
     void whenMovesLand(std::function<void()> body);
 
-    // The diagnostics requests (`DiagnosticsRequests`): the audit, screenshots, screen
-    // recordings and the voice bench, each on the requester's thread.
-    IPCResponse auditResponse(const std::string& id);
-    IPCResponse screenshotResponse(const std::string& id, const std::string& path);
-    IPCResponse recordScreenResponse(const std::string& id, const std::string& directory,
-                                     int64_t display, double seconds);
-    IPCResponse voiceBenchResponse(const std::string& id,
-                                   const std::optional<std::string>& directory,
-                                   const std::optional<std::vector<std::string>>& names);
+    // The diagnostics requests (`DiagnosticsRequests`) register their own routes.
     /// The backend's capture service, or stills through its one-shot screen capture.
     platform::CaptureService& captureService() { return *captureService_; }
 
@@ -461,8 +455,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
                                                      const OrvaneCommand& command,
                                                      const OrvaneState& state);
     void onMain(std::function<void(OrvaneDaemonController&)> work);
-    /// Registers every command's route, grouped by the part that serves it, with handlers
-    /// bound to `serving` (+Routes.cpp).
+    /// Registers the controller's own routes and has each part register its own, with
+    /// handlers bound to `serving` and its parts (+Routes.cpp).
     static void routeRequests(RequestTable& table, OrvaneDaemonController* serving);
     /// Where this controller's effects go; its callbacks hold it weakly.
     EffectSinks effectSinks();
@@ -547,6 +541,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<ModelStore> model_;
     /// Made by `start`, which the sinks' weak references need.
     std::unique_ptr<EffectExecutor> effects_;
+    /// Made by `start` once the parts that register routes exist.
     std::unique_ptr<RequestTable> routes_;
 
     std::shared_ptr<AppServices> appServices_;

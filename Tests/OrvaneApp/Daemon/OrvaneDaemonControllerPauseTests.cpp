@@ -232,9 +232,9 @@ TEST_F(PauseTest, PausingTwiceHandsOffOnceAfterArchivingAndSealing) {
     LayoutHistory history(dataDir());
     ASSERT_EQ(history.names().size(), 1u);
     EXPECT_THAT(history.names()[0], ::testing::EndsWith("-before-pause"));
-    // Handing off: every model command is refused.
+    // Handed off and shut down: every request is refused as the socket refuses it.
     auto refused = controller->handle(IPCRequest{"r", commands::SwitchWorkspace{"Dev"}});
-    EXPECT_EQ(refused.error, "Tindra is pausing.");
+    EXPECT_EQ(refused.error, "Daemon shutting down");
     EXPECT_TRUE(ui.alerts().empty());
 }
 

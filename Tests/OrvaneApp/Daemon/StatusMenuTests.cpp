@@ -214,6 +214,26 @@ TEST_F(StatusMenu, DeferredActionsDoNothingOnceTheControllerIsGone) {
     EXPECT_TRUE(menu->item("Show Overview"));
 }
 
+// The checkpoint is written at shutdown: a change after it would be lost, so the parts'
+// requests are refused from then on exactly as the socket's are.
+TEST_F(StatusMenu, OnceShutdownBeganThePartsRequestsAreRefusedAsTheSocketsAre) {
+    start();
+    const std::vector<std::string> before = workspaceNames();
+    controller->shutdown();
+    EXPECT_TRUE(choose("Workspaces > New Workspace"));
+    EXPECT_EQ(workspaceNames(), before);
+    std::vector<IPCResponse> answers;
+    for (RequestLane lane : {RequestLane::whole, RequestLane::model})
+        answers.push_back(controller->requests().send(commands::CreateWorkspace{"Late"}, lane));
+    answers.push_back(OrvaneDaemonController::handle(
+        controller, IPCRequest{"s", commands::CreateWorkspace{"Late"}}));
+    for (const IPCResponse& answer : answers) {
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error, "Daemon shutting down");
+    }
+    EXPECT_EQ(workspaceNames(), before);
+}
+
 TEST_F(StatusMenu, AHeadlessDaemonShowsNoItem) {
     start(CheckpointRecovery::defaultState(), true);
     runtime.drain();

@@ -18,6 +18,7 @@
 namespace orvane {
 
 struct AppServices;
+class RequestTable;
 class Scheduler;
 class WindowSystem;
 
@@ -39,6 +40,9 @@ class ArrangeRequests : public std::enable_shared_from_this<ArrangeRequests> {
 
     /// The platform and the opener must outlive it.
     ArrangeRequests(ArrangePort port, Services services);
+
+    /// Routes its commands to `serving`; null: the routes' shapes only.
+    static void registerRoutes(RequestTable& table, ArrangeRequests* serving);
 
     /// Opens what an arrange request names, one item after another, and applies the layout
     /// of the windows that came.

@@ -17,6 +17,7 @@ namespace orvane {
 
 struct AppServices;
 class InputTrace;
+class RequestTable;
 class ScreenshotResultBox;
 
 /// The requests that look at the desktop and report, changing nothing: the audit of the
@@ -39,6 +40,9 @@ class DiagnosticsRequests {
     };
 
     DiagnosticsRequests(DiagnosticsPort port, Services services);
+
+    /// Routes its commands to `serving`; null: the routes' shapes only.
+    static void registerRoutes(RequestTable& table, DiagnosticsRequests* serving);
 
     /// Whether the windows on screen are where the model wants them: the live snapshot is
     /// refreshed first, then the plan's violations and the audit text are answered. Moves

@@ -12,9 +12,9 @@ namespace orvane {
 enum class RequestLane { whole, model };
 
 /// The one road into the model for the socket and the program's own parts alike: the
-/// entry's input rules and the guard that turns a handler's failure into a refusal are
-/// here, whatever lane a request takes. Copyable; holds the stages weakly, so a part may
-/// keep one for as long as it likes.
+/// refusal once shutdown began, the entry's input rules and the guard that turns a
+/// handler's failure into a refusal are here, whatever lane a request takes. Copyable; holds the
+/// stages weakly, so a part may keep one for as long as it likes.
 class RequestPort {
   public:
     /// A port whose every request is answered "Daemon shutting down".

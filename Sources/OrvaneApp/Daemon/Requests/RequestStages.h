@@ -15,6 +15,9 @@ class RequestStages {
     /// Its answer, or none to go on to the model.
     virtual std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) = 0;
     virtual IPCResponse handleInModel(const IPCRequest& request) = 0;
+    /// Once true, every request is refused: the model is what gets saved, not a desktop to
+    /// act on.
+    virtual bool hasShutDown() const = 0;
 };
 
 }  // namespace orvane

@@ -13,6 +13,7 @@ namespace orvane {
 
 class AIIntegrations;
 struct AppServices;
+class RequestTable;
 class SettingsPanel;
 
 /// The settings window and the program behind it: makes the window on first use (or while
@@ -26,6 +27,9 @@ class SettingsBridge final : public SettingsActions,
     SettingsBridge(SettingsBridgePort port, platform::Platform& platform,
                    std::shared_ptr<AppServices> appServices);
     ~SettingsBridge() override;
+
+    /// Routes its commands to `serving`; null: the routes' shapes only.
+    static void registerRoutes(RequestTable& table, SettingsBridge* serving);
 
     /// Prepares the window a moment after the interface's start-up and, while input is
     /// traced, listens for the debug note that opens a section.

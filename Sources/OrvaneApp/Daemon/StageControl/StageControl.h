@@ -53,7 +53,7 @@ class StageControl : public std::enable_shared_from_this<StageControl> {
     StageControl(StageControlPort port, Services services);
     ~StageControl();
 
-    /// Routes the stage's commands to `serving`; null: the routes' shapes only.
+    /// Routes its commands to `serving`; null: the routes' shapes only.
     static void registerRoutes(RequestTable& table, StageControl* serving);
     /// Stops the order watch and a pending tap's action; at shutdown.
     void stop();

@@ -11,6 +11,7 @@ namespace orvane {
 
 class AppPinsWindowController;
 class OverlayServices;
+class RequestTable;
 class TabBarOverlayManager;
 
 /// The tab bars' group button and context menu, and the App Pins window they and the status
@@ -20,6 +21,9 @@ class TabActions : public std::enable_shared_from_this<TabActions> {
   public:
     /// `platform` must outlive it.
     TabActions(TabActionsPort port, platform::Platform& platform);
+
+    /// Routes its commands to `serving`; null: the routes' shapes only.
+    static void registerRoutes(RequestTable& table, TabActions* serving);
 
     /// The group button of every bar asks `confirmCloseGroup`.
     void connectCloseGroup(TabBarOverlayManager& tabBars);

@@ -16,6 +16,9 @@ class ScriptedStages final : public RequestStages {
     std::vector<std::string> reached;
     bool answersWithoutModel = false;
     bool throws = false;
+    bool shutDown = false;
+
+    bool hasShutDown() const override { return shutDown; }
 
     std::optional<IPCResponse> handleWithoutModelLock(const IPCRequest& request) override {
         reached.push_back("without lock " + request.id);
@@ -71,6 +74,20 @@ TEST(RequestPort, EveryLaneChecksInputAndGuardsTheHandler) {
         EXPECT_FALSE(failed.ok);
         EXPECT_EQ(failed.error, "Request failed: boom");
     }
+}
+
+TEST(RequestPort, AnswersShuttingDownOnEveryLaneOnceShutdownBeganAndNothingIsReached) {
+    auto stages = std::make_shared<ScriptedStages>();
+    stages->answersWithoutModel = true;
+    stages->shutDown = true;
+    RequestPort port(stages);
+    for (RequestLane lane : {RequestLane::whole, RequestLane::model}) {
+        IPCResponse answer = port.handle(IPCRequest{"late", commands::GetState{}}, lane);
+        EXPECT_EQ(answer.id, "late");
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.error, "Daemon shutting down");
+    }
+    EXPECT_TRUE(stages->reached.empty());
 }
 
 TEST(RequestPort, AnswersShuttingDownOnceItsStagesAreGone) {
