@@ -61,15 +61,20 @@ class ModelStore {
     void runEffectsWith(EffectRunner runner) { runEffects_ = std::move(runner); }
 
     std::recursive_mutex& lock() const { return lock_; }
-    /// The installed model. Model lock held.
-    const OrvaneState& state() const { return state_; }
+    /// The installed model. Model lock held; the reference lasts until the next install.
+    const OrvaneState& state() const { return *state_; }
+    /// The installed model itself, shared: it never changes once installed, so a holder may
+    /// read it on any thread after the lock is released. Model lock held.
+    std::shared_ptr<const OrvaneState> shared() const { return state_; }
     /// Counts installed models, so that an unchanged one is told apart without comparing.
     /// Model lock held.
     uint64_t version() const { return version_; }
     /// A copy taken under the model lock.
     OrvaneState copy() const;
     /// The published copy; never waits for the model lock.
-    OrvaneState published() const { return published_.read(); }
+    OrvaneState published() const { return *published_.read(); }
+    /// The published model itself, shared; never waits for the model lock.
+    std::shared_ptr<const OrvaneState> publishedShared() const { return published_.read(); }
 
     /// Installs a new model: publishes it and, unless handing off, frozen or switched off,
     /// schedules the autosave. Takes the model lock.
@@ -120,7 +125,7 @@ class ModelStore {
 
     mutable std::recursive_mutex lock_;
     // Under the model lock.
-    OrvaneState state_;
+    std::shared_ptr<const OrvaneState> state_;
     uint64_t version_ = 0;
     bool handingOff_ = false;
     int64_t moveEpoch_ = 0;
