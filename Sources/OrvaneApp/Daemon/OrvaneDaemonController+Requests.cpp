@@ -258,7 +258,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
         std::visit([]<class Command>(const Command&) { return PassedThroughCommand<Command>; },
                    request.command) ||
         learnsNothing(request.command, model_->state());
-    if (passesThrough && settledPassVersion_ == model_->version()) {
+    if (passesThrough && model_->settled()) {
         model_->autosaveInstalled();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
@@ -271,7 +271,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     std::string titleBefore = menuBarTitle(model_->state());
     Reduction& reduction = reduced.value();
     if (passesThrough && reduction.effects.empty() && reduction.state == model_->state()) {
-        settledPassVersion_ = model_->version();
+        model_->noteSettled();
         model_->autosaveInstalled();
     } else {
         model_->install(std::move(reduction.state));

@@ -69,6 +69,11 @@ class ModelStore {
     /// Counts installed models, so that an unchanged one is told apart without comparing.
     /// Model lock held.
     uint64_t version() const { return version_; }
+    /// Whether the installed version is known to be in the reducer's normal form: a command
+    /// that passes through left it as it was, and would again. Model lock held.
+    bool settled() const { return settledVersion_ == version_; }
+    /// A pass left the installed version as it was. Model lock held.
+    void noteSettled() { settledVersion_ = version_; }
     /// A copy taken under the model lock.
     OrvaneState copy() const;
     /// The published copy; never waits for the model lock.
@@ -130,6 +135,7 @@ class ModelStore {
     bool handingOff_ = false;
     int64_t moveEpoch_ = 0;
     std::optional<uint64_t> autosavedVersion_;
+    std::optional<uint64_t> settledVersion_;
     std::shared_ptr<RenderedState> rendered_;
     uint64_t renderedVersion_ = 0;
 };
