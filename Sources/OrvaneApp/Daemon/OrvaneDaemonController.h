@@ -815,6 +815,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
         bool settled = false;
     };
     std::optional<QuietObservation> quietObservation_;
+    /// The model version that a command passing through last left unchanged.
+    std::optional<uint64_t> settledPassVersion_;
 
     // Model queue only.
     std::shared_ptr<WorkItem> syncWorkItem_;
