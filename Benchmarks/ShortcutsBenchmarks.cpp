@@ -20,7 +20,7 @@ PublishedState& published() {
     static const bool filled = [] {
         OrvaneState s = testing::largeState(3, 100);
         s.workspaces.push_back(Workspace{"3", "Three", {}});
-        state.replace(std::move(s));
+        state.replace(std::make_shared<const OrvaneState>(std::move(s)));
         return true;
     }();
     (void)filled;
@@ -40,7 +40,7 @@ struct KeyBench {
             desktop, taps, runtime.mainQueue(), [] { return true; }, {}, {}, {}, {}},
         [this]() -> const KeyboardBindings& { return bindings; },
         [](const std::string& id) {
-            for (const auto& workspace : published().read().workspaces)
+            for (const auto& workspace : published().read()->workspaces)
                 if (workspace.id == id) return true;
             return false;
         },
@@ -75,7 +75,7 @@ void hotkeyWorkspaceChord(benchmark::State& bench) {
 void zoomButtonClickOutsideTheRegions(benchmark::State& bench) {
     const platform::Point point{700, 500};
     for (auto _ : bench) {
-        const OrvaneState state = published().read();
+        const OrvaneState state = *published().read();
         benchmark::DoNotOptimize(GreenButtonInterceptor::window(point, state));
     }
 }

@@ -10,15 +10,20 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +230,21 @@ std::optional<double> landedMs(FrameWatch& watch, Clock::time_point start,
     return std::nullopt;
 }
 
+/// The CPU time the process has used, user and system, in milliseconds; 0 when unreadable.
+double cpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: the fields are counted from its closing bracket.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -300,6 +320,7 @@ void BM_X11DaemonWorkspaceSwitchBesideTheFloor(benchmark::State& state) {
     };
     std::vector<double> daemonMs, floorMs, firstMs, answeredMs;
     bool away = false;
+    const double cpuBefore = cpuMs(scene.daemon->pid());
     for (auto _ : state) {
         away = !away;
         {
@@ -336,6 +357,11 @@ void BM_X11DaemonWorkspaceSwitchBesideTheFloor(benchmark::State& state) {
         if (!floorLanded) return state.SkipWithError("the floor's windows did not land");
         floorMs.push_back(*floorLanded);
     }
+    // Everything the daemon did in the loop, its X event threads' share of the moves
+    // included; the floor's turns cost it nothing.
+    if (!daemonMs.empty())
+        state.counters["daemon_cpu_per_switch_ms"] =
+            (cpuMs(scene.daemon->pid()) - cpuBefore) / static_cast<double>(daemonMs.size());
     state.counters["landed_p50_ms"] = median(daemonMs);
     state.counters["floor_p50_ms"] = median(floorMs);
     state.counters["landed_per_floor"] = median(daemonMs) / median(floorMs);
@@ -347,7 +373,8 @@ BENCHMARK(BM_X11DaemonWorkspaceSwitchBesideTheFloor)
     ->Arg(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(40);
+    // ORVANE_BENCH_LONG: twenty times the switches, long enough for a profiler to attach.
+    ->Iterations(40 * (std::getenv("ORVANE_BENCH_LONG") ? 20 : 1));
 
 void BM_X11DaemonGetStateAndSwitchAnswerWith100Windows(benchmark::State& state) {
     SwitchScene scene;

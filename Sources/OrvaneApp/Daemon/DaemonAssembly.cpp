@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "Daemon/LaneWindowMoveQueue.h"
+#include "Daemon/Model/ModelStore.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Overlays/PreparingCover.h"
+#include "Reducer/StateReducer.h"
 #include "Support/UUIDSource.h"
 #include "WindowList.h"
 #include "Windows/ParkedWindowRecovery.h"
@@ -135,9 +137,17 @@ std::shared_ptr<OrvaneDaemonController> DaemonAssembly::start(
                 auto controller = weak.lock();
                 if (!controller) return;
                 controller->modelQueue().async([weak, window, requested, observed] {
-                    if (auto still = weak.lock())
-                        still->handle(IPCRequest{
-                            makeUUID(), commands::ObserveWindowSize{window, requested, observed}});
+                    auto still = weak.lock();
+                    if (!still) return;
+                    const commands::ObserveWindowSize report{window, requested, observed};
+                    // A report that teaches a settled model nothing is answered with the
+                    // model as it is, an answer nobody reads here: it is not asked.
+                    if (still->model().transaction([&](ModelStore& model) {
+                            return model.settled() &&
+                                   StateReducer::learnsNothing(model.state(), report);
+                        }))
+                        return;
+                    still->handle(IPCRequest{makeUUID(), report});
                 });
             };
             // The first snapshot and the start-up pass already read the window list through

@@ -20,6 +20,13 @@ namespace {
 constexpr const char* pausingError = ModelStore::pausingError;
 constexpr const char* undoPointError = "Could not save an undo point. Nothing was restored.";
 
+/// An observed window size that the reducer would take and that teaches the model nothing.
+bool learnsNothing(const OrvaneCommand& command, const OrvaneState& state) {
+    const auto* observed = std::get_if<commands::ObserveWindowSize>(&command);
+    return observed && StateReducer::learnsNothing(state, *observed) &&
+           !StateReducer::inputError(command);
+}
+
 }  // namespace
 
 IPCResponse OrvaneDaemonController::handle(const std::weak_ptr<OrvaneDaemonController>& weak,
@@ -237,11 +244,13 @@ IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
 IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) {
     // A command that passes through changes the model only where the model is not yet in
     // the reducer's normal form; once a pass left it as it was, it would again until the
-    // model changes, so the reducer is not asked again.
+    // model changes, so the reducer is not asked again. So does an observed window size
+    // that teaches nothing, of which every placement brings one.
     const bool passesThrough =
         std::visit([]<class Command>(const Command&) { return PassedThroughCommand<Command>; },
-                   request.command);
-    if (passesThrough && settledPassVersion_ == model_->version()) {
+                   request.command) ||
+        learnsNothing(request.command, model_->state());
+    if (passesThrough && model_->settled()) {
         model_->autosaveInstalled();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
@@ -254,7 +263,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     std::string titleBefore = menuBarTitle(model_->state());
     Reduction& reduction = reduced.value();
     if (passesThrough && reduction.effects.empty() && reduction.state == model_->state()) {
-        settledPassVersion_ = model_->version();
+        model_->noteSettled();
         model_->autosaveInstalled();
     } else {
         model_->install(std::move(reduction.state));

@@ -23,7 +23,11 @@ CheckpointWriter::CheckpointWriter(Token, std::shared_ptr<CheckpointStore> store
     : store_(std::move(store)), queue_(std::move(queue)), delay_(delay) {}
 
 void CheckpointWriter::schedule(OrvaneState state) {
-    if (!pending_.offer(std::move(state))) return;
+    schedule(std::make_shared<const OrvaneState>(std::move(state)));
+}
+
+void CheckpointWriter::schedule(std::shared_ptr<const OrvaneState> state) {
+    if (!state || !pending_.offer(std::move(state))) return;
     queue_->asyncAfter(delayFromSeconds(delay_), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->writePending();
     });
@@ -32,7 +36,7 @@ void CheckpointWriter::schedule(OrvaneState state) {
 void CheckpointWriter::writePending() {
     auto state = pending_.take();
     if (!state) return;
-    auto saved = store_->save(*state);
+    auto saved = store_->save(**state);
     // Other failures are the store's ordinary refusals; a state that cannot be encoded
     // would silently stop every later checkpoint, so it is said once.
     if (!saved && std::holds_alternative<EncodeError>(saved.error().cause) &&

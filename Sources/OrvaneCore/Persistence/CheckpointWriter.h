@@ -36,7 +36,9 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     CheckpointWriter(const CheckpointWriter&) = delete;
     CheckpointWriter& operator=(const CheckpointWriter&) = delete;
 
-    /// Hands in the newest state; returns at once. Ignored once sealed.
+    /// Hands in the newest state; returns at once. Ignored once sealed. The writer only
+    /// reads the shared state, so a caller hands in the very state it installed.
+    void schedule(std::shared_ptr<const OrvaneState> state);
     void schedule(OrvaneState state);
     /// Writes any pending state now, after a write already running on the queue.
     void flush();
@@ -64,7 +66,7 @@ class CheckpointWriter : public std::enable_shared_from_this<CheckpointWriter> {
     std::shared_ptr<CheckpointStore> store_;
     std::shared_ptr<Scheduler> queue_;
     double delay_;
-    PendingValue<OrvaneState> pending_;  ///< closed once sealed
+    PendingValue<std::shared_ptr<const OrvaneState>> pending_;  ///< closed once sealed
     std::atomic<bool> reportedEncodingFailure_{false};
     std::atomic<bool> stale_{false};
 };

@@ -39,7 +39,11 @@ LayoutAutosave::LayoutAutosave(Token, std::shared_ptr<SavedWorkspaceStore> store
     : store_(std::move(store)), queue_(std::move(queue)), clock_(clock), delay_(delay) {}
 
 void LayoutAutosave::schedule(OrvaneState state) {
-    if (!pending_.offer(std::move(state))) return;
+    schedule(std::make_shared<const OrvaneState>(std::move(state)));
+}
+
+void LayoutAutosave::schedule(std::shared_ptr<const OrvaneState> state) {
+    if (!state || !pending_.offer(std::move(state))) return;
     queue_->asyncAfter(delayFromSeconds(delay_), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->writePending();
     });
@@ -48,7 +52,7 @@ void LayoutAutosave::schedule(OrvaneState state) {
 void LayoutAutosave::writePending() {
     auto state = pending_.take();
     if (!state) return;
-    auto snapshot = SavedWorkspaceSnapshot::capturing(*state, name,
+    auto snapshot = SavedWorkspaceSnapshot::capturing(**state, name,
                                                       Date::fromTimePoint(clock_.wallTime()), true);
     if (snapshot.slots.empty()) return;
     if (lastWritten_ && lastWritten_->hasSameLayout(snapshot)) return;

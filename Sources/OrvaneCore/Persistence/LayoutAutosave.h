@@ -46,7 +46,9 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     LayoutAutosave& operator=(const LayoutAutosave&) = delete;
 
     /// Hands in the newest state; returns at once. The first state of a burst arms one write
-    /// `delay` seconds later, later ones only replace the pending state.
+    /// `delay` seconds later, later ones only replace the pending state. The shared state is
+    /// only read.
+    void schedule(std::shared_ptr<const OrvaneState> state);
     void schedule(OrvaneState state);
     /// Handles any pending state now, after a write already running on the queue.
     void flush();
@@ -72,8 +74,8 @@ class LayoutAutosave : public std::enable_shared_from_this<LayoutAutosave> {
     std::shared_ptr<Scheduler> queue_;
     const Clock& clock_;
     double delay_;
-    PendingValue<OrvaneState> pending_;                  ///< closed once suspended
-    std::optional<SavedWorkspaceSnapshot> lastWritten_;  ///< only touched on the queue
+    PendingValue<std::shared_ptr<const OrvaneState>> pending_;  ///< closed once suspended
+    std::optional<SavedWorkspaceSnapshot> lastWritten_;         ///< only touched on the queue
 };
 
 }  // namespace orvane

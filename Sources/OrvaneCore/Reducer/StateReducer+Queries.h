@@ -13,6 +13,7 @@
 #include "Model/OrvaneState.h"
 #include "Model/PaneNode.h"
 #include "Model/WindowRecord.h"
+#include "Protocol/OrvaneCommand.h"
 #include "Reducer/AwayPlaceholder.h"
 #include "Reducer/PaneLocation.h"
 
@@ -46,6 +47,11 @@ Rect clampedFrame(const Rect& frame, const Rect& into);
 PaneLayoutEngine::MinimumSizes minimumSizes(const OrvaneState& in);
 
 PaneLayoutEngine::MaximumSizes maximumSizes(const OrvaneState& in);
+
+/// Whether a window's observed size teaches the model nothing (an unknown window, one that
+/// fills a screen, or size limits that stay as they are): its rule then leaves the state as
+/// it is.
+bool learnsNothing(const OrvaneState& state, const commands::ObserveWindowSize& observed);
 
 // Pane tree helpers (StateReducer+Panes.cpp).
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "Reducer/StateReducer.h"
@@ -37,25 +38,41 @@ PaneLayoutEngine::MaximumSizes StateReducer::maximumSizes(const OrvaneState& in)
     return result;
 }
 
-ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state,
-                                                   const commands::ObserveWindowSize& command) {
+namespace {
+
+/// The window's size limits once the observation is learned; none when they stay as they are.
+std::optional<SizeConstraints> learnedLimits(const OrvaneState& state,
+                                             const commands::ObserveWindowSize& command) {
     const auto& [windowID, requested, actual] = command;
     constexpr double tolerance = 2.0;
-    const WindowRecord* window = std::as_const(state).window(windowID);
-    if (window == nullptr) return Reduction{std::move(state), {}};
+    const WindowRecord* window = state.window(windowID);
+    if (window == nullptr) return std::nullopt;
     for (const DisplayInfo& display : state.displays) {
         // A window that fills a screen tells nothing about its limits.
         if (std::fabs(actual.width - display.frame.width) < tolerance &&
             std::fabs(actual.height - display.frame.height) < tolerance) {
-            return Reduction{std::move(state), {}};
+            return std::nullopt;
         }
     }
     const SizeConstraints current = window->sizeConstraints.value_or(SizeConstraints{});
     const SizeConstraints updated = current.updated(requested, actual, tolerance);
-    if (updated == current) return Reduction{std::move(state), {}};
+    if (updated == current) return std::nullopt;
+    return updated;
+}
 
-    state.window(windowID)->sizeConstraints =
-        updated.isEmpty() ? std::nullopt : std::optional(updated);
+}  // namespace
+
+bool StateReducer::learnsNothing(const OrvaneState& state,
+                                 const commands::ObserveWindowSize& observed) {
+    return !learnedLimits(state, observed);
+}
+
+ReduceResult StateReducer::reduceObserveWindowSize(OrvaneState state,
+                                                   const commands::ObserveWindowSize& command) {
+    const std::optional<SizeConstraints> updated = learnedLimits(std::as_const(state), command);
+    if (!updated) return Reduction{std::move(state), {}};
+
+    state.window(command.windowID)->sizeConstraints = updated->isEmpty() ? std::nullopt : updated;
     Effects effects;
     applyTiledLayoutEffects(state, effects);
     appendCheckpoint(state, effects);

@@ -1,5 +1,6 @@
 #include "Daemon/Effects/EffectExecutor.h"
 
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -23,7 +24,9 @@ std::optional<std::string> EffectExecutor::execute(const std::vector<SideEffect>
     ModelStore& model = sinks_.model;
     std::lock_guard guard(model.lock());
     if (model.handingOff()) return std::string(ModelStore::pausingError);
-    const OrvaneState& state = model.state();
+    // Held for the whole run: the effects read the state they were planned against.
+    const std::shared_ptr<const OrvaneState> installed = model.shared();
+    const OrvaneState& state = *installed;
     platform::Platform& platform = sinks_.platform;
     Scheduler& axQueue = sinks_.axQueue;
     Scheduler& main = platform.runtime.mainQueue();
@@ -69,9 +72,9 @@ std::optional<std::string> EffectExecutor::execute(const std::vector<SideEffect>
                 if (landing) {
                     auto alive = owner.lock();
                     if (!alive) return;
-                    OrvaneState published = model->published();
-                    if (published.activeWorkspaceID != landing->workspaceID) return;
-                    if (WindowSpotlight::landingWindow(published, landing->preferredDisplay) !=
+                    const auto published = model->publishedShared();
+                    if (published->activeWorkspaceID != landing->workspaceID) return;
+                    if (WindowSpotlight::landingWindow(*published, landing->preferredDisplay) !=
                         landing->windowID)
                         return;
                 }

@@ -8,7 +8,8 @@
 namespace orvane {
 
 ModelStore::ModelStore(Services services, OrvaneState initial)
-    : services_(std::move(services)), state_(std::move(initial)) {
+    : services_(std::move(services)),
+      state_(std::make_shared<const OrvaneState>(std::move(initial))) {
     published_.replace(state_);
 }
 
@@ -16,12 +17,12 @@ ModelStore::~ModelStore() = default;
 
 OrvaneState ModelStore::copy() const {
     std::lock_guard guard(lock_);
-    return state_;
+    return *state_;
 }
 
 void ModelStore::install(OrvaneState state) {
     std::lock_guard guard(lock_);
-    state_ = std::move(state);
+    state_ = std::make_shared<const OrvaneState>(std::move(state));
     ++version_;
     published_.replace(state_);
     autosaveInstalled();
@@ -37,7 +38,7 @@ std::optional<std::string> ModelStore::commit(Reduction reduction,
 
 void ModelStore::autosaveInstalled() {
     if (autosavedVersion_ == version_) return;
-    if (!handingOff_ && !state_.checkpointFrozen &&
+    if (!handingOff_ && !state_->checkpointFrozen &&
         LayoutAutosaveSettings::isOn(services_.preferences)) {
         services_.autosave->schedule(state_);
         autosavedVersion_ = version_;

@@ -61,15 +61,25 @@ class ModelStore {
     void runEffectsWith(EffectRunner runner) { runEffects_ = std::move(runner); }
 
     std::recursive_mutex& lock() const { return lock_; }
-    /// The installed model. Model lock held.
-    const OrvaneState& state() const { return state_; }
+    /// The installed model. Model lock held; the reference lasts until the next install.
+    const OrvaneState& state() const { return *state_; }
+    /// The installed model itself, shared: it never changes once installed, so a holder may
+    /// read it on any thread after the lock is released. Model lock held.
+    std::shared_ptr<const OrvaneState> shared() const { return state_; }
     /// Counts installed models, so that an unchanged one is told apart without comparing.
     /// Model lock held.
     uint64_t version() const { return version_; }
+    /// Whether the installed version is known to be in the reducer's normal form: a command
+    /// that passes through left it as it was, and would again. Model lock held.
+    bool settled() const { return settledVersion_ == version_; }
+    /// A pass left the installed version as it was. Model lock held.
+    void noteSettled() { settledVersion_ = version_; }
     /// A copy taken under the model lock.
     OrvaneState copy() const;
     /// The published copy; never waits for the model lock.
-    OrvaneState published() const { return published_.read(); }
+    OrvaneState published() const { return *published_.read(); }
+    /// The published model itself, shared; never waits for the model lock.
+    std::shared_ptr<const OrvaneState> publishedShared() const { return published_.read(); }
 
     /// Installs a new model: publishes it and, unless handing off, frozen or switched off,
     /// schedules the autosave. Takes the model lock.
@@ -120,11 +130,12 @@ class ModelStore {
 
     mutable std::recursive_mutex lock_;
     // Under the model lock.
-    OrvaneState state_;
+    std::shared_ptr<const OrvaneState> state_;
     uint64_t version_ = 0;
     bool handingOff_ = false;
     int64_t moveEpoch_ = 0;
     std::optional<uint64_t> autosavedVersion_;
+    std::optional<uint64_t> settledVersion_;
     std::shared_ptr<RenderedState> rendered_;
     uint64_t renderedVersion_ = 0;
 };
