@@ -600,8 +600,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// Guards `buriedWindows_`, which the effects read on other threads.
     mutable std::mutex buriedWindowsLock_;
-    /// The model version that a command passing through last left unchanged.
-    std::optional<uint64_t> settledPassVersion_;
     std::unique_ptr<FocusTransitionGuard> focusGuard_;
     /// Made by `start`; its queued work holds the controller weakly.
     std::unique_ptr<DesktopFollower> desktop_;
