@@ -18,6 +18,7 @@
 #include "Diagnostics/Perf.h"
 #include "OrvaneApp/Windows/SimWindowSystem.h"
 #include "Persistence/CheckpointStore.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "TabBars/OverlayServices.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "Windows/PlatformDisplayProvider.h"
