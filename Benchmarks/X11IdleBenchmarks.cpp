@@ -15,11 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Socket/UnixSocketClient.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "X11SettledDaemon.h"
 
 namespace orvane {
 namespace {
@@ -53,36 +49,9 @@ std::map<std::string, ThreadSwitches> contextSwitches(int pid) {
 
 void BM_X11DaemonIdleWakeUps(benchmark::State& state) {
     const bool withInterface = state.range(0) != 0;
-    testing::SocketDirectory folder;
-    auto server = test::XvfbServer::start(1920, 1080);
-    if (!server) return state.SkipWithError("Xvfb could not start");
-    std::vector<std::unique_ptr<test::TestClientProcess>> clients;
-    for (int c = 0; c < 4; ++c) {
-        clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
-        if (!clients.back()) return state.SkipWithError("the test client could not start");
-    }
-    constexpr std::size_t windows = 20;
-    for (std::size_t i = 0; i < windows; ++i) {
-        const auto at = std::to_string((i % 5) * 300) + " y=" + std::to_string((i / 5) * 200);
-        if (!clients[i % clients.size()]->openWindow("W" + std::to_string(i) + " x=" + at +
-                                                     " w=500 h=400 class=App" +
-                                                     std::to_string(i % clients.size())))
-            return state.SkipWithError("a window did not open");
-    }
-    const std::string socket = folder.path() + "/d.sock";
-    std::vector<std::string> arguments{"--backend", "x11",        "--socket",
-                                       socket,      "--data-dir", folder.path() + "/data"};
-    if (!withInterface) arguments.insert(arguments.begin(), "--headless");
-    test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "daemon", arguments,
-                               server->display());
-    const bool managed = testing::waitUntil(
-        [&] {
-            auto answer = UnixSocketClient::send(IPCRequest{"b", commands::GetState{}}, socket);
-            return answer.ok() && answer->ok && answer->state &&
-                   answer->state->windows.size() == windows;
-        },
-        std::chrono::seconds(30));
-    if (!managed || daemon.pid() <= 0) return state.SkipWithError("the daemon did not start");
+    bench::X11SettledDaemon desktop;
+    if (const char* failed = desktop.start(withInterface)) return state.SkipWithError(failed);
+    const int pid = desktop.daemon->pid();
     // What start-up leaves to do later (the settings window prepared after two seconds,
     // idle pool threads ending) is over by then.
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -90,10 +59,10 @@ void BM_X11DaemonIdleWakeUps(benchmark::State& state) {
     double perSecond = 0;
     std::string busiest;
     for (auto _ : state) {
-        const auto before = contextSwitches(daemon.pid());
+        const auto before = contextSwitches(pid);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const auto after = contextSwitches(daemon.pid());
+        const auto after = contextSwitches(pid);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         long long total = 0, most = 0;

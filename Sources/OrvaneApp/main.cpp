@@ -25,6 +25,7 @@
 #include "Persistence/CheckpointStore.h"
 #include "Posix/PosixProcesses.h"
 #include "Posix/PosixRuntime.h"
+#include "Posix/ProcessMemory.h"
 #include "Protocol/OrvanePaths.h"
 #include "Showcase/ShowcaseExporter.h"
 #include "StatusMenu/StatusMenuInput.h"
@@ -32,6 +33,10 @@
 using namespace orvane;
 
 namespace {
+
+/// When start-up's later work is over (the settings window prepared after two seconds, the
+/// swipe's first pictures), so that what it freed goes back to the system.
+constexpr double startupTrimDelay = 5.0;
 
 void writeError(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -68,6 +73,7 @@ extern "C" const char* __lsan_default_suppressions() {
 #endif
 
 int main(int argc, char** argv) {
+    platform::ProcessMemory::limitArenas();
     std::vector<std::string> arguments(argv, argv + argc);
     platform::PosixProcesses processes(arguments);
     processes.ignoreSigpipe();
@@ -165,6 +171,8 @@ int main(int argc, char** argv) {
                              platform::ActivityOptions::latencyCritical,
                          "Window manager: responds to input and display changes");
 
+    runtime.mainQueue().asyncAfter(delayFromSeconds(startupTrimDelay),
+                                   [] { platform::ProcessMemory::returnFreePages(); });
     runtime.runMainLoop();
     // "Quit Tindra" ends the loop after shutting the controller down; the process ends as on
     // SIGTERM.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Backends/SimBackend.h"
 #include "Platform.h"
@@ -25,6 +26,23 @@ struct SimPlatformParts {
 
     /// No desktop on Linux keeps swipe settings: a test that scripts the system's gesture
     /// preferences puts its own in, where the sim program keeps the sim's.
+    /// An application the desktop runs, "Editor" unless named.
+    platform::Pid launchApp(std::string name = "Editor",
+                            std::string bundleID = "com.example.editor") {
+        platform::SimAppSpec app;
+        app.name = std::move(name);
+        app.bundleID = std::move(bundleID);
+        return desktop.launchApp(app);
+    }
+    /// A titled window of `pid` at `frame`.
+    platform::WindowNumber openWindow(platform::Pid pid, Rect frame, std::string title) {
+        platform::SimWindowSpec spec;
+        spec.pid = pid;
+        spec.frame = frame;
+        spec.title = std::move(title);
+        return desktop.openWindow(spec);
+    }
+
     static platform::Platform& withoutGesturePreferences(platform::Platform& platform) {
         platform.gestureDomains = nullptr;
         return platform;

@@ -92,13 +92,14 @@ std::vector<std::string> InstalledApps::names() {
 VoiceVocabulary InstalledApps::vocabulary(const OrvaneState& state) {
     const auto& words = dictionary();
     return VoiceVocabulary(state, names(),
-                           [&words](const std::string& word) { return words.count(word) > 0; });
+                           [&words](const std::string& word) { return words.contains(word); });
 }
 
-const std::unordered_set<std::string>& InstalledApps::dictionary() {
+const WordSet& InstalledApps::dictionary() {
     std::call_once(dictionaryOnce_, [this] {
         std::ifstream file(wordListPath_, std::ios::binary);
         if (!file) return;
+        std::vector<std::string> lines;
         std::string line;
         while (std::getline(file, line)) {
             if (line.empty()) continue;
@@ -109,11 +110,12 @@ const std::unordered_set<std::string>& InstalledApps::dictionary() {
                 std::transform(line.begin(), line.end(), line.begin(), [](char c) {
                     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
                 });
-                dictionary_.insert(line);
+                lines.push_back(line);
             } else {
-                dictionary_.insert(UnicodeText::lowercased(line));
+                lines.push_back(UnicodeText::lowercased(line));
             }
         }
+        dictionary_ = WordSet(lines);
     });
     return dictionary_;
 }

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Model/OrvaneState.h"
 #include "Palette/PaletteCatalog.h"
 #include "Runtime.h"
+#include "Support/WordSet.h"
 #include "Voice/VoiceVocabulary.h"
 #include "Workspace.h"
 
@@ -44,7 +44,7 @@ class InstalledApps {
     /// The recognition vocabulary of the state with the installed names and the word list.
     VoiceVocabulary vocabulary(const OrvaneState& state);
     /// The lower-cased lines of the word list, read once; empty when it cannot be read.
-    const std::unordered_set<std::string>& dictionary();
+    const WordSet& dictionary();
 
     /// Set by the palette's icon cache when it exists; nothing is asked before.
     void setIconRender(IconRender render);
@@ -73,7 +73,7 @@ class InstalledApps {
     std::shared_ptr<State> state_;
     std::string wordListPath_;
     std::once_flag dictionaryOnce_;
-    std::unordered_set<std::string> dictionary_;
+    WordSet dictionary_;
 };
 
 }  // namespace orvane

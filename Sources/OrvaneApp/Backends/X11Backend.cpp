@@ -37,7 +37,8 @@ X11Backend::X11Backend(Host host, std::unique_ptr<platform::X11Desktop> desktop)
       plainUI_(host.ui),
       x11_(std::move(desktop)),
       screenCapture_(std::make_unique<platform::X11ScreenCapture>(x11_->connection())),
-      capture_(std::make_unique<platform::X11CaptureService>(*x11_, host.runtime.clock())),
+      capture_(std::make_unique<platform::X11CaptureService>(*x11_, host.runtime.clock(),
+                                                             &host.runtime.mainQueue())),
       windowList_(std::make_unique<platform::X11SettledWindowList>(*x11_)),
       null_(static_cast<platform::Pid>(::getpid()), &host.processes),
       system_(host.runtime) {

@@ -3,6 +3,7 @@
 #include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PaletteDaemonLink.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Diagnostics/HideLevelRequest.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
@@ -149,13 +150,7 @@ void OrvaneDaemonController::startCenterStage() {
         if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
     };
     centerStage_->onContainerClick = [weak](const std::string& displayUUID) {
-        auto controller = weak.lock();
-        if (!controller || !controller->centerStage_) return;
-        const auto& staged = controller->centerStage_->staged();
-        auto entry = staged.find(displayUUID);
-        if (entry == staged.end()) return;
-        controller->handle(IPCRequest{makeUUID(), commands::FocusWindow{entry->second.windowID}});
-        controller->restage();
+        if (auto controller = weak.lock()) controller->stage_->containerClicked(displayUUID);
     };
     // Debug hooks for driving the stage by hand, only while tracing input.
     if (InputTrace::shared().isOn()) {

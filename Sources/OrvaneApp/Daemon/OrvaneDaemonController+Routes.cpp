@@ -4,6 +4,7 @@
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/Requests/RequestTable.h"
 #include "Daemon/ScreenshotFiles.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Gestures/FourFingerRouter.h"
 #include "Palette/CommandPalette.h"
 #include "Persistence/LayoutHistory.h"
@@ -229,11 +230,11 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
         });
     table.serve<commands::OpenCentred>(
         lockFree, [serving](const IPCRequest& request, const commands::OpenCentred& command) {
-            return Maybe(serving->openCentred(command.name, request.id));
+            return Maybe(serving->stage_->openCentred(command.name, request.id));
         });
     table.serve<commands::FloatApp>(
         lockFree, [serving](const IPCRequest& request, const commands::FloatApp& command) {
-            return Maybe(serving->floatApp(command.name, command.floating, request.id));
+            return Maybe(serving->stage_->floatApp(command.name, command.floating, request.id));
         });
 
     // Opening applications and arranging their windows.

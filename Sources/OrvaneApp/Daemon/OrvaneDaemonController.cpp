@@ -8,6 +8,7 @@
 #include "Daemon/Effects/EffectExecutor.h"
 #include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/InputTrace.h"
@@ -141,6 +142,7 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     controller->tabActions_ = controller->makeTabActions();
     controller->settings_ = controller->makeSettingsBridge();
     controller->arrange_ = controller->makeArrangeRequests();
+    controller->stage_ = controller->makeStageControl();
     if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
     controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
@@ -199,8 +201,7 @@ void OrvaneDaemonController::shutdown() {
     // shutting down.
     if (startup_->windowEvents) startup_->windowEvents->stop();
     if (startup_->dragSnap) startup_->dragSnap->stop();
-    if (stageWatch_) stageWatch_->stop();
-    if (pendingFourFingerTap_) pendingFourFingerTap_->cancel();
+    if (stage_) stage_->stop();
     if (voiceController_) voiceController_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax

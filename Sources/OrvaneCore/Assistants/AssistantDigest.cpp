@@ -1,49 +1,52 @@
 #include "Assistants/AssistantDigest.h"
 
-#include <openssl/evp.h>
+#include <cstdint>
 
-#include <cstring>
+#include <nettle/base64.h>
+
+#include "Support/Digest.h"
 
 namespace orvane {
 
+namespace {
+
+bool isBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+}  // namespace
+
 std::string AssistantDigest::sha256(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        // Only an exhausted allocator makes this fail; an empty digest then matches nothing.
-        return {};
-    }
-    return std::string(reinterpret_cast<const char*>(digest), length);
+    const auto digest = Digest::sha256(bytes);
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
 
 std::string AssistantDigest::base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                 reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(length));
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(out.data(), bytes.size(),
+                      reinterpret_cast<const std::uint8_t*>(bytes.data()));
     return out;
 }
 
 std::optional<std::string> AssistantDigest::fromBase64(std::string_view text) {
+    // Whole groups of the standard alphabet, padded at the end only: nettle's decoder would
+    // also pass over white space, which a receipt never holds.
     if (text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') ++padding;
     if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
-    for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        char c = text[i];
-        bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '+' || c == '/';
-        if (!alphabet) return std::nullopt;
-    }
-    if (text.empty()) return std::string();
-    std::string out(text.size() / 4 * 3, '\0');
-    int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                 reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size()));
-    if (length < 0) return std::nullopt;
-    // The decoder counts the padding as zero bytes.
-    out.resize(static_cast<std::size_t>(length) - padding);
+    for (std::size_t at = 0; at < text.size() - padding; ++at)
+        if (!isBase64Digit(text[at])) return std::nullopt;
+    base64_decode_ctx context;
+    base64_decode_init(&context);
+    std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');
+    std::size_t length = out.size();
+    if (!base64_decode_update(&context, &length, reinterpret_cast<std::uint8_t*>(out.data()),
+                              text.size(), text.data()) ||
+        !base64_decode_final(&context))
+        return std::nullopt;
+    out.resize(length);
     return out;
 }
 

@@ -142,8 +142,8 @@ SharedSurface blank(int width, int height, bool clear) {
 
 }  // namespace
 
-X11CaptureService::X11CaptureService(X11Desktop& desktop, const Clock& clock)
-    : desktop_(desktop), clock_(clock), image_(desktop.connection()) {
+X11CaptureService::X11CaptureService(X11Desktop& desktop, const Clock& clock, Scheduler* idle)
+    : desktop_(desktop), clock_(clock), image_(desktop.connection(), idle) {
     auto& x = desktop_.connection();
     xcb_connection_t* c = x.raw();
     const auto* composite = xcb_get_extension_data(c, &xcb_composite_id);

@@ -29,7 +29,8 @@ class X11Desktop;
 /// streams.
 class X11CaptureService final : public CaptureService {
   public:
-    X11CaptureService(X11Desktop& desktop, const Clock& clock);
+    /// `idle`: where the reads' shared memory is given back after a pause (X11SharedImage).
+    X11CaptureService(X11Desktop& desktop, const Clock& clock, Scheduler* idle = nullptr);
     ~X11CaptureService() override;
     X11CaptureService(const X11CaptureService&) = delete;
     X11CaptureService& operator=(const X11CaptureService&) = delete;

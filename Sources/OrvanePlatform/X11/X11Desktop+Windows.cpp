@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "Window.h"
 #include "X11/X11Desktop.h"
 #include "X11/X11DesktopState.h"
 
@@ -517,12 +518,35 @@ void X11Desktop::raiseWindow(xcb_window_t window) {
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_NONE);
     } else {
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        wrote(
-            window,
-            xcb_configure_window(x_->raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above).sequence);
+        // Not to the very top: over our panels, the client shows in their place until they
+        // are raised again in answer (a frame of the Overview gone while it pages).
+        std::uint32_t values[2] = {XCB_STACK_MODE_ABOVE, 0};
+        std::uint16_t mask = XCB_CONFIG_WINDOW_STACK_MODE;
+        if (const auto under = lowestRaisedOwnWindow(); under && *under != window) {
+            values[0] = *under;
+            values[1] = XCB_STACK_MODE_BELOW;
+            mask |= XCB_CONFIG_WINDOW_SIBLING;
+        }
+        wrote(window, xcb_configure_window(x_->raw(), window, mask, values).sequence);
     }
     x_->flush();
+}
+
+std::optional<xcb_window_t> X11Desktop::lowestRaisedOwnWindow() const {
+    std::map<xcb_window_t, std::int32_t> levels;
+    {
+        std::lock_guard lock(state_->mutex);
+        levels = state_->ownWindows;
+    }
+    return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<xcb_window_t> {
+        for (xcb_window_t child : d.rootOrder) {
+            auto level = levels.find(child);
+            if (level == levels.end() || level->second <= WindowLevel::normal) continue;
+            const X11WindowFacts* f = d.find(child);
+            if (f && f->viewable) return child;
+        }
+        return std::nullopt;
+    });
 }
 
 void X11Desktop::closeWindow(xcb_window_t window) {

@@ -268,7 +268,11 @@ class X11Desktop final : public Accessibility,
     /// for one (full screen).
     void carryOutStateRequest(const xcb_client_message_event_t& request);
     void focusWindow(xcb_window_t window);
+    /// Brings a client to the front of the clients: without a manager, right under the
+    /// lowest of our shown windows above the normal level, which keep the front.
     void raiseWindow(xcb_window_t window);
+    /// The lowest of our shown windows above the normal level in the server's stacking.
+    std::optional<xcb_window_t> lowestRaisedOwnWindow() const;
     void closeWindow(xcb_window_t window);
 
     // The mirror's upkeep, on the event thread (and at connect)

@@ -1,19 +1,19 @@
 #include "X11/X11Monitor.h"
 
-#include <openssl/sha.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "Support/Digest.h"
 #include "X11/X11Connection.h"
 
 namespace orvane::platform {
 
 std::string hashedUUID(const std::vector<std::uint8_t>& bytes) {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(bytes.data(), bytes.size(), digest);
+    auto digest =
+        Digest::sha1(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x50);
     digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
     char text[37];

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Concurrency/Scheduler.h"
 #include "X11/X11Connection.h"
 
 namespace orvane::platform {
@@ -67,11 +68,49 @@ void detachSharedSegment(X11Connection& connection, X11SharedSegment& segment) {
     segment = {};
 }
 
-X11SharedImage::X11SharedImage(X11Connection& connection) : x_(connection) {
+X11SharedImage::X11SharedImage(X11Connection& connection, Scheduler* idle)
+    : x_(connection), idle_(idle) {
     shmAvailable_ = x11HasSharedMemory(x_.raw());
+    if (idle_) {
+        link_ = std::make_shared<Link>();
+        link_->reader = this;
+    }
 }
 
 X11SharedImage::~X11SharedImage() {
+    if (link_) {
+        std::lock_guard guard(link_->mutex);
+        link_->reader = nullptr;
+    }
+    release();
+}
+
+std::size_t X11SharedImage::heldBytes() {
+    std::lock_guard lock(mutex_);
+    return capacity_;
+}
+
+void X11SharedImage::keepForAWhile() {
+    ++reads_;
+    if (idle_ && !giveBackPosted_) postGiveBack();
+}
+
+void X11SharedImage::postGiveBack() {
+    giveBackPosted_ = true;
+    readsWhenPosted_ = reads_;
+    idle_->asyncAfter(delayFromSeconds(keptAfterReads), [link = std::weak_ptr<Link>(link_)] {
+        auto held = link.lock();
+        if (!held) return;
+        std::lock_guard guard(held->mutex);
+        if (held->reader) held->reader->giveBackIfIdle();
+    });
+}
+
+void X11SharedImage::giveBackIfIdle() {
+    std::lock_guard lock(mutex_);
+    giveBackPosted_ = false;
+    // Read again meanwhile: kept until the last read is as old.
+    if (reads_ != readsWhenPosted_) return postGiveBack();
     release();
 }
 
@@ -104,6 +143,7 @@ bool X11SharedImage::read(xcb_drawable_t drawable, int x, int y, int width, int 
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (!shmAvailable_ || !ensureCapacity(bytes))
         return readPlain(drawable, x, y, width, height, use, before);
+    keepForAWhile();
     xcb_connection_t* c = x_.raw();
     if (before) before();
     xcb_generic_error_t* error = nullptr;

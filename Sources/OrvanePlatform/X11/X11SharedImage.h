@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+namespace orvane {
+class Scheduler;
+}
 
 namespace orvane::platform {
 
@@ -18,7 +23,15 @@ class X11Connection;
 /// outlive the reader.
 class X11SharedImage {
   public:
-    explicit X11SharedImage(X11Connection& connection);
+    /// How long the segment outlasts the last read, at least (at most twice that), when
+    /// there is a queue to give it back on.
+    static constexpr double keptAfterReads = 3.0;
+
+    /// `idle`, when given, is where the segment is given back once reads pause for
+    /// `keptAfterReads` seconds (a display's picture is megabytes, shared with the server, and
+    /// most come in bursts: a swipe, the overview); the next read makes a new one. Without
+    /// it the segment stays until the reader goes. The queue must outlive the reader.
+    explicit X11SharedImage(X11Connection& connection, Scheduler* idle = nullptr);
     ~X11SharedImage();
     X11SharedImage(const X11SharedImage&) = delete;
     X11SharedImage& operator=(const X11SharedImage&) = delete;
@@ -43,10 +56,26 @@ class X11SharedImage {
 
     /// Whether reads go through shared memory.
     bool usesSharedMemory() const { return shmAvailable_; }
+    /// Bytes of the segment held now; 0 when there is none.
+    std::size_t heldBytes();
 
   private:
+    /// What a give-back waiting on the idle queue reaches the reader through, for as long
+    /// as the reader lives.
+    struct Link {
+        std::mutex mutex;
+        X11SharedImage* reader = nullptr;
+    };
+
     bool ensureCapacity(std::size_t bytes);
     void release();
+    /// At a read through the segment, with the lock held: counts it, and posts a give-back
+    /// unless one is waiting.
+    void keepForAWhile();
+    void postGiveBack();
+    /// The waiting give-back: releases the segment when no read came since it was posted,
+    /// else waits again.
+    void giveBackIfIdle();
     bool readPlain(xcb_drawable_t drawable, int x, int y, int width, int height,
                    const std::function<void(Pixels&)>& use, const std::function<void()>& before);
 
@@ -56,6 +85,11 @@ class X11SharedImage {
     std::uint32_t segment_ = 0;  // the server's name for the attached segment; 0: none
     std::uint8_t* memory_ = nullptr;
     std::size_t capacity_ = 0;
+    Scheduler* idle_ = nullptr;
+    std::shared_ptr<Link> link_;
+    bool giveBackPosted_ = false;
+    std::uint64_t reads_ = 0;
+    std::uint64_t readsWhenPosted_ = 0;
 };
 
 /// A shared-memory segment attached by the server as well as by us.

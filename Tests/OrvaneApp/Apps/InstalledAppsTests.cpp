@@ -90,7 +90,7 @@ TEST_F(Installed, AnOldListIsScannedAgainOnTheCallersThread) {
 }
 
 TEST_F(Installed, TheWordListDecidesWhichNamesAreTerms) {
-    EXPECT_EQ(installed.dictionary(), (std::unordered_set<std::string>{"photo", "booth", "zed"}));
+    EXPECT_EQ(installed.dictionary().words(), (std::vector<std::string>{"booth", "photo", "zed"}));
     sim.installBundle("/Applications", "Photo Booth", std::nullopt);
     const auto vocabulary = installed.vocabulary(OrvaneState{});
     const auto& terms = vocabulary.terms();

@@ -34,14 +34,7 @@ struct StatusMenu : ::testing::Test, SimProgram {
     platform::WindowNumber window = openEditor();
 
     platform::WindowNumber openEditor() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        platform::SimWindowSpec spec;
-        spec.pid = desktop.launchApp(app);
-        spec.frame = {100, 100, 600, 400};
-        spec.title = "Doc";
-        return desktop.openWindow(spec);
+        return openWindow(launchApp(), {100, 100, 600, 400}, "Doc");
     }
 
     OrvaneDaemonController& start(OrvaneState state = CheckpointRecovery::defaultState(),

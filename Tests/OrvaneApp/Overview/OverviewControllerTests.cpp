@@ -27,26 +27,12 @@ using ::testing::IsEmpty;
 struct OverviewOnScreen : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
-    platform::Pid editor = launch();
-    platform::WindowNumber first = open({100, 100, 600, 400}, "First");
-    platform::WindowNumber second = open({800, 100, 600, 400}, "Second");
+    platform::Pid editor = launchApp();
+    platform::WindowNumber first = openWindow(editor, {100, 100, 600, 400}, "First");
+    platform::WindowNumber second = openWindow(editor, {800, 100, 600, 400}, "Second");
     platform::EventInjector input{host};
 
     OverviewOnScreen() = default;
-
-    platform::Pid launch() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        return desktop.launchApp(app);
-    }
-    platform::WindowNumber open(Rect frame, std::string title) {
-        platform::SimWindowSpec spec;
-        spec.pid = editor;
-        spec.frame = frame;
-        spec.title = std::move(title);
-        return desktop.openWindow(spec);
-    }
 
     void start(bool headless = false) {
         SimProgram::start({.headless = headless});

@@ -28,11 +28,11 @@ struct OverviewPaging : ::testing::Test, SimProgram {
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::DisplayID sideDisplay =
         desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1280, 800}, "Side", "SIDE"});
-    platform::Pid editor = launch();
-    platform::WindowNumber first = open({100, 100, 600, 400}, "First");
-    platform::WindowNumber second = open({800, 100, 600, 400}, "Second");
-    platform::WindowNumber third = open({1700, 100, 600, 400}, "Third");
-    platform::WindowNumber fourth = open({300, 300, 600, 400}, "Fourth");
+    platform::Pid editor = launchApp();
+    platform::WindowNumber first = openWindow(editor, {100, 100, 600, 400}, "First");
+    platform::WindowNumber second = openWindow(editor, {800, 100, 600, 400}, "Second");
+    platform::WindowNumber third = openWindow(editor, {1700, 100, 600, 400}, "Third");
+    platform::WindowNumber fourth = openWindow(editor, {300, 300, 600, 400}, "Fourth");
     platform::EventInjector input{host};
 
     OverviewPaging() {
@@ -45,19 +45,6 @@ struct OverviewPaging : ::testing::Test, SimProgram {
         runtime.advance(0.5);
     }
 
-    platform::Pid launch() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        return desktop.launchApp(app);
-    }
-    platform::WindowNumber open(Rect frame, std::string title) {
-        platform::SimWindowSpec spec;
-        spec.pid = editor;
-        spec.frame = frame;
-        spec.title = std::move(title);
-        return desktop.openWindow(spec);
-    }
     void request(OrvaneCommand command) {
         EXPECT_TRUE(controller->handle(IPCRequest{"r", std::move(command)}).ok);
         runtime.drain();

@@ -34,16 +34,7 @@ struct LayoutsMenu : ::testing::Test, SimProgram {
     platform::DisplayID display =
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
 
-    LayoutsMenu() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        platform::SimWindowSpec spec;
-        spec.pid = desktop.launchApp(app);
-        spec.frame = {100, 100, 600, 400};
-        spec.title = "Doc";
-        desktop.openWindow(spec);
-    }
+    LayoutsMenu() { openWindow(launchApp(), {100, 100, 600, 400}, "Doc"); }
 
     OrvaneState model() { return controller->publishedState(); }
     std::vector<std::string> workspaceNames() {

@@ -15,25 +15,12 @@ struct SwipeRequest : ::testing::Test, SimProgram {
         desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1600, 900}, "Main", "MAIN"});
     platform::DisplayID sideDisplay =
         desktop.addDisplay(platform::SimDisplaySpec{{1600, 0, 1280, 800}, "Side", "SIDE"});
-    platform::Pid editor = launch();
-    platform::WindowNumber first = open({100, 100, 600, 400}, "First");
-    platform::WindowNumber second = open({1700, 100, 600, 400}, "Second");
+    platform::Pid editor = launchApp();
+    platform::WindowNumber first = openWindow(editor, {100, 100, 600, 400}, "First");
+    platform::WindowNumber second = openWindow(editor, {1700, 100, 600, 400}, "Second");
 
     SwipeRequest() { start({.tiled = true}); }
 
-    platform::Pid launch() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        return desktop.launchApp(app);
-    }
-    platform::WindowNumber open(Rect frame, std::string title) {
-        platform::SimWindowSpec spec;
-        spec.pid = editor;
-        spec.frame = frame;
-        spec.title = std::move(title);
-        return desktop.openWindow(spec);
-    }
     std::string active() { return controller->publishedState().activeWorkspaceID; }
 };
 

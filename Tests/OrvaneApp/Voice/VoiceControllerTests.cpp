@@ -53,17 +53,9 @@ struct VoiceSessions : ::testing::Test, SimProgram {
     platform::EventInjector input{host};
 
     VoiceSessions() {
-        platform::SimAppSpec app;
-        app.name = "Editor";
-        app.bundleID = "com.example.editor";
-        const auto pid = desktop.launchApp(app);
-        for (Rect frame : {Rect{100, 100, 600, 400}, Rect{200, 150, 600, 400}}) {
-            platform::SimWindowSpec spec;
-            spec.pid = pid;
-            spec.frame = frame;
-            spec.title = "Doc";
-            desktop.openWindow(spec);
-        }
+        const auto pid = launchApp();
+        for (Rect frame : {Rect{100, 100, 600, 400}, Rect{200, 150, 600, 400}})
+            openWindow(pid, frame, "Doc");
         models.setScript(
             modelScript(false, {}, {}, 0.1, "No Parakeet speech model on this system"));
         speak("switch to dev", 1.5);

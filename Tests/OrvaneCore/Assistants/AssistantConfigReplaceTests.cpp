@@ -87,6 +87,15 @@ TEST(AssistantDigest, IsSHA256InStandardBase64) {
     EXPECT_EQ(AssistantDigest::fromBase64(""), "");
     EXPECT_EQ(AssistantDigest::fromBase64("YQ="), std::nullopt);
     EXPECT_EQ(AssistantDigest::fromBase64("Y Q=="), std::nullopt);
+    EXPECT_EQ(AssistantDigest::fromBase64("YW=j"), std::nullopt);
+    for (const std::string& bytes :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abcd"),
+          std::string("\xff\xfe"), std::string("\0\x80\x7f", 3)}) {
+        const std::string text = AssistantDigest::base64(bytes);
+        EXPECT_EQ(text.size(), (bytes.size() + 2) / 3 * 4) << text;
+        EXPECT_EQ(AssistantDigest::fromBase64(text), bytes) << text;
+    }
+    EXPECT_EQ(AssistantDigest::base64("\xff\xfe"), "//4=");
 }
 
 TEST_F(AssistantReplace, CreatesAMissingFileAndUndoRemovesIt) {

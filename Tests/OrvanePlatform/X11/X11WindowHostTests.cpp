@@ -2,6 +2,7 @@
 #include <xcb/xtest.h>
 
 #include <map>
+#include <optional>
 
 #include "OrvanePlatform/X11/X11TestFixture.h"
 #include "TestSupport/X11/CompositorProcess.h"
@@ -219,6 +220,63 @@ TEST_F(X11WindowHostTest, LevelsStayAboveARaisedClientInTheirOrderAndListWithThe
     rows = desktop->copyWindowInfo(WindowList::optionOnScreenOnly, 0);
     ASSERT_TRUE(rows && !rows->empty());
     EXPECT_EQ(*rows->front().find(WindowList::number)->integer(), b);
+}
+
+// Without a manager we raise a client ourselves: to the front of the clients, and under
+// our panels from the start, not over them until they are raised again.
+TEST_F(X11WindowHostTest, AClientWeRaiseComesUnderOurPanelsAtOnce) {
+    // Shown once and hidden: left under the clients, it is no bound for the raise.
+    auto hidden = make({0, 0, 100, 100}, WindowLevel::popUpMenu);
+    hidden->orderFront();
+    hidden->orderOut();
+    auto& app = startClient();
+    const auto first = app.openWindow("A x=0 y=0 w=400 h=300");
+    const auto second = app.openWindow("B x=50 y=50 w=400 h=300");
+    auto bar = make({10, 1000, 300, 60}, WindowLevel::floating);
+    auto menu = make({20, 900, 100, 100}, WindowLevel::popUpMenu);
+    menu->orderFront();
+    bar->orderFront();
+    const auto b = static_cast<xcb_window_t>(bar->number());
+    const auto m = static_cast<xcb_window_t>(menu->number());
+    const AXElement a = windowElement(app.pid(), first);
+    ASSERT_TRUE(a.token);
+    auto top4 = [&] {
+        auto s = stacking();
+        std::vector<xcb_window_t> shown;
+        for (xcb_window_t w : s)
+            if (w != static_cast<xcb_window_t>(hidden->number())) shown.push_back(w);
+        return std::vector<xcb_window_t>(shown.end() - 4, shown.end());
+    };
+    ASSERT_EQ(top4(), (std::vector<xcb_window_t>{first, second, b, m}));
+
+    // The server's notices tell where each raise first put the window, before anything of
+    // ours is restacked in answer.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    pressesOn(root);  // the events so far
+    auto placedAbove = [&](xcb_window_t window) -> std::optional<xcb_window_t> {
+        for (int i = 0; i < 500; ++i) {
+            xcb_aux_sync();
+            while (auto* e = xcb_poll_for_event(c)) {
+                std::optional<xcb_window_t> sibling;
+                if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+                    const auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                    if (n->window == window) sibling = n->above_sibling;
+                }
+                std::free(e);
+                if (sibling) return sibling;
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(desktop->performAction(a, "AXRaise"), AXError::success);
+    EXPECT_EQ(placedAbove(first), second);
+    EXPECT_EQ(top4(), (std::vector<xcb_window_t>{second, first, b, m}));
+    // An application brought forward raises its main window the same way.
+    EXPECT_TRUE(desktop->activate(app.pid()));
+    const auto top = top4();
+    EXPECT_EQ(std::vector<xcb_window_t>(top.end() - 2, top.end()),
+              (std::vector<xcb_window_t>{b, m}));
 }
 
 TEST_F(X11WindowHostTest, UnderAWindowManagerOursAreListedInFrontInTheirOrder) {

@@ -1,8 +1,7 @@
 #include <algorithm>
 
 #include "Coordinates.h"
-#include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Diagnostics/InputTrace.h"
 #include "Floating/FloatingQueries.h"
 #include "Floating/StagePlanner.h"
@@ -12,8 +11,8 @@
 #include "Stage/CenterStage.h"
 #include "Support/UUIDSource.h"
 #include "Support/UnicodeText.h"
-#include "Swipe/InteractiveSwipeController.h"
 #include "TabBars/OverlayServices.h"
+#include "Windows/WindowOpener.h"
 
 namespace orvane {
 
@@ -35,26 +34,26 @@ bool tiledOn(const OrvaneState& state, const std::string& displayUUID) {
 
 }  // namespace
 
-void OrvaneDaemonController::send(OrvaneCommand command) {
+void StageControl::send(OrvaneCommand command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    requests().send(std::move(command));
+    port_.requests.send(std::move(command));
 }
 
-void OrvaneDaemonController::applyStageCommand(const OrvaneCommand& command) {
+void StageControl::applyStageCommand(const OrvaneCommand& command) {
     if (centreCommandObserver_) centreCommandObserver_(command);
-    requests().send(command, RequestLane::model);
+    port_.requests.send(command, RequestLane::model);
 }
 
-std::set<uint32_t> OrvaneDaemonController::excludedFromPictures() const {
+std::set<uint32_t> StageControl::excludedFromPictures() const {
     std::set<uint32_t> excluded;
     // Every dim stays out of the pictures, shown or not, and so do the swipe's covers.
-    if (centerStage_)
-        for (const auto& [uuid, dim] : centerStage_->dims()) excluded.insert(dim->number());
-    if (swipeController_) excluded.merge(swipeController_->coverIDs());
+    if (port_.centerStage())
+        for (const auto& [uuid, dim] : port_.centerStage()->dims()) excluded.insert(dim->number());
+    excluded.merge(port_.swipeCoverIDs());
     return excluded;
 }
 
-CenterAnimator::Move OrvaneDaemonController::moveFor(const StageFlight& flight) {
+CenterAnimator::Move StageControl::moveFor(const StageFlight& flight) {
     CenterAnimator::Move move;
     move.display = flight.display;
     move.from = flight.from;
@@ -65,34 +64,34 @@ CenterAnimator::Move OrvaneDaemonController::moveFor(const StageFlight& flight) 
     move.appearingWindowIDs = flight.appearingWindowIDs;
     move.containerWindowIDs = flight.containerWindowIDs;
     move.excludedWindowIDs = flight.excludedWindowIDs;
-    if (flight.iconPID && overlays_) move.icon = overlays_->iconFor(*flight.iconPID);
+    if (flight.iconPID && port_.overlays()) move.icon = port_.overlays()->iconFor(*flight.iconPID);
     if (!flight.landingWindowID) {
         move.hasLanded = [] { return true; };
         return move;
     }
     std::function<bool()> landed = landingCheck(*flight.landingWindowID, flight.display.uuid);
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     move.hasLanded = [weak, landed, centring = flight.centring, uuid = flight.display.uuid] {
-        auto controller = weak.lock();
-        if (!controller) return true;
+        auto stage = weak.lock();
+        if (!stage) return true;
         if (!landed()) return false;
         // A flight onto the stage has landed only once the stacking is right; each check
         // that finds it wrong mends it.
-        return !centring || controller->stageIsInOrder(uuid, true);
+        return !centring || stage->stageIsInOrder(uuid, true);
     };
     return move;
 }
 
-std::optional<ContainerLocation> OrvaneDaemonController::container(uint32_t windowID,
-                                                                   const OrvaneState& state) {
+std::optional<ContainerLocation> StageControl::container(uint32_t windowID,
+                                                         const OrvaneState& state) {
     return StagePlanner::container(windowID, state);
 }
 
-bool OrvaneDaemonController::isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state) {
+bool StageControl::isHiddenFloatingWindow(uint32_t windowID, const OrvaneState& state) {
     return FloatingQueries::isHiddenFloatingWindow(windowID, state);
 }
 
-std::optional<std::string> OrvaneDaemonController::displayUnderPointer(const OrvaneState& state) {
+std::optional<std::string> StageControl::displayUnderPointer(const OrvaneState& state) {
     platform::Point point{0, 0};
     if (platform::Pointer* pointer = services_.platform.pointer) {
         platform::DisplayServer& displays = services_.platform.displays;
@@ -101,12 +100,12 @@ std::optional<std::string> OrvaneDaemonController::displayUnderPointer(const Orv
     return FloatingQueries::displayAt(point.x, point.y, state);
 }
 
-std::optional<uint32_t> OrvaneDaemonController::actingWindowID(const std::string& bundleID) {
-    return FloatingQueries::actingWindowID(publishedState(), bundleID);
+std::optional<uint32_t> StageControl::actingWindowID(const std::string& bundleID) {
+    return FloatingQueries::actingWindowID(port_.publishedState(), bundleID);
 }
 
-void OrvaneDaemonController::presentFloating(const std::string& displayUUID) {
-    const OrvaneState state = publishedState();
+void StageControl::presentFloating(const std::string& displayUUID) {
+    const OrvaneState state = port_.publishedState();
     const std::optional<DisplayLayout> layout = state.shownLayout(displayUUID);
     if (!layout) return;
     if (layout->centeredPaneID) {
@@ -122,8 +121,8 @@ void OrvaneDaemonController::presentFloating(const std::string& displayUUID) {
     send(commands::MoveFloatingContainer{*pointer});
 }
 
-void OrvaneDaemonController::showFloating(std::optional<uint32_t> selecting) {
-    const OrvaneState state = publishedState();
+void StageControl::showFloating(std::optional<uint32_t> selecting) {
+    const OrvaneState state = port_.publishedState();
     std::optional<std::string> containerDisplay;
     std::optional<PaneNode> pane;
     for (const auto& [uuid, layout] : state.activeLayouts()) {
@@ -141,7 +140,7 @@ void OrvaneDaemonController::showFloating(std::optional<uint32_t> selecting) {
     const std::optional<std::string> pointer = displayUnderPointer(state);
     if (pointer && *pointer != *containerDisplay && tiledOn(state, *pointer)) {
         send(commands::MoveFloatingContainer{*pointer});
-        current = publishedState();
+        current = port_.publishedState();
     }
     const uint32_t target = selecting.value_or(*shown);
     if (selecting) {
@@ -157,21 +156,21 @@ void OrvaneDaemonController::showFloating(std::optional<uint32_t> selecting) {
             return;
         }
     }
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     animateTransition(commands::SetFloatingPutAway{false}, target, [weak, target] {
-        if (auto controller = weak.lock()) controller->send(commands::FocusWindow{target});
+        if (auto stage = weak.lock()) stage->send(commands::FocusWindow{target});
     });
 }
 
-void OrvaneDaemonController::putAwayFloating() {
-    for (const auto& [uuid, entry] : CenterStage::centred(publishedState())) {
+void StageControl::putAwayFloating() {
+    for (const auto& [uuid, entry] : CenterStage::centred(port_.publishedState())) {
         if (!entry.isFloating) continue;
         uncenter(uuid, nullptr);
         return;
     }
 }
 
-bool OrvaneDaemonController::runAnimated(const OrvaneCommand& command) {
+bool StageControl::runAnimated(const OrvaneCommand& command) {
     if (const auto* floating = std::get_if<commands::SetAppFloating>(&command)) {
         if (std::optional<uint32_t> window = actingWindowID(floating->bundleID))
             animateTransition(command, *window, nullptr);
@@ -189,8 +188,8 @@ bool OrvaneDaemonController::runAnimated(const OrvaneCommand& command) {
     return false;
 }
 
-void OrvaneDaemonController::centre(uint32_t windowID) {
-    const OrvaneState state = publishedState();
+void StageControl::centre(uint32_t windowID) {
+    const OrvaneState state = port_.publishedState();
     if (StateReducer::floatingContainerWindowIDs(state, true).contains(windowID)) {
         showFloating(windowID);
         return;
@@ -206,13 +205,13 @@ void OrvaneDaemonController::centre(uint32_t windowID) {
         if (position == tabs->windowIDs.end()) return;
         send(
             commands::SelectTab{*paneID, static_cast<int64_t>(position - tabs->windowIDs.begin())});
-        const std::optional<DisplayLayout> fresh = publishedState().shownLayout(uuid);
+        const std::optional<DisplayLayout> fresh = port_.publishedState().shownLayout(uuid);
         if (fresh && fresh->centeredPaneID == *paneID) return;
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        std::weak_ptr<StageControl> weak = weak_from_this();
         animateTransition(commands::ToggleCenterPane{uuid, *paneID, centreSize()}, windowID,
                           [weak, windowID] {
-                              if (auto controller = weak.lock())
-                                  controller->send(commands::FocusWindow{windowID});
+                              if (auto stage = weak.lock())
+                                  stage->send(commands::FocusWindow{windowID});
                           });
         return;
     }
@@ -243,17 +242,16 @@ IPCResponse named(const std::string& requestID, std::string appName) {
 
 }  // namespace
 
-IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
-                                                const std::string& requestID) {
-    const OrvaneState state = lockedState();
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+IPCResponse StageControl::openCentred(const std::string& name, const std::string& requestID) {
+    const OrvaneState state = port_.lockedState();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     Scheduler& main = services_.platform.runtime.mainQueue();
     auto centreFirst = [&](const std::vector<uint32_t>& candidates, std::string shown) {
         const uint32_t window = candidates.front();
         if (!state.isShownOnItsDisplay(*state.window(window)))
             send(commands::MoveWindow{window, state.activeWorkspaceID});
         main.async([weak, window] {
-            if (auto controller = weak.lock()) controller->centre(window);
+            if (auto stage = weak.lock()) stage->centre(window);
         });
         return named(requestID, std::move(shown));
     };
@@ -262,7 +260,7 @@ IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
         const auto candidates = FloatingQueries::centringCandidates(state, open->bundleID);
         if (!candidates.empty()) return centreFirst(candidates, open->appName);
     }
-    const std::optional<WindowOpener::App> app = opener_->app(name);
+    const std::optional<WindowOpener::App> app = services_.opener.app(name);
     if (!app) return noApplication(requestID, name);
     const auto candidates = FloatingQueries::centringCandidates(state, app->bundleID);
     if (!candidates.empty())
@@ -273,7 +271,7 @@ IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
         request = ++centringRequests_[app->bundleID];
     }
     send(commands::ExpectCentring{app->bundleID});
-    if (!configuration_.headless) {
+    if (!services_.headless) {
         platform::OpenConfiguration opening;
         opening.activates = true;
         services_.platform.workspace.openApplication(app->url, opening, nullptr);
@@ -282,20 +280,20 @@ IPCResponse OrvaneDaemonController::openCentred(const std::string& name,
     // cancellation of an earlier one leaves it alone.
     main.asyncAfter(delayFromSeconds(centringExpectation),
                     [weak, bundleID = app->bundleID, request] {
-                        auto controller = weak.lock();
-                        if (!controller) return;
+                        auto stage = weak.lock();
+                        if (!stage) return;
                         {
-                            std::lock_guard guard(controller->centringLock_);
-                            if (controller->centringRequests_[bundleID] != request) return;
+                            std::lock_guard guard(stage->centringLock_);
+                            if (stage->centringRequests_[bundleID] != request) return;
                         }
-                        controller->send(commands::CancelExpectedCentring{bundleID});
+                        stage->send(commands::CancelExpectedCentring{bundleID});
                     });
     return named(requestID, shownName(services_.platform.workspace, *app));
 }
 
-IPCResponse OrvaneDaemonController::floatApp(const std::string& name, bool floating,
-                                             const std::string& requestID) {
-    const OrvaneState state = lockedState();
+IPCResponse StageControl::floatApp(const std::string& name, bool floating,
+                                   const std::string& requestID) {
+    const OrvaneState state = port_.lockedState();
     std::optional<FloatingApp> chosen;
     const std::string wanted = UnicodeText::lowercased(name);
     for (const FloatingApp& app : state.floatingApps()) {
@@ -308,23 +306,23 @@ IPCResponse OrvaneDaemonController::floatApp(const std::string& name, bool float
     // is the one the user sees; an installed application's come from its entry.
     if (!chosen) chosen = FloatingQueries::appOfWindows(state, name);
     if (!chosen) {
-        const std::optional<WindowOpener::App> app = opener_->app(name);
+        const std::optional<WindowOpener::App> app = services_.opener.app(name);
         if (!app) return noApplication(requestID, name);
         chosen = FloatingApp{app->bundleID, shownName(services_.platform.workspace, *app)};
     }
-    onMain([command = commands::SetAppFloating{chosen->bundleID, chosen->appName, floating}](
-               OrvaneDaemonController& controller) { controller.runAnimated(command); });
+    post([command = commands::SetAppFloating{chosen->bundleID, chosen->appName, floating}](
+             StageControl& stage) { stage.runAnimated(command); });
     return named(requestID, chosen->appName);
 }
 
-void OrvaneDaemonController::selectTab(const std::string& paneID, int64_t index) {
+void StageControl::selectTab(const std::string& paneID, int64_t index) {
     const OrvaneCommand command = commands::SelectTab{paneID, index};
-    if (configuration_.headless || !centerAnimator_ || centerAnimator_->isRunning()) {
+    if (services_.headless || !port_.animator() || port_.animator()->isRunning()) {
         send(command);
         return;
     }
     const std::optional<StagePlanner::TabSwitch> plan =
-        StagePlanner::tabSwitch(publishedState(), paneID, index);
+        StagePlanner::tabSwitch(port_.publishedState(), paneID, index);
     const std::optional<std::set<uint32_t>> pictured =
         plan ? containerWindowIDs(paneID, plan->display.uuid) : std::nullopt;
     if (!pictured) {
@@ -342,32 +340,31 @@ void OrvaneDaemonController::selectTab(const std::string& paneID, int64_t index)
     flight.excludedWindowIDs = excludedFromPictures();
     flight.iconPID = plan->iconPID;
     flight.landingWindowID = plan->newWindowID;
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    centerAnimator_->run(moveFor(flight), [weak, command] {
-        auto controller = weak.lock();
-        if (!controller) return;
-        controller->applyStageCommand(command);
-        controller->restage();
+    std::weak_ptr<StageControl> weak = weak_from_this();
+    port_.animator()->run(moveFor(flight), [weak, command] {
+        auto stage = weak.lock();
+        if (!stage) return;
+        stage->applyStageCommand(command);
+        stage->restage();
     });
 }
 
-bool OrvaneDaemonController::playsArrival(const OrvaneState& before, const OrvaneState& after,
-                                          const std::vector<WindowRecord>& live,
-                                          const std::vector<SideEffect>& effects) {
-    if (configuration_.headless) return false;
+bool StageControl::playsArrival(const OrvaneState& before, const OrvaneState& after,
+                                const std::vector<WindowRecord>& live,
+                                const std::vector<SideEffect>& effects) {
+    if (services_.headless) return false;
     std::optional<StagePlanner::Arrival> arrival = StagePlanner::arrival(before, after, live);
     if (!arrival) return false;
-    onMain([arrival = std::move(*arrival), effects](OrvaneDaemonController& controller) {
-        controller.animateArrival(arrival.windowID, arrival.from, arrival.to,
-                                  arrival.backdropBefore, effects);
+    post([arrival = std::move(*arrival), effects](StageControl& stage) {
+        stage.animateArrival(arrival.windowID, arrival.from, arrival.to, arrival.backdropBefore,
+                             effects);
     });
     return true;
 }
 
-void OrvaneDaemonController::animateArrival(uint32_t windowID, const Rect& from,
-                                            const ContainerLocation& to, bool backdropBefore,
-                                            std::vector<SideEffect> effects) {
-    const OrvaneState state = publishedState();
+void StageControl::animateArrival(uint32_t windowID, const Rect& from, const ContainerLocation& to,
+                                  bool backdropBefore, std::vector<SideEffect> effects) {
+    const OrvaneState state = port_.publishedState();
     ContainerLocation target = to;
     std::optional<std::string> moveTo;
     const std::optional<std::string> pointer = displayUnderPointer(state);
@@ -375,19 +372,16 @@ void OrvaneDaemonController::animateArrival(uint32_t windowID, const Rect& from,
         target = std::move(*followed);
         moveTo = pointer;
     }
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     auto apply = [weak, effects = std::move(effects), moveTo] {
-        auto controller = weak.lock();
-        if (!controller) return;
-        {
-            std::lock_guard guard(controller->model_->lock());
-            controller->execute(effects, std::nullopt);
-        }
-        if (moveTo) controller->applyStageCommand(commands::MoveFloatingContainer{*moveTo});
-        controller->restage();
+        auto stage = weak.lock();
+        if (!stage) return;
+        stage->port_.execute(effects);
+        if (moveTo) stage->applyStageCommand(commands::MoveFloatingContainer{*moveTo});
+        stage->restage();
     };
     const DisplayInfo* display = findDisplay(state, target.displayUUID);
-    if (!centerAnimator_ || centerAnimator_->isRunning() || !display) {
+    if (!port_.animator() || port_.animator()->isRunning() || !display) {
         apply();
         return;
     }
@@ -409,7 +403,7 @@ void OrvaneDaemonController::animateArrival(uint32_t windowID, const Rect& from,
                StagePlanner::rectText(start.from) + " \u2192 " +
                StagePlanner::rectText(target.rect);
     });
-    centerAnimator_->run(moveFor(flight), std::move(apply));
+    port_.animator()->run(moveFor(flight), std::move(apply));
 }
 
 }  // namespace orvane

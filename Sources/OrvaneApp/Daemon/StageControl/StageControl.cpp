@@ -2,12 +2,11 @@
 
 #include "AppServices.h"
 #include "Coordinates.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Diagnostics/InputTrace.h"
 #include "Floating/StagePlanner.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Geometry/TrackedWindows.h"
-#include "Reconcile/FocusTransitionGuard.h"
 #include "Reducer/StateReducer.h"
 #include "Stage/CenterResizeHandles.h"
 #include "Stage/CenterStage.h"
@@ -53,12 +52,37 @@ const DisplayInfo* findDisplay(const OrvaneState& state, const std::string& uuid
 
 }  // namespace
 
-void OrvaneDaemonController::sendCentreCommand(OrvaneCommand command) {
-    if (centreCommandObserver_) centreCommandObserver_(command);
-    requests().send(std::move(command));
+StageControl::StageControl(StageControlPort port, Services services)
+    : port_(std::move(port)), services_(std::move(services)) {}
+
+StageControl::~StageControl() = default;
+
+void StageControl::stop() {
+    if (stageWatch_) stageWatch_->stop();
+    if (pendingFourFingerTap_) pendingFourFingerTap_->cancel();
 }
 
-void OrvaneDaemonController::fourFingerTapped() {
+void StageControl::post(std::function<void(StageControl&)> work) {
+    std::weak_ptr<StageControl> weak = weak_from_this();
+    services_.platform.runtime.mainQueue().async([weak, work = std::move(work)] {
+        if (auto stage = weak.lock()) work(*stage);
+    });
+}
+
+double StageControl::uptimeSeconds() const {
+    return services_.platform.runtime.clock().uptimeSeconds();
+}
+
+void StageControl::containerClicked(const std::string& displayUUID) {
+    CenterStage* stage = port_.centerStage();
+    if (!stage) return;
+    auto entry = stage->staged().find(displayUUID);
+    if (entry == stage->staged().end()) return;
+    port_.requests.send(commands::FocusWindow{entry->second.windowID});
+    restage();
+}
+
+void StageControl::fourFingerTapped() {
     if (pendingFourFingerTap_) {
         pendingFourFingerTap_->cancel();
         pendingFourFingerTap_.reset();
@@ -66,17 +90,17 @@ void OrvaneDaemonController::fourFingerTapped() {
         toggleCenterUnderPointer();
         return;
     }
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     pendingFourFingerTap_ = services_.platform.runtime.mainQueue().asyncAfter(
         delayFromSeconds(doubleTapWindow), [weak] {
-            auto controller = weak.lock();
-            if (!controller) return;
-            controller->pendingFourFingerTap_.reset();
-            controller->newTabUnderPointer();
+            auto stage = weak.lock();
+            if (!stage) return;
+            stage->pendingFourFingerTap_.reset();
+            stage->port_.newTabUnderPointer();
         });
 }
 
-double OrvaneDaemonController::centreSize() {
+double StageControl::centreSize() {
     double preference = 0;
     if (auto value = services_.platform.preferences.get(platform::Preferences::ownDomain,
                                                         "centerStageSize")) {
@@ -88,13 +112,13 @@ double OrvaneDaemonController::centreSize() {
     return StageRules::centreSize(preference);
 }
 
-void OrvaneDaemonController::toggleCenterUnderPointer() {
+void StageControl::toggleCenterUnderPointer() {
     platform::Point point{0, 0};
     if (platform::Pointer* pointer = services_.platform.pointer) {
         platform::DisplayServer& displays = services_.platform.displays;
         point = ui::toModel(pointer->location(), displays.bounds(displays.mainDisplay()).height);
     }
-    const OrvaneState state = publishedState();
+    const OrvaneState state = port_.publishedState();
     const DisplayInfo* display = nullptr;
     for (const DisplayInfo& candidate : state.displays) {
         if (containsHalfOpen(candidate.frame, point)) {
@@ -136,7 +160,7 @@ void OrvaneDaemonController::toggleCenterUnderPointer() {
     });
     const double size = centreSize();
     if (layout.stagedPaneID()) {
-        if (auto pane = leaf(paneID, display->uuid, publishedState())) {
+        if (auto pane = leaf(paneID, display->uuid, port_.publishedState())) {
             if (auto shown = pane->shownWindowID()) {
                 animateTransition(commands::ToggleCenterPane{display->uuid, paneID, size}, *shown,
                                   nullptr);
@@ -148,36 +172,36 @@ void OrvaneDaemonController::toggleCenterUnderPointer() {
                   PaneLayoutEngine::centeredRect(display->visibleFrame, size));
 }
 
-void OrvaneDaemonController::animateCenter(const DisplayInfo& display, const std::string& paneID,
-                                           const Rect& from, const Rect& to) {
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+void StageControl::animateCenter(const DisplayInfo& display, const std::string& paneID,
+                                 const Rect& from, const Rect& to) {
+    std::weak_ptr<StageControl> weak = weak_from_this();
     auto apply = [weak, uuid = display.uuid, paneID, size = centreSize()] {
-        auto controller = weak.lock();
-        if (!controller) return;
-        controller->sendCentreCommand(commands::ToggleCenterPane{uuid, paneID, size});
-        controller->restage();
+        auto stage = weak.lock();
+        if (!stage) return;
+        stage->send(commands::ToggleCenterPane{uuid, paneID, size});
+        stage->restage();
     };
-    if (centerAnimator_) {
+    if (port_.animator()) {
         if (auto move = centerMove(display, paneID, from, to, true)) {
-            centerAnimator_->run(std::move(*move), std::move(apply));
+            port_.animator()->run(std::move(*move), std::move(apply));
             return;
         }
     }
     apply();
 }
 
-void OrvaneDaemonController::animateTransition(OrvaneCommand command, uint32_t moving,
-                                               std::function<void()> then) {
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+void StageControl::animateTransition(OrvaneCommand command, uint32_t moving,
+                                     std::function<void()> then) {
+    std::weak_ptr<StageControl> weak = weak_from_this();
     auto apply = [weak, command, then = std::move(then)] {
-        auto controller = weak.lock();
-        if (!controller) return;
-        controller->applyStageCommand(command);
+        auto stage = weak.lock();
+        if (!stage) return;
+        stage->applyStageCommand(command);
         if (then) then();
-        controller->restage();
+        stage->restage();
     };
-    const OrvaneState before = publishedState();
-    if (!centerAnimator_ || centerAnimator_->isRunning() || configuration_.headless) {
+    const OrvaneState before = port_.publishedState();
+    if (!port_.animator() || port_.animator()->isRunning() || services_.headless) {
         apply();
         return;
     }
@@ -194,11 +218,12 @@ void OrvaneDaemonController::animateTransition(OrvaneCommand command, uint32_t m
         apply();
         return;
     }
-    centerAnimator_->run(std::move(*move), std::move(apply));
+    port_.animator()->run(std::move(*move), std::move(apply));
 }
 
-std::optional<CenterAnimator::Move> OrvaneDaemonController::transitionMove(
-    uint32_t windowID, const OrvaneState& before, const OrvaneState& after) {
+std::optional<CenterAnimator::Move> StageControl::transitionMove(uint32_t windowID,
+                                                                 const OrvaneState& before,
+                                                                 const OrvaneState& after) {
     StagePlanner::Context context{
         [this](const std::string& paneID, const std::string& displayUUID) {
             return containerWindowIDs(paneID, displayUUID);
@@ -213,8 +238,8 @@ std::optional<CenterAnimator::Move> OrvaneDaemonController::transitionMove(
     return moveFor(*flight);
 }
 
-void OrvaneDaemonController::uncenter(const std::string& displayUUID, std::function<void()> then) {
-    const std::map<std::string, CentredPane> centred = CenterStage::centred(publishedState());
+void StageControl::uncenter(const std::string& displayUUID, std::function<void()> then) {
+    const std::map<std::string, CentredPane> centred = CenterStage::centred(port_.publishedState());
     auto entry = centred.find(displayUUID);
     if (entry == centred.end()) {
         if (then) then();
@@ -227,26 +252,25 @@ void OrvaneDaemonController::uncenter(const std::string& displayUUID, std::funct
     animateTransition(std::move(command), entry->second.windowID, std::move(then));
 }
 
-void OrvaneDaemonController::restage() {
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+void StageControl::restage() {
+    std::weak_ptr<StageControl> weak = weak_from_this();
     Scheduler& main = services_.platform.runtime.mainQueue();
     for (double delay : {firstRestage, secondRestage}) {
         main.asyncAfter(delayFromSeconds(delay), [weak] {
-            auto controller = weak.lock();
-            if (!controller) return;
-            if (controller->centerStage_)
-                controller->centerStage_->update(controller->publishedState(),
-                                                 controller->tabBars_.get());
-            if (controller->centerHandles_)
-                controller->centerHandles_->update(controller->centerStage_
-                                                       ? controller->centerStage_->staged()
-                                                       : std::map<std::string, CentredPane>{});
+            auto stage = weak.lock();
+            if (!stage) return;
+            if (stage->port_.centerStage())
+                stage->port_.centerStage()->update(stage->port_.publishedState(),
+                                                   stage->port_.tabBars());
+            if (stage->port_.resizeHandles())
+                stage->port_.resizeHandles()->update(stage->port_.centerStage()
+                                                         ? stage->port_.centerStage()->staged()
+                                                         : std::map<std::string, CentredPane>{});
         });
     }
 }
 
-std::map<std::string, Rect> OrvaneDaemonController::containerSlots(const PaneNode& root,
-                                                                   const Rect& in) {
+std::map<std::string, Rect> StageControl::containerSlots(const PaneNode& root, const Rect& in) {
     const ResolvedPaneLayout resolved = PaneLayoutEngine::computeLayout(
         root, in, 30, 4, 10, std::nullopt, std::nullopt, std::nullopt, 2);
     std::map<std::string, Rect> slots;
@@ -268,9 +292,9 @@ std::map<std::string, Rect> OrvaneDaemonController::containerSlots(const PaneNod
     return slots;
 }
 
-std::optional<PaneNode> OrvaneDaemonController::leaf(const std::string& paneID,
-                                                     const std::string& displayUUID,
-                                                     const OrvaneState& state) {
+std::optional<PaneNode> StageControl::leaf(const std::string& paneID,
+                                           const std::string& displayUUID,
+                                           const OrvaneState& state) {
     const DisplayLayouts layouts = state.activeLayouts();
     auto layout = layouts.find(displayUUID);
     if (layout == layouts.end()) return std::nullopt;
@@ -279,8 +303,8 @@ std::optional<PaneNode> OrvaneDaemonController::leaf(const std::string& paneID,
     return *node;
 }
 
-std::optional<std::string> OrvaneDaemonController::centredDisplay(uint32_t losingFocusTo,
-                                                                  const OrvaneState& state) {
+std::optional<std::string> StageControl::centredDisplay(uint32_t losingFocusTo,
+                                                        const OrvaneState& state) {
     for (const auto& [uuid, layout] : state.activeLayouts()) {
         std::optional<std::string> staged = layout.stagedPaneID();
         if (!staged) continue;
@@ -292,37 +316,39 @@ std::optional<std::string> OrvaneDaemonController::centredDisplay(uint32_t losin
 
 // The order watch.
 
-void OrvaneDaemonController::updateStageWatch() {
+void StageControl::updateStageWatch() {
     if (!stageWatch_) {
-        if (!appServices_) return;
-        std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+        if (!services_.appServices) return;
+        std::weak_ptr<StageControl> weak = weak_from_this();
         platform::Platform& platform = services_.platform;
         stageWatch_ = std::make_unique<OrderWatch>(
             [weak] {
-                if (auto controller = weak.lock()) controller->checkStageOrder();
+                if (auto stage = weak.lock()) stage->checkStageOrder();
             },
-            appServices_->windowServerEvents(), platform.workspace, platform.runtime,
-            [appServices = appServices_] { return appServices->windowList.onScreenFrontToBack(); },
+            services_.appServices->windowServerEvents(), platform.workspace, platform.runtime,
+            [appServices = services_.appServices] {
+                return appServices->windowList.onScreenFrontToBack();
+            },
             InputTrace::shared());
     }
-    if (centerStage_ && !centerStage_->staged().empty() && !hasShutDown_.load())
+    if (port_.centerStage() && !port_.centerStage()->staged().empty() && !port_.hasShutDown())
         stageWatch_->start();
     else
         stageWatch_->stop();
 }
 
-void OrvaneDaemonController::checkStageOrder() {
-    if (!centerStage_) return;
-    if (centerAnimator_ && centerAnimator_->isRunning()) return;
-    const OrvaneState state = publishedState();
+void StageControl::checkStageOrder() {
+    if (!port_.centerStage()) return;
+    if (port_.animator() && port_.animator()->isRunning()) return;
+    const OrvaneState state = port_.publishedState();
     const std::map<std::string, CentredPane> next = CenterStage::centred(state);
-    if (next != centerStage_->staged()) centerStage_->update(state, tabBars_.get());
+    if (next != port_.centerStage()->staged()) port_.centerStage()->update(state, port_.tabBars());
     for (const auto& [uuid, entry] : next) {
         StageRepair::Situation situation;
         situation.order = stageOrder(entry, state);
         if (situation.order.kind == CenterStage::Order::Kind::coveredBy) {
             situation.coverIsArriving = isArriving(situation.order.pid, state);
-            situation.focusGuardActive = focusGuard_->isActive();
+            situation.focusGuardActive = port_.focusTransitionActive();
             if (auto frontmost = services_.platform.workspace.frontmostApplication())
                 situation.frontmostPID = frontmost->pid;
         }
@@ -330,29 +356,28 @@ void OrvaneDaemonController::checkStageOrder() {
     }
 }
 
-CenterStage::Order OrvaneDaemonController::stageOrder(const std::optional<CentredPane>& entry,
-                                                      const OrvaneState& state) {
-    if (!centerStage_ || !entry) return CenterStage::Order::inOrder();
+CenterStage::Order StageControl::stageOrder(const std::optional<CentredPane>& entry,
+                                            const OrvaneState& state) {
+    if (!port_.centerStage() || !entry) return CenterStage::Order::inOrder();
     const DisplayInfo* display = findDisplay(state, entry->displayUUID);
     const WindowRecord* record = state.window(entry->windowID);
     if (!display || !record) return CenterStage::Order::inOrder();
     std::optional<std::uint32_t> tray;
-    if (tabBars_) {
-        auto panel = tabBars_->framePanels().find(entry->paneID);
-        if (panel != tabBars_->framePanels().end()) tray = panel->second->number();
+    if (port_.tabBars()) {
+        auto panel = port_.tabBars()->framePanels().find(entry->paneID);
+        if (panel != port_.tabBars()->framePanels().end()) tray = panel->second->number();
     }
     std::set<std::uint32_t> tabs;
     if (auto pane = leaf(entry->paneID, entry->displayUUID, state))
         if (const PaneLeaf* leaf = pane->leafIfAny())
             tabs.insert(leaf->windowIDs.begin(), leaf->windowIDs.end());
-    return centerStage_->order(*entry, record->pid, tray, tabs, display->frame);
+    return port_.centerStage()->order(*entry, record->pid, tray, tabs, display->frame);
 }
 
-void OrvaneDaemonController::repairStage(const std::string& displayUUID,
-                                         StageRepair::Situation situation) {
-    if (!centerStage_) return;
-    auto entry = centerStage_->staged().find(displayUUID);
-    situation.displayStaged = entry != centerStage_->staged().end();
+void StageControl::repairStage(const std::string& displayUUID, StageRepair::Situation situation) {
+    if (!port_.centerStage()) return;
+    auto entry = port_.centerStage()->staged().find(displayUUID);
+    situation.displayStaged = entry != port_.centerStage()->staged().end();
     switch (StageRepair::decide(situation, lastCentredRaise_, uptimeSeconds())) {
         case StageRepair::Action::nothing:
         case StageRepair::Action::leaveAlone:
@@ -364,9 +389,8 @@ void OrvaneDaemonController::repairStage(const std::string& displayUUID,
             uncenter(displayUUID, nullptr);
             return;
         case StageRepair::Action::raiseAndRestack:
-            axQueue_->async([windowSystem = services_.windowSystem, id = entry->second.windowID] {
-                windowSystem->focus(id);
-            });
+            services_.axQueue->async([windowSystem = services_.windowSystem,
+                                      id = entry->second.windowID] { windowSystem->focus(id); });
             [[fallthrough]];
         case StageRepair::Action::restack: {
             // Every restack is itself a change of the stacking that wakes the watch again;
@@ -376,19 +400,19 @@ void OrvaneDaemonController::repairStage(const std::string& displayUUID,
             auto last = lastRestack_.find(displayUUID);
             if (last != lastRestack_.end() && now - last->second < minimumRestackInterval) return;
             lastRestack_[displayUUID] = now;
-            centerStage_->update(publishedState(), tabBars_.get());
+            port_.centerStage()->update(port_.publishedState(), port_.tabBars());
             return;
         }
     }
 }
 
-bool OrvaneDaemonController::stageIsInOrder(const std::string& displayUUID, bool repairing) {
-    if (!centerStage_) return true;
-    const OrvaneState state = publishedState();
-    if (CenterStage::centred(state) != centerStage_->staged())
-        centerStage_->update(state, tabBars_.get());
-    auto entry = centerStage_->staged().find(displayUUID);
-    const CenterStage::Order order = entry == centerStage_->staged().end()
+bool StageControl::stageIsInOrder(const std::string& displayUUID, bool repairing) {
+    if (!port_.centerStage()) return true;
+    const OrvaneState state = port_.publishedState();
+    if (CenterStage::centred(state) != port_.centerStage()->staged())
+        port_.centerStage()->update(state, port_.tabBars());
+    auto entry = port_.centerStage()->staged().find(displayUUID);
+    const CenterStage::Order order = entry == port_.centerStage()->staged().end()
                                          ? CenterStage::Order::inOrder()
                                          : stageOrder(entry->second, state);
     // A landing check mends the stacking but neither waits for an arriving cover nor puts
@@ -401,7 +425,7 @@ bool OrvaneDaemonController::stageIsInOrder(const std::string& displayUUID, bool
     return order.kind == CenterStage::Order::Kind::inOrder;
 }
 
-bool OrvaneDaemonController::isArriving(platform::Pid pid, const OrvaneState& state) {
+bool StageControl::isArriving(platform::Pid pid, const OrvaneState& state) {
     bool floatingApp = false;
     if (auto app = services_.platform.workspace.runningApplication(pid);
         app && app->bundleIdentifier) {
@@ -419,29 +443,28 @@ bool OrvaneDaemonController::isArriving(platform::Pid pid, const OrvaneState& st
 
 // Centre moves, landing checks and the live resize.
 
-std::optional<std::set<uint32_t>> OrvaneDaemonController::containerWindowIDs(
-    const std::string& paneID, const std::string& displayUUID) {
-    std::optional<PaneNode> pane = leaf(paneID, displayUUID, publishedState());
+std::optional<std::set<uint32_t>> StageControl::containerWindowIDs(const std::string& paneID,
+                                                                   const std::string& displayUUID) {
+    std::optional<PaneNode> pane = leaf(paneID, displayUUID, port_.publishedState());
     if (!pane) return std::nullopt;
     std::optional<uint32_t> shown = pane->shownWindowID();
     if (!shown) return std::nullopt;
     std::set<uint32_t> ids{*shown};
-    if (tabBars_) {
-        if (auto bar = tabBars_->panels().find(paneID);
-            bar != tabBars_->panels().end() && bar->second->isVisible())
+    if (port_.tabBars()) {
+        if (auto bar = port_.tabBars()->panels().find(paneID);
+            bar != port_.tabBars()->panels().end() && bar->second->isVisible())
             ids.insert(bar->second->number());
-        if (auto tray = tabBars_->framePanels().find(paneID);
-            tray != tabBars_->framePanels().end() && tray->second->isVisible())
+        if (auto tray = port_.tabBars()->framePanels().find(paneID);
+            tray != port_.tabBars()->framePanels().end() && tray->second->isVisible())
             ids.insert(tray->second->number());
     }
     return ids;
 }
 
-std::optional<CenterAnimator::Move> OrvaneDaemonController::centerMove(const DisplayInfo& display,
-                                                                       const std::string& paneID,
-                                                                       const Rect& from,
-                                                                       const Rect& to,
-                                                                       bool centring) {
+std::optional<CenterAnimator::Move> StageControl::centerMove(const DisplayInfo& display,
+                                                             const std::string& paneID,
+                                                             const Rect& from, const Rect& to,
+                                                             bool centring) {
     std::optional<std::set<uint32_t>> container = containerWindowIDs(paneID, display.uuid);
     if (!container) return std::nullopt;
     CenterAnimator::Move move;
@@ -452,51 +475,50 @@ std::optional<CenterAnimator::Move> OrvaneDaemonController::centerMove(const Dis
     move.containerWindowIDs = std::move(*container);
     move.excludedWindowIDs = excludedFromPictures();
 
-    const OrvaneState state = publishedState();
+    const OrvaneState state = port_.publishedState();
     std::function<bool()> landed;
     if (std::optional<PaneNode> pane = leaf(paneID, display.uuid, state)) {
         if (std::optional<uint32_t> shown = pane->shownWindowID()) {
             landed = landingCheck(*shown, display.uuid);
-            if (const WindowRecord* record = state.window(*shown); record && overlays_)
-                move.icon = overlays_->iconFor(record->pid);
+            if (const WindowRecord* record = state.window(*shown); record && port_.overlays())
+                move.icon = port_.overlays()->iconFor(record->pid);
         }
     }
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     move.hasLanded = [weak, landed, centring, uuid = display.uuid] {
-        auto controller = weak.lock();
-        if (!controller || !landed) return true;
+        auto stage = weak.lock();
+        if (!stage || !landed) return true;
         if (!landed()) return false;
         // A centring move has landed only once the stacking is right; each check that finds
         // it wrong mends it.
-        return !centring || controller->stageIsInOrder(uuid, true);
+        return !centring || stage->stageIsInOrder(uuid, true);
     };
     return move;
 }
 
-std::optional<Rect> OrvaneDaemonController::landingTarget(uint32_t windowID,
-                                                          const std::string& displayUUID) {
-    return StageRules::landingTarget(publishedState(), windowID, displayUUID);
+std::optional<Rect> StageControl::landingTarget(uint32_t windowID, const std::string& displayUUID) {
+    return StageRules::landingTarget(port_.publishedState(), windowID, displayUUID);
 }
 
-std::function<bool()> OrvaneDaemonController::landingCheck(uint32_t windowID,
-                                                           const std::string& displayUUID) {
+std::function<bool()> StageControl::landingCheck(uint32_t windowID,
+                                                 const std::string& displayUUID) {
     // Shared by every call of this check: the target is fixed the first time it is known.
     auto target = std::make_shared<std::optional<Rect>>();
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    std::weak_ptr<StageControl> weak = weak_from_this();
     return [weak, target, windowID, displayUUID] {
-        auto controller = weak.lock();
-        if (!controller) return false;
+        auto stage = weak.lock();
+        if (!stage) return false;
         if (!*target) {
-            *target = controller->landingTarget(windowID, displayUUID);
+            *target = stage->landingTarget(windowID, displayUUID);
             if (!*target) return false;
         }
-        return controller->window(windowID, **target);
+        return stage->window(windowID, **target);
     };
 }
 
-bool OrvaneDaemonController::window(uint32_t windowID, const Rect& isAt) {
-    const platform::PlistArray rows =
-        appServices_->windowList.windowInfo(platform::WindowList::optionIncludingWindow, windowID);
+bool StageControl::window(uint32_t windowID, const Rect& isAt) {
+    const platform::PlistArray rows = services_.appServices->windowList.windowInfo(
+        platform::WindowList::optionIncludingWindow, windowID);
     if (rows.empty()) return false;
     const platform::PlistValue* bounds = rows.front().find(platform::WindowList::bounds);
     if (!bounds) return false;
@@ -504,36 +526,34 @@ bool OrvaneDaemonController::window(uint32_t windowID, const Rect& isAt) {
     return frame && StageRules::hasLanded(*frame, isAt);
 }
 
-void OrvaneDaemonController::beginCenterResize(const std::string& displayUUID) {
-    const OrvaneState state = publishedState();
+void StageControl::beginCenterResize(const std::string& displayUUID) {
+    const OrvaneState state = port_.publishedState();
     const DisplayInfo* display = findDisplay(state, displayUUID);
-    if (!display || !centerStage_) return;
-    auto entry = centerStage_->staged().find(displayUUID);
-    if (entry == centerStage_->staged().end()) return;
+    if (!display || !port_.centerStage()) return;
+    auto entry = port_.centerStage()->staged().find(displayUUID);
+    if (entry == port_.centerStage()->staged().end()) return;
     const CentredPane staged = entry->second;
     std::optional<CenterAnimator::Move> move =
         centerMove(*display, staged.paneID, staged.containerFrame, staged.containerFrame, true);
     if (!move) return;
     InputTrace::shared().log(
         [&] { return "centre resize: begin at " + rectText(staged.containerFrame); });
-    if (centerAnimator_) centerAnimator_->beginResize(std::move(*move));
+    if (port_.animator()) port_.animator()->beginResize(std::move(*move));
 }
 
-void OrvaneDaemonController::changeCenterResize(const std::string& displayUUID, double width,
-                                                double height) {
-    const OrvaneState state = publishedState();
+void StageControl::changeCenterResize(const std::string& displayUUID, double width, double height) {
+    const OrvaneState state = port_.publishedState();
     const DisplayInfo* display = findDisplay(state, displayUUID);
-    if (!display || !centerAnimator_) return;
-    centerAnimator_->updateResize(
+    if (!display || !port_.animator()) return;
+    port_.animator()->updateResize(
         PaneLayoutEngine::centeredRect(display->visibleFrame, width, height));
 }
 
-void OrvaneDaemonController::endCenterResize(const std::string& displayUUID, double width,
-                                             double height) {
+void StageControl::endCenterResize(const std::string& displayUUID, double width, double height) {
     std::optional<uint32_t> window;
-    if (centerStage_) {
-        if (auto entry = centerStage_->staged().find(displayUUID);
-            entry != centerStage_->staged().end())
+    if (port_.centerStage()) {
+        if (auto entry = port_.centerStage()->staged().find(displayUUID);
+            entry != port_.centerStage()->staged().end())
             window = entry->second.windowID;
     }
     InputTrace::shared().log([&] {
@@ -544,14 +564,14 @@ void OrvaneDaemonController::endCenterResize(const std::string& displayUUID, dou
     // The live resize is taken before the command, so that the chrome pass the command
     // brings about finds no picture in the way.
     std::optional<CenterAnimator::LiveResize> live =
-        centerAnimator_ ? centerAnimator_->takeResize() : std::nullopt;
-    sendCentreCommand(commands::ResizeCenteredPane{displayUUID, width, height});
+        port_.animator() ? port_.animator()->takeResize() : std::nullopt;
+    send(commands::ResizeCenteredPane{displayUUID, width, height});
     restage();
     if (!live) return;
     if (live->scene)
-        centerAnimator_->land(live->scene, std::move(landed), centerAnimator_->mediaTime());
+        port_.animator()->land(live->scene, std::move(landed), port_.animator()->mediaTime());
     else
-        centerAnimator_->setRunning(false);
+        port_.animator()->setRunning(false);
 }
 
 }  // namespace orvane
