@@ -32,7 +32,7 @@ orvane_app_layer(StatusMenu DEPENDS AppServices.h Overlays Shortcuts)
 # Its parts, each in a folder of its own, belong to it: they reach the model and each
 # other through the ports the controller fills.
 orvane_app_layer(Daemon
-                 FOLDERS Arrange Desktop Diagnostics Effects Model Requests SettingsBridge StageControl TabActions
+                 FOLDERS Arrange Desktop Diagnostics Effects Interface Model Requests SettingsBridge StageControl TabActions
                  DEPENDS AppServices.h Dragging Gestures LayoutPreview Overview Settings Stage StatusMenu Voice)
 # The backends the entry picks from, over the platform's parts alone.
 orvane_app_layer(Backends)

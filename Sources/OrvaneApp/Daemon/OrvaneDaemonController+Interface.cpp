@@ -1,6 +1,8 @@
 #include "AppServices.h"
+#include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
+#include "Diagnostics/Perf.h"
 #include "Settings/Store/SystemGestureSettings.h"
 #include "Shortcuts/HotkeyManager.h"
 #include "Shortcuts/ShortcutPreferences.h"
@@ -17,28 +19,76 @@ constexpr double screenChangeReplacements[] = {0, 0.6, 1.5, 3.0};
 
 }  // namespace
 
-void OrvaneDaemonController::step(const char* name, void (OrvaneDaemonController::*body)()) {
-    startupLog_.emplace_back(name);
-    (this->*body)();
+void OrvaneDaemonController::startInterface() {
+    using Phase = InterfaceStartup::Phase;
+    using Self = OrvaneDaemonController;
+    auto run = [this](void (Self::*body)()) { return [this, body] { (this->*body)(); }; };
+    // Both closures run once the main loop turns, the first always before the second; the
+    // socket answers meanwhile, and finds the interface fields still null.
+    auto post = [this](Phase phase, const char* measure) {
+        return [this, phase, measure] {
+            onMain([phase, measure](Self& controller) {
+                Perf::measure(measure, [&] { controller.startup_->run(phase); });
+            });
+        };
+    };
+    std::vector<InterfaceStartup::Step> steps{
+        // The initialiser's tail, after the READY line.
+        {Phase::ready, "accessMonitor", run(&Self::startAccessMonitor)},
+        {Phase::ready, "hotkeys", run(&Self::startHotkeys)},
+        {Phase::ready, "postStageClosure", post(Phase::stage, "StartStage")},
+        {Phase::ready, "observeScreenParameters", run(&Self::observeScreenParameters)},
+        {Phase::ready, "postOverlaysClosure", post(Phase::overlays, "StartOverlays")},
+        // The first closure: voice, the centre stage with its animator and resize handles,
+        // the palette and the talk key's toggle of it.
+        {Phase::stage, "voice", run(&Self::startVoice)},
+        {Phase::stage, "centerStage", run(&Self::startCenterStage)},
+        {Phase::stage, "centerAnimator", run(&Self::startCenterAnimator)},
+        {Phase::stage, "centerResizeHandles", run(&Self::startCenterResizeHandles)},
+        {Phase::stage, "palette", run(&Self::startPalette)},
+        {Phase::stage, "talkKeyToggle", run(&Self::connectTalkKeyToPalette)},
+        // The second: the overlays, input watchers and menus, then the window events and the
+        // first retile under the start-up cover.
+        {Phase::overlays, "tabBars", run(&Self::startTabBars)},
+        {Phase::overlays, "newTab", run(&Self::connectNewTab)},
+        {Phase::overlays, "closeGroup", run(&Self::connectCloseGroup)},
+        {Phase::overlays, "tabContextMenu", run(&Self::wireTabContextMenu)},
+        {Phase::overlays, "awayPlaceholders", run(&Self::startAwayPlaceholders)},
+        {Phase::overlays, "buriedWindows", run(&Self::startBuriedWindowGuard)},
+        {Phase::overlays, "appPins", run(&Self::startAppPins)},
+        {Phase::overlays, "swipe", run(&Self::startSwipe)},
+        {Phase::overlays, "multitouch", run(&Self::startMultitouch)},
+        {Phase::overlays, "inputGuard", run(&Self::startInputGuard)},
+        {Phase::overlays, "systemGestures", run(&Self::startSystemGestures)},
+        {Phase::overlays, "overview", run(&Self::startOverview)},
+        {Phase::overlays, "dragSnap", run(&Self::startDragSnap)},
+        {Phase::overlays, "edgeGuards", run(&Self::startEdgeGuards)},
+        {Phase::overlays, "backgroundCursor", run(&Self::startBackgroundCursor)},
+        {Phase::overlays, "zoomButton", run(&Self::startZoomButtonInterceptor)},
+        {Phase::overlays, "centredDragLock", run(&Self::startCentredDragLock)},
+        {Phase::overlays, "chromePass", run(&Self::startChromePass)},
+        {Phase::overlays, "nativeTilingGuard", run(&Self::engageNativeTilingGuard)},
+        {Phase::overlays, "menuBar", run(&Self::setupMenuBar)},
+        {Phase::overlays, "unhideApps", run(&Self::unhideAppsAtLaunch)},
+        {Phase::overlays, "windowEvents", run(&Self::startWindowEvents)},
+        {Phase::overlays, "firstRetile", run(&Self::retileAtStart)},
+    };
+    // A resumed start leaves hidden applications hidden: they were hidden under the paused
+    // menu, by the user.
+    if (configuration_.resuming)
+        std::erase_if(steps, [](const InterfaceStartup::Step& step) {
+            return std::string_view(step.name) == "unhideApps";
+        });
+    startup_->use(std::move(steps));
+    startup_->run(Phase::ready);
 }
 
-void OrvaneDaemonController::startInterface() {
-    step("accessMonitor", &OrvaneDaemonController::startAccessMonitor);
-    step("hotkeys", &OrvaneDaemonController::startHotkeys);
-    // Both closures run once the main loop turns, the first always before the second;
-    // the socket answers meanwhile, and finds the interface fields still null.
-    startupLog_.emplace_back("postStageClosure");
-    onMain([](OrvaneDaemonController& controller) { controller.startStageServices(); });
-    startupLog_.emplace_back("observeScreenParameters");
+void OrvaneDaemonController::observeScreenParameters() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    screenParameters_ = services_.platform.workspace.observe(
+    startup_->screenParameters = services_.platform.workspace.observe(
         platform::SystemEvent::screenParametersDidChange, [weak](const platform::WorkspaceNote&) {
             if (auto controller = weak.lock()) controller->screenParametersChanged();
         });
-    startupLog_.emplace_back("postOverlaysClosure");
-    onMain([resuming = configuration_.resuming](OrvaneDaemonController& controller) {
-        controller.startOverlayServices(resuming);
-    });
 }
 
 void OrvaneDaemonController::screenParametersChanged() {
@@ -65,6 +115,34 @@ bool OrvaneDaemonController::hasWorkspace(const std::weak_ptr<OrvaneDaemonContro
                                           const std::string& workspaceID) {
     auto strong = controller.lock();
     return strong && strong->hasWorkspace(workspaceID);
+}
+
+const std::vector<std::string>& OrvaneDaemonController::startupLog() const {
+    return startup_->log();
+}
+
+GreenButtonInterceptor* OrvaneDaemonController::greenButtonInterceptor() const {
+    return startup_->greenButton.get();
+}
+
+OverviewController* OrvaneDaemonController::overviewController() const {
+    return startup_->overviewController.get();
+}
+
+std::shared_ptr<AwayPlaceholderManager> OrvaneDaemonController::awayPlaceholders() const {
+    return startup_->awayPlaceholders;
+}
+
+VoiceWordsWindowController* OrvaneDaemonController::voiceWordsWindow() const {
+    return startup_->voiceWordsWindow.get();
+}
+
+MultitouchGestureMonitor* OrvaneDaemonController::multitouch() const {
+    return startup_->multitouch.get();
+}
+
+FourFingerInputGuard* OrvaneDaemonController::inputGuard() const {
+    return startup_->inputGuard.get();
 }
 
 bool OrvaneDaemonController::interfaceHasInput() const {

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 #include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
@@ -34,36 +35,6 @@
 #include "Windows/WindowSystem.h"
 
 namespace orvane {
-
-void OrvaneDaemonController::startOverlayServices(bool resuming) {
-    Perf::measure("StartOverlays", [&] {
-        step("tabBars", &OrvaneDaemonController::startTabBars);
-        step("newTab", &OrvaneDaemonController::connectNewTab);
-        step("closeGroup", &OrvaneDaemonController::connectCloseGroup);
-        step("tabContextMenu", &OrvaneDaemonController::wireTabContextMenu);
-        step("awayPlaceholders", &OrvaneDaemonController::startAwayPlaceholders);
-        step("buriedWindows", &OrvaneDaemonController::startBuriedWindowGuard);
-        step("appPins", &OrvaneDaemonController::startAppPins);
-        step("swipe", &OrvaneDaemonController::startSwipe);
-        step("multitouch", &OrvaneDaemonController::startMultitouch);
-        step("inputGuard", &OrvaneDaemonController::startInputGuard);
-        step("systemGestures", &OrvaneDaemonController::startSystemGestures);
-        step("overview", &OrvaneDaemonController::startOverview);
-        step("dragSnap", &OrvaneDaemonController::startDragSnap);
-        step("edgeGuards", &OrvaneDaemonController::startEdgeGuards);
-        step("backgroundCursor", &OrvaneDaemonController::startBackgroundCursor);
-        step("zoomButton", &OrvaneDaemonController::startZoomButtonInterceptor);
-        step("centredDragLock", &OrvaneDaemonController::startCentredDragLock);
-        step("chromePass", &OrvaneDaemonController::startChromePass);
-        step("nativeTilingGuard", &OrvaneDaemonController::engageNativeTilingGuard);
-        step("menuBar", &OrvaneDaemonController::setupMenuBar);
-        // A resumed start leaves hidden applications hidden: they were hidden under the
-        // paused menu, by the user.
-        if (!resuming) step("unhideApps", &OrvaneDaemonController::unhideAppsAtLaunch);
-        step("windowEvents", &OrvaneDaemonController::startWindowEvents);
-        step("firstRetile", &OrvaneDaemonController::retileAtStart);
-    });
-}
 
 // The tab context menu's actions, the closing of a group and the App Pins window are in
 // +TabActions.cpp.
@@ -150,18 +121,19 @@ void OrvaneDaemonController::startSwipe() {
         }};
     routes.beginPaging = [weak](bool towardsLeft) {
         auto controller = weak.lock();
-        if (controller && controller->overviewController_)
-            controller->overviewController_->beginPaging(towardsLeft, controller->publishedState());
+        if (controller && controller->startup_->overviewController)
+            controller->startup_->overviewController->beginPaging(towardsLeft,
+                                                                  controller->publishedState());
     };
     routes.followPaging = [weak](float travel) {
         auto controller = weak.lock();
-        if (controller && controller->overviewController_)
-            controller->overviewController_->followPaging(travel);
+        if (controller && controller->startup_->overviewController)
+            controller->startup_->overviewController->followPaging(travel);
     };
     routes.endPaging = [weak](float travel, float velocity) {
         auto controller = weak.lock();
-        if (controller && controller->overviewController_)
-            controller->overviewController_->endPaging(travel, velocity);
+        if (controller && controller->startup_->overviewController)
+            controller->startup_->overviewController->endPaging(travel, velocity);
     };
     routes.prefetchWindows = [weak] {
         auto controller = weak.lock();
@@ -185,7 +157,7 @@ void OrvaneDaemonController::startMultitouch() {
     if (!platform.touchDevices) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = platform.runtime.mainQueue();
-    multitouch_ = MultitouchGestureMonitor::create(
+    startup_->multitouch = MultitouchGestureMonitor::create(
         {platform.touchDevices, platform.workspace, main, platform.runtime.clock(), platform.ui,
          InputTrace::shared()},
         [weak, &main](const FourFingerEvent& event) {
@@ -193,16 +165,17 @@ void OrvaneDaemonController::startMultitouch() {
                 if (auto controller = weak.lock()) controller->handleFourFingerEvent(event);
             });
         });
-    multitouch_->startMonitoring();
+    startup_->multitouch->startMonitoring();
 }
 
 void OrvaneDaemonController::startInputGuard() {
     platform::Platform& platform = services_.platform;
     // Over a monitor that can never see a hand the guard would only send every press through
     // the tap's thread.
-    if (!multitouch_ || !multitouch_->hasFramework() || !platform.eventTaps) return;
+    if (!startup_->multitouch || !startup_->multitouch->hasFramework() || !platform.eventTaps)
+        return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    inputGuard_ = std::make_unique<FourFingerInputGuard>(
+    startup_->inputGuard = std::make_unique<FourFingerInputGuard>(
         FourFingerInputGuard::Services{
             *platform.eventTaps, platform.runtime.clock(), platform.ui, InputTrace::shared(),
             [weak](std::function<void()> invalidate) -> std::uint64_t {
@@ -210,8 +183,8 @@ void OrvaneDaemonController::startInputGuard() {
                 if (!controller) return 0;
                 return controller->managementAccess_.registerPort(std::move(invalidate));
             }},
-        multitouch_);
-    inputGuard_->start();
+        startup_->multitouch);
+    startup_->inputGuard->start();
 }
 
 void OrvaneDaemonController::handleFourFingerEvent(const FourFingerEvent& event) {
@@ -234,8 +207,8 @@ void OrvaneDaemonController::startTabBars() {
         port.send(std::move(command), RequestLane::model);
     };
     Scheduler& main = platform.runtime.mainQueue();
-    transients_ = std::make_unique<TransientOverlays>(main);
-    if (platform.monitors) transients_->start(*platform.monitors);
+    startup_->transients = std::make_unique<TransientOverlays>(main);
+    if (platform.monitors) startup_->transients->start(*platform.monitors);
     tabBars_ = TabBarOverlayManager::create(
         *overlays_,
         [weak, &main](const std::string& paneID, int64_t index) {
@@ -259,14 +232,14 @@ void OrvaneDaemonController::startTabBars() {
             if (auto controller = weak.lock())
                 controller->handle(IPCRequest{makeUUID(), commands::CloseTab{windowID}});
         },
-        transients_.get());
+        startup_->transients.get());
 }
 
 void OrvaneDaemonController::startAwayPlaceholders() {
     if (!overlays_) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    awayPlaceholders_ = AwayPlaceholderManager::create(*overlays_);
-    awayPlaceholders_->onRestore = [weak](const AwayPlaceholder& placeholder) {
+    startup_->awayPlaceholders = AwayPlaceholderManager::create(*overlays_);
+    startup_->awayPlaceholders->onRestore = [weak](const AwayPlaceholder& placeholder) {
         if (auto controller = weak.lock()) controller->restoreFromPlaceholder(placeholder);
     };
 }
@@ -333,10 +306,10 @@ void OrvaneDaemonController::startDragSnap() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     auto appServices = appServices_;
     auto windowSystem = services_.windowSystem;
-    dragSnap_ = std::make_unique<DragSnapController>(
+    startup_->dragSnap = std::make_unique<DragSnapController>(
         DragSnapController::Services{
             overlays_->context(platform.displays), *platform.monitors, *platform.pointer,
-            *platform.cursors, *transients_,
+            *platform.cursors, *startup_->transients,
             [appServices](std::uint32_t option, platform::WindowNumber relativeTo) {
                 return appServices->windowList.windowInfo(option, relativeTo);
             },
@@ -351,12 +324,12 @@ void OrvaneDaemonController::startDragSnap() {
         [weak](const OrvaneCommand& command) {
             if (auto controller = weak.lock()) controller->handle(IPCRequest{makeUUID(), command});
         });
-    dragSnap_->start();
+    startup_->dragSnap->start();
 }
 
 void OrvaneDaemonController::startEdgeGuards() {
     if (!interfaceHasInput()) return;
-    edgeGuards_ = std::make_unique<WindowEdgeGuards>(
+    startup_->edgeGuards = std::make_unique<WindowEdgeGuards>(
         overlays_->context(services_.platform.displays), *services_.platform.cursors);
 }
 
@@ -364,7 +337,7 @@ void OrvaneDaemonController::startCentredDragLock() {
     platform::Platform& platform = services_.platform;
     if (!interfaceHasInput() || !platform.eventTaps) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    centredDragLock_ = std::make_unique<CentredDragLock>(
+    startup_->centredDragLock = std::make_unique<CentredDragLock>(
         CentredDragLock::Services{
             platform.ax, *platform.eventTaps,
             [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo) {
@@ -383,7 +356,7 @@ void OrvaneDaemonController::startCentredDragLock() {
             auto controller = weak.lock();
             return controller ? controller->publishedState() : OrvaneState{};
         });
-    centredDragLock_->start();
+    startup_->centredDragLock->start();
 }
 
 // The background cursor, then the own-window list that the zoom-button interceptor's hit
@@ -397,16 +370,16 @@ void OrvaneDaemonController::startZoomButtonInterceptor() {
     platform::Platform& platform = services_.platform;
     if (!platform.eventTaps) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    hitTest_ = std::make_unique<ForeignHitTest>(
+    startup_->hitTest = std::make_unique<ForeignHitTest>(
         platform.ax, appServices_->ownWindows(),
         [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo)
             -> std::optional<platform::PlistArray> {
             return appServices->windowList.windowInfo(option, relativeTo);
         },
         platform.workspace.ownPid());
-    greenButton_ = std::make_unique<GreenButtonInterceptor>(
+    startup_->greenButton = std::make_unique<GreenButtonInterceptor>(
         GreenButtonInterceptor::Services{
-            platform.ax, *platform.eventTaps, *hitTest_, platform.runtime.mainQueue(),
+            platform.ax, *platform.eventTaps, *startup_->hitTest, platform.runtime.mainQueue(),
             [weak](std::function<void()> invalidate) -> std::uint64_t {
                 auto controller = weak.lock();
                 return controller
@@ -422,11 +395,11 @@ void OrvaneDaemonController::startZoomButtonInterceptor() {
         [port = requests()](const std::string& displayUUID, const std::string& paneID) {
             port.send(commands::ToggleZoomPane{displayUUID, paneID}, RequestLane::model);
         });
-    greenButton_->start();
+    startup_->greenButton->start();
 }
 
 void OrvaneDaemonController::stopZoomButtonInterceptor() {
-    if (greenButton_) greenButton_->stop();
+    if (startup_->greenButton) startup_->greenButton->stop();
 }
 
 void OrvaneDaemonController::startChromePass() {
@@ -434,19 +407,19 @@ void OrvaneDaemonController::startChromePass() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     if (!services_.chrome) {
         auto presenter =
-            std::make_shared<OverlayPresenter>(*overlays_, tabBars_, awayPlaceholders_);
+            std::make_shared<OverlayPresenter>(*overlays_, tabBars_, startup_->awayPlaceholders);
         presenter->fullScreenDisplays = [appServices = appServices_] {
             return appServices->windowSpaces.displaysShowingFullScreen();
         };
-        if (dragSnap_)
-            presenter->renderDividers = [drag = dragSnap_.get()](
+        if (startup_->dragSnap)
+            presenter->renderDividers = [drag = startup_->dragSnap.get()](
                                             const OrvaneState& state,
                                             const std::set<std::string>& excluded) {
                 drag->renderDividers(state, excluded);
             };
         if (centerStage_) {
             presenter->updateCenterStage =
-                [stage = centerStage_.get(), lock = centredDragLock_.get()](
+                [stage = centerStage_.get(), lock = startup_->centredDragLock.get()](
                     const OrvaneState& state, TabBarOverlayManager* tabBars) {
                     stage->update(state, tabBars);
                     if (lock) lock->setStaged(!stage->staged().empty());
@@ -471,8 +444,8 @@ void OrvaneDaemonController::startChromePass() {
                 return controller && !controller->stages.empty();
             };
         }
-        if (edgeGuards_)
-            presenter->renderEdgeGuards = [guards = edgeGuards_.get()](
+        if (startup_->edgeGuards)
+            presenter->renderEdgeGuards = [guards = startup_->edgeGuards.get()](
                                               const OrvaneState& state,
                                               const std::set<std::string>& excluded) {
                 guards->render(state, excluded);
@@ -492,14 +465,14 @@ void OrvaneDaemonController::startWindowEvents() {
     platform::Platform& platform = services_.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = platform.runtime.mainQueue();
-    windowEvents_ = std::make_unique<WindowEventObserver>(
+    startup_->windowEvents = std::make_unique<WindowEventObserver>(
         [weak, &main](const WindowEventObserver::Event& event) {
             main.async([weak, event] {
                 if (auto controller = weak.lock()) controller->handleWindowEvent(event);
             });
         },
         platform.ax, platform.workspace, main, appServices_->tabbedBrowsers);
-    windowEvents_->start();
+    startup_->windowEvents->start();
 }
 
 void OrvaneDaemonController::retileAtStart() {
@@ -567,7 +540,7 @@ void OrvaneDaemonController::startOverview() {
     auto& shareable = *services_.shareableWindows;
     InputTrace& trace = services_.trace ? *services_.trace : InputTrace::shared();
     const platform::Pid self = platform.workspace.ownPid();
-    overviewController_ = OverviewController::make(
+    startup_->overviewController = OverviewController::make(
         OverviewController::Services{
             *overlays_,
             platform.displays,
@@ -575,24 +548,21 @@ void OrvaneDaemonController::startOverview() {
             {{*captureService_, platform.runtime, shareable, self}, platform.preferences, trace},
             platform.memoryPressure},
         std::move(callbacks));
-    overviewController_->onToggleFreeze = [weak](const std::string& displayUUID, bool frozen) {
+    startup_->overviewController->onToggleFreeze = [weak](const std::string& displayUUID,
+                                                          bool frozen) {
         auto controller = weak.lock();
         if (!controller) return;
         controller->handle(IPCRequest{makeUUID(), commands::PinDisplay{displayUUID, frozen}});
         if (controller->overview_) controller->overview_->reload(controller->lockedState(), false);
     };
-    overviewController_->onShortcutKey = [weak](const ui::KeyEvent& key) {
+    startup_->overviewController->onShortcutKey = [weak](const ui::KeyEvent& key) {
         auto controller = weak.lock();
-        if (!controller || !controller->hotkeys_) return false;
-        platform::TapEvent event;
-        event.type = platform::InputEvent::Type::keyDown;
-        event.keyCode = key.keyCode;
-        event.modifiers = key.modifiers;
-        return controller->hotkeys_->handleKeyDown(event);
+        return controller && controller->hotkeys_ &&
+               controller->hotkeys_->handleKeyDown(key.keyCode, key.modifiers);
     };
     if (paletteLink_) {
         std::weak_ptr<PaletteDaemonLink> link = paletteLink_;
-        overviewController_->makeEmptyWorkspacePalette =
+        startup_->overviewController->makeEmptyWorkspacePalette =
             [link](const std::string& name) -> std::shared_ptr<EmbeddedPalette> {
             auto daemon = link.lock();
             if (!daemon) return nullptr;
@@ -601,7 +571,7 @@ void OrvaneDaemonController::startOverview() {
                 "Open an app on " + name + "\u2026", OmniboxStyle::palette());
         };
     }
-    overview_ = std::make_shared<OverviewControllerSurface>(overviewController_);
+    overview_ = std::make_shared<OverviewControllerSurface>(startup_->overviewController);
 
     menuServices_.toggleOverview = [weak] {
         auto controller = weak.lock();

@@ -1,5 +1,6 @@
 #include "Animation/CoverAnimator.h"
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/StageControl/StageControl.h"
@@ -21,25 +22,15 @@
 
 namespace orvane {
 
-void OrvaneDaemonController::startStageServices() {
-    Perf::measure("StartStage", [&] {
-        step("voice", &OrvaneDaemonController::startVoice);
-        step("centerStage", &OrvaneDaemonController::startCenterStage);
-        step("centerAnimator", &OrvaneDaemonController::startCenterAnimator);
-        step("centerResizeHandles", &OrvaneDaemonController::startCenterResizeHandles);
-        step("palette", &OrvaneDaemonController::startPalette);
-        step("talkKeyToggle", &OrvaneDaemonController::connectTalkKeyToPalette);
-    });
-}
-
 // The voice controller (made and started here by the voice issues) and the command palette
 // (made, built and prewarmed off screen by the palette's issue); the talk key's double tap
 // then toggles that palette, holding it weakly.
 void OrvaneDaemonController::startVoice() {
     // The one window highlight of the process: voice flashes a window it focused with it.
     if (!overlays_) return;
-    highlight_ = std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays));
-    voiceExecutor_->useHighlight(highlight_);
+    startup_->highlight =
+        std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays));
+    voiceExecutor_->useHighlight(startup_->highlight);
     connectVoiceWords();
     // The status menu's undo item: the same undo as the socket's, off the main thread (it may
     // wait for closed windows).
@@ -60,15 +51,15 @@ void OrvaneDaemonController::startVoice() {
     if (configuration_.headless || !interfaceHasInput() || !platform.audioDevices ||
         !platform.audioFiles || !platform.speechRecognizer)
         return;
-    voiceHearing_ = std::make_shared<VoiceHearing>(*platform.audioDevices, *platform.audioFiles,
-                                                   *platform.speechRecognizer, platform.preferences,
-                                                   InputTrace::shared());
+    startup_->voiceHearing = std::make_shared<VoiceHearing>(
+        *platform.audioDevices, *platform.audioFiles, *platform.speechRecognizer,
+        platform.preferences, InputTrace::shared());
     if (platform.speechModels)
         parakeet_ = ParakeetEngine::make(*platform.speechModels, platform.runtime);
-    voiceController_ =
-        VoiceController::make({platform.runtime, *platform.monitors, platform.preferences,
-                               platform.displays, *overlays_, *voiceHearing_, voiceExecutor_,
-                               appServices_->installedApps, parakeet_, platform.speechModels});
+    voiceController_ = VoiceController::make(
+        {platform.runtime, *platform.monitors, platform.preferences, platform.displays, *overlays_,
+         *startup_->voiceHearing, voiceExecutor_, appServices_->installedApps, parakeet_,
+         platform.speechModels});
     voiceController_->start();
 }
 
@@ -80,9 +71,9 @@ void OrvaneDaemonController::connectVoiceWords() {
     menuServices_.showVoiceWords = [weak] {
         auto controller = weak.lock();
         if (!controller || !controller->overlays_) return;
-        if (!controller->voiceWordsWindow_) {
+        if (!controller->startup_->voiceWordsWindow) {
             auto apps = controller->appServices_;
-            controller->voiceWordsWindow_ = VoiceWordsWindowController::make(
+            controller->startup_->voiceWordsWindow = VoiceWordsWindowController::make(
                 *controller->overlays_, controller->services_.platform.displays,
                 controller->services_.platform.pasteboard,
                 [apps](const OrvaneState& state) { return apps->installedApps.vocabulary(state); },
@@ -95,7 +86,7 @@ void OrvaneDaemonController::connectVoiceWords() {
                         (void)live->handle(IPCRequest{makeUUID(), command});
                 });
         }
-        controller->voiceWordsWindow_->show();
+        controller->startup_->voiceWordsWindow->show();
     };
 }
 
@@ -120,7 +111,7 @@ void OrvaneDaemonController::startPalette() {
         context, [&workspace = platform.workspace](const std::string& path) {
             return PaletteIconCache::workspaceIcon(workspace, path);
         });
-    if (!highlight_) highlight_ = std::make_shared<WindowHighlight>(context);
+    if (!startup_->highlight) startup_->highlight = std::make_shared<WindowHighlight>(context);
     paletteLink_ = std::make_shared<PaletteDaemonLink>(
         weak_from_this(), platform, *overlays_, appServices_,
         std::dynamic_pointer_cast<AXWindowSystem>(services_.windowSystem));
@@ -136,13 +127,13 @@ void OrvaneDaemonController::startPalette() {
 }
 
 void OrvaneDaemonController::spotlight(uint32_t windowID) {
-    if (!highlight_) return;
+    if (!startup_->highlight) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     services_.platform.runtime.mainQueue().asyncAfter(delayFromSeconds(0.18), [weak, windowID] {
         auto controller = weak.lock();
-        if (!controller || !controller->highlight_) return;
+        if (!controller || !controller->startup_->highlight) return;
         if (auto rect = WindowSpotlight::visibleRect(windowID, controller->publishedState()))
-            controller->highlight_->flash(*rect);
+            controller->startup_->highlight->flash(*rect);
     });
 }
 
@@ -163,16 +154,16 @@ void OrvaneDaemonController::startCenterStage() {
     };
     // Debug hooks for driving the stage by hand, only while tracing input.
     if (InputTrace::shared().isOn()) {
-        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.four-finger-tap", [weak](const auto&) {
                 if (auto controller = weak.lock()) controller->fourFingerTapped();
             }));
-        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.center-slow-motion", [](const auto&) {
                 double& factor = CenterAnimator::slowMotion();
                 factor = factor == 1 ? 10 : 1;
             }));
-        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.center-reset", [weak](const auto&) {
                 auto controller = weak.lock();
                 if (!controller) return;
@@ -180,7 +171,7 @@ void OrvaneDaemonController::startCenterStage() {
                      CenterStage::centred(controller->publishedState()))
                     controller->uncenter(display, nullptr);
             }));
-        centreDebugNotes_.push_back(platform.workspace.observeDistributed(
+        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.hide-level", [&platform](const auto& note) {
                 const auto request = HideLevelRequest::parse(note.object.value_or(""));
                 const std::size_t count =

@@ -6,6 +6,7 @@
 #include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Effects/EffectExecutor.h"
+#include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/StageControl/StageControl.h"
 #include "Daemon/TabActions/TabActions.h"
@@ -90,6 +91,7 @@ OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
     axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
     modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
     focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());
+    startup_ = std::make_unique<InterfaceStartup>();
 
     layoutHistory_ = std::make_unique<LayoutHistory>(configuration_.dataDir);
     auto checkpoints = CheckpointWriter::create(
@@ -197,8 +199,8 @@ void OrvaneDaemonController::shutdown() {
     }
     // The interface's watchers go first: nothing they hear may reach a controller that is
     // shutting down.
-    if (windowEvents_) windowEvents_->stop();
-    if (dragSnap_) dragSnap_->stop();
+    if (startup_->windowEvents) startup_->windowEvents->stop();
+    if (startup_->dragSnap) startup_->dragSnap->stop();
     if (stage_) stage_->stop();
     if (voiceController_) voiceController_->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still

@@ -68,6 +68,7 @@ class FourFingerInputGuard;
 class FourFingerRouter;
 class GreenButtonInterceptor;
 class HotkeyManager;
+class InterfaceStartup;
 class InputTrace;
 class InteractiveSwipeController;
 class LayoutAutosave;
@@ -234,7 +235,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// thread.
     HotkeyManager* hotkeys() const { return hotkeys_.get(); }
     /// The zoom-button takeover; null when headless or on a backend without taps.
-    GreenButtonInterceptor* greenButtonInterceptor() const { return greenButton_.get(); }
+    GreenButtonInterceptor* greenButtonInterceptor() const;
     /// Null when headless, or once shut down.
     std::shared_ptr<AccessMonitor> accessMonitor() const { return accessMonitor_; }
     /// What our own panels are made with, for the interface start-up that `start` posts to
@@ -249,7 +250,9 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// first start closure, then the second. A step whose service this build does not have
     /// yet is run (and listed) all the same and leaves its field null. Empty when headless.
     /// Main thread.
-    const std::vector<std::string>& startupLog() const { return startupLog_; }
+    const std::vector<std::string>& startupLog() const;
+    /// The start-up's table and what its steps built.
+    InterfaceStartup& interfaceStartup() { return *startup_; }
     /// Whether the published model holds a workspace with this identifier (names do not
     /// count); false once the controller is gone. Never waits for the model lock.
     bool hasWorkspace(const std::string& workspaceID) const;
@@ -267,7 +270,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void useOverview(std::shared_ptr<OverviewSurface> overview) { overview_ = std::move(overview); }
     OverviewSurface* overview() const { return overview_.get(); }
     /// The Overview its start-up step made; null when headless or without panels.
-    OverviewController* overviewController() const { return overviewController_.get(); }
+    OverviewController* overviewController() const;
     /// Switches the workspace with the whole handler while the Overview stays open over it
     /// (reloaded after the switch, when there is one). Main thread.
     void switchWorkspaceKeepingOverview(const std::string& workspaceID);
@@ -282,7 +285,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The interface's tab bars and away placeholders; null when headless or without
     /// overlays.
     std::shared_ptr<TabBarOverlayManager> tabBars() const { return tabBars_; }
-    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const { return awayPlaceholders_; }
+    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders() const;
     using ArrangeOutcome = orvane::ArrangeOutcome;
 
     /// Voice commands over this controller's request path, with the one kept undo point.
@@ -291,7 +294,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// microphones. Main thread.
     VoiceController* voiceController() const { return voiceController_.get(); }
     /// The Voice Words window's controller; null until its first opening.
-    VoiceWordsWindowController* voiceWordsWindow() const { return voiceWordsWindow_.get(); }
+    VoiceWordsWindowController* voiceWordsWindow() const;
     /// Under the model lock: the snapshot applied onto the model and its effects executed;
     /// refused like every model command while handing off. Never with the model lock held
     /// by another thread's caller of this one.
@@ -363,11 +366,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The four-finger road: every recognised event, in order. Main thread.
     void handleFourFingerEvent(const FourFingerEvent& event);
     /// Null when headless or on a backend without touch devices.
-    MultitouchGestureMonitor* multitouch() const { return multitouch_.get(); }
+    MultitouchGestureMonitor* multitouch() const;
     /// Where four-finger events and the swipes no fingers track go; null when headless or
     /// without overlays (no swipe controller). Main thread.
     FourFingerRouter* fourFingerRouter() const { return fourFingerRouter_.get(); }
-    FourFingerInputGuard* inputGuard() const { return inputGuard_.get(); }
+    FourFingerInputGuard* inputGuard() const;
     CenterResizeHandles* centerResizeHandles() const { return centerHandles_.get(); }
 
     /// The takeover of the system's gesture preferences; made by the initialiser, also when
@@ -461,22 +464,19 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// Where this controller's effects go; its callbacks hold it weakly.
     EffectSinks effectSinks();
 
-    // The interface start-up, not headless. Each step is one member function, run and
-    // logged by `step`; a step whose service does not exist yet is empty and its field
-    // stays null, as when headless.
+    // The interface start-up, not headless: each step one member function, listed in
+    // `startInterface`'s table; a step whose service does not exist yet is empty and its
+    // field stays null, as when headless.
 
-    void step(const char* name, void (OrvaneDaemonController::*body)());
-    /// The initialiser's tail after the READY line: the access monitor, the hot keys, the
-    /// two start closures posted to the main queue and, between them, the screen-parameters
-    /// observer. Main thread.
+    /// Gives the start-up its table and runs the initialiser's tail after the READY line:
+    /// the access monitor, the hot keys, the two start closures posted to the main queue
+    /// and, between them, the screen-parameters observer. Main thread.
     void startInterface();
+    void observeScreenParameters();
     /// Re-places the tab bars now and 0.6, 1.5 and 3 s from now. Main thread.
     void screenParametersChanged();
     void startHotkeys();
 
-    /// The first start closure: voice, the centre stage with its animator and resize
-    /// handles, the palette and the talk key's toggle of it.
-    void startStageServices();
     void startVoice();
     /// The status menu's and the socket's way to the Voice Words window.
     void connectVoiceWords();
@@ -486,10 +486,6 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     void startPalette();
     void connectTalkKeyToPalette();
 
-    /// The second start closure: the overlays, input watchers and menus, then the window
-    /// events and the first retile under the start-up cover. `resuming` skips only the
-    /// unhiding of applications.
-    void startOverlayServices(bool resuming);
     void startTabBars();
     void connectNewTab();
     void connectCloseGroup();
@@ -567,15 +563,11 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     ManagementAccess managementAccess_;
     std::unique_ptr<HotkeyManager> hotkeys_;
-    std::unique_ptr<ForeignHitTest> hitTest_;
-    std::unique_ptr<GreenButtonInterceptor> greenButton_;
     std::shared_ptr<AccessMonitor> accessMonitor_;
     std::shared_ptr<OverlayServices> overlays_;
-    // The interface's input watchers (main thread): one transient-overlay dismissal for the
-    // process, drag-to-snap with the divider handles, and the edge guards.
-    std::unique_ptr<TransientOverlays> transients_;
-    std::unique_ptr<DragSnapController> dragSnap_;
-    std::unique_ptr<WindowEdgeGuards> edgeGuards_;
+    /// The start-up's table and the subsystems only it builds; made by the initialiser. It
+    /// goes after the parts below, some of which read what it owns, and before the overlays.
+    std::unique_ptr<InterfaceStartup> startup_;
     std::unique_ptr<CenterStage> centerStage_;
     std::unique_ptr<CenterResizeHandles> centerHandles_;
     // The centre stage's control (main thread).
@@ -586,15 +578,8 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     /// The single four-finger tap: the palette's new-tab list beside the window under the
     /// pointer, or the plain palette over no window.
     void newTabUnderPointer();
-    /// Its event tap runs on a thread of its own from start-up to the end of the process.
-    std::unique_ptr<CentredDragLock> centredDragLock_;
-    /// Both run from start-up to the end of the process; the guard reads the monitor.
-    std::shared_ptr<MultitouchGestureMonitor> multitouch_;
-    std::unique_ptr<FourFingerInputGuard> inputGuard_;
-    std::unique_ptr<WindowEventObserver> windowEvents_;
     std::shared_ptr<BuriedWindowGuard> buriedWindows_;
     std::shared_ptr<TabBarOverlayManager> tabBars_;
-    std::shared_ptr<AwayPlaceholderManager> awayPlaceholders_;
 
     std::atomic<bool> hasShutDown_{false};
 
@@ -605,14 +590,7 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
     std::unique_ptr<DesktopFollower> desktop_;
     std::unique_ptr<DesktopFollower> makeDesktop();
 
-    /// The centre stage's debug notifications, observed only while the input trace is on.
-    std::vector<platform::Subscription> centreDebugNotes_;
-    // The interface start-up (main thread).
-    std::vector<std::string> startupLog_;
-    /// Kept for the life of the controller; its handler holds the controller weakly.
-    platform::Subscription screenParameters_;
     std::shared_ptr<OverviewSurface> overview_;
-    std::shared_ptr<OverviewController> overviewController_;
 
     /// The centre stage's control and the floating container (main thread); made by
     /// `start`, headless too.
@@ -629,18 +607,13 @@ class OrvaneDaemonController : public std::enable_shared_from_this<OrvaneDaemonC
 
     /// Made by `start`; holds the controller weakly.
     std::shared_ptr<VoiceExecutor> voiceExecutor_;
-    // Spoken sessions (main thread): what they share, the second recogniser, the controller.
-    std::shared_ptr<VoiceHearing> voiceHearing_;
+    // Spoken sessions (main thread): the second recogniser, the controller.
     std::shared_ptr<ParakeetEngine> parakeet_;
     std::shared_ptr<VoiceController> voiceController_;
-    /// The Voice Words window, made by its first opening and kept for the run.
-    std::shared_ptr<VoiceWordsWindowController> voiceWordsWindow_;
     VoiceDesk voiceDesk();
 
     // The palette's surfaces (main thread): the link goes after the palette that uses it.
     std::unique_ptr<OpeningIndicator> openingIndicator_;
-    /// The one window highlight of the process (voice and the palette flash with it).
-    std::shared_ptr<WindowHighlight> highlight_;
     std::shared_ptr<PaletteDaemonLink> paletteLink_;
     std::shared_ptr<CommandPalette> palette_;
 

@@ -83,6 +83,14 @@ bool HotkeyManager::handleKeyDown(const platform::TapEvent& event) {
     return core_->handleKeyDown(event);
 }
 
+bool HotkeyManager::handleKeyDown(std::uint16_t keyCode, std::uint32_t modifiers) {
+    platform::TapEvent event;
+    event.type = platform::InputEvent::Type::keyDown;
+    event.keyCode = keyCode;
+    event.modifiers = modifiers;
+    return core_->handleKeyDown(event);
+}
+
 bool HotkeyManager::isRunning() const {
     return tap_ && tap_->isValid() && tap_->isEnabled();
 }

@@ -59,6 +59,9 @@ class HotkeyManager {
     void stop();
     /// The key-down handler; true: consumed.
     bool handleKeyDown(const platform::TapEvent& event);
+    /// A key down that a panel of ours took while it held the keyboard (the Overview's), as
+    /// the tap would have seen it; true: a shortcut consumed it.
+    bool handleKeyDown(std::uint16_t keyCode, std::uint32_t modifiers);
     /// A tap exists, valid and enabled.
     bool isRunning() const;
 

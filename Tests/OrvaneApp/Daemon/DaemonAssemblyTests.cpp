@@ -11,6 +11,7 @@
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"

@@ -6,6 +6,7 @@
 #include "Codec/JSONCodec.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "TestSupport/StateBuilder.h"
 #include "WindowList.h"
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Overview/OverviewController.h"
+#include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/DisplaySettingsText.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/GestureSettings.h"
 #include "Settings/GestureSettingsText.h"
 #include "Settings/SettingsPanel.h"
