@@ -31,16 +31,23 @@
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/ComputedLayout.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/X11/DaemonX11Counts.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 
 namespace orvane {
 namespace {
 
+using test::X11Counts;
+using test::x11CountsSoFar;
+using testing::ComputedLayout;
+using testing::computedLayout;
 using testing::requestOrFail;
+using testing::samePixels;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
@@ -66,65 +73,6 @@ std::string describe(const Rect& r) {
     std::ostringstream text;
     text << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
     return text.str();
-}
-
-/// The same frame on the pixel grid: X keeps whole pixels, the layout may split one.
-bool samePixels(const Rect& laidOut, const Rect& onServer) {
-    auto near = [](double a, double b) { return std::fabs(a - b) < 1; };
-    return near(laidOut.x, onServer.x) && near(laidOut.y, onServer.y) &&
-           near(laidOut.width, onServer.width) && near(laidOut.height, onServer.height);
-}
-
-/// Where the layout engine puts the windows of the active layouts: the frames of the shown
-/// ones, and the tabs not shown (which are parked).
-struct ComputedLayout {
-    std::map<uint32_t, Rect> frames;
-    std::set<uint32_t> hiddenTabs;
-};
-
-ComputedLayout computedLayout(const OrvaneState& state) {
-    ComputedLayout computed;
-    const DisplayLayouts layouts = state.activeLayouts();
-    for (const auto& display : state.displays) {
-        auto layout = layouts.find(display.uuid);
-        if (layout == layouts.end()) continue;
-        auto resolved = PaneLayoutEngine::computeLayout(layout->second, display.visibleFrame);
-        if (!resolved) continue;
-        computed.frames.insert(resolved->visibleWindowFrames.begin(),
-                               resolved->visibleWindowFrames.end());
-        computed.hiddenTabs.insert(resolved->hiddenTabWindowIDs.begin(),
-                                   resolved->hiddenTabWindowIDs.end());
-    }
-    return computed;
-}
-
-/// What the backend of a daemon started with ORVANE_X11_REPLY_REPORT asked of the X server
-/// so far: requests with replies, window writes, fences waited behind.
-struct X11Counts {
-    uint64_t replies = 0, writes = 0, fences = 0, flushes = 0;
-};
-
-/// The daemon's counts now (it reports them on SIGUSR1); none when it does not answer.
-std::optional<X11Counts> x11CountsSoFar(test::DaemonProcess& daemon) {
-    auto reports = [&] {
-        const std::string out = daemon.output();
-        std::size_t count = 0;
-        for (auto at = out.find("x11_replies="); at != std::string::npos;
-             at = out.find("x11_replies=", at + 1))
-            ++count;
-        return count;
-    };
-    const std::size_t before = reports();
-    daemon.signal(SIGUSR1);
-    if (!waitUntil([&] { return reports() > before; }, std::chrono::seconds(5)))
-        return std::nullopt;
-    const std::string out = daemon.output();
-    const std::string line = out.substr(out.rfind("x11_replies="));
-    auto field = [&](const std::string& name) {
-        return std::stoull(line.substr(line.find(name + "=") + name.size() + 1));
-    };
-    return X11Counts{field("x11_replies"), field("x11_writes"), field("x11_fences"),
-                     field("x11_flushes")};
 }
 
 class X11DaemonProcessTest : public ::testing::Test {

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestSupport/X11/DaemonX11Counts.h"
 #include "X11RealApps.h"
 
 namespace orvane::test {
@@ -217,6 +219,45 @@ TEST_P(X11RealAppProcessTest, MaximizedWindowsAreTiled) {
         })) << "round "
             << round << ": " << misplaced(both);
     }
+}
+
+// xterm takes its size in character cells, so never the exact size of its slot: once it has
+// the best it can take there, a retile asks the server nothing more of it.
+TEST_P(X11RealAppProcessTest, ARetileSendsNothingToATerminalAlreadyAtItsRoundedSize) {
+    RealApplication* xterm = startApp({"xterm"});
+    ASSERT_TRUE(xterm);
+    const xcb_window_t terminal = windowsOf(*xterm).front();
+    ::setenv("ORVANE_X11_REPLY_REPORT", "1", 1);
+    startDaemon(1);
+    ::unsetenv("ORVANE_X11_REPLY_REPORT");
+    tile();
+    ASSERT_TRUE(waitFor([&] { return misplaced({terminal}).empty(); })) << misplaced({terminal});
+    const auto slot = laidOutFrames().at(terminal);
+    const auto hints = inspector->normalHints(terminal);
+    ASSERT_TRUE(hints && hints->widthInc > 1);
+    // The first pass after the tiling may still be on its way: each retile is counted from
+    // the flush of the pass before it.
+    auto counts = x11CountsSoFar(*daemon);
+    ASSERT_TRUE(counts);
+    ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
+    ASSERT_TRUE(waitFor([&] {
+        auto now = x11CountsSoFar(*daemon);
+        return now && now->flushes > counts->flushes;
+    }));
+    counts = x11CountsSoFar(*daemon);
+    ASSERT_TRUE(counts);
+    const auto before = *counts;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
+        ASSERT_TRUE(waitFor([&] {
+            auto now = x11CountsSoFar(*daemon);
+            return now && now->flushes > counts->flushes && (counts = now);
+        })) << "pass "
+            << pass;
+    }
+    EXPECT_EQ(counts->writes - before.writes, 0u) << describe(inspector->outerGeometry(terminal));
+    EXPECT_EQ(laidOutFrames().at(terminal), slot);
+    EXPECT_EQ(misplaced({terminal}), "");
 }
 
 // Full screen asked by the application itself (F11): without a manager we carry the

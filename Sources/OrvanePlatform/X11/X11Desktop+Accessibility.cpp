@@ -52,18 +52,26 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             // What our own focusing and raising did is seen by the next read of these.
             if (name == "AXFocusedWindow" || name == "AXMainWindow" || name == "AXFrontmost")
                 awaitWrites(XCB_NONE);
-            auto clients = clientWindows(false, pid);
-            const bool known = std::any_of(clients.begin(), clients.end(),
-                                           [&](const auto& f) { return f.pid == pid; });
+            // One pass over the mirror, copying no window's facts: the windows of a process
+            // are asked for once per window of it.
+            const bool listing = name == "AXWindows" || name == "AXChildren";
+            const xcb_window_t focused = name == "AXFrontmost" ? focusedTopLevel() : XCB_NONE;
+            bool known = false, frontmost = false;
+            std::vector<AXElement> list;
+            forEachClient(false, pid, [&](const X11WindowFacts& f) {
+                if (f.pid != pid) return;
+                known = true;
+                if (listing && !isTransient(f)) list.push_back(windowElement(f));
+                if (focused != XCB_NONE && f.window == focused) frontmost = true;
+            });
             if (!known && !processExists(pid)) return AXError::invalidUIElement;
-            if (name == "AXWindows" || name == "AXChildren") {
-                std::vector<AXElement> list;
-                for (auto it = clients.rbegin(); it != clients.rend(); ++it)
-                    if (it->pid == pid && !isTransient(*it)) list.push_back(windowElement(*it));
+            if (listing) {
+                // Front to back.
+                std::reverse(list.begin(), list.end());
                 return out = std::move(list), AXError::success;
             }
             if (name == "AXFocusedWindow" || name == "AXMainWindow") {
-                auto main = mainWindowOf(pid, clients);
+                auto main = mainWindowOf(pid);
                 if (!main) return AXError::noValue;
                 return out = makeX11Element(X11ElementKind::window, pid, *main), AXError::success;
             }
@@ -72,13 +80,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                     return out = *app->localizedName, AXError::success;
                 return AXError::noValue;
             }
-            if (name == "AXFrontmost") {
-                const auto focused = focusedTopLevel();
-                return out = std::any_of(
-                           clients.begin(), clients.end(),
-                           [&](const auto& f) { return f.window == focused && f.pid == pid; }),
-                       AXError::success;
-            }
+            if (name == "AXFrontmost") return out = frontmost, AXError::success;
             if (name == "AXHidden") return out = false, AXError::success;
             return AXError::attributeUnsupported;
         }
@@ -115,8 +117,7 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             if (name == "AXMain" || name == "AXFocused") {
                 if (name == "AXFocused")
                     return out = (focusedTopLevel() == f->window), AXError::success;
-                auto clients = clientWindows(false, element.pid);
-                return out = (mainWindowOf(element.pid, clients) == f->window), AXError::success;
+                return out = (mainWindowOf(element.pid) == f->window), AXError::success;
             }
             if (name == "AXParent")
                 return out = makeX11Element(X11ElementKind::application, element.pid,
@@ -132,10 +133,14 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 if (f->deletable)
                     children.push_back(
                         makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
-                auto clients = clientWindows(false, element.pid);
-                for (auto it = clients.rbegin(); it != clients.rend(); ++it)
-                    if (it->transientFor == f->window && it->pid == element.pid)
-                        children.push_back(windowElement(*it));
+                const auto closeButtons = children.size();
+                forEachClient(false, element.pid, [&](const X11WindowFacts& c) {
+                    if (c.transientFor == f->window && c.pid == element.pid)
+                        children.push_back(windowElement(c));
+                });
+                // Its dialogs front to back, after the close button.
+                std::reverse(children.begin() + static_cast<std::ptrdiff_t>(closeButtons),
+                             children.end());
                 return out = std::move(children), AXError::success;
             }
             return AXError::attributeUnsupported;

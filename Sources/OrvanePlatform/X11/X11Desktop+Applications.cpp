@@ -33,8 +33,7 @@ bool X11Desktop::unhide(Pid pid) {
 
 bool X11Desktop::activate(Pid pid) {
     if (auto app = runningApplication(pid); app && app->isHidden) unhide(pid);
-    const auto clients = clientWindows(false, pid);
-    auto main = mainWindowOf(pid, clients);
+    auto main = mainWindowOf(pid);
     if (!main) return false;
     raiseWindow(*main);
     focusWindow(*main);

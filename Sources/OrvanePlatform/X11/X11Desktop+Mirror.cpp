@@ -259,7 +259,8 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             });
             if (reread) rereadWindow(e->window);
             // The mirror holds the window as the notice left it: a placement is answered.
-            if (e->event == e->window) mirror_.answered(e->window, sequence);
+            if (e->event == e->window)
+                mirror_.answered(e->window, sequence, X11Mirror::Extent{e->width, e->height});
             return;
         }
         case XCB_CIRCULATE_NOTIFY: {

@@ -91,14 +91,7 @@ bool X11Desktop::parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int3
 
 void X11Desktop::parkTransients(xcb_window_t owner, std::int32_t x, std::int32_t y,
                                 std::int32_t width, std::int32_t height) {
-    std::vector<X11WindowFacts> transients = mirror_.read([&](const X11Mirror::Desktop& d) {
-        std::vector<X11WindowFacts> found;
-        for (const auto& [window, f] : d.windows)
-            if (f.transientFor == owner && window != owner && f.viewable && !f.overrideRedirect)
-                found.push_back(f);
-        return found;
-    });
-    for (const auto& t : transients) {
+    for (const auto& t : shownTransientsOf(owner)) {
         const auto& e = t.frameExtents;
         const std::int32_t tWidth = t.width + static_cast<std::int32_t>(e[0] + e[1]);
         const std::int32_t tHeight = t.height + static_cast<std::int32_t>(e[2] + e[3]);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "Window.h"
 #include "X11/X11Desktop.h"
@@ -25,6 +26,16 @@ std::uint32_t toExtent(double v) {
 /// The desktop whose writes this thread holds, and how deep.
 thread_local const X11Desktop* heldBy = nullptr;
 thread_local int heldDepth = 0;
+/// The shown dialogs of each owner, read from the mirror once per held batch: parking every
+/// window of a switch asks for each one's.
+thread_local std::optional<std::unordered_map<xcb_window_t, std::vector<X11WindowFacts>>>
+    heldTransients;
+
+/// A dialog that goes with its owner: shown, managed, and not its own owner.
+bool followsItsOwner(xcb_window_t window, const X11WindowFacts& f) {
+    return f.transientFor != XCB_NONE && f.transientFor != window && f.viewable &&
+           !f.overrideRedirect;
+}
 
 /// Down to the step, as window managers round, so that a window never outgrows the frame
 /// it was given.
@@ -170,9 +181,7 @@ xcb_window_t X11Desktop::readFocusedTopLevel() {
     return XCB_NONE;
 }
 
-std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid,
-                                                     const std::vector<X11WindowFacts>& windows) {
-    // The focused window, else the one last focused or made main, else the frontmost shown.
+std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid) {
     const xcb_window_t focused = focusedTopLevel();
     std::optional<xcb_window_t> remembered;
     {
@@ -180,15 +189,20 @@ std::optional<xcb_window_t> X11Desktop::mainWindowOf(Pid pid,
         if (auto it = state_->mainWindows.find(pid); it != state_->mainWindows.end())
             remembered = it->second;
     }
-    auto mine = [&](xcb_window_t w) {
-        return std::any_of(windows.begin(), windows.end(),
-                           [&](const auto& f) { return f.window == w && f.pid == pid; });
-    };
-    if (focused != XCB_NONE && mine(focused)) return focused;
-    if (remembered && mine(*remembered)) return remembered;
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (it->pid == pid && it->viewable) return it->window;
-    return std::nullopt;
+    // One pass over the mirror, copying nothing: this is asked of every window of a process
+    // that may have hundreds.
+    bool focusedIsMine = false, rememberedIsMine = false;
+    std::optional<xcb_window_t> frontmostShown;
+    forEachClient(false, pid, [&](const X11WindowFacts& f) {
+        if (f.pid != pid) return;
+        if (f.window == focused) focusedIsMine = true;
+        if (remembered && f.window == *remembered) rememberedIsMine = true;
+        // Bottom to top: the last one shown is the frontmost.
+        if (f.viewable) frontmostShown = f.window;
+    });
+    if (focused != XCB_NONE && focusedIsMine) return focused;
+    if (rememberedIsMine) return remembered;
+    return frontmostShown;
 }
 
 std::pair<std::int32_t, std::int32_t> X11Desktop::mainOrigin() {
@@ -210,13 +224,17 @@ std::uint32_t X11Desktop::sendFence() {
 }
 
 void X11Desktop::holdWrites() {
-    if (heldDepth++ == 0) heldBy = this;
+    if (heldDepth++ == 0) {
+        heldBy = this;
+        heldTransients.reset();
+    }
 }
 
 void X11Desktop::sendHeldWrites() {
     if (heldDepth == 0 || --heldDepth > 0) return;
     const bool mine = heldBy == this;
     heldBy = nullptr;
+    heldTransients.reset();
     if (!mine) return;
     writeFlushes_.fetch_add(1, std::memory_order_relaxed);
     x_->flush();
@@ -224,6 +242,25 @@ void X11Desktop::sendHeldWrites() {
 
 bool X11Desktop::holdingWrites() const {
     return heldBy == this;
+}
+
+std::vector<X11WindowFacts> X11Desktop::shownTransientsOf(xcb_window_t owner) {
+    if (!holdingWrites())
+        return mirror_.read([&](const X11Mirror::Desktop& d) {
+            std::vector<X11WindowFacts> found;
+            for (const auto& [window, f] : d.windows)
+                if (f.transientFor == owner && followsItsOwner(window, f)) found.push_back(f);
+            return found;
+        });
+    if (!heldTransients)
+        heldTransients = mirror_.read([&](const X11Mirror::Desktop& d) {
+            std::unordered_map<xcb_window_t, std::vector<X11WindowFacts>> byOwner;
+            for (const auto& [window, f] : d.windows)
+                if (followsItsOwner(window, f)) byOwner[f.transientFor].push_back(f);
+            return byOwner;
+        });
+    auto it = heldTransients->find(owner);
+    return it == heldTransients->end() ? std::vector<X11WindowFacts>{} : it->second;
 }
 
 void X11Desktop::flushWrite() {
@@ -315,6 +352,8 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     }
     if (hasWindowManager()) {
         auto& ewmh = x_->ewmh();
+        // A request that leaves the window as the mirror has it is answered by nothing.
+        bool unanswerable = false;
         auto place = [&](std::uint32_t flags, std::int32_t atX, std::int32_t atY, std::uint32_t w,
                          std::uint32_t h) {
             const auto sequence =
@@ -325,7 +364,19 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                     static_cast<std::uint32_t>(atX), static_cast<std::uint32_t>(atY), w, h)
                     .sequence;
             wrote(f.window, sequence);
-            if (!returning) mirror_.expectAnswer(f.window, sequence, placementAnswerWait);
+            mirror_.noteAsked(
+                f.window,
+                (flags & XCB_EWMH_MOVERESIZE_WINDOW_X)
+                    ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{atX, atY})
+                    : std::nullopt,
+                (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
+                    ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
+                    : std::nullopt);
+            if (!returning && !unanswerable)
+                mirror_.expectAnswer(f.window, sequence, placementAnswerWait,
+                                     (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
+                                         ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
+                                         : std::nullopt);
             flushWrite();
             return AXError::success;
         };
@@ -352,13 +403,43 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         const bool settled = !mirror_.unseenWrite(f.window) && !mirror_.awaitingAnswer(f.window);
         const bool moves = position && (!settled || f.x - static_cast<std::int32_t>(e[0]) != x ||
                                         f.y - static_cast<std::int32_t>(e[2]) != y);
-        const bool resizes = size && (!settled || !unchangedSize(f, w, h));
+        // A window with size steps (a terminal's character cells) never takes the size asked:
+        // at its best within it (rounded as the manager rounds, or as the manager last
+        // answered the same request) asking again changes nothing.
+        const X11Mirror::Extent now{static_cast<std::uint32_t>(f.width),
+                                    static_cast<std::uint32_t>(f.height)};
+        const bool atBest = [&] {
+            if (!size) return false;
+            if (f.normalHints) {
+                const Size best = hintedSize(*f.normalHints, Size{double(w), double(h)}, true);
+                if (toExtent(best.width) == now.width && toExtent(best.height) == now.height)
+                    return true;
+            }
+            return mirror_.answeredWith(f.window, {w, h}, now);
+        }();
+        const bool resizes = size && (!settled || (!unchangedSize(f, w, h) && !atBest));
         if (!moves && !resizes) return AXError::success;
+        const bool atPlace = !position || (f.x - static_cast<std::int32_t>(e[0]) == x &&
+                                           f.y - static_cast<std::int32_t>(e[2]) == y);
+        const bool atSize = !size || now == X11Mirror::Extent{w, h} || atBest;
+        // The manager already has this very request: the window stands where it asks, or the
+        // answer is still on its way. Asking again would only make it answer again.
+        if (mirror_.askedBefore(
+                f.window,
+                position ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{x, y})
+                         : std::nullopt,
+                size ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h}) : std::nullopt) &&
+            ((atPlace && atSize) || mirror_.awaitingAnswer(f.window)))
+            return AXError::success;
         // Letting go of full screen, openbox puts a window of static gravity where its frame
         // stood and takes a placement to its frame of before for one already carried out: the
         // first placement since goes by way of a step aside.
-        if (position && mirror_.takeLeftFullScreen(f.window))
+        const bool stepsAside = position && mirror_.takeLeftFullScreen(f.window);
+        if (stepsAside)
             place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1, 0, 0);
+        // Sent only because an earlier write is still on its way: the manager does nothing
+        // with it, and waiting for its answer would hold the next placement back.
+        unanswerable = !stepsAside && atPlace && atSize;
         std::uint32_t flags = 0;
         if (position) flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         if (size) flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;

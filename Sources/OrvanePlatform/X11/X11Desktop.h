@@ -213,7 +213,9 @@ class X11Desktop final : public Accessibility,
         const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin = nullptr,
         bool seeOwnWrites = true);
     xcb_window_t focusedTopLevel();
-    std::optional<xcb_window_t> mainWindowOf(Pid pid, const std::vector<X11WindowFacts>& windows);
+    /// The focused window of `pid`, else the one last focused or made main, else its
+    /// frontmost shown one.
+    std::optional<xcb_window_t> mainWindowOf(Pid pid);
     /// Root coordinates of the main monitor's top-left.
     std::pair<std::int32_t, std::int32_t> mainOrigin();
     Rect frameOf(const X11WindowFacts& f, std::pair<std::int32_t, std::int32_t> origin) const;
@@ -254,6 +256,9 @@ class X11Desktop final : public Accessibility,
     /// through the manager instead (true: nothing more to send); back in sight, a window
     /// parked so is mapped again and its transients come back.
     bool parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int32_t y);
+    /// The shown dialogs of `owner`; while this thread holds its writes, from an index of
+    /// every owner's made once for the batch.
+    std::vector<X11WindowFacts> shownTransientsOf(xcb_window_t owner);
     void parkTransients(xcb_window_t owner, std::int32_t x, std::int32_t y, std::int32_t width,
                         std::int32_t height);
     void returnTransients(xcb_window_t owner);

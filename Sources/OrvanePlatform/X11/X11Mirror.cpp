@@ -99,28 +99,62 @@ bool X11Mirror::awaitHandled(std::uint32_t sequence, double seconds) const {
     return seen && !stopped_;
 }
 
-void X11Mirror::expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds) {
+void X11Mirror::expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds,
+                             std::optional<Extent> asked) {
     std::lock_guard lock(writesLock_);
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(seconds));
-    unanswered_[window] = Unanswered{sequence, until};
+    // A move that follows a resize before its answer came is answered with the size that
+    // resize asked for.
+    if (auto it = unanswered_.find(window); !asked && it != unanswered_.end())
+        asked = it->second.asked;
+    unanswered_[window] = Unanswered{sequence, until, asked};
 }
 
-void X11Mirror::answered(xcb_window_t window, std::optional<std::uint32_t> sequence) {
+void X11Mirror::answered(xcb_window_t window, std::optional<std::uint32_t> sequence,
+                         std::optional<Extent> size) {
     {
         std::lock_guard lock(writesLock_);
         auto it = unanswered_.find(window);
         if (it == unanswered_.end() || (sequence && before(*sequence, it->second.sequence))) return;
+        if (it->second.asked && size)
+            sizeAnswers_[window] = SizeAnswer{*it->second.asked, *size};
+        else if (it->second.asked)
+            sizeAnswers_.erase(window);
         unanswered_.erase(it);
     }
     handledChanged_.notify_all();
+}
+
+bool X11Mirror::answeredWith(xcb_window_t window, Extent asked, Extent now) const {
+    std::lock_guard lock(writesLock_);
+    auto it = sizeAnswers_.find(window);
+    return it != sizeAnswers_.end() && it->second.asked == asked && it->second.given == now;
 }
 
 bool X11Mirror::awaitingAnswer(xcb_window_t window) const {
     std::lock_guard lock(writesLock_);
     auto it = unanswered_.find(window);
     return it != unanswered_.end() && it->second.until > std::chrono::steady_clock::now();
+}
+
+void X11Mirror::noteAsked(xcb_window_t window,
+                          std::optional<std::pair<std::int32_t, std::int32_t>> at,
+                          std::optional<Extent> size) {
+    std::lock_guard lock(writesLock_);
+    auto& asked = asked_[window];
+    if (at) asked.at = at;
+    if (size) asked.size = size;
+}
+
+bool X11Mirror::askedBefore(xcb_window_t window,
+                            std::optional<std::pair<std::int32_t, std::int32_t>> at,
+                            std::optional<Extent> size) const {
+    std::lock_guard lock(writesLock_);
+    auto it = asked_.find(window);
+    if (it == asked_.end()) return false;
+    return (!at || it->second.at == at) && (!size || it->second.size == size);
 }
 
 void X11Mirror::noteLeftFullScreen(xcb_window_t window) {
@@ -136,6 +170,8 @@ bool X11Mirror::takeLeftFullScreen(xcb_window_t window) {
 void X11Mirror::forget(xcb_window_t window) {
     std::lock_guard lock(writesLock_);
     leftFullScreen_.erase(window);
+    sizeAnswers_.erase(window);
+    asked_.erase(window);
 }
 
 void X11Mirror::stop() {

@@ -108,15 +108,34 @@ class X11Mirror {
     static bool before(std::uint32_t a, std::uint32_t b) {
         return static_cast<std::int32_t>(a - b) < 0;
     }
-    /// Records that request `sequence` asked the window manager to place `window`; its
-    /// answer is the first configure notice of the window not older than the request, and
-    /// none is awaited longer than `seconds` after the request.
-    void expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds);
-    /// The event thread has handled a configure notice of `window` with `sequence` (none:
-    /// the window is gone, nothing will answer).
-    void answered(xcb_window_t window, std::optional<std::uint32_t> sequence);
+    /// A client size, in pixels.
+    struct Extent {
+        std::uint32_t width = 0, height = 0;
+        bool operator==(const Extent&) const = default;
+    };
+    /// Records that request `sequence` asked the window manager to place `window` (at the
+    /// client size `asked`, when it asked for one); its answer is the first configure notice
+    /// of the window not older than the request, and none is awaited longer than `seconds`
+    /// after the request.
+    void expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds,
+                      std::optional<Extent> asked = std::nullopt);
+    /// The event thread has handled a configure notice of `window` with `sequence`, giving
+    /// the client `size` (none: the window is gone, nothing will answer).
+    void answered(xcb_window_t window, std::optional<std::uint32_t> sequence,
+                  std::optional<Extent> size = std::nullopt);
+    /// Whether the manager last answered a request for `asked` with `now`: the window's
+    /// best within that size (rounded to its steps), which asking again would not change.
+    bool answeredWith(xcb_window_t window, Extent asked, Extent now) const;
     /// Whether our last placement of `window` still waits for the manager's answer.
     bool awaitingAnswer(xcb_window_t window) const;
+    /// Records what a placement of `window` asked the manager for: the inside's corner (root
+    /// coordinates) and the client size, each when it asked for one.
+    void noteAsked(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
+                   std::optional<Extent> size);
+    /// Whether the last placement of `window` asked for the same corner (none: no corner)
+    /// and the same size (none: no size), each given.
+    bool askedBefore(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
+                     std::optional<Extent> size) const;
     /// Records that `window` has left full screen (the event thread), and takes that
     /// record back once, for the placement that follows (false when there is none).
     void noteLeftFullScreen(xcb_window_t window);
@@ -140,9 +159,20 @@ class X11Mirror {
     struct Unanswered {
         std::uint32_t sequence;
         std::chrono::steady_clock::time_point until;
+        std::optional<Extent> asked;
     };
     std::unordered_map<xcb_window_t, Unanswered> unanswered_;  ///< under `writesLock_`
-    std::unordered_set<xcb_window_t> leftFullScreen_;          ///< under `writesLock_`
+    /// The size each window was last asked for, and what the manager gave it.
+    struct SizeAnswer {
+        Extent asked, given;
+    };
+    std::unordered_map<xcb_window_t, SizeAnswer> sizeAnswers_;  ///< under `writesLock_`
+    struct Asked {
+        std::optional<std::pair<std::int32_t, std::int32_t>> at;
+        std::optional<Extent> size;
+    };
+    std::unordered_map<xcb_window_t, Asked> asked_;    ///< under `writesLock_`
+    std::unordered_set<xcb_window_t> leftFullScreen_;  ///< under `writesLock_`
     mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
     bool stopped_ = false;                        ///< under `writesLock_`
 };

@@ -217,6 +217,38 @@ TEST_F(X11MirrorTest, HeldWritesGoOutInOneFlushAndAReadOfThemSendsThemFirst) {
     EXPECT_EQ(desktop->writeFlushes() - flushes, 3u);
 }
 
+TEST_F(X11MirrorTest, HeldParksTakeEveryOwnersDialogsAndTheNextBatchSeesNewOnes) {
+    auto& client = startClient();
+    const auto a = windowElement(client.pid(), client.openWindow("A x=100 y=100 w=400 h=300"));
+    const auto b = windowElement(client.pid(), client.openWindow("B x=700 y=100 w=400 h=300"));
+    ASSERT_NE(client.openWindow("DA x=150 y=150 w=200 h=100 transient=A type=dialog"), 0u);
+    auto parkedX = [&](const std::string& name) {
+        std::istringstream answer(client.command("geometry " + name));
+        std::string word, named;
+        int x = 0;
+        answer >> word >> named >> x;
+        return x;
+    };
+    auto park = [&](const std::vector<AXElement>& owners, Point to) {
+        desktop->settle();  // the mirror has seen the dialogs made so far
+        desktop->holdWrites();
+        for (const auto& owner : owners)
+            ASSERT_EQ(desktop->setAttribute(owner, "AXPosition", to), AXError::success);
+        desktop->sendHeldWrites();
+        desktop->settle();
+    };
+    // Two owners in one batch: the dialog goes with its own.
+    park({b, a}, Point{1919, 1079});
+    EXPECT_GE(parkedX("DA"), 1900);
+    park({a, b}, Point{100, 100});
+    EXPECT_EQ(parkedX("DA"), 150);
+    // A dialog that came after the last batch is parked by the next one.
+    ASSERT_NE(client.openWindow("DB x=750 y=150 w=200 h=100 transient=B type=dialog"), 0u);
+    park({a, b}, Point{1919, 1079});
+    EXPECT_GE(parkedX("DA"), 1900);
+    EXPECT_GE(parkedX("DB"), 1900);
+}
+
 TEST_F(X11MirrorTest, TwentyPlacedAndTwentyParkedWindowsCostTheServerNoReplies) {
     // What the window system asks of the desktop for each window of a switch: its state,
     // then a placement read back, or a park. Every read is the mirror's; the read-backs
