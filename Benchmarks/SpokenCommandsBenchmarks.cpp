@@ -128,7 +128,7 @@ struct Heard {
 /// Every take of the set heard by `workers` recognisers at once, each take by a stream of its
 /// own. With the phone check, nothing is rejected here: the margins are judged afterwards.
 /// The recogniser's settings compared.
-enum class Variant { loop, bare, checked, loopEarlier, loopDithered, carried, bareCarried };
+enum class Variant { loop, bare, checked, loopEarlier, loopDithered, own, bareOwn };
 
 /// Further decoder settings from ORVANE_BENCH_TUNING ("-lw 8 -beam 1e-60"), for trying
 /// settings without a build.
@@ -153,8 +153,8 @@ std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
                                                             margin = std::stod(line.substr(13));
                                                     }};
             options.wordLoop = variant != Variant::bare && variant != Variant::checked &&
-                               variant != Variant::bareCarried;
-            options.ownMean = variant != Variant::carried && variant != Variant::bareCarried;
+                               variant != Variant::bareOwn;
+            options.ownMean = variant == Variant::own || variant == Variant::bareOwn;
             options.tuning = tuning();
             if (variant == Variant::loopEarlier) {
                 // The settings before the tuning: the library's silence probability, its
@@ -232,10 +232,11 @@ Figures judged(const std::vector<Take>& takes, const std::vector<Heard>& heard, 
 /// The argument is the variant: 0 the recogniser's settings (the word loop beside the
 /// commands, loop words around a command dropped); 3 the same with the settings before the
 /// tuning; 4 the same dithered; 1 the commands alone, which bounds what any rejection can keep;
-/// 5 and 6 as 0 and 1 with the cepstral mean carried from the earlier takes instead of each
-/// take's own. 2, checked against a phone loop (margins swept with ORVANE_BENCH_SWEEP=1), takes
-/// many times the grammar's search and is left out of the run. ORVANE_BENCH_VERBOSE=1 prints every
-/// take gone wrong; ORVANE_BENCH_TUNING adds decoder settings to every variant.
+/// 5 and 6 as 0 and 1 with each take heard with its own cepstral mean instead of the one
+/// carried from the earlier takes. 2, checked against a phone loop (margins swept with
+/// ORVANE_BENCH_SWEEP=1), takes many times the grammar's search and is left out of the run.
+/// ORVANE_BENCH_VERBOSE=1 prints every take gone wrong; ORVANE_BENCH_TUNING adds decoder settings
+/// to every variant.
 void BM_SpokenCommandsRecognised(benchmark::State& state) {
     SndfileAudioFiles probeFiles;
     if (!PocketsphinxRecognizer({"", 0.01, {}}, probeFiles).hasModel())

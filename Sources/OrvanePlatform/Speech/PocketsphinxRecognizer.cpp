@@ -380,8 +380,10 @@ struct StreamState {
                 queue.pop_front();
             }
             auto frames = pcm16(samples);
-            floorSilence(frames, seed);
-            if (options.ownMean) heardSoFar.insert(heardSoFar.end(), frames.begin(), frames.end());
+            if (options.ownMean) {
+                floorSilence(frames, seed);
+                heardSoFar.insert(heardSoFar.end(), frames.begin(), frames.end());
+            }
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
             if (phones) ps_process_raw(phones, frames.data(), frames.size(), FALSE, FALSE);
             if (options.ownMean) settleMean();
