@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "Audio/SndfileAudioFiles.h"
@@ -127,7 +128,17 @@ struct Heard {
 /// Every take of the set heard by `workers` recognisers at once, each take by a stream of its
 /// own. With the phone check, nothing is rejected here: the margins are judged afterwards.
 /// The recogniser's settings compared.
-enum class Variant { loop, bare, checked, loopEarlier, loopDithered };
+enum class Variant { loop, bare, checked, loopEarlier, loopDithered, own, bareOwn };
+
+/// Further decoder settings from ORVANE_BENCH_TUNING ("-lw 8 -beam 1e-60"), for trying
+/// settings without a build.
+std::vector<std::pair<std::string, std::string>> tuning() {
+    std::vector<std::pair<std::string, std::string>> out;
+    const char* text = std::getenv("ORVANE_BENCH_TUNING");
+    std::istringstream words(text ? text : "");
+    for (std::string flag, value; words >> flag >> value;) out.emplace_back(flag, value);
+    return out;
+}
 
 std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
     std::vector<Heard> heard(takes.size());
@@ -141,7 +152,10 @@ std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
                                                         if (line.starts_with("voice margin "))
                                                             margin = std::stod(line.substr(13));
                                                     }};
-            options.wordLoop = variant != Variant::bare && variant != Variant::checked;
+            options.wordLoop = variant != Variant::bare && variant != Variant::checked &&
+                               variant != Variant::bareOwn;
+            options.ownMean = variant == Variant::own || variant == Variant::bareOwn;
+            options.tuning = tuning();
             if (variant == Variant::loopEarlier) {
                 // The settings before the tuning: the library's silence probability, its
                 // voice-activity gate, no dither.
@@ -217,10 +231,12 @@ Figures judged(const std::vector<Take>& takes, const std::vector<Heard>& heard, 
 
 /// The argument is the variant: 0 the recogniser's settings (the word loop beside the
 /// commands, loop words around a command dropped); 3 the same with the settings before the
-/// tuning; 4 the same dithered; 1 the commands alone, which bounds what any rejection can keep.
-/// 2, checked against a phone loop (margins swept with ORVANE_BENCH_SWEEP=1), takes many times
-/// the grammar's search and is left out of the run.
-/// ORVANE_BENCH_VERBOSE=1 prints every take gone wrong.
+/// tuning; 4 the same dithered; 1 the commands alone, which bounds what any rejection can keep;
+/// 5 and 6 as 0 and 1 with each take heard with its own cepstral mean instead of the one
+/// carried from the earlier takes. 2, checked against a phone loop (margins swept with
+/// ORVANE_BENCH_SWEEP=1), takes many times the grammar's search and is left out of the run.
+/// ORVANE_BENCH_VERBOSE=1 prints every take gone wrong; ORVANE_BENCH_TUNING adds decoder settings
+/// to every variant.
 void BM_SpokenCommandsRecognised(benchmark::State& state) {
     SndfileAudioFiles probeFiles;
     if (!PocketsphinxRecognizer({"", 0.01, {}}, probeFiles).hasModel())
@@ -260,6 +276,8 @@ BENCHMARK(BM_SpokenCommandsRecognised)
     ->Arg(3)
     ->Arg(4)
     ->Arg(1)
+    ->Arg(5)
+    ->Arg(6)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
@@ -267,7 +285,9 @@ BENCHMARK(BM_SpokenCommandsRecognised)
 /// is let go (the capture's own last period comes on top).
 void BM_SpokenDecisionAfterRelease(benchmark::State& state) {
     SndfileAudioFiles files;
-    PocketsphinxRecognizer recognizer({"", 0.01, {}}, files);
+    PocketsphinxRecognizer::Options options{"", 0.01, {}};
+    options.tuning = tuning();
+    PocketsphinxRecognizer recognizer(options, files);
     if (!recognizer.hasModel()) return state.SkipWithError("pocketsphinx-en-us is not installed");
     const auto& takes = theSet();
     if (takes.empty()) return state.SkipWithError("espeak-ng cannot speak here");

@@ -10,17 +10,24 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Audio/SndfileAudioFiles.h"
+#include "OrvanePlatform/Speech/SpokenSet.h"
 #include "Posix/FilePreferences.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
@@ -75,26 +82,9 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
             GTEST_SKIP() << "pocketsphinx-en-us is not installed";
         home = folder.path() + "/home";
         ASSERT_EQ(std::system(("mkdir -p '" + home + "'").c_str()), 0);
-        const std::string spoken = home + "/command.wav", fixture = home + "/command.raw";
-        ASSERT_EQ(std::system(("espeak-ng -v en-us -s 150 -w '" + spoken +
-                               "' 'switch to three' 2>/dev/null")
-                                  .c_str()),
-                  0);
-        {
-            platform::SndfileAudioFiles files;
-            auto read = files.read(spoken);
-            ASSERT_TRUE(read) << read.error();
-            auto converter = files.makeConverter(read->format, {16000, 1});
-            ASSERT_TRUE(converter);
-            auto converted = converter->convert(
-                *read, static_cast<std::size_t>(static_cast<double>(read->frameLength()) * 16000 /
-                                                read->format.sampleRate) +
-                           16);
-            ASSERT_TRUE(converted);
-            std::ofstream(fixture, std::ios::binary)
-                .write(reinterpret_cast<const char*>(converted->samples.data()),
-                       static_cast<std::streamsize>(converted->samples.size() * sizeof(float)));
-        }
+        const std::string fixture = home + "/command.raw";
+        makeCapture(fixture);
+        if (HasFatalFailure()) return;
         std::ofstream(home + "/.asoundrc") << fixtureConfiguration(fixture);
 
         std::string error;
@@ -124,6 +114,29 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
         ASSERT_TRUE(
             waitUntil([&] { return !state().workspaces.empty(); }, std::chrono::seconds(10)));
+    }
+    /// The capture device's input: the fixture's samples in a file.
+    virtual void makeCapture(const std::string& fixture) {
+        const std::string spoken = home + "/command.wav";
+        ASSERT_EQ(std::system(("espeak-ng -v en-us -s 150 -w '" + spoken +
+                               "' 'switch to three' 2>/dev/null")
+                                  .c_str()),
+                  0);
+        {
+            platform::SndfileAudioFiles files;
+            auto read = files.read(spoken);
+            ASSERT_TRUE(read) << read.error();
+            auto converter = files.makeConverter(read->format, {16000, 1});
+            ASSERT_TRUE(converter);
+            auto converted = converter->convert(
+                *read, static_cast<std::size_t>(static_cast<double>(read->frameLength()) * 16000 /
+                                                read->format.sampleRate) +
+                           16);
+            ASSERT_TRUE(converted);
+            std::ofstream(fixture, std::ios::binary)
+                .write(reinterpret_cast<const char*>(converted->samples.data()),
+                       static_cast<std::streamsize>(converted->samples.size() * sizeof(float)));
+        }
     }
     void TearDown() override {
         daemon.reset();
@@ -261,6 +274,154 @@ TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndSho
 INSTANTIATE_TEST_SUITE_P(Compositing, X11VoiceProcessTest, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "WithCompositor" : "WithoutCompositor");
 });
+
+/// The capture device as a microphone: its input is a pipe this test feeds one 64 ms period
+/// at a time, the quiet of an open microphone between the takes it is given to say.
+class X11PacedVoiceProcessTest : public X11VoiceProcessTest {
+  protected:
+    static constexpr std::size_t period = 1024;
+
+    void makeCapture(const std::string& fixture) override {
+        ASSERT_EQ(mkfifo(fixture.c_str(), 0600), 0);
+        // Read and write: opening never waits for the daemon, and no write fails while the
+        // daemon has the device closed (the pipe holds about a second of quiet then).
+        pipe = open(fixture.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(pipe, 0);
+        feeder = std::thread([this] {
+            auto next = std::chrono::steady_clock::now();
+            std::vector<float> quiet(period, 0.0f);
+            while (!stopping) {
+                std::vector<float> samples;
+                {
+                    std::lock_guard guard(lock);
+                    if (!queue.empty()) {
+                        samples = std::move(queue.front());
+                        queue.pop_front();
+                    }
+                }
+                const bool speech = !samples.empty();
+                if (!speech) samples = quiet;
+                // A period of the take waits for room; a quiet one is dropped without it.
+                const auto* bytes = reinterpret_cast<const char*>(samples.data());
+                std::size_t left = samples.size() * sizeof(float);
+                while (left > 0 && !stopping) {
+                    const auto wrote = write(pipe, bytes, left);
+                    if (wrote > 0) {
+                        bytes += wrote;
+                        left -= static_cast<std::size_t>(wrote);
+                    } else if (!speech && left == samples.size() * sizeof(float)) {
+                        break;
+                    } else {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                    }
+                }
+                if (speech) ++played;
+                next += std::chrono::milliseconds(64);
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    void TearDown() override {
+        X11VoiceProcessTest::TearDown();
+        stopping = true;
+        if (feeder.joinable()) feeder.join();
+        if (pipe >= 0) close(pipe);
+    }
+
+    /// Queues `samples` in periods; the count of periods played when the last has gone.
+    std::size_t say(const std::vector<float>& samples) {
+        std::lock_guard guard(lock);
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < samples.size(); at += period, ++count) {
+            std::vector<float> chunk(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                     samples.begin() + static_cast<std::ptrdiff_t>(
+                                                           std::min(samples.size(), at + period)));
+            chunk.resize(period, 0.0f);
+            queue.push_back(std::move(chunk));
+        }
+        return played + queue.size();
+    }
+
+    /// Holds the talk key while `samples` play at the microphone's pace, then lets it go.
+    void holdWhileSaying(const std::vector<float>& samples) {
+        bool listening = false;
+        for (int attempt = 0; attempt < 8 && !listening; ++attempt) {
+            key(XCB_KEY_PRESS);
+            listening = waitUntil([&] { return !panelWindows().empty(); }, std::chrono::seconds(5));
+            if (!listening) {
+                key(XCB_KEY_RELEASE);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        ASSERT_TRUE(listening) << daemon->errors();
+        const std::size_t end = say(samples);
+        ASSERT_TRUE(waitUntil([&] { return played >= end; }, std::chrono::seconds(30)));
+        key(XCB_KEY_RELEASE);
+    }
+
+    int pipe = -1;
+    std::thread feeder;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> played{0};
+    std::mutex lock;
+    std::deque<std::vector<float>> queue;
+};
+
+/// A take of the spoken set: espeak-ng's words with the quiet of a held key around them,
+/// under white noise at 20 dB when `noisy`.
+std::vector<float> spokenTake(const std::string& said, const testing::SpokenVoice& voice,
+                              bool noisy, const std::string& scratch) {
+    auto samples = testing::spokenSamples(said, voice, scratch);
+    if (!samples) return {};
+    return noisy ? testing::withWhiteNoise(*samples, 20, 7) : *samples;
+}
+
+// Off until takes are heard with their own channel mean: with the mean carried from take to
+// take, what a take is heard as depends on the takes and quiet before it, and the commands
+// here were lost in one run of three.
+TEST_P(X11PacedVoiceProcessTest,
+       DISABLED_SpokenCommandsAtAMicrophonesPaceActAndOtherSpeechDoesNothing) {
+    ASSERT_EQ(activeName(), "Main");
+    const OrvaneState before = state();
+    ASSERT_GE(before.workspaces.size(), 3u);
+    const std::string second = before.workspaces[1].name, third = before.workspaces[2].name;
+    struct Case {
+        const char* said;
+        testing::SpokenVoice voice;
+        bool noisy;
+        std::string landsOn;  ///< empty: nothing changes
+    };
+    const std::vector<Case> cases{
+        {"what time is it", {"en-us", 160, 50}, false, ""},
+        {"switch to three", {"en-us", 160, 50}, false, third},
+        {"previous", {"en-gb", 160, 45}, true, second},
+        {"go to comms", {"en-gb", 160, 45}, false, third},
+    };
+    const std::string scratch = folder.path() + "/take.wav";
+    std::string expected = "Main";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto take = spokenTake(c.said, c.voice, c.noisy, scratch);
+        ASSERT_FALSE(take.empty());
+        holdWhileSaying(take);
+        if (HasFatalFailure()) return;
+        if (!c.landsOn.empty()) {
+            expected = c.landsOn;
+            EXPECT_TRUE(
+                waitUntil([&] { return activeName() == expected; }, std::chrono::seconds(20)))
+                << activeName() << daemon->errors();
+        } else {
+            // The take is over once the panel has gone; nothing moved meanwhile.
+            EXPECT_TRUE(
+                waitUntil([&] { return panelWindows().empty(); }, std::chrono::seconds(20)));
+            EXPECT_EQ(activeName(), expected);
+        }
+        ASSERT_TRUE(waitUntil([&] { return panelWindows().empty(); }, std::chrono::seconds(20)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Microphone, X11PacedVoiceProcessTest, ::testing::Values(false),
+                         [](const auto&) { return std::string("WithoutCompositor"); });
 
 }  // namespace
 }  // namespace orvane

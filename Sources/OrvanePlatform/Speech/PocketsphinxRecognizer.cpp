@@ -54,14 +54,19 @@ class PocketsphinxRecognizer::Decoder {
         // of, and the decoder then hears words in it. Seeded, so a take is heard alike.
         const char* dither = options.dither ? "yes" : "no";
         const char* voiceActivity = options.voiceActivity ? "yes" : "no";
+        std::vector<std::string> arguments{"-hmm",  hmm, "-dither",         dither,
+                                           "-seed", "1", "-remove_silence", voiceActivity};
+        if (phoneLoop)
+            arguments.insert(arguments.end(), {"-allphone", phones});
+        else
+            arguments.insert(arguments.end(),
+                             {"-dict", dict, "-wip", penalty, "-silprob", silence});
+        for (const auto& [flag, value] : options.tuning)
+            arguments.insert(arguments.end(), {flag, value});
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
         decoder->config_ =
-            phoneLoop
-                ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-allphone",
-                              phones.c_str(), "-dither", dither, "-seed", "1", "-remove_silence",
-                              voiceActivity, nullptr)
-                : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                              "-wip", penalty.c_str(), "-silprob", silence.c_str(), "-dither",
-                              dither, "-seed", "1", "-remove_silence", voiceActivity, nullptr);
+            cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), FALSE);
         if (!decoder->config_) return Failure{std::string("pocketsphinx: bad configuration")};
         decoder->ps_ = ps_init(decoder->config_);
         if (!decoder->ps_)
@@ -174,11 +179,84 @@ std::vector<int16_t> pcm16(const std::vector<float>& samples) {
     return out;
 }
 
+/// A microphone's floor (a step either way, seeded) under samples of exact silence, which a
+/// gated or synthetic take has and no microphone gives: their frames have no spectrum, and the
+/// model hears words in them.
+void floorSilence(std::vector<int16_t>& samples, std::uint32_t& seed) {
+    for (auto& sample : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        if (sample == 0) sample = (seed >> 31) ? 1 : -1;
+    }
+}
+
 std::string hypothesis(ps_decoder_t* ps) {
     int32 score = 0;
     const char* text = ps_get_hyp(ps, &score);
     return text ? text : "";
 }
+
+/// The frames of speech before a take's own mean is first taken, the distance (in cepstral
+/// units) by which it must have moved from the one in use, and the frames after which it is
+/// left to the library's running mean.
+constexpr int leastFrames = 20, settledFrames = 150;
+constexpr double settleDistance = 1.0;
+
+/// The take's own cepstral mean as the decoder's running normalisation gathers it: the sums
+/// since the mean in use was set (the library leaves frames of no energy out).
+class OwnMean {
+  public:
+    explicit OwnMean(ps_decoder_t* ps) {
+        feat_t* feat = ps_get_feat(ps);
+        cmn_ = feat ? feat->cmn_struct : nullptr;
+        mark();
+    }
+
+    /// The mean of the frames gathered since the last `use`; none before `least` frames or
+    /// once the library has moved its own window (a long take settles by itself).
+    std::optional<std::vector<mfcc_t>> estimate(int least) {
+        if (!cmn_ || shifted_) return std::nullopt;
+        if (cmn_->nframe < seen_) shifted_ = true;
+        seen_ = cmn_->nframe;
+        const int frames = cmn_->nframe - frames_;
+        if (shifted_ || frames < least) return std::nullopt;
+        std::vector<mfcc_t> mean(base_.size());
+        for (std::size_t i = 0; i < mean.size(); ++i)
+            mean[i] = (cmn_->sum[i] - base_[i]) / static_cast<mfcc_t>(frames);
+        return mean;
+    }
+    /// How far `mean` lies from the one the decoder normalises with.
+    double distance(const std::vector<mfcc_t>& mean) const {
+        double sum = 0;
+        for (std::size_t i = 0; i < mean.size(); ++i) {
+            const double d = static_cast<double>(mean[i] - cmn_->cmn_mean[i]);
+            sum += d * d;
+        }
+        return std::sqrt(sum);
+    }
+    /// Normalises with `mean` from here on and gathers afresh.
+    void use(const std::vector<mfcc_t>& mean, int frames) {
+        cmn_live_set(cmn_, mean.data());
+        mark();
+        before_ = frames;
+    }
+    /// The frames the mean in use was taken from.
+    int gathered() const { return before_; }
+    /// The frames gathered since.
+    int frames() const { return cmn_ ? cmn_->nframe - frames_ : 0; }
+
+  private:
+    void mark() {
+        if (!cmn_) return;
+        base_.assign(cmn_->sum, cmn_->sum + cmn_->veclen);
+        frames_ = seen_ = cmn_->nframe;
+        shifted_ = false;
+    }
+
+    cmn_t* cmn_ = nullptr;
+    std::vector<mfcc_t> base_;
+    int frames_ = 0, seen_ = 0, before_ = 0;
+    bool shifted_ = false;
+};
 
 /// The text of an ended utterance: empty unless what its best path holds between the loop's
 /// words is a whole sentence of the command language.
@@ -277,6 +355,20 @@ struct StreamState {
         ps_start_utt(ps);
         if (phones) ps_start_utt(phones);
         std::string last;
+        std::vector<int16_t> heardSoFar;
+        std::uint32_t seed = 1;
+        OwnMean own(ps);
+        // Hears the take so far again with its own mean when that has moved from the one in
+        // use: each time the take has doubled, until it is long enough for its mean to hold.
+        auto settleMean = [&] {
+            if (own.gathered() >= settledFrames) return;
+            auto mean = own.estimate(std::max(leastFrames, own.gathered() * 2));
+            if (!mean || own.distance(*mean) <= settleDistance) return;
+            ps_end_utt(ps);
+            own.use(*mean, own.frames());
+            ps_start_utt(ps);
+            ps_process_raw(ps, heardSoFar.data(), heardSoFar.size(), FALSE, FALSE);
+        };
         for (;;) {
             std::vector<float> samples;
             {
@@ -287,9 +379,14 @@ struct StreamState {
                 samples = std::move(queue.front());
                 queue.pop_front();
             }
-            const auto frames = pcm16(samples);
+            auto frames = pcm16(samples);
+            if (options.ownMean) {
+                floorSilence(frames, seed);
+                heardSoFar.insert(heardSoFar.end(), frames.begin(), frames.end());
+            }
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
             if (phones) ps_process_raw(phones, frames.data(), frames.size(), FALSE, FALSE);
+            if (options.ownMean) settleMean();
             if (!volatileResults) continue;
             auto partial = VoiceCommandLanguage::heard(hypothesis(ps), *language);
             if (partial != last) {
@@ -299,11 +396,11 @@ struct StreamState {
         }
         ps_end_utt(ps);
         if (phones) ps_end_utt(phones);
-        auto text = decided(options, ps, phones, *language);
         {
             std::lock_guard guard(channel->lock);
             channel->mean = decoder->channelMean();
         }
+        auto text = decided(options, ps, phones, *language);
         use.unlock();
         if (!text.empty() || !last.empty()) deliver({text, true});
         close();

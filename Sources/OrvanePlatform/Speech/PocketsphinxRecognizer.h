@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioFiles.h"
@@ -49,6 +50,14 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         /// The model's own voice-activity gate, which drops frames it takes for silence before
         /// the search sees them (off: it cut the quiet starts of words).
         bool voiceActivity = false;
+        /// A take heard with its own cepstral mean rather than with the one carried from earlier
+        /// takes, which starts wrong and has no time to settle in a short command: while the
+        /// take comes, the part so far is heard again with its mean whenever that has moved,
+        /// so nothing is left to hear again at the release. Samples of exact silence then get a
+        /// microphone's floor. Off: the recogniser's tests of clean fixtures lose commands.
+        bool ownMean = false;
+        /// Further decoder settings as flag and value (`-lw`, `-beam`…), for tuning.
+        std::vector<std::pair<std::string, std::string>> tuning{};
     };
     class Decoder;
 
