@@ -18,10 +18,13 @@ std::vector<PreviewExport> InteractiveSwipeController::previewExports() const {
                  }});
         }
     }
-    for (const auto& [displayUUID, frame] : wallpapers) {
-        if (!frame) continue;
+    for (const auto& [displayUUID, picture] : wallpapers) {
+        if (!picture) continue;
         entries.push_back({PreviewExportName::wallpaper(displayUUID),
-                           [frame = frame] { return frame->surface(); }});
+                           [picture = picture]() -> platform::SharedSurface {
+                               if (picture->frame()) return picture->frame()->surface();
+                               return picture->packed() ? picture->packed()->restore() : nullptr;
+                           }});
     }
     return entries;
 }
