@@ -149,8 +149,7 @@ SharedSurfaceFrame wallpaperPicture(bool photo) {
 void BM_SwipeWallpaperUnpack1920x1080(benchmark::State& state) {
     auto picture = SwipePicture::composed(wallpaperPicture(state.range(0) == 1));
     for (auto _ : state) {
-        platform::SharedSurface surface =
-            picture->frame() ? picture->frame()->surface() : picture->packed()->restore();
+        platform::SharedSurface surface = picture->surface();
         if (!surface) return state.SkipWithError("the wallpaper did not restore");
         benchmark::DoNotOptimize(surface);
     }
