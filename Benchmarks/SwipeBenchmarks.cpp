@@ -1,5 +1,6 @@
 // The workspace swipe's pictures and covers: restoring and packing a 1920 × 1080 picture
-// (one like a desktop with windows, one whose wallpaper is a noisy photograph), one frame of
+// (one like a desktop with windows, one whose wallpaper is a noisy photograph) and a bare
+// wallpaper (a flat colour, a photograph), one frame of
 // the strip on X11 under Xvfb with two 1920 × 1080 monitors (`applyProgress` plus drawing
 // and presenting both covers), and on the same server the start of a gesture: from the
 // contact to every cover showing its outgoing picture; and the composition of one hidden
@@ -20,6 +21,7 @@
 #include "Sim/SimWindowHost.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "Swipe/PackedPreview.h"
+#include "Swipe/SwipePicture.h"
 #include "Swipe/WorkspacePreviews.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "TextSystem.h"
@@ -113,6 +115,56 @@ void BM_SwipePicturePack1920x1080NoisyWallpaper(benchmark::State& state) {
     pack(state, true);
 }
 BENCHMARK(BM_SwipePicturePack1920x1080NoisyWallpaper)->Unit(benchmark::kMillisecond);
+
+/// A wallpaper alone: one flat colour, or with `photo` a gradient with grain like a photograph.
+SharedSurfaceFrame wallpaperPicture(bool photo) {
+    auto frame = SurfaceCapture::drawing({1920, 1080}, std::nullopt, [&](cairo_t* cr, int, int) {
+        if (!photo) {
+            cairo_set_source_rgb(cr, 0.2, 0.35, 0.5);
+            return cairo_paint(cr);
+        }
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 1920, 1080);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.15, 0.3, 0.55);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 0.65, 0.45, 0.3);
+        cairo_set_source(cr, sky);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sky);
+    });
+    if (photo) {
+        auto& surface = *frame->surface();
+        std::mt19937 random(7);
+        for (int y = 0; y < 1080; ++y) {
+            std::uint8_t* row = surface.baseAddress() + std::size_t(y) * surface.bytesPerRow();
+            for (int x = 0; x < 1920 * 4; ++x)
+                if (x % 4 != 3)
+                    row[x] = std::uint8_t(std::clamp(int(row[x]) + int(random() % 9) - 4, 0, 255));
+        }
+    }
+    return frame;
+}
+
+/// What a swipe's start pays for a wallpaper held between swipes: its unpacking (on a
+/// global queue from the finger contact on). Arg 0: a flat colour, 1: a photograph-like one.
+/// `live` says whether it stayed unpacked because it did not pack by a quarter.
+void BM_SwipeWallpaperUnpack1920x1080(benchmark::State& state) {
+    auto picture = SwipePicture::composed(wallpaperPicture(state.range(0) == 1));
+    for (auto _ : state) {
+        platform::SharedSurface surface = picture->surface();
+        if (!surface) return state.SkipWithError("the wallpaper did not restore");
+        benchmark::DoNotOptimize(surface);
+    }
+    state.counters["live"] = picture->frame() ? 1 : 0;
+    state.counters["packedKB"] =
+        picture->packed() ? double(picture->packed()->bytes().size()) / 1024 : 0;
+}
+BENCHMARK(BM_SwipeWallpaperUnpack1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// Packing the same wallpapers, once after they are fetched, off the main thread.
+void BM_SwipeWallpaperPack1920x1080(benchmark::State& state) {
+    auto frame = wallpaperPicture(state.range(0) == 1);
+    for (auto _ : state) benchmark::DoNotOptimize(SwipePicture::composed(frame));
+}
+BENCHMARK(BM_SwipeWallpaperPack1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SwipeStripFrameX11TwoMonitors1920x1080(benchmark::State& state) {
     ManualRuntime runtime;

@@ -160,13 +160,18 @@ std::shared_ptr<InteractiveSwipeController::CaptureTask> InteractiveSwipeControl
 void InteractiveSwipeController::prepareDestinations(const std::vector<std::string>& workspaceIDs) {
     discardDestinations();
     auto& runtime = services_.context.runtime;
+    auto unpack = [&](const SharedSwipePicture& picture) {
+        if (!picture || picture->frame() || preparedPictures.count(picture.get())) return;
+        preparedPictures.emplace(picture.get(), std::make_pair(picture, picture->prepare(runtime)));
+    };
     for (const auto& workspaceID : workspaceIDs) {
         const auto* frames = cache.frames(workspaceID);
-        if (!frames) continue;
-        for (const auto& [displayUUID, picture] : *frames) {
-            if (!picture || picture->frame() || preparedPictures.count(picture.get())) continue;
-            preparedPictures.emplace(picture.get(),
-                                     std::make_pair(picture, picture->prepare(runtime)));
+        if (frames)
+            for (const auto& [displayUUID, picture] : *frames) unpack(picture);
+        // A neighbour without a picture here slides in as the bare wallpaper.
+        for (const auto& [displayUUID, wallpaper] : wallpapers) {
+            const bool shown = frames && frames->count(displayUUID) && frames->at(displayUUID);
+            if (!shown) unpack(wallpaper);
         }
     }
 }

@@ -106,9 +106,15 @@ std::map<std::string, SharedFrameTask> InteractiveSwipeController::buildStages(
                 stage->showIncoming(nullptr);
             } else if (destination != destinations.end() && destination->second) {
                 stage->showIncoming(destination->second->frame());
+            } else if (auto wallpaper = wallpapers.find(*uuid); wallpaper != wallpapers.end() &&
+                                                                wallpaper->second &&
+                                                                !wallpaper->second->frame()) {
+                pending.emplace(*uuid, takeDestination(wallpaper->second));
+                stage->showIncoming(nullptr);
             } else {
-                auto wallpaper = wallpapers.find(*uuid);
-                stage->showIncoming(wallpaper == wallpapers.end() ? nullptr : wallpaper->second);
+                stage->showIncoming(wallpaper == wallpapers.end() || !wallpaper->second
+                                        ? nullptr
+                                        : wallpaper->second->frame());
             }
             stage->strip->addSubview(stage->incoming);
         }

@@ -12,16 +12,13 @@ std::vector<PreviewExport> InteractiveSwipeController::previewExports() const {
             entries.push_back(
                 {PreviewExportName::workspacePicture(workspaceID, displayUUID,
                                                      pictures.composed.count(displayUUID) > 0),
-                 [picture = picture]() -> platform::SharedSurface {
-                     if (picture->frame()) return picture->frame()->surface();
-                     return picture->packed() ? picture->packed()->restore() : nullptr;
-                 }});
+                 [picture = picture] { return picture->surface(); }});
         }
     }
-    for (const auto& [displayUUID, frame] : wallpapers) {
-        if (!frame) continue;
+    for (const auto& [displayUUID, picture] : wallpapers) {
+        if (!picture) continue;
         entries.push_back({PreviewExportName::wallpaper(displayUUID),
-                           [frame = frame] { return frame->surface(); }});
+                           [picture = picture] { return picture->surface(); }});
     }
     return entries;
 }

@@ -224,9 +224,20 @@ void InteractiveSwipeController::runBeginTask(std::int64_t counter,
             auto stage = self->stages.find(displayUUID);
             if (stage == self->stages.end() || !stage->second->incoming) return;
             if (frame) return stage->second->showIncoming(frame);
+            // The picture did not restore: the wallpaper stands in (once; null if that was it).
             auto wallpaper = self->wallpapers.find(displayUUID);
-            stage->second->showIncoming(wallpaper == self->wallpapers.end() ? nullptr
-                                                                            : wallpaper->second);
+            const SharedSwipePicture picture =
+                wallpaper == self->wallpapers.end() ? nullptr : wallpaper->second;
+            if (!picture || picture->frame())
+                return stage->second->showIncoming(picture ? picture->frame() : nullptr);
+            picture->prepare(self->services_.context.runtime)
+                ->then([weak, counter, displayUUID](const SharedSurfaceFrame& restored) {
+                    auto self = weak.lock();
+                    if (!self || self->gesture != counter) return;
+                    auto stage = self->stages.find(displayUUID);
+                    if (stage != self->stages.end() && stage->second->incoming)
+                        stage->second->showIncoming(restored);
+                });
         });
     }
     auto outgoing = [weak, counter, begun = std::move(begun),

@@ -24,6 +24,15 @@ Rect rectOf(const platform::ScreenRect& r) {
     return Rect{r.x, r.y, r.width, r.height};
 }
 
+/// The fallbacks of `found` as kept between swipes; packing takes a few milliseconds a
+/// display, so callers run this off the main thread.
+InteractiveSwipeController::WallpaperTable packed(const WorkspacePreviews::Wallpapers& found) {
+    InteractiveSwipeController::WallpaperTable table;
+    for (const auto& [key, wallpaper] : found)
+        table[key] = wallpaper.fallback ? SwipePicture::composed(wallpaper.fallback) : nullptr;
+    return table;
+}
+
 }  // namespace
 
 /// One composition between its start and its finish; the main thread's alone.
@@ -37,6 +46,8 @@ struct InteractiveSwipeController::CompositionRun {
     WorkspacePreviews::Services services;
     RequestTable requests;
     WorkspacePreviews::Wallpapers wallpapers;
+    /// The packed wallpapers this run fetched, kept once it finishes.
+    WallpaperTable kept;
     /// Where the run stands: the displays still to do, and the current one's specs.
     std::vector<std::string> displays;
     std::size_t nextDisplay = 0;
@@ -76,24 +87,24 @@ void InteractiveSwipeController::loadWallpapersAndPreviews() {
     runtime.globalQueue(QualityOfService::utility)
         .async([weak, &main, env = previewServices(), epoch = cache.displayEpoch(),
                 screens = keyedScreens()] {
-            WorkspacePreviews::wallpapers(
-                env, [weak, &main, epoch, screens](WorkspacePreviews::Wallpapers found) {
-                    main.async([weak, epoch, screens, found = std::move(found)] {
-                        auto self = weak.lock();
-                        if (!self || self->cache.displayEpoch() != epoch) return;
-                        for (const auto& [screen, key] : screens) {
-                            if (auto wallpaper = found.find(key); wallpaper != found.end()) {
-                                self->wallpapers[key] = wallpaper->second.fallback;
-                                continue;
-                            }
-                            if (!self->services_.workspace) continue;
-                            auto url = self->services_.workspace->desktopPictureURL(screen);
-                            if (url && pathOf(*url) != defaultDesktopPicture)
-                                self->loadFileWallpaper(*url, screen, key);
+            WorkspacePreviews::wallpapers(env, [weak, &main, epoch,
+                                                screens](WorkspacePreviews::Wallpapers found) {
+                main.async([weak, epoch, screens, kept = packed(found), found = std::move(found)] {
+                    auto self = weak.lock();
+                    if (!self || self->cache.displayEpoch() != epoch) return;
+                    for (const auto& [screen, key] : screens) {
+                        if (auto wallpaper = kept.find(key); wallpaper != kept.end()) {
+                            self->wallpapers[key] = wallpaper->second;
+                            continue;
                         }
-                        self->composePreviews(true, found);
-                    });
+                        if (!self->services_.workspace) continue;
+                        auto url = self->services_.workspace->desktopPictureURL(screen);
+                        if (url && pathOf(*url) != defaultDesktopPicture)
+                            self->loadFileWallpaper(*url, screen, key);
+                    }
+                    self->composePreviews(true, found);
                 });
+            });
         });
 }
 
@@ -113,10 +124,10 @@ void InteractiveSwipeController::loadFileWallpaper(const std::string& url,
                 ui::Image(width, height, std::make_shared<const ui::Bitmap>(std::move(*bitmap))),
                 size);
             if (!frame) return;
-            main.async([weak, displayUUID, epoch, frame = std::move(frame)] {
+            main.async([weak, displayUUID, epoch, picture = SwipePicture::composed(frame)] {
                 auto self = weak.lock();
                 if (self && self->cache.displayEpoch() == epoch)
-                    self->wallpapers[displayUUID] = frame;
+                    self->wallpapers[displayUUID] = picture;
             });
         });
 }
@@ -134,6 +145,7 @@ void InteractiveSwipeController::composePreviews(
                        {},
                        now,
                        previewServices(),
+                       {},
                        {},
                        {},
                        {},
@@ -169,10 +181,12 @@ void InteractiveSwipeController::composePreviews(
             .async([weak, run, &main] {
                 WorkspacePreviews::wallpapers(
                     run->services, [weak, run, &main](WorkspacePreviews::Wallpapers found) {
-                        main.async([weak, run, found = std::move(found)]() mutable {
-                            run->wallpapers = std::move(found);
-                            if (auto self = weak.lock()) self->continueComposition(run);
-                        });
+                        main.async(
+                            [weak, run, kept = packed(found), found = std::move(found)]() mutable {
+                                run->wallpapers = std::move(found);
+                                run->kept = std::move(kept);
+                                if (auto self = weak.lock()) self->continueComposition(run);
+                            });
                     });
             });
     });
@@ -248,7 +262,8 @@ void InteractiveSwipeController::finishComposition(const std::shared_ptr<Composi
     composing = false;
     if (cache.displayEpoch() != run->epoch) return composePreviews(true, std::nullopt);
     retryIfSpoiled(*run);
-    for (const auto& [key, wallpaper] : run->wallpapers) wallpapers[key] = wallpaper.fallback;
+    // A run handed its wallpapers was given them by the fetch that kept them already.
+    for (const auto& [key, picture] : run->kept) wallpapers[key] = picture;
     services_.trace.log([&] {
         char line[96];
         std::snprintf(line, sizeof line, "swipe previews composed=%d of %zu in %.0f ms", run->made,

@@ -50,6 +50,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     using FrameTable = std::map<std::string, SharedSurfaceFrame>;
     using RequestTask = SwipeTask<RequestTable>;
     using CaptureTask = SwipeTask<FrameTable>;
+    /// Each display's wallpaper, held packed between swipes (live only when packing failed).
+    using WallpaperTable = std::map<std::string, SharedSwipePicture>;
 
     static constexpr std::int32_t coverLevel = platform::WindowLevel::screenSaver;
     static constexpr std::uint32_t coverCollection =
@@ -158,8 +160,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
 
     // Pictures of hidden workspaces (+Previews.cpp).
 
-    /// Fetches every display's wallpaper into `wallpapers` (a display without one keeps
-    /// its desktop picture file's, when it has one), then composes with them.
+    /// Fetches every display's wallpaper into `wallpapers`, packed off the main thread (a display
+    /// without one keeps its desktop picture file's, when it has one), then composes with them.
     void loadWallpapersAndPreviews();
     /// Composes a picture for every workspace and display of `previewSpecs` that has no
     /// captured one, in the background, storing each in the cache as it is made. Refused
@@ -212,7 +214,8 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     static std::shared_ptr<CaptureTask> capture(const Services& services,
                                                 const RequestTable& requests,
                                                 const std::set<std::string>& excludingPinned);
-    /// Starts unpacking the packed pictures of these workspaces (any display).
+    /// Starts unpacking the packed pictures of these workspaces (any display), and the
+    /// wallpaper of every display where one of them has no picture.
     void prepareDestinations(const std::vector<std::string>& workspaceIDs);
     /// The prepared task of `picture`, handed over once; else a new preparation.
     SharedFrameTask takeDestination(const SharedSwipePicture& picture);
@@ -258,7 +261,7 @@ class InteractiveSwipeController : public std::enable_shared_from_this<Interacti
     std::map<const SwipePicture*, std::pair<SharedSwipePicture, SharedFrameTask>> preparedPictures;
     std::optional<std::string> captureTicket;
     std::set<std::string> notWorkspaceImages;
-    FrameTable wallpapers;
+    WallpaperTable wallpapers;
     bool composing = false;
     double lastComposed = -std::numeric_limits<double>::infinity();
     /// The windows each composed picture was made from, by workspace and display.

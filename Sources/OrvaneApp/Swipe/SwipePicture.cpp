@@ -16,6 +16,11 @@ std::shared_ptr<SwipePicture> SwipePicture::composed(const SharedSurfaceFrame& f
     return std::make_shared<SwipePicture>(frame);
 }
 
+platform::SharedSurface SwipePicture::surface() const {
+    if (frame_) return frame_->surface();
+    return packed_ ? packed_->restore() : nullptr;
+}
+
 SharedFrameTask SwipePicture::prepare(platform::Runtime& runtime) const {
     auto task = std::make_shared<FrameTask>(runtime.mainQueue());
     runtime.globalQueue(QualityOfService::userInitiated)

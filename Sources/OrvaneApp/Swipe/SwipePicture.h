@@ -25,6 +25,8 @@ class SwipePicture : public std::enable_shared_from_this<SwipePicture> {
     const SharedSurfaceFrame& frame() const { return frame_; }
     bool isPacked() const { return packed_.has_value(); }
     const std::optional<PackedPreview>& packed() const { return packed_; }
+    /// The live surface, else the packed one restored now (null when that fails).
+    platform::SharedSurface surface() const;
 
     /// Starts a user-initiated task on a global queue yielding the picture (a packed one
     /// restored into a new frame), or null when restoring fails or the task was cancelled

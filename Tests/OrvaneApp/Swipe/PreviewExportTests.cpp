@@ -34,7 +34,7 @@ TEST(PreviewExport, WorkspacesInOrderThenWallpapersEachDecodingToItsPicture) {
     // Packed only, with bytes that do not restore: skipped when written.
     cache.storeComposed(std::make_shared<SwipePicture>(PackedPreview(4, 4, 16, std::nullopt, {1})),
                         "B", "RIGHT", cache.ticket("B"));
-    d.swipe->wallpapers["RIGHT"] = d.solid(12, 8, 0x22AA44);
+    d.swipe->wallpapers["RIGHT"] = SwipePicture::composed(d.solid(12, 8, 0x22AA44));
     const auto entries = d.swipe->previewExports();
     EXPECT_THAT(names(entries),
                 ElementsAre("A-LEFT-captured.png", "A-RIGHT-composed.png", "B-LEFT-captured.png",

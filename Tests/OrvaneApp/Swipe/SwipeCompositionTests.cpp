@@ -76,9 +76,12 @@ TEST(SwipeComposition, ComposesWhatHasNoCapturedPictureAndWaitsTwentySecondsUnfo
     EXPECT_TRUE(d.composed("3"));
     ASSERT_NE(d.swipe->cache.frames("2"), nullptr);
     EXPECT_TRUE(d.swipe->cache.frames("2")->at("RIGHT")->isPacked());
-    // The wallpapers were merged at points.
+    // The wallpapers were merged at points, and are held packed.
     ASSERT_EQ(d.swipe->wallpapers.size(), 2u);
-    EXPECT_EQ(d.swipe->wallpapers.at("LEFT")->width(), 1600);
+    const SwipePicture& left = *d.swipe->wallpapers.at("LEFT");
+    ASSERT_TRUE(left.isPacked());
+    EXPECT_EQ(left.frame(), nullptr);
+    EXPECT_EQ(left.packed()->width(), 1600);
     EXPECT_THAT(d.lines(), HasSubstr("swipe previews composed=2 of 2 in 0 ms"));
 
     d.runtime.advance(20 - (d.now() - started));
@@ -244,16 +247,19 @@ TEST(SwipeComposition, ADisplayWithoutAWallpaperTakesItsDesktopPictureFileUnless
     d.desktop.failDisplayCaptures(d.right, 100);
     d.desktop.failDisplayCaptures(d.left, 100);
     d.desktop.setDesktopPicture(d.right, "file://" + file);
-    const auto kept = testing::SwipeDesk::solid(10, 10, 0x00FF00);
+    const auto kept = SwipePicture::captured(testing::SwipeDesk::solid(10, 10, 0x00FF00));
     d.swipe->wallpapers["LEFT"] = kept;
     d.desktop.setDesktopPicture(d.left, "/System/Library/CoreServices/DefaultDesktop.heic");
     d.swipe->loadWallpapersAndPreviews();
     d.runtime.drain();
     ASSERT_EQ(d.swipe->wallpapers.count("RIGHT"), 1u);
-    const auto& right = *d.swipe->wallpapers.at("RIGHT");
-    EXPECT_EQ(right.width(), 1200);
-    EXPECT_EQ(right.height(), 800);
-    const std::uint8_t* p = right.surface()->pixel(600, 400);
+    const auto& stored = *d.swipe->wallpapers.at("RIGHT");
+    ASSERT_TRUE(stored.isPacked());
+    const auto right = stored.packed()->restore();
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->width(), 1200);
+    EXPECT_EQ(right->height(), 800);
+    const std::uint8_t* p = right->pixel(600, 400);
     EXPECT_EQ((std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]), 0xC08030u);
     EXPECT_EQ(d.swipe->wallpapers.at("LEFT"), kept);
 }

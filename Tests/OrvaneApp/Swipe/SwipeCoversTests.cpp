@@ -25,7 +25,7 @@ struct CoverDesk : SwipeDesk {
         swipe->cache.keepDisplays({"LEFT", "RIGHT"});
         swipe->cache.storeCapture(SwipePicture::captured(solid(160, 100, incomingColour)), "2",
                                   "LEFT", swipe->cache.ticket("2"));
-        swipe->wallpapers["RIGHT"] = solid(120, 80, wallpaperColour);
+        swipe->wallpapers["RIGHT"] = SwipePicture::captured(solid(120, 80, wallpaperColour));
     }
     std::map<std::string, SharedFrameTask> build(SwipeDirection direction,
                                                  std::optional<std::string> to = "2") {
@@ -236,6 +236,20 @@ TEST(SwipeCovers, TheIncomingPictureComesFromTheCacheTheWallpaperOrNothing) {
         EXPECT_EQ(d.stage("LEFT").incoming->layer().contents, nullptr);
         EXPECT_NE(d.stage("RIGHT").incoming->layer().contents, nullptr);
     }
+    {  // A packed wallpaper is unpacked like a packed destination.
+        CoverDesk d;
+        d.swipe->wallpapers["RIGHT"] =
+            SwipePicture::composed(SwipeDesk::solid(120, 80, wallpaperColour));
+        ASSERT_TRUE(d.swipe->wallpapers.at("RIGHT")->isPacked());
+        auto pending = d.build(SwipeDirection::left);
+        ASSERT_EQ(pending.count("RIGHT"), 1u);
+        EXPECT_EQ(d.stage("RIGHT").incoming->layer().contents, nullptr);
+        ASSERT_TRUE(pending.at("RIGHT")->value());
+        const SharedSurfaceFrame restored = *pending.at("RIGHT")->value();
+        ASSERT_NE(restored, nullptr);
+        const std::uint8_t* p = restored->surface()->pixel(60, 40);
+        EXPECT_EQ((std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]), wallpaperColour);
+    }
     {  // No destination: no incoming layer at all.
         CoverDesk d;
         EXPECT_TRUE(d.build(SwipeDirection::left, std::nullopt).empty());
@@ -264,7 +278,7 @@ TEST(SwipeCovers, FrozenDisplaysGetNoCover) {
 TEST(SwipeCovers, ForgettingDisplaysDropsOnlyThoseThatWentAway) {
     CoverDesk d;
     d.build(SwipeDirection::left);
-    d.swipe->wallpapers["LEFT"] = SwipeDesk::solid(10, 10, 0);
+    d.swipe->wallpapers["LEFT"] = SwipePicture::captured(SwipeDesk::solid(10, 10, 0));
     const std::string epoch = d.swipe->cache.displayEpoch();
     const std::string ticket = d.swipe->cache.ticket("2");
     const auto orderOuts = d.host.counters().orderOuts;

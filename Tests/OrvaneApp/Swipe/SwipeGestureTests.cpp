@@ -119,6 +119,34 @@ TEST(SwipeGesture, TheSwitchIsMadeUnderTheCovers17msAfterTheyShowTheOutgoingPict
     EXPECT_THAT(d.lines(), HasSubstr(" target=2 carried=false"));
 }
 
+TEST(SwipeGesture, WallpapersStayPackedBetweenSwipesAndAreUnpackedOnlyWhileOneRuns) {
+    GestureDesk d;
+    ASSERT_FALSE(d.swipe->wallpapers.empty());
+    for (const auto& [uuid, wallpaper] : d.swipe->wallpapers) {
+        ASSERT_TRUE(wallpaper) << uuid;
+        EXPECT_TRUE(wallpaper->isPacked()) << uuid;
+        EXPECT_EQ(wallpaper->frame(), nullptr) << uuid;
+    }
+    // "2" has no picture yet: it slides in as the wallpaper, unpacked from the contact on.
+    d.swipe->prepare();
+    EXPECT_EQ(d.swipe->preparedPictures.size(), d.swipe->wallpapers.size());
+    d.swipe->begin(SwipeDirection::left);
+    d.swipe->update(-0.012f);
+    d.runtime.drain();
+    std::vector<std::weak_ptr<const SurfaceFrame>> unpacked;
+    for (const auto& [uuid, stage] : d.swipe->stages) {
+        ASSERT_NE(stage->incomingPicture, nullptr) << uuid;
+        EXPECT_NE(stage->incoming->layer().contents, nullptr) << uuid;
+        unpacked.push_back(stage->incomingPicture);
+    }
+    ASSERT_FALSE(unpacked.empty());
+    d.swipe->end(-0.2f, -1.0f);
+    d.runtime.advance(0.5);
+    ASSERT_TRUE(d.swipe->stages.empty());
+    for (const auto& picture : unpacked) EXPECT_TRUE(picture.expired());
+    for (const auto& [uuid, wallpaper] : d.swipe->wallpapers) EXPECT_TRUE(wallpaper->isPacked());
+}
+
 TEST(SwipeGesture, ASpringBackSwitchesBackAtOnceAndLiftsOnceSettledOrAtTheLimit) {
     // The desktop settles at once; it never settles; it never answers (a mend: the limit
     // ends the wait whatever answer is pending).
