@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
@@ -58,7 +59,8 @@ void BM_X11DaemonIdleWakeUps(benchmark::State& state) {
     if (!server) return state.SkipWithError("Xvfb could not start");
     std::vector<std::unique_ptr<test::TestClientProcess>> clients;
     for (int c = 0; c < 4; ++c) {
-        clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
+        clients.push_back(
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display()));
         if (!clients.back()) return state.SkipWithError("the test client could not start");
     }
     constexpr std::size_t windows = 20;
@@ -73,7 +75,7 @@ void BM_X11DaemonIdleWakeUps(benchmark::State& state) {
     std::vector<std::string> arguments{"--backend", "x11",        "--socket",
                                        socket,      "--data-dir", folder.path() + "/data"};
     if (!withInterface) arguments.insert(arguments.begin(), "--headless");
-    test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "daemon", arguments,
+    test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "daemon", arguments,
                                server->display());
     const bool managed = testing::waitUntil(
         [&] {
