@@ -17,7 +17,7 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::tiledLayout;
 
-std::function<void(WindowRecord&)> app(std::string bundleID) {
+std::function<void(WindowRecord&)> arrivingApp(std::string bundleID) {
     return [bundleID](WindowRecord& w) { w.bundleID = bundleID; };
 }
 
@@ -53,9 +53,9 @@ TEST(FloatingArrivals, OneExpectationCentresOneDocumentWindow) {
                                         w.bundleID = "a";
                                         w.kind.reset();
                                     })
-                            .window(7, "W1", "D1", app("a"))
-                            .window(9, "W1", "D1", app("a"))
-                            .window(8, "W1", "D1", app("b"))
+                            .window(7, "W1", "D1", arrivingApp("a"))
+                            .window(9, "W1", "D1", arrivingApp("a"))
+                            .window(8, "W1", "D1", arrivingApp("b"))
                             .build();
     state.setExpectedCentrings({{"a"}, {"c"}});
     const OrvaneState before = state;
@@ -78,8 +78,8 @@ StateBuilder arrivalsBase() {
         .workspace("W2", "Two")
         .tree("W1", "D1", leaf("A", {1}))
         .windows("W1", "D1", {1})
-        .window(10, "W2", "D1", app("com.float"))
-        .window(11, "W9", "D1", app("com.float"))
+        .window(10, "W2", "D1", arrivingApp("com.float"))
+        .window(11, "W9", "D1", arrivingApp("com.float"))
         .window(12, "W1", "D1",
                 [](WindowRecord& w) {
                     w.bundleID = "com.float";
@@ -108,7 +108,7 @@ TEST(FloatingArrivals, RoutingArrivals) {
         StateReducer::routeFloatingArrivals({10, 11, 12, 13, 14}, {10, 11, 13, 14}, state, effects);
     // 10 joins W2's container, off screen: no layout pass, no presentation. 11's workspace
     // resolves to nothing: it is changed nowhere but leaves the arrivals all the same. 12 is
-    // minimised yet routed; 13 is not top-level and 14 belongs to no floating app.
+    // minimised yet routed; 13 is not top-level and 14 belongs to no floating arrivingApp.
     EXPECT_EQ(left, (std::set<uint32_t>{13, 14}));
     EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane,
               leaf("floating-" + DeterministicIDs::uuid(1), {10}));
@@ -124,8 +124,10 @@ TEST(FloatingArrivals, AdoptingStrays) {
     DeterministicIDs ids;
     DisplayLayout loose = tiledLayout(leaf("A", {1, 15}));
     loose.floatingPane = leaf("floating-F", {15});
-    OrvaneState state =
-        arrivalsBase().layout("W1", "D1", loose).window(15, "W1", "D1", app("com.float")).build();
+    OrvaneState state = arrivalsBase()
+                            .layout("W1", "D1", loose)
+                            .window(15, "W1", "D1", arrivingApp("com.float"))
+                            .build();
     state.windows.erase(11);
     std::vector<SideEffect> effects;
     // No floating apps: only the container tabs leave the tiled trees.
@@ -153,8 +155,8 @@ TEST(FloatingArrivals, ContainerTabsOnAFloatingModeDisplayAreNotStrays) {
                             .display("D1")
                             .workspace("W1", "One")
                             .layout("W1", "D1", floatingMode)
-                            .window(15, "W1", "D1", app("com.float"))
-                            .window(16, "W1", "D1", app("com.float"))
+                            .window(15, "W1", "D1", arrivingApp("com.float"))
+                            .window(16, "W1", "D1", arrivingApp("com.float"))
                             .build();
     state.setFloatingApps({FloatingApp{"com.float", "Float"}});
     const OrvaneState before = state;

@@ -46,7 +46,7 @@ TEST(VoicePlanSteps, EveryActionItsCommandsOrItsError) {
         {VoicePlan(Action::createWorkspace, "Ops", none, "  "),
          "error: Which name for the new workspace?"},
         {VoicePlan(Action::createWorkspace), "error: Which name for the new workspace?"},
-        // Moving and pinning: the workspace is checked before the app.
+        // Moving and pinning: the workspace is checked before the stepApp.
         {VoicePlan(Action::moveApp, "dev", "safari"),
          "{\"moveWindow\":{\"windowID\":77,\"workspaceTarget\":\"2\"}}\n"
          "{\"moveWindow\":{\"windowID\":812,\"workspaceTarget\":\"2\"}}"},
@@ -56,7 +56,7 @@ TEST(VoicePlanSteps, EveryActionItsCommandsOrItsError) {
         {VoicePlan(Action::moveApp, none, "Figma"), "error: Which workspace?"},
         {VoicePlan(Action::moveApp, "research", "Figma"), "error: No workspace called research"},
         {VoicePlan(Action::moveApp, "dev", " Figma "), "error: Figma has no open windows"},
-        {VoicePlan(Action::moveApp, "dev", " "), "error: Which app?"},
+        {VoicePlan(Action::moveApp, "dev", " "), "error: Which stepApp?"},
         {VoicePlan(Action::pinApp, "comms", "Slack"), "error: Slack has no open windows"},
         {VoicePlan(Action::pinApp, "workspace three", "mail"),
          R"({"pinApp":{"appName":"Mail","bundleID":"com.example.mail","moveOpenWindows":true,)"
@@ -66,17 +66,17 @@ TEST(VoicePlanSteps, EveryActionItsCommandsOrItsError) {
         {VoicePlan(Action::focusApp, none, "the slack app"), R"({"launchApp":{"name":"Slack"}})"},
         {VoicePlan(Action::focusApp, none, " Figma "), R"({"launchApp":{"name":"Figma"}})"},
         {VoicePlan(Action::focusApp, none, "sla"), R"({"launchApp":{"name":"sla"}})"},
-        {VoicePlan(Action::focusApp), "error: Which app?"},
+        {VoicePlan(Action::focusApp), "error: Which stepApp?"},
         {VoicePlan(Action::openCentred, none, "chrome"),
          R"({"openCentred":{"name":"Google Chrome"}})"},
-        {VoicePlan(Action::openCentred, none, ""), "error: Which app?"},
+        {VoicePlan(Action::openCentred, none, ""), "error: Which stepApp?"},
         {VoicePlan(Action::floatApp, none, "chrome"),
          R"({"floatApp":{"floating":true,"name":"Google Chrome"}})"},
         {VoicePlan(Action::floatApp, none, "figma"),
          R"({"floatApp":{"floating":true,"name":"figma"}})"},
         {VoicePlan(Action::unfloatApp, none, "notes"),
          R"({"floatApp":{"floating":false,"name":"Notes"}})"},
-        {VoicePlan(Action::unfloatApp), "error: Which app?"},
+        {VoicePlan(Action::unfloatApp), "error: Which stepApp?"},
         // The rest.
         {VoicePlan(Action::showOverview, "dev", "Safari"), R"({"toggleOverview":{}})"},
         {VoicePlan(Action::tidy, none, "Safari"), R"({"tidyAllDisplays":{}})"},
@@ -134,7 +134,7 @@ TEST(VoicePlanSteps, ShowAppRanksActiveWorkspaceThenFrontTabThenNumber) {
     }
 }
 
-Item app(std::string name) {
+Item stepApp(std::string name) {
     return Item{Item::Kind::app, std::move(name), std::nullopt, std::nullopt, std::nullopt};
 }
 Item url(std::string address) {
@@ -171,51 +171,54 @@ VoicePlan arrangePlan(std::vector<Pane> panes, bool vertical = false,
 
 TEST(VoicePlanSteps, ArrangeOrdersPanesAndTurnsSizesIntoShares) {
     const std::optional<int64_t> unsized;
-    std::vector<Item> three{app("Safari"), app("Mail"), app("Notes")};
+    std::vector<Item> three{stepApp("Safari"), stepApp("Mail"), stepApp("Notes")};
     struct Case {
         VoicePlan plan;
         std::string expected;
     } cases[] = {
-        {arrangePlan({Pane{unsized, {app("Mail")}, Position::right},
+        {arrangePlan({Pane{unsized, {stepApp("Mail")}, Position::right},
                       Pane{unsized, {}, Position::none},
-                      Pane{unsized, {app("Safari"), url("example.com")}, Position::left}}),
-         "(h 0.500 [app Safari | url https://example.com] [app Mail])"},
-        {arrangePlan({Pane{unsized, {app("Mail")}, Position::bottom},
-                      Pane{unsized, {app("Notes")}, Position::none},
-                      Pane{unsized, {app("Safari")}, Position::top}},
+                      Pane{unsized, {stepApp("Safari"), url("example.com")}, Position::left}}),
+         "(h 0.500 [stepApp Safari | url https://example.com] [stepApp Mail])"},
+        {arrangePlan({Pane{unsized, {stepApp("Mail")}, Position::bottom},
+                      Pane{unsized, {stepApp("Notes")}, Position::none},
+                      Pane{unsized, {stepApp("Safari")}, Position::top}},
                      true),
-         "(v 0.333 [app Safari] (v 0.500 [app Notes] [app Mail]))"},
-        {arrangePlan({Pane{40, three, Position::left}}), "[app Safari | app Mail | app Notes]"},
-        {arrangePlan(
-             {Pane{70, {app("Safari")}, Position::none}, Pane{50, {app("Mail")}, Position::none}}),
-         "(h 0.583 [app Safari] [app Mail])"},
-        {arrangePlan({Pane{30, {app("Safari")}, Position::none},
-                      Pane{unsized, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
-         "(h 0.300 [app Safari] (h 0.500 [app Mail] [app Notes]))"},
-        {arrangePlan({Pane{70, {app("Safari")}, Position::none},
-                      Pane{50, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
+         "(v 0.333 [stepApp Safari] (v 0.500 [stepApp Notes] [stepApp Mail]))"},
+        {arrangePlan({Pane{40, three, Position::left}}),
+         "[stepApp Safari | stepApp Mail | stepApp Notes]"},
+        {arrangePlan({Pane{70, {stepApp("Safari")}, Position::none},
+                      Pane{50, {stepApp("Mail")}, Position::none}}),
+         "(h 0.583 [stepApp Safari] [stepApp Mail])"},
+        {arrangePlan({Pane{30, {stepApp("Safari")}, Position::none},
+                      Pane{unsized, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
+         "(h 0.300 [stepApp Safari] (h 0.500 [stepApp Mail] [stepApp Notes]))"},
+        {arrangePlan({Pane{70, {stepApp("Safari")}, Position::none},
+                      Pane{50, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
          "error: pane sizes leave no room for the panes without a size"},
-        {arrangePlan({Pane{60, {app("Safari")}, Position::none},
-                      Pane{40, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
+        {arrangePlan({Pane{60, {stepApp("Safari")}, Position::none},
+                      Pane{40, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
          "error: pane sizes leave no room for the panes without a size"},
         // 0, 100 and beyond are no size.
-        {arrangePlan({Pane{100, {app("Safari")}, Position::none},
-                      Pane{0, {app("Mail")}, Position::none},
-                      Pane{-5, {app("Notes")}, Position::none}}),
-         "(h 0.333 [app Safari] (h 0.500 [app Mail] [app Notes]))"},
+        {arrangePlan({Pane{100, {stepApp("Safari")}, Position::none},
+                      Pane{0, {stepApp("Mail")}, Position::none},
+                      Pane{-5, {stepApp("Notes")}, Position::none}}),
+         "(h 0.333 [stepApp Safari] (h 0.500 [stepApp Mail] [stepApp Notes]))"},
         {arrangePlan({Pane{unsized, {url("ftp://files.example.com")}, Position::none}}),
          "error: not a web address: ftp://files.example.com"},
-        {arrangePlan({Pane{unsized, {app(" ")}, Position::none}}), "error: app name is empty"},
-        {arrangePlan({Pane{unsized, std::vector<Item>(13, app("Safari")), Position::none}}),
+        {arrangePlan({Pane{unsized, {stepApp(" ")}, Position::none}}),
+         "error: stepApp name is empty"},
+        {arrangePlan({Pane{unsized, std::vector<Item>(13, stepApp("Safari")), Position::none}}),
          "error: layout has 13 items; at most 12"},
         {arrangePlan({Pane{unsized, {}, Position::left}}), "error: Nothing to arrange"},
         {arrangePlan({}), "error: Nothing to arrange"},
-        {arrangePlan({Pane{unsized, {app("Safari")}, Position::none}}, false, " Dev "),
-         "on Dev: [app Safari]"},
-        {arrangePlan({Pane{unsized, {app("Safari")}, Position::none}}, false, " "), "[app Safari]"},
+        {arrangePlan({Pane{unsized, {stepApp("Safari")}, Position::none}}, false, " Dev "),
+         "on Dev: [stepApp Safari]"},
+        {arrangePlan({Pane{unsized, {stepApp("Safari")}, Position::none}}, false, " "),
+         "[stepApp Safari]"},
     };
     for (const auto& c : cases) EXPECT_EQ(arranged(c.plan), c.expected) << c.expected;
 }
