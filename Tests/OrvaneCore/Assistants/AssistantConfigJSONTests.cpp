@@ -42,11 +42,11 @@ TEST(AssistantConfigJSON, SplicesOnlyTheEntryAndKeepsEveryOtherByte) {
          "{\n  \"mcpServers\": {\"orvane\":" + jsonEntry +
              ",\n    \"a\": {\"command\": \"x\"},\n    \"b\": {\"command\": \"y\"}\n  },\n"
              "  \"theme\": \"dark\"\n}\n"},
-        {"the other jsonEntry shape under mcp", "mcp", true, "{}",
+        {"the other entry shape under mcp", "mcp", true, "{}",
          R"({"mcp":{"orvane":)" + localEntry + "}}"},
         {"an escaped root-key name", "mcpServers", true, R"({"mcp\u0053ervers":{}})",
          R"({"mcp\u0053ervers":{"orvane":)" + jsonEntry + "}}"},
-        {"identical jsonEntry written otherwise", "mcpServers", true,
+        {"identical entry written otherwise", "mcpServers", true,
          "{\"mcpServers\":{\"orvane\": { \"args\": [ ], \"command\": \"/opt/orvane/orvane-mcp\" "
          "}}}",
          std::nullopt},

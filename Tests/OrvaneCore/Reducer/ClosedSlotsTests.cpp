@@ -107,7 +107,7 @@ TEST(ClosedSlots, RecordingTabsOfOnePane) {
                   withNeighbour(slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5),
                   withNeighbour(slot("e", "Five", "Q", 0), "P", SplitEdge::right, 0.5)}));
 
-    // The same slotApp: the lower window's slot wins, with the neighbour.
+    // The same app: the lower window's slot wins, with the neighbour.
     OrvaneState same = base.window(5, "W1", "D1", slotApp("d", "Five")).build();
     StateReducer::recordClosedSlots({4, 5}, same);
     EXPECT_EQ(same.closedTabSlots(), std::vector<ClosedTabSlot>{withNeighbour(
@@ -140,7 +140,7 @@ TEST(ClosedSlots, RecordingEveryDisplaySetAndTheCap) {
     EXPECT_EQ(slots[2], old[0]);
     EXPECT_EQ(slots[39], old[37]);
 
-    // A newer slot of the same slotApp, workspace and pane replaces the older one.
+    // A newer slot of the same app, workspace and pane replaces the older one.
     OrvaneState again = state;
     again.windows.at(2).bundleID = "a";
     StateReducer::recordClosedSlots({2}, again);
@@ -148,7 +148,7 @@ TEST(ClosedSlots, RecordingEveryDisplaySetAndTheCap) {
     EXPECT_EQ(again.closedTabSlots()[1], slots[1]);
 }
 
-// W1 on D1: pane P {1, 2, 3} active index 1 beside pane Q {4}; window 10 of slotApp "a" is new.
+// W1 on D1: pane P {1, 2, 3} active index 1 beside pane Q {4}; window 10 of app "a" is new.
 StateBuilder restoreBase() {
     return StateBuilder()
         .display("D1")
@@ -314,7 +314,7 @@ TEST(ClosedSlots, ExpectingATab) {
     EXPECT_TRUE(result->effects.empty());
     EXPECT_EQ(result->state.closedTabSlots(), std::vector<ClosedTabSlot>{expected});
 
-    // Again for the same slotApp, now beside the container's active tab: only the newer stays,
+    // Again for the same app, now beside the container's active tab: only the newer stays,
     // ahead of the other slots.
     ClosedTabSlot closed = slot("a", "Mail", "P", 0);
     OrvaneState again = result->state;

@@ -86,7 +86,7 @@ TEST(FloatingApps, WindowsEnterAndLeaveWithTheirApp) {
               "bars[floating-00000000-0000-4000-8000-000000000001:0/1] checkpoint");
     EXPECT_TRUE(endsWithCheckpoint(floated->effects));
 
-    // Taking the floatingApp off: the window goes home; a minimised window in the container stays.
+    // Taking the app off: the window goes home; a minimised window in the container stays.
     OrvaneState inside = floated->state;
     inside.workspaces[0].layoutsByTopology.at("D1").at("D1").floatingPane =
         leaf("floating-" + DeterministicIDs::uuid(1), {1, 3});

@@ -108,7 +108,7 @@ TEST(FloatingArrivals, RoutingArrivals) {
         StateReducer::routeFloatingArrivals({10, 11, 12, 13, 14}, {10, 11, 13, 14}, state, effects);
     // 10 joins W2's container, off screen: no layout pass, no presentation. 11's workspace
     // resolves to nothing: it is changed nowhere but leaves the arrivals all the same. 12 is
-    // minimised yet routed; 13 is not top-level and 14 belongs to no floating arrivingApp.
+    // minimised yet routed; 13 is not top-level and 14 belongs to no floating app.
     EXPECT_EQ(left, (std::set<uint32_t>{13, 14}));
     EXPECT_EQ(layoutOf(state, "W2", "D1").floatingPane,
               leaf("floating-" + DeterministicIDs::uuid(1), {10}));
