@@ -15,6 +15,7 @@
 
 #include "OrvaneMCPServer.h"
 #include "SortedJSONText.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/FakeDaemon.h"
 #include "TestSupport/SampleStates.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -110,7 +111,7 @@ void mcpGetStateRoundTrip(benchmark::State& bench) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toServer[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromServer[1], STDOUT_FILENO);
-    std::string binary = ORVANE_MCP_BINARY;
+    std::string binary = test::builtPath(ORVANE_MCP_BINARY);
     std::vector<char*> argv{binary.data(), const_cast<char*>("--socket"), daemon.path.data(),
                             nullptr};
     pid_t pid = -1;

@@ -16,6 +16,7 @@
 #include "Overview/OverviewThumbnailer.h"
 #include "Overview/ShareableWindows.h"
 #include "Posix/PosixRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
@@ -43,7 +44,8 @@ struct ComposedDesktop {
         if (!server) return "Xvfb could not start";
         compositor = test::CompositorProcess::start(server->display());
         if (!compositor) return "xcompmgr could not start";
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         if (!client) return "the test client could not start";
         for (int i = 0; i < windows; ++i) {
             const auto number =

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Plist/PropertyList.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/FolderProcesses.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "WindowList.h"
@@ -30,7 +31,7 @@ struct HelperFolder {
     testing::TemporaryDirectory folder;
     testing::FolderProcesses processes{folder.path()};
     HelperFolder() {
-        std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+        std::filesystem::create_symlink(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER),
                                         folder.path() / WindowListService::helperFileName);
     }
 };

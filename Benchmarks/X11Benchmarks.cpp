@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Sim/ManualRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "WindowList.h"
@@ -28,7 +29,8 @@ struct Scene {
         server = test::XvfbServer::start();
         if (!server) return false;
         for (int c = 0; c < 4; ++c) {
-            clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
+            clients.push_back(test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT),
+                                                             server->display()));
             if (!clients.back()) return false;
         }
         for (int i = 0; i < windows; ++i)

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Sim/ManualRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
@@ -44,7 +45,8 @@ void BM_X11CompositedWindowPicture800x600(benchmark::State& state) {
     if (!server) return state.SkipWithError("Xvfb could not start");
     auto compositor = test::CompositorProcess::start(server->display());
     if (!compositor) return state.SkipWithError("xcompmgr could not start");
-    auto client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+    auto client =
+        test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
     if (!client) return state.SkipWithError("the test client could not start");
     const auto window = client->openWindow("Photo x=200 y=100 w=800 h=600 color=3465a4");
     client->openWindow("Cover x=400 y=300 w=800 h=600 color=fce94f");

@@ -20,6 +20,7 @@
 
 #include "Geometry/ParkingGeometry.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/ComputedLayout.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -87,7 +88,8 @@ void BM_X11DaemonManyWindowsMappedAtOnce(benchmark::State& state) {
     if (!server) return state.SkipWithError("Xvfb could not start");
     std::vector<std::unique_ptr<test::TestClientProcess>> clients;
     for (std::size_t c = 0; c < processes; ++c) {
-        clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
+        clients.push_back(
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display()));
         if (!clients.back()) return state.SkipWithError("the test client could not start");
     }
     auto options = [&](std::size_t i) {
@@ -101,7 +103,7 @@ void BM_X11DaemonManyWindowsMappedAtOnce(benchmark::State& state) {
             return state.SkipWithError("a window could not be made");
     const std::string socket = folder.path() + "/d.sock";
     test::DaemonProcess daemon(
-        ORVANE_DAEMON, folder.path(), "daemon",
+        test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
         {"--backend", "x11", "--socket", socket, "--data-dir", folder.path() + "/data"},
         server->display());
     if (!daemon.waitForOutput("displays=1")) return state.SkipWithError("the daemon did not start");

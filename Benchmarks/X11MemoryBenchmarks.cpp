@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "X11SettledDaemon.h"
 
 namespace orvane {
@@ -127,7 +128,7 @@ void BM_X11DaemonResidentMemory(benchmark::State& state) {
         // Start-up's later work (the settings window after two seconds, the swipe's
         // pictures, the trim after it) is over by then.
         std::this_thread::sleep_for(std::chrono::seconds(8));
-        r = resident(pid, std::filesystem::canonical(ORVANE_DAEMON, ec).string());
+        r = resident(pid, std::filesystem::canonical(test::builtPath(ORVANE_DAEMON), ec).string());
         state.SetIterationTime(1);
     }
     const auto mb = [](long long kb) { return static_cast<double>(kb) / 1024.0; };

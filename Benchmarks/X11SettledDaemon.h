@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
@@ -31,7 +32,8 @@ struct X11SettledDaemon {
         server = test::XvfbServer::start(1920, 1080);
         if (!server) return "Xvfb could not start";
         for (int c = 0; c < 4; ++c) {
-            clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
+            clients.push_back(test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT),
+                                                             server->display()));
             if (!clients.back()) return "the test client could not start";
         }
         for (std::size_t i = 0; i < windows; ++i) {
@@ -45,8 +47,8 @@ struct X11SettledDaemon {
         std::vector<std::string> arguments{"--backend", "x11",        "--socket",
                                            socket,      "--data-dir", folder.path() + "/data"};
         if (!withInterface) arguments.insert(arguments.begin(), "--headless");
-        daemon = std::make_unique<test::DaemonProcess>(ORVANE_DAEMON, folder.path(), "daemon",
-                                                       arguments, server->display());
+        daemon = std::make_unique<test::DaemonProcess>(
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon", arguments, server->display());
         const bool managed = testing::waitUntil(
             [&] {
                 auto answer = UnixSocketClient::send(IPCRequest{"b", commands::GetState{}}, socket);

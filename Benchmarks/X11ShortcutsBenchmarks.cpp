@@ -12,6 +12,7 @@
 
 #include "Concurrency/SerialQueue.h"
 #include "Sim/ManualRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "X11/X11Desktop.h"
@@ -39,7 +40,8 @@ struct KeyScene {
     bool open() {
         server = test::XvfbServer::start();
         if (!server) return false;
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         if (!client) return false;
         const std::uint32_t window = client->openWindow("w keys=1 x=0 y=0 w=400 h=300");
         auto connected = X11Desktop::connect(runtime, server->display());

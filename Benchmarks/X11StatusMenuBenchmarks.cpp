@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DBus/StatusNotifierHost.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -71,7 +72,7 @@ struct InterfaceScene {
         // so an old and a new one alternate under the same load.
         const char* program = std::getenv("ORVANE_BENCHMARK_DAEMON");
         daemon = std::make_unique<test::DaemonProcess>(
-            program && *program ? program : ORVANE_DAEMON, folder.path(), "daemon",
+            program && *program ? program : test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socket(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -30,6 +30,7 @@
 
 #include "Geometry/ParkingGeometry.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
@@ -58,7 +59,8 @@ struct SwitchScene {
         if (!server) return "Xvfb could not start";
         if (!server->splitIntoTwoMonitors()) return "xrandr could not split the screen";
         for (int c = 0; c < processes; ++c) {
-            clients.push_back(test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display()));
+            clients.push_back(test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT),
+                                                             server->display()));
             if (!clients.back()) return "the test client could not start";
         }
         for (int i = 0; i < count; ++i) {
@@ -76,7 +78,7 @@ struct SwitchScene {
             return {};
         }
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--headless", "--backend", "x11", "--socket", socket(),
                                      "--data-dir", folder.path() + "/data"},
             server->display());

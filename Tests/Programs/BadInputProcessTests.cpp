@@ -16,6 +16,7 @@
 #include "Codec/JSONCodec.h"
 #include "Protocol/IPCResponse.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/FileSizeLimit.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -67,7 +68,8 @@ class BadInputProcessTest : public ::testing::Test {
 };
 
 TEST_F(BadInputProcessTest, RequestsWithOverLongTextsNULBytesOrBadFoldersAreRefused) {
-    test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "daemon", arguments());
+    test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
+                               arguments());
     ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
     const std::size_t workspacesBefore = send(commands::GetState{}).state->workspaces.size();
     const std::string nul(1, '\0');
@@ -135,7 +137,8 @@ TEST_F(BadInputProcessTest, RequestsWithOverLongTextsNULBytesOrBadFoldersAreRefu
 
 TEST_F(BadInputProcessTest, ACheckpointHoldingANULIsUnreadableAndKept) {
     {
-        test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "first", arguments());
+        test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "first",
+                                   arguments());
         ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
         EXPECT_TRUE(send(commands::CreateWorkspace{"Kept"}).ok);
         daemon.signal(SIGTERM);
@@ -146,7 +149,8 @@ TEST_F(BadInputProcessTest, ACheckpointHoldingANULIsUnreadableAndKept) {
     const std::string nul(1, '\0');
     for (const std::string& damaged : {good + nul + "garbage", good + nul}) {
         std::ofstream(checkpoint(), std::ios::binary | std::ios::trunc) << damaged;
-        test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "second", arguments());
+        test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "second",
+                                   arguments());
         EXPECT_EQ(daemon.waitForExit(), 1);
         EXPECT_EQ(daemon.errors().rfind("Tindra couldn\u2019t open your saved session\n", 0), 0u)
             << daemon.errors();
@@ -156,7 +160,8 @@ TEST_F(BadInputProcessTest, ACheckpointHoldingANULIsUnreadableAndKept) {
 
 TEST_F(BadInputProcessTest, AFullDiskIsSaidOnStandardErrorAndTheAuditCallsTheCheckpointStale) {
     {
-        test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "first", arguments());
+        test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "first",
+                                   arguments());
         ASSERT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();
         daemon.signal(SIGTERM);
         ASSERT_EQ(daemon.waitForExit(), 0);
@@ -165,7 +170,7 @@ TEST_F(BadInputProcessTest, AFullDiskIsSaidOnStandardErrorAndTheAuditCallsTheChe
     std::optional<test::DaemonProcess> daemon;
     {
         testing::FileSizeLimit full(size + 300);
-        daemon.emplace(ORVANE_DAEMON, folder.path(), "limited", arguments());
+        daemon.emplace(test::builtPath(ORVANE_DAEMON), folder.path(), "limited", arguments());
     }
     ASSERT_TRUE(daemon->waitForOutput("ORVANE_READY")) << daemon->errors();
     const std::string original = send(commands::GetState{}).state->workspaces.at(0).name;

@@ -17,6 +17,7 @@
 
 #include "Reconcile/LayoutReconciler.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -42,7 +43,7 @@ class DaemonProcess : public test::DaemonProcess {
     DaemonProcess(const std::string& folder, const std::string& name,
                   std::vector<std::string> arguments,
                   std::optional<std::string> display = std::nullopt)
-        : test::DaemonProcess(ORVANE_DAEMON, folder, name, std::move(arguments),
+        : test::DaemonProcess(test::builtPath(ORVANE_DAEMON), folder, name, std::move(arguments),
                               std::move(display)) {}
 };
 
@@ -359,7 +360,8 @@ TEST_F(DaemonProcessTest, AScreenshotOnX11HasTheClientsPixelsWhereTheModelPutsTh
     std::string error;
     auto server = test::XvfbServer::start(1280, 800, &error);
     ASSERT_TRUE(server) << error;
-    auto client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+    auto client =
+        test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
     ASSERT_TRUE(client);
     const std::uint32_t red = client->openWindow("Red x=40 y=60 w=300 h=200 color=ff0000");
     const std::uint32_t blue = client->openWindow("Blue x=500 y=300 w=320 h=240 color=0000ff");

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -46,8 +47,8 @@ struct OnboardingProcessTest : ::testing::Test {
 };
 
 TEST_F(OnboardingProcessTest, AFreshFolderOnTheSimWaitsOnTheWelcomeWindowAndQuitsWithZero) {
-    test::DaemonProcess daemon(ORVANE_DAEMON, folder.path(), "first", arguments("sim"),
-                               std::nullopt, /*firstRun=*/true);
+    test::DaemonProcess daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "first",
+                               arguments("sim"), std::nullopt, /*firstRun=*/true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(daemon.output().find("ORVANE_READY"), std::string::npos) << daemon.output();
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
@@ -59,13 +60,15 @@ TEST_F(OnboardingProcessTest, AFreshFolderOnTheSimWaitsOnTheWelcomeWindowAndQuit
 
 TEST_F(OnboardingProcessTest, TheMarkerOrTheNullBackendStartAtOnce) {
     {
-        test::DaemonProcess later(ORVANE_DAEMON, folder.path(), "later", arguments("sim"));
+        test::DaemonProcess later(test::builtPath(ORVANE_DAEMON), folder.path(), "later",
+                                  arguments("sim"));
         EXPECT_TRUE(later.waitForOutput("ORVANE_READY")) << later.errors();
         later.signal(SIGTERM);
         EXPECT_EQ(later.waitForExit(), 0);
     }
     std::filesystem::remove_all(dataDir());
-    test::DaemonProcess null(ORVANE_DAEMON, folder.path(), "null", arguments("null"), std::nullopt,
+    test::DaemonProcess null(test::builtPath(ORVANE_DAEMON), folder.path(), "null",
+                             arguments("null"), std::nullopt,
                              /*firstRun=*/true);
     EXPECT_TRUE(null.waitForOutput("ORVANE_READY")) << null.errors();
     null.signal(SIGTERM);
@@ -98,7 +101,7 @@ class X11OnboardingProcessTest : public ::testing::TestWithParam<bool> {
     }
     void startFirstRun() {
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "welcome",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "welcome",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      dataDir()},
             server->display(), /*firstRun=*/true);

@@ -24,6 +24,7 @@
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/StateBuilder.h"
@@ -59,7 +60,7 @@ class PipedProgram {
         std::vector<char*> rawEnvironment;
         for (auto& entry : environment) rawEnvironment.push_back(entry.data());
         rawEnvironment.push_back(nullptr);
-        arguments.insert(arguments.begin(), ORVANE_DAEMON);
+        arguments.insert(arguments.begin(), test::builtPath(ORVANE_DAEMON));
         std::vector<char*> raw;
         for (auto& argument : arguments) raw.push_back(argument.data());
         raw.push_back(nullptr);
@@ -210,8 +211,9 @@ TEST_F(PausedProcessTest, ResumesIntoAManagingProcessThatReadsTheSealedCheckpoin
         }
     } ender{*managing};
     EXPECT_EQ(commandLine(*managing),
-              (std::vector<std::string>{ORVANE_DAEMON, "--resume-management", "--backend", "null",
-                                        "--socket", socketPath(), "--data-dir", dataDir()}));
+              (std::vector<std::string>{test::builtPath(ORVANE_DAEMON), "--resume-management",
+                                        "--backend", "null", "--socket", socketPath(), "--data-dir",
+                                        dataDir()}));
     ::kill(*managing, SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return hasEnded(*managing); }, std::chrono::seconds(20)));
 }

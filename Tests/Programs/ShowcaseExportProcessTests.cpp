@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 
@@ -57,7 +58,7 @@ class ShowcaseExportProcessTest : public ::testing::Test {
     }
     /// Runs the export into `dir`; gives the exit status.
     std::optional<int> run(const std::string& dir, std::string& output) {
-        test::DaemonProcess program(ORVANE_DAEMON, folder.path(),
+        test::DaemonProcess program(test::builtPath(ORVANE_DAEMON), folder.path(),
                                     "export-" + std::to_string(++runs), {"--export-showcase", dir});
         const auto status = program.waitForExit(std::chrono::seconds(100));
         output = program.output();
@@ -129,7 +130,7 @@ TEST_F(ShowcaseExportProcessTest, TheGalleryStillAndAnUnwritableFolder) {
 
 TEST_F(ShowcaseExportProcessTest, TheOptionAsTheLastArgumentStartsTheProgram) {
     test::DaemonProcess daemon(
-        ORVANE_DAEMON, folder.path(), "daemon",
+        test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
         {"--headless", "--backend", "sim", "--socket", folder.path() + "/d.sock", "--data-dir",
          folder.path() + "/data", "--export-showcase"});
     EXPECT_TRUE(daemon.waitForOutput("ORVANE_READY")) << daemon.errors();

@@ -11,6 +11,7 @@
 #include "Voice/VoiceBench.h"
 
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 
@@ -20,7 +21,7 @@ namespace {
 class VoiceProcessTest : public ::testing::Test {
   protected:
     VoiceProcessTest()
-        : daemon(ORVANE_DAEMON, folder.path(), "daemon",
+        : daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
                  {"--headless", "--socket", socketPath(), "--data-dir", folder.path() + "/data",
                   "--backend", "sim"}) {}
     ~VoiceProcessTest() override {
@@ -94,7 +95,7 @@ TEST_F(VoiceProcessTest, ARequestOutsideTheGrammarNeedsTheMissingLanguageModel) 
 class VoiceBenchProcessTest : public ::testing::Test {
   protected:
     VoiceBenchProcessTest()
-        : daemon(ORVANE_DAEMON, folder.path(), "daemon",
+        : daemon(test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
                  {"--headless", "--socket", socketPath(), "--data-dir", folder.path() + "/data",
                   "--backend", "null"}) {}
     ~VoiceBenchProcessTest() override {

@@ -13,6 +13,7 @@
 
 #include "Plist/PropertyList.h"
 #include "Posix/PosixProcesses.h"
+#include "TestSupport/BuiltPath.h"
 #include "WindowList.h"
 #include "WindowListPipe.h"
 
@@ -116,7 +117,7 @@ constexpr std::uint32_t onScreen =
 
 TEST(WindowListHelperProcess,
      RequestInPiecesIsAnsweredOnceAfterItsEighthByteWithTheEmptyArrayOfNoList) {
-    HelperProcess helper(ORVANE_WINDOWLIST);
+    HelperProcess helper(test::builtPath(ORVANE_WINDOWLIST));
     const auto request = WindowListPipe::encode({onScreen, 0});
     helper.send(Bytes(request.begin(), request.begin() + 3));
     EXPECT_TRUE(helper.silentFor(std::chrono::milliseconds(200)));
@@ -133,7 +134,7 @@ TEST(WindowListHelperProcess,
 }
 
 TEST(WindowListHelperProcess, OnScreenRowsFollowTheirLength) {
-    HelperProcess helper(ORVANE_WINDOWLIST_TEST_HELPER, {"--windows", "10"});
+    HelperProcess helper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER), {"--windows", "10"});
     helper.sendRequest({onScreen, 0});
     auto header = helper.receive(WindowListPipe::headerSize);
     ASSERT_TRUE(header.has_value());
@@ -155,7 +156,7 @@ TEST(WindowListHelperProcess, OnScreenRowsFollowTheirLength) {
 }
 
 TEST(WindowListHelperProcess, RequestsBackToBackAreAnsweredInOrder) {
-    HelperProcess helper(ORVANE_WINDOWLIST_TEST_HELPER, {"--windows", "5"});
+    HelperProcess helper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER), {"--windows", "5"});
     helper.sendRequest({WindowList::optionExcludeDesktopElements, 0});
     const auto all = numbersOf(helper.receiveRows());
     ASSERT_EQ(all.size(), 5u);
@@ -172,7 +173,7 @@ TEST(WindowListHelperProcess, RequestsBackToBackAreAnsweredInOrder) {
 TEST(WindowListHelperProcess, EndOfInputEndsItWithStatusZeroAndNoReply) {
     for (std::size_t sent : {0u, 3u, 7u}) {
         SCOPED_TRACE(sent);
-        HelperProcess helper(ORVANE_WINDOWLIST);
+        HelperProcess helper(test::builtPath(ORVANE_WINDOWLIST));
         const auto request = WindowListPipe::encode({onScreen, 0});
         if (sent > 0)
             helper.send(
@@ -192,7 +193,7 @@ TEST(WindowListHelperProcess, RowsThatCannotBeSentGiveLengthZero) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.back());
-        HelperProcess helper(ORVANE_WINDOWLIST_TEST_HELPER, arguments);
+        HelperProcess helper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER), arguments);
         helper.sendRequest({WindowList::optionExcludeDesktopElements, 0});
         auto header = helper.receive(WindowListPipe::headerSize);
         ASSERT_TRUE(header.has_value());

@@ -20,6 +20,7 @@
 
 #include "Chrome/TabBarLayout.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -52,12 +53,13 @@ class X11AppPinsProcessTest : public ::testing::Test {
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
         window = client->openWindow("Notes color=3366aa");
         ASSERT_NE(window, 0u);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -31,6 +31,7 @@
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/ComputedLayout.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
@@ -84,8 +85,10 @@ class X11DaemonProcessTest : public ::testing::Test {
         // RandR sends no notification for a monitor set this way, so it is done before the
         // daemon reads the displays.
         ASSERT_TRUE(server->splitIntoTwoMonitors());
-        editor = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
-        viewer = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        editor =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
+        viewer =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(editor && viewer);
         open(*editor, "e1", "x=100 y=100 w=400 h=300 class=Editor title=Notes");
         open(*editor, "e2", "x=150 y=150 w=400 h=300 class=Editor title=Draft");
@@ -93,7 +96,7 @@ class X11DaemonProcessTest : public ::testing::Test {
         open(*viewer, "v1", "x=200 y=600 w=500 h=300 class=Viewer title=Photo");
         open(*viewer, "v2", "x=1200 y=500 w=500 h=300 class=Viewer title=Map");
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--headless", "--backend", "x11", "--socket", socketPath(),
                                      "--data-dir", folder.path() + "/data"},
             server->display());
@@ -413,7 +416,8 @@ class X11ManagingDaemonTest : public ::testing::Test {
         std::string error;
         server = test::XvfbServer::start(1600, 900, &error);
         ASSERT_TRUE(server) << error;
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
     }
 
@@ -427,9 +431,9 @@ class X11ManagingDaemonTest : public ::testing::Test {
         std::vector<std::string> arguments{"--backend",  "x11",        "--socket",
                                            socketPath(), "--data-dir", folder.path() + "/data"};
         if (headless) arguments.insert(arguments.begin(), "--headless");
-        daemon = std::make_unique<test::DaemonProcess>(ORVANE_DAEMON, folder.path(),
-                                                       "daemon" + std::to_string(++runs),
-                                                       std::move(arguments), server->display());
+        daemon = std::make_unique<test::DaemonProcess>(
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon" + std::to_string(++runs),
+            std::move(arguments), server->display());
         ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
         started = std::chrono::steady_clock::now();
     }
@@ -757,7 +761,7 @@ TEST_F(X11ManagingDaemonTest, AfterTheXServerRestartsAReusedWindowNumberIsANewWi
     std::string error;
     server = test::XvfbServer::start(1600, 900, &error);
     ASSERT_TRUE(server) << error;
-    client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+    client = test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
     ASSERT_TRUE(client);
     open("a", "x=100 y=100 w=400 h=300 class=Editor title=A");
     open("b", "x=200 y=150 w=400 h=300 class=Editor title=B");
@@ -932,7 +936,8 @@ TEST_F(X11ManagingDaemonTest, WhenTheXServerGoesTheDaemonSavesItsModelAndEndsWit
             std::string error;
             server = test::XvfbServer::start(1600, 900, &error);
             ASSERT_TRUE(server) << error;
-            client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+            client = test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT),
+                                                    server->display());
             ASSERT_TRUE(client);
         }
         windows.clear();

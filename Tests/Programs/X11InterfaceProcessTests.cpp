@@ -30,6 +30,7 @@
 #include "Geometry/PaneLayoutEngine.h"
 #include "Reducer/StateReducer+Queries.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
 #include "TestSupport/SocketRequests.h"
@@ -164,7 +165,8 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
                    "start compositing on "
                 << server->display();
         }
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
     }
 
@@ -193,7 +195,8 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     }
 
     test::TestClientProcess* anotherClient() {
-        auto process = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        auto process =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         if (!process) return nullptr;
         otherClients.push_back(std::move(process));
         return otherClients.back().get();
@@ -203,7 +206,7 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     /// on), on a socket and data folder of its own.
     void startDaemon() {
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());
@@ -705,7 +708,7 @@ TEST_P(X11InterfaceProcessTest, EveryStartRetilesUnderACoverOnBothMonitors) {
     std::string seen;
     auto covered = [&] { return dimmed(points, uncovered, seen); };
     daemon = std::make_unique<test::DaemonProcess>(
-        ORVANE_DAEMON, folder.path(), "again",
+        test::builtPath(ORVANE_DAEMON), folder.path(), "again",
         std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                  folder.path() + "/data"},
         server->display());
@@ -1316,7 +1319,7 @@ TEST_P(X11InterfaceProcessTest, OpeningAnEntryCentredPutsItsFirstWindowOnTheStag
     {
         std::ofstream entry(home / "applications" / "org.tindra.Centred.desktop");
         entry << "[Desktop Entry]\nType=Application\nName=Centred Client\nExec="
-              << ORVANE_TESTCLIENT << " --display " << server->display()
+              << test::builtPath(ORVANE_TESTCLIENT) << " --display " << server->display()
               << " --run \"window main x=300 y=300 w=500 h=400 color=ad7fa8 title=Centred\"\n";
     }
     const char* previous = std::getenv("XDG_DATA_HOME");

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -193,7 +194,8 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
             compositor = test::CompositorProcess::start(server->display());
             ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
         }
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
         // One window a monitor on each workspace.
         const Client made[] = {{0, 0x3366aa, "1"}, {0, 0xaa3322, "1"}, {0, 0x30a050, "2"},
@@ -208,7 +210,7 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
             clients.push_back(c);
         }
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Overview/OverviewLayout.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -58,14 +59,15 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
             compositor = test::CompositorProcess::start(server->display());
             ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
         }
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
         blue = client->openWindow("First color=3366aa");
         red = client->openWindow("Second color=aa3322");
         ASSERT_NE(blue, 0u);
         ASSERT_NE(red, 0u);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -53,11 +54,12 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
             compositor = test::CompositorProcess::start(server->display());
             ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
         }
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
         ASSERT_NE(client->openWindow("Editor color=3366aa"), 0u);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

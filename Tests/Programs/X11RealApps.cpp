@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Geometry/PaneLayoutEngine.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/SocketRequests.h"
 
 extern char** environ;
@@ -509,7 +510,7 @@ std::vector<xcb_window_t> RealAppsTest::windowsOf(const RealApplication& app) {
 
 void RealAppsTest::startDaemon(std::size_t windows) {
     daemon = std::make_unique<DaemonProcess>(
-        ORVANE_DAEMON, folder.path(), "daemon",
+        test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
         std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                  folder.path() + "/data"},
         server->display());

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -59,7 +60,7 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
             ASSERT_TRUE(windowManager) << "openbox did not start on " << server->display();
         }
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -22,6 +22,7 @@
 
 #include "Chrome/TabBarLayout.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -53,14 +54,15 @@ class X11SettingsStackingProcessTest : public ::testing::Test {
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
         windowManager = test::WindowManagerProcess::start(server->display());
         ASSERT_TRUE(windowManager) << "openbox did not start on " << server->display();
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
         notes = client->openWindow("notes color=3465a4 x=100 y=100 w=400 h=300 title=Notes");
         draft = client->openWindow("draft color=8ae234 x=150 y=150 w=400 h=300 title=Draft");
         ASSERT_NE(notes, 0u);
         ASSERT_NE(draft, 0u);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -15,6 +15,7 @@
 #include "Input/KeyboardBindings.h"
 #include "Posix/FilePreferences.h"
 #include "Socket/UnixSocketClient.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
 #include "TestSupport/X11/TestClientProcess.h"
@@ -40,7 +41,8 @@ class X11ShortcutsProcessTest : public ::testing::Test {
         x = xcb_connect(server->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(x), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         ASSERT_TRUE(client);
     }
 
@@ -52,7 +54,7 @@ class X11ShortcutsProcessTest : public ::testing::Test {
 
     void startDaemon() {
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

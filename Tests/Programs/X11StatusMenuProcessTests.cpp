@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DBus/StatusNotifierHost.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
@@ -54,7 +55,7 @@ class X11StatusMenuProcessTest : public ::testing::Test {
         // The daemon finds the bus as every session program does.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

@@ -29,6 +29,7 @@
 #include "Audio/SndfileAudioFiles.h"
 #include "OrvanePlatform/Speech/SpokenSet.h"
 #include "Posix/FilePreferences.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
@@ -107,7 +108,7 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
         savedHome = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
         setenv("HOME", home.c_str(), 1);
         daemon = std::make_unique<test::DaemonProcess>(
-            ORVANE_DAEMON, folder.path(), "daemon",
+            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
             std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
                                      folder.path() + "/data"},
             server->display());

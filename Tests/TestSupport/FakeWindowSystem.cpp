@@ -7,7 +7,7 @@ namespace orvane::testing {
 namespace {
 thread_local std::optional<int32_t> currentLane;
 
-std::string number(double value) {
+std::string numberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
@@ -15,9 +15,9 @@ std::string number(double value) {
 }  // namespace
 
 std::string FakeWindowSystem::Move::describe() const {
-    std::string text =
-        kind + " " + std::to_string(windowID) + " (" + number(frame.x) + ", " + number(frame.y);
-    if (kind == "frame") text += ", " + number(frame.width) + ", " + number(frame.height);
+    std::string text = kind + " " + std::to_string(windowID) + " (" + numberText(frame.x) + ", " +
+                       numberText(frame.y);
+    if (kind == "frame") text += ", " + numberText(frame.width) + ", " + numberText(frame.height);
     text += ") lane " + (lane ? std::to_string(*lane) : std::string("-"));
     return text;
 }

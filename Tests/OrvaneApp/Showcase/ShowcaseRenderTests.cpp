@@ -16,6 +16,7 @@
 #include "Showcase/FloatingAppsShowcase.h"
 #include "Showcase/GesturesShowcase.h"
 #include "Showcase/ShowcaseDrawing.h"
+#include "TestSupport/BuiltPath.h"
 #include "TextSystem.h"
 #include "Theme.h"
 
@@ -81,7 +82,7 @@ TEST(ShowcaseRender, ARestingLoopBlursEachShadowOnce) {
 }
 
 std::filesystem::path framesFolder() {
-    std::filesystem::path folder = ORVANE_SHOWCASE_FRAMES_DIRECTORY;
+    std::filesystem::path folder = test::builtPath(ORVANE_SHOWCASE_FRAMES_DIRECTORY);
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -19,6 +19,7 @@
 #include "Null/NullDesktop.h"
 #include "Null/NullUI.h"
 #include "Sim/ManualRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/FolderProcesses.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "WindowList.h"
@@ -60,7 +61,7 @@ constexpr std::uint32_t onScreen =
     WindowList::optionOnScreenOnly | WindowList::optionExcludeDesktopElements;
 
 std::string fake(const std::string& mode) {
-    return std::string(ORVANE_FAKE_WINDOWLIST_DIRECTORY) + "/fake-windowlist-" + mode;
+    return test::builtPath(ORVANE_FAKE_WINDOWLIST_DIRECTORY) + "/fake-windowlist-" + mode;
 }
 
 /// True once the process is gone and reaped (so no zombie of ours is left).
@@ -84,7 +85,7 @@ class WindowListServiceTest : public ::testing::Test {
 };
 
 TEST_F(WindowListServiceTest, HelperRowsAreTheAnswerAndTheHelperStaysForTheNextQuery) {
-    installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+    installHelper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER));
     const auto all = service.windows();
     const auto shown = service.onScreenFrontToBack();
     EXPECT_EQ(all.size(), 300u);
@@ -118,7 +119,7 @@ TEST_F(WindowListServiceTest, AFailedExchangeFallsBackAndTheNextQueryStartsAFres
             EXPECT_LT(took, std::chrono::seconds(20));
         }
 
-        installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+        installHelper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER));
         EXPECT_EQ(service.onScreenFrontToBack().size(), 240u);
         EXPECT_EQ(own.calls, callsBefore + 1);
         EXPECT_EQ(processes.spawnAttempts(), spawnsBefore + 2);
@@ -143,7 +144,7 @@ TEST_F(WindowListServiceTest, AListAsLongAsTheCapIsAnAnswer) {
 }
 
 TEST_F(WindowListServiceTest, AnEmptyArrayIsAnAnswer) {
-    installHelper(ORVANE_WINDOWLIST);  // the null desktop has no list
+    installHelper(test::builtPath(ORVANE_WINDOWLIST));  // the null desktop has no list
     EXPECT_TRUE(service.windowInfo(onScreen, 0).empty());
     EXPECT_TRUE(service.windows().empty());
     EXPECT_EQ(own.calls, 0);
@@ -181,7 +182,7 @@ TEST_F(WindowListServiceTest, AHelperThatCannotStartLeavesEveryQueryToOurOwnList
 }
 
 TEST_F(WindowListServiceTest, AHelperKilledBetweenQueriesIsReplacedByTheNext) {
-    installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+    installHelper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER));
     ASSERT_EQ(service.windows().size(), 300u);
     const auto first = processes.pids().back();
     ::kill(first, SIGKILL);
@@ -198,7 +199,7 @@ TEST_F(WindowListServiceTest, AHelperKilledBetweenQueriesIsReplacedByTheNext) {
 // Queries from many threads at once each get their own reply: requests and replies never
 // interleave on the pipes, and no exchange fails.
 TEST_F(WindowListServiceTest, ConcurrentQueriesRunOneAfterAnother) {
-    installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+    installHelper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER));
     const auto all = service.windows();
     ASSERT_EQ(all.size(), 300u);
     std::atomic<int> mismatches = 0;
@@ -234,7 +235,7 @@ class SettledList final : public WindowServer {
 // The backend's list answers without a helper; only when it gives no list of dictionaries
 // does the helper (and after it our own list) answer, as without one.
 TEST_F(WindowListServiceTest, ABackendsSettledListAnswersInPlaceOfTheHelper) {
-    installHelper(ORVANE_WINDOWLIST_TEST_HELPER);
+    installHelper(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER));
     SettledList settled;
     WindowListService served{processes, own, WindowListService::readDeadline, &settled};
     settled.answer = PlistArray{PlistDict{{"kCGWindowNumber", 7}}};
@@ -272,7 +273,7 @@ TEST(AppServices, WindowListQueriesGoToTheHelperBesideTheProgramAndFallBackToIts
     EXPECT_TRUE(
         services.windowList.windows().empty());  // no helper, and the null desktop lists nothing
 
-    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+    std::filesystem::create_symlink(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER),
                                     folder.path() / WindowListService::helperFileName);
     EXPECT_EQ(services.windowList.windows().size(), 300u);
 }
@@ -280,7 +281,7 @@ TEST(AppServices, WindowListQueriesGoToTheHelperBesideTheProgramAndFallBackToIts
 TEST(AppServices, WindowListQueriesGoToThePlatformsSettledListWhenItHasOne) {
     testing::TemporaryDirectory folder;
     testing::FolderProcesses processes(folder.path());
-    std::filesystem::create_symlink(ORVANE_WINDOWLIST_TEST_HELPER,
+    std::filesystem::create_symlink(test::builtPath(ORVANE_WINDOWLIST_TEST_HELPER),
                                     folder.path() / WindowListService::helperFileName);
     NullDesktop desktop(1);
     ManualRuntime runtime;

@@ -10,7 +10,7 @@
 namespace orvane {
 namespace {
 
-ArrangeItem app(std::string name) {
+ArrangeItem languageApp(std::string name) {
     return ArrangeItem{ArrangeApp{std::move(name), true}};
 }
 ArrangeItem url(std::string text) {
@@ -20,13 +20,13 @@ ArrangeItem terminal(std::optional<std::string> command = std::nullopt,
                      std::optional<std::string> application = std::nullopt) {
     return ArrangeItem{ArrangeTerminal{std::move(command), std::nullopt, std::move(application)}};
 }
-ArrangeItem window(uint32_t id) {
+ArrangeItem arrangedWindow(uint32_t id) {
     return ArrangeItem{ArrangeWindow{id}};
 }
-ArrangeNode tabs(std::vector<ArrangeItem> items) {
+ArrangeNode arrangedTabs(std::vector<ArrangeItem> items) {
     return ArrangeNode::tabs(std::move(items));
 }
-ArrangeNode hsplit(double ratio, ArrangeNode first, ArrangeNode second) {
+ArrangeNode arrangedHsplit(double ratio, ArrangeNode first, ArrangeNode second) {
     return ArrangeNode::split(SplitAxis::horizontal, ratio, std::move(first), std::move(second));
 }
 
@@ -36,22 +36,25 @@ std::string validation(const ArrangeNode& layout) {
 }
 
 TEST(ArrangeSpecValidation, MessagesInCheckOrder) {
-    std::vector<ArrangeItem> twelve(12, app("A"));
-    std::vector<ArrangeItem> thirteen(13, app("A"));
-    thirteen.front() = app("");
+    std::vector<ArrangeItem> twelve(12, languageApp("A"));
+    std::vector<ArrangeItem> thirteen(13, languageApp("A"));
+    thirteen.front() = languageApp("");
     struct Case {
         ArrangeNode layout;
         std::string message;
     };
     const Case cases[] = {
-        {tabs({}), "layout has no items"},
-        {hsplit(0.5, tabs({}), tabs({})), "layout has no items"},
-        {tabs(twelve), "ok"},
-        {tabs(thirteen), "layout has 13 items; at most 12"},
-        {hsplit(0.5, tabs({app(" \t ")}), tabs({})), "app name is empty"},
-        {hsplit(0.5, tabs({app("Mail")}), tabs({})), "a container has no items"},
-        {hsplit(0.5, tabs({}), tabs({url("ftp://x")})), "not a web address: ftp://x"},
-        {tabs({app("  Mail "), terminal(), window(0)}), "ok"},
+        {arrangedTabs({}), "layout has no items"},
+        {arrangedHsplit(0.5, arrangedTabs({}), arrangedTabs({})), "layout has no items"},
+        {arrangedTabs(twelve), "ok"},
+        {arrangedTabs(thirteen), "layout has 13 items; at most 12"},
+        {arrangedHsplit(0.5, arrangedTabs({languageApp(" \t ")}), arrangedTabs({})),
+         "app name is empty"},
+        {arrangedHsplit(0.5, arrangedTabs({languageApp("Mail")}), arrangedTabs({})),
+         "a container has no items"},
+        {arrangedHsplit(0.5, arrangedTabs({}), arrangedTabs({url("ftp://x")})),
+         "not a web address: ftp://x"},
+        {arrangedTabs({languageApp("  Mail "), terminal(), arrangedWindow(0)}), "ok"},
     };
     for (const auto& [layout, message] : cases) EXPECT_EQ(validation(layout), message);
 }
@@ -61,25 +64,26 @@ TEST(ArrangeSpecValidation, WebAddresses) {
          {"https://example.com", "HTTPS://Example.COM/a?b=c#d", "http://localhost:8080/x",
           "https://user@host.example/", "https://[::1]:8443/", "https://b%C3%BCcher.de",
           "https://bücher.de/seite"}) {
-        EXPECT_EQ(validation(tabs({url(text)})), "ok") << text;
+        EXPECT_EQ(validation(arrangedTabs({url(text)})), "ok") << text;
     }
     for (const char* text :
          {"example.com", "ftp://example.com", "mailto:me@example.com", "https://", "https:///path",
           "https:example.com", "https://:80", "https://user@", "https://exa mple.com",
           "https://example.com/a b", "https://example.com:8o", "https://x.y/%zz",
           "https://x.y/\"q\"", "", " https://x.y", "javascript:alert(1)"}) {
-        EXPECT_EQ(validation(tabs({url(text)})), std::string("not a web address: ") + text) << text;
+        EXPECT_EQ(validation(arrangedTabs({url(text)})), std::string("not a web address: ") + text)
+            << text;
     }
 }
 
 TEST(ArrangeItem, Labels) {
-    EXPECT_EQ(app("Notion").label(), "app Notion");
+    EXPECT_EQ(languageApp("Notion").label(), "app Notion");
     EXPECT_EQ(url("https://x.y").label(), "url https://x.y");
     EXPECT_EQ(terminal("claude", "iTerm").label(), "terminal (iTerm) claude");
     EXPECT_EQ(terminal(std::nullopt, "Ghostty").label(), "terminal (Ghostty)");
     EXPECT_EQ(terminal("make").label(), "terminal make");
     EXPECT_EQ(terminal().label(), "terminal");
-    EXPECT_EQ(window(4294967295u).label(), "window 4294967295");
+    EXPECT_EQ(arrangedWindow(4294967295u).label(), "window 4294967295");
 }
 
 TEST(ArrangeNode, SharesOfPaneSizes) {
@@ -132,7 +136,7 @@ TEST(ArrangeNode, NestingGivesEachPartItsShareOfTheRest) {
     for (const auto& [shares, ratios] : cases) {
         std::vector<ArrangeNode> parts;
         for (std::size_t index = 0; index < shares.size(); ++index)
-            parts.push_back(tabs({window(static_cast<uint32_t>(index))}));
+            parts.push_back(arrangedTabs({arrangedWindow(static_cast<uint32_t>(index))}));
         ArrangeNode nested = ArrangeNode::nest(parts, shares, SplitAxis::vertical);
         const ArrangeNode* node = &nested;
         for (double ratio : ratios) {
@@ -200,9 +204,10 @@ TEST(ArrangeNode, ResolutionDropsWhatDidNotOpen) {
     using IDs = std::vector<std::optional<uint32_t>>;
     const auto none = std::nullopt;
     // The worked example: a 0.6 split of three items beside a vertical split of two.
-    ArrangeNode layout =
-        hsplit(0.6, tabs({app("A"), app("B"), app("C")}),
-               ArrangeNode::split(SplitAxis::vertical, 0.5, tabs({app("D")}), tabs({app("E")})));
+    ArrangeNode layout = arrangedHsplit(
+        0.6, arrangedTabs({languageApp("A"), languageApp("B"), languageApp("C")}),
+        ArrangeNode::split(SplitAxis::vertical, 0.5, arrangedTabs({languageApp("D")}),
+                           arrangedTabs({languageApp("E")})));
     struct Case {
         IDs windowIDs;
         std::optional<ArrangedNode> expected;
@@ -235,8 +240,8 @@ TEST(ArrangeNode, ResolutionDropsWhatDidNotOpen) {
 }
 
 TEST(Arrangement, FocusesTheFirstTerminalThatOpenedElseTheFirstWindow) {
-    ArrangeNode layout =
-        hsplit(0.5, tabs({app("A"), terminal("one")}), tabs({terminal("two"), app("B")}));
+    ArrangeNode layout = arrangedHsplit(0.5, arrangedTabs({languageApp("A"), terminal("one")}),
+                                        arrangedTabs({terminal("two"), languageApp("B")}));
     using IDs = std::vector<std::optional<uint32_t>>;
     struct Case {
         IDs windowIDs;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace commands;
 
-JSONValue::Object objectOf(const std::string& json) {
+JSONValue::Object catalogObject(const std::string& json) {
     auto value = decodeJSON<JSONValue>(json);
     EXPECT_TRUE(value.ok()) << json;
     const auto* object = value.ok() ? value->getIf<JSONValue::Object>() : nullptr;
@@ -146,7 +146,7 @@ TEST(AIToolCatalog, GoldenToolDescriptions) {
 std::string outcome(const std::string& toolName, const std::string& arguments) {
     const AITool* tool = AIToolCatalog::tool(toolName);
     if (!tool) return "no tool " + toolName;
-    auto action = tool->action(objectOf(arguments));
+    auto action = tool->action(catalogObject(arguments));
     if (!action) return "error: " + action.error().message;
     if (action->isDescribeDesktop()) return "describeDesktop";
     return *encodeJSON(*action->commandIfAny(), JSONStyle::compactSorted());
@@ -265,7 +265,8 @@ TEST(AIToolCatalog, BuildsItsCommandWithDefaultsClampsAndMessages) {
 TEST(AIToolCatalog, ParameterlessToolsTakeAnyArguments) {
     for (const auto& tool : AIToolCatalog::all()) {
         if (!tool.parameters.empty()) continue;
-        EXPECT_TRUE(tool.action(objectOf(R"({"unexpected":[1,2],"x":null})")).ok()) << tool.name;
+        EXPECT_TRUE(tool.action(catalogObject(R"({"unexpected":[1,2],"x":null})")).ok())
+            << tool.name;
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 using Refusal = AssistantConfig::Failure;
 
 constexpr const char* helper = "/opt/orvane/orvane-mcp";
-const std::string entry = R"({"command":"\/opt\/orvane\/orvane-mcp","args":[]})";
+const std::string jsonEntry = R"({"command":"\/opt\/orvane\/orvane-mcp","args":[]})";
 const std::string localEntry = R"({"type":"local","command":["\/opt\/orvane\/orvane-mcp"]})";
 
 AssistantConfig jsonConfig(std::string key = "mcpServers") {
@@ -32,33 +32,34 @@ TEST(AssistantConfigJSON, SplicesOnlyTheEntryAndKeepsEveryOtherByte) {
         "{\n  \"mcpServers\": {\n    \"a\": {\"command\": \"x\"},\n"
         "    \"b\": {\"command\": \"y\"}\n  },\n  \"theme\": \"dark\"\n}\n";
     const SpliceCase cases[] = {
-        {"empty object", "mcpServers", true, "{}", R"({"mcpServers":{"orvane":)" + entry + "}}"},
+        {"empty object", "mcpServers", true, "{}",
+         R"({"mcpServers":{"orvane":)" + jsonEntry + "}}"},
         {"white space kept", "mcpServers", true, " \n{ \"theme\" : 1 }\t\n",
-         " \n{\"mcpServers\":{\"orvane\":" + entry + "}, \"theme\" : 1 }\t\n"},
+         " \n{\"mcpServers\":{\"orvane\":" + jsonEntry + "}, \"theme\" : 1 }\t\n"},
         {"empty root-key object", "servers", true, "{\"servers\": {}}",
-         "{\"servers\": {\"orvane\":" + entry + "}}"},
+         "{\"servers\": {\"orvane\":" + jsonEntry + "}}"},
         {"beside other servers", "mcpServers", true, others,
-         "{\n  \"mcpServers\": {\"orvane\":" + entry +
+         "{\n  \"mcpServers\": {\"orvane\":" + jsonEntry +
              ",\n    \"a\": {\"command\": \"x\"},\n    \"b\": {\"command\": \"y\"}\n  },\n"
              "  \"theme\": \"dark\"\n}\n"},
         {"the other entry shape under mcp", "mcp", true, "{}",
          R"({"mcp":{"orvane":)" + localEntry + "}}"},
         {"an escaped root-key name", "mcpServers", true, R"({"mcp\u0053ervers":{}})",
-         R"({"mcp\u0053ervers":{"orvane":)" + entry + "}}"},
+         R"({"mcp\u0053ervers":{"orvane":)" + jsonEntry + "}}"},
         {"identical entry written otherwise", "mcpServers", true,
          "{\"mcpServers\":{\"orvane\": { \"args\": [ ], \"command\": \"/opt/orvane/orvane-mcp\" "
          "}}}",
          std::nullopt},
         {"disconnect the only member", "mcpServers", false,
-         "{\"mcpServers\": {\n  \"orvane\": " + entry + "\n}}", "{\"mcpServers\": {\n  \n}}"},
+         "{\"mcpServers\": {\n  \"orvane\": " + jsonEntry + "\n}}", "{\"mcpServers\": {\n  \n}}"},
         {"disconnect the first of several", "mcpServers", false,
-         "{\"mcpServers\": {\"orvane\": " + entry + ",\n  \"a\": 1}}",
+         "{\"mcpServers\": {\"orvane\": " + jsonEntry + ",\n  \"a\": 1}}",
          "{\"mcpServers\": {\n  \"a\": 1}}"},
         {"disconnect the last of several", "mcpServers", false,
-         "{\"mcpServers\": {\"a\": 1 ,\n  \"orvane\": " + entry + " }}",
+         "{\"mcpServers\": {\"a\": 1 ,\n  \"orvane\": " + jsonEntry + " }}",
          "{\"mcpServers\": {\"a\": 1  }}"},
         {"disconnect between two", "context_servers", false,
-         "{\"context_servers\": {\"a\": 1, \"orvane\": " + entry + ", \"b\": 2}}",
+         "{\"context_servers\": {\"a\": 1, \"orvane\": " + jsonEntry + ", \"b\": 2}}",
          "{\"context_servers\": {\"a\": 1,  \"b\": 2}}"},
         {"disconnect without a root key", "mcpServers", false, "{\"theme\": 1}", std::nullopt},
         {"disconnect without an entry", "mcpServers", false, "{\"mcpServers\": {\"a\": 1}}",
@@ -125,7 +126,7 @@ TEST(AssistantConfigJSON, RefusesWhatItDoesNotFullyUnderstand) {
          Refusal::conflict},
         {"entry that is not an object", "mcpServers", R"({"mcpServers":{"orvane":null}})",
          Refusal::conflict},
-        {"the other shape under mcp", "mcp", "{\"mcp\":{\"orvane\":" + entry + "}}",
+        {"the other shape under mcp", "mcp", "{\"mcp\":{\"orvane\":" + jsonEntry + "}}",
          Refusal::conflict},
     };
     for (const auto& c : cases) {

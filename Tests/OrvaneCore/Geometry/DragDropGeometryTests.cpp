@@ -65,16 +65,18 @@ TEST(DropTargets, NarrowWindowsDivideByOne) {
     EXPECT_TRUE(target->kind.isTab());
 }
 
-PaneNode leaf(std::string id, uint32_t window) {
+PaneNode dragLeaf(std::string id, uint32_t window) {
     return PaneNode::leaf(std::move(id), {window});
 }
 
 TEST(DividerHandles, PreOrderHandlesInTheGaps) {
-    EXPECT_TRUE(D::dividers(leaf("A", 1), Rect{0, 0, 1000, 800}, 10).empty());
+    EXPECT_TRUE(D::dividers(dragLeaf("A", 1), Rect{0, 0, 1000, 800}, 10).empty());
 
     // Root (horizontal 0.5) over a vertical split on the left and a horizontal one on the right.
-    PaneNode left = PaneNode::split("L", SplitAxis::vertical, 0.95, leaf("A", 1), leaf("B", 2));
-    PaneNode right = PaneNode::split("R", SplitAxis::horizontal, 0.5, leaf("C", 3), leaf("D", 4));
+    PaneNode left =
+        PaneNode::split("L", SplitAxis::vertical, 0.95, dragLeaf("A", 1), dragLeaf("B", 2));
+    PaneNode right =
+        PaneNode::split("R", SplitAxis::horizontal, 0.5, dragLeaf("C", 3), dragLeaf("D", 4));
     PaneNode root = PaneNode::split("S", SplitAxis::horizontal, 0.5, left, right);
     const Rect bounds{0, 0, 1010, 800};
     auto handles = D::dividers(root, bounds, 10);

@@ -4,6 +4,7 @@
 
 #include "Codec/JSONCodec.h"
 #include "Geometry/PaneLayoutEngine.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
@@ -12,9 +13,7 @@ using E = PaneLayoutEngine;
 
 const Rect screen{0, 0, 1000, 800};
 
-PaneNode leaf(std::string id, std::vector<uint32_t> windows, int64_t active = 0) {
-    return PaneNode::leaf(std::move(id), std::move(windows), active);
-}
+using testing::leaf;
 
 ResolvedPaneLayout layOut(const PaneNode& root, const Rect& in,
                           std::optional<std::string> zoomed = std::nullopt,

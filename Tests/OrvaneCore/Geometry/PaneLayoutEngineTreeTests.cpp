@@ -5,15 +5,14 @@
 #include "Geometry/PaneLayoutEngine.h"
 #include "Model/OrvaneState.h"
 #include "Support/UUIDSource.h"
+#include "TestSupport/StateBuilder.h"
 
 namespace orvane {
 namespace {
 
 using E = PaneLayoutEngine;
 
-PaneNode leaf(std::string id, std::vector<uint32_t> windows, int64_t active = 0) {
-    return PaneNode::leaf(std::move(id), std::move(windows), active);
-}
+using testing::leaf;
 
 PaneNode hsplit(std::string id, PaneNode a, PaneNode b, double ratio = 0.5) {
     return PaneNode::split(std::move(id), SplitAxis::horizontal, ratio, std::move(a), std::move(b));

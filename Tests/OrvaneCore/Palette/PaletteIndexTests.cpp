@@ -8,7 +8,7 @@ namespace {
 
 using Kind = PaletteItem::Kind;
 
-PaletteItem app(std::string id, std::string title, std::vector<std::string> keywords = {}) {
+PaletteItem paletteApp(std::string id, std::string title, std::vector<std::string> keywords = {}) {
     return {std::move(id),
             Kind::app,
             std::move(title),
@@ -24,7 +24,8 @@ TEST(PaletteIndex, OneEntryPerItemAndKeywordInOrder) {
     EXPECT_TRUE(empty.items.empty() && empty.titles.empty() && empty.subtitles.empty() &&
                 empty.keywords.empty());
 
-    PaletteIndex index({app("app:A", "Alpha"), app("app:B", "Beta", {"second", "two"})});
+    PaletteIndex index(
+        {paletteApp("app:A", "Alpha"), paletteApp("app:B", "Beta", {"second", "two"})});
     ASSERT_EQ(index.subtitles.size(), 2u);
     EXPECT_EQ(index.subtitles[0], FuzzyText(""));
     EXPECT_TRUE(index.keywords[0].empty());
@@ -41,9 +42,11 @@ TEST(PaletteIndex, KindsAndSharedIds) {
     EXPECT_EQ(PaletteItem::sectionTitle(Kind::window), "Windows");
 
     // Nothing removes duplicate ids: both apps named Mail share the boost of "app:Mail".
-    auto sections = PaletteRanking::sections(
-        "mail", {app("app:Mail", "Mail"), app("app:Mail", "Mail"), app("app:Mailer", "Mailer")},
-        {{"app:Mail", 7}});
+    auto sections =
+        PaletteRanking::sections("mail",
+                                 {paletteApp("app:Mail", "Mail"), paletteApp("app:Mail", "Mail"),
+                                  paletteApp("app:Mailer", "Mailer")},
+                                 {{"app:Mail", 7}});
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(sections[0].results[0].score, 170 + 60 + 7);
     EXPECT_EQ(sections[1].results[0].score, 170 + 60 + 7);

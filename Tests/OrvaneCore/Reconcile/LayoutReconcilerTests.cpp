@@ -15,7 +15,7 @@ using testing::StateBuilder;
 
 /// D1 (tiled, workspace W1): pane A with tabs 1 (shown) and 2, pane B with 4 (minimised).
 /// Window 3 belongs to W2, window 5 to W2 but pinned to all workspaces.
-OrvaneState sample() {
+OrvaneState reconcilerSample() {
     return StateBuilder()
         .display("D1")
         .workspace("W1", "One")
@@ -39,7 +39,7 @@ Rect shifted(Rect r, double dx, double dy = 0, double dw = 0, double dh = 0) {
 }
 
 TEST(DesiredLayout, TakesTheEnginesFramesAndHidesWhatIsNotShown) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     const LayoutReconciler::DesiredLayout desired = LayoutReconciler::desiredLayout(state);
     // The minimised window 4 is in neither collection; the pinned window 5 is never hidden.
     EXPECT_EQ(desired.visible, (std::map<uint32_t, Rect>{{1, engineFrame(state, 1)}}));
@@ -64,7 +64,7 @@ TEST(DesiredLayout, AFloatingDisplayWantsNoFramesButStillHidesOtherWorkspaces) {
 }
 
 TEST(DesiredLayout, AHiddenTabOfAPinnedWindowIsStillHidden) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     state.window(2)->pinnedAllWorkspaces = true;
     EXPECT_EQ(LayoutReconciler::desiredLayout(state).hidden, (std::set<uint32_t>{2, 3}));
 }
@@ -116,7 +116,7 @@ TEST(ReconcileTolerance, AcceptsOnlyFramesWithinToleranceOrHeldByALearnedLimit) 
 }
 
 TEST(ReconcilePlan, PlacesAWindowOffByMoreThanTheTolerance) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     const Rect expected = engineFrame(state, 1);
     const std::set<uint32_t> existing{1, 2, 3, 4, 5};
 
@@ -134,7 +134,7 @@ TEST(ReconcilePlan, PlacesAWindowOffByMoreThanTheTolerance) {
 }
 
 TEST(ReconcilePlan, WantedWindowsThatAreMissingOrParked) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     const Rect expected = engineFrame(state, 1);
     // Not listed by the window system any more: nothing to do.
     EXPECT_TRUE(LayoutReconciler::plan(state, {}, {2, 3}, 3.0).isClean());
@@ -152,7 +152,7 @@ TEST(ReconcilePlan, WantedWindowsThatAreMissingOrParked) {
 }
 
 TEST(ReconcilePlan, ParksUnwantedWindowsThatShowAndOrdersTheViolations) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     const Rect expected = engineFrame(state, 1);
     const Rect sliver{997.5, 100, 400, 300};  // 2.5 points show
     const std::map<uint32_t, Rect> onScreen{
@@ -193,7 +193,7 @@ TEST(ReconcilePlan, AHiddenTabOfAFrozenHomeIsForeignWhenThatHomeIsNotActive) {
 }
 
 TEST(ReconcilePlan, LeavesADisplayAloneWhileAWindowIsInTheUsersFullScreenThere) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     state.window(4)->setMinimized(false);
     state.window(4)->setInUserFullScreen(true);
     const std::map<uint32_t, Rect> onScreen{{4, Rect{0, 0, 1000, 800}},
@@ -210,7 +210,7 @@ TEST(ReconcilePlan, AnEmptyStateIsClean) {
 }
 
 TEST(LooseWindows, NamesDocumentsOnATiledDisplayThatNoPaneHolds) {
-    OrvaneState state = sample();
+    OrvaneState state = reconcilerSample();
     state.windows[6] = state.windows.at(1);
     state.window(6)->id = 6;
     state.windows[7] = state.windows.at(6);

@@ -9,12 +9,12 @@
 namespace orvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using Placement = ReconcilePlan::Placement;
 
-Clock::time_point at(double seconds) {
-    return Clock::time_point{} +
-           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+SteadyClock::time_point at(double seconds) {
+    return SteadyClock::time_point{} + std::chrono::duration_cast<SteadyClock::duration>(
+                                           std::chrono::duration<double>(seconds));
 }
 
 const Rect target{100, 50, 700, 500};

@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 /// Main (active) and Dev, both hidden from no display; windows of com.example.app (the
 /// builder's app) 1 and 2 on Main, 3 on Dev; 4 is transient, 5 pinned to all; 6 is of
 /// another app.
-OrvaneState sample() {
+OrvaneState pinsSample() {
     return StateBuilder()
         .display("D1")
         .workspace("1", "Main")
@@ -32,7 +32,7 @@ OrvaneState sample() {
 }
 
 TEST(PinApp, StoresTheWorkspaceIdentifierAndReplacesAnEarlierPin) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     state.setAppWorkspacePins(
         {AppWorkspacePin{"com.example.app", "App", "1"}, AppWorkspacePin{"com.b", "B", "1"}});
     auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "DEV", false});
@@ -48,7 +48,7 @@ TEST(PinApp, StoresTheWorkspaceIdentifierAndReplacesAnEarlierPin) {
 }
 
 TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
     const auto& windows = pinned->state.windows;
@@ -68,7 +68,7 @@ TEST(PinApp, MovesTheOpenDocumentsInAscendingOrderWithOneCheckpoint) {
 }
 
 TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     state.activeWorkspaceID = "1";
     auto pinned = StateReducer::reducePinApp(state, {"com.example.app", "App", "Dev", true});
     ASSERT_TRUE(pinned.ok());
@@ -76,7 +76,7 @@ TEST(PinApp, MovingWindowsOffTheScreenCarriesTheMovesEffects) {
 }
 
 TEST(UnpinApp, RemovesThePinAndTheTableWithTheLastPin) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     state.setAppWorkspacePins({AppWorkspacePin{"com.example.app", "App", "2"}});
     auto unpinned = StateReducer::reduceUnpinApp(state, {"com.example.app"});
     ASSERT_TRUE(unpinned.ok());
@@ -92,7 +92,7 @@ TEST(UnpinApp, RemovesThePinAndTheTableWithTheLastPin) {
 }
 
 TEST(RoutePinnedArrivals, MovesArrivalsToThePinnedWorkspaceFirstPinWinning) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     state.appPins = std::vector<AppWorkspacePin>{{"com.example.app", "App", "2"},
                                                  {"com.example.app", "App", "1"}};
     std::vector<SideEffect> effects;
@@ -102,7 +102,7 @@ TEST(RoutePinnedArrivals, MovesArrivalsToThePinnedWorkspaceFirstPinWinning) {
 }
 
 TEST(RoutePinnedArrivals, LeavesAloneAppsAwaitedAsTabsAndPinsToMissingWorkspaces) {
-    OrvaneState state = sample();
+    OrvaneState state = pinsSample();
     state.setAppWorkspacePins(
         {AppWorkspacePin{"com.example.app", "App", "2"}, AppWorkspacePin{"com.other", "O", "9"}});
     ClosedTabSlot expected{"com.example.app", "", "3", "D1", "D1", "P", 0, {}, {}, {}, true};

@@ -31,7 +31,7 @@ ArrangedNode sideBySide(std::vector<uint32_t> left, std::vector<uint32_t> right)
 }
 
 /// D1 shows W1 ("Main") with windows 1 and 2 side by side; W2 ("Other") holds 3 and 4 on D1.
-OrvaneState twoWorkspaces() {
+OrvaneState arrangedTwoWorkspaces() {
     return StateBuilder()
         .display("D1")
         .display("D2")
@@ -45,7 +45,7 @@ OrvaneState twoWorkspaces() {
 }
 
 TEST(ApplyArrangement, ChecksTheWorkspaceThenTheDisplayThenTheWindowsInTreeOrder) {
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     struct Case {
         Arrangement arrangement;
         std::string message;
@@ -63,7 +63,7 @@ TEST(ApplyArrangement, ChecksTheWorkspaceThenTheDisplayThenTheWindowsInTreeOrder
 
 TEST(ApplyArrangement, OnTheActiveWorkspaceTheArrangementTakesTheRightHalf) {
     DeterministicIDs ids;
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     const ReduceResult result =
         StateReducer::reduceApplyArrangement(state, {arrange("MAIN", "D1", sideBySide({3}, {4}))});
     ASSERT_TRUE(result.ok());
@@ -86,7 +86,7 @@ TEST(ApplyArrangement, OnTheActiveWorkspaceTheArrangementTakesTheRightHalf) {
 
 TEST(ApplyArrangement, OnAnEmptyTiledDisplayTheArrangementIsTheWholeTree) {
     DeterministicIDs ids;
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     const ReduceResult result = StateReducer::reduceApplyArrangement(
         state, {arrange("W1", "D2", ArrangedNode::tabs({3, 1}), 1u)});
     ASSERT_TRUE(result.ok());
@@ -135,7 +135,7 @@ TEST(ApplyArrangement, AFloatingDisplayBecomesTiledWithItsOtherDocumentsOnTheLef
 
 TEST(ApplyArrangement, TheFocusWindowChoosesTheShownTabAndTheActivePane) {
     DeterministicIDs ids;
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     const ArrangedNode root = ArrangedNode::split(SplitAxis::vertical, 0.7, ArrangedNode::tabs({1}),
                                                   ArrangedNode::tabs({3, 2, 4}));
     ReduceResult result =
@@ -153,7 +153,7 @@ TEST(ApplyArrangement, TheFocusWindowChoosesTheShownTabAndTheActivePane) {
 
 TEST(ApplyArrangement, AWindowNamedTwiceKeepsItsFirstPlaceOnly) {
     DeterministicIDs ids;
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     const ArrangedNode root = sideBySide({3, 1, 3}, {1, 4});
     const ReduceResult result =
         StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", root, 1u)});
@@ -164,7 +164,7 @@ TEST(ApplyArrangement, AWindowNamedTwiceKeepsItsFirstPlaceOnly) {
 }
 
 TEST(ApplyArrangement, AnotherWorkspaceIsSwitchedToAndTheFocusWindowFocused) {
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = arrangedTwoWorkspaces();
     const ReduceResult result = StateReducer::reduceApplyArrangement(
         state, {arrange("W2", "D2", ArrangedNode::tabs({1}), 1u)});
     ASSERT_TRUE(result.ok());
@@ -175,7 +175,7 @@ TEST(ApplyArrangement, AnotherWorkspaceIsSwitchedToAndTheFocusWindowFocused) {
 }
 
 TEST(ApplyArrangement, WhileCheckpointFrozenNothingIsPersisted) {
-    OrvaneState state = twoWorkspaces();
+    OrvaneState state = arrangedTwoWorkspaces();
     state.checkpointFrozen = true;
     const ReduceResult result =
         StateReducer::reduceApplyArrangement(state, {arrange("W1", "D2", ArrangedNode::tabs({}))});

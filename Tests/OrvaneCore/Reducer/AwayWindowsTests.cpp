@@ -19,7 +19,7 @@ using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// D1: pane P with tabs 1 (shown) and 2, pane A with 3. D2: pane M with 4.
-OrvaneState sample(const std::function<void(DisplayLayout&)>& editD1 = {}) {
+OrvaneState awaySample(const std::function<void(DisplayLayout&)>& editD1 = {}) {
     DisplayLayout d1 = testing::tiledLayout(hsplit("S", 0.5, leaf("P", {1, 2}), leaf("A", {3})));
     if (editD1) editD1(d1);
     return settled(StateBuilder()
@@ -44,7 +44,7 @@ Rect slot(const OrvaneState& state, const std::string& display, uint32_t windowI
 }
 
 TEST(AwayPlaceholders, OnlyTheShownTabOfAPaneGetsOne) {
-    OrvaneState state = sample();
+    OrvaneState state = awaySample();
     state.window(2)->setMinimized(true);
     EXPECT_TRUE(StateReducer::awayPlaceholders(state).empty());
 
@@ -56,7 +56,7 @@ TEST(AwayPlaceholders, OnlyTheShownTabOfAPaneGetsOne) {
 }
 
 TEST(AwayPlaceholders, ReasonsAndOrderByPaneAcrossDisplays) {
-    OrvaneState state = sample();
+    OrvaneState state = awaySample();
     state.window(1)->setMinimized(true);
     state.window(1)->setInUserFullScreen(true);
     state.window(3)->setInUserFullScreen(true);
@@ -74,7 +74,7 @@ TEST(AwayPlaceholders, ReasonsAndOrderByPaneAcrossDisplays) {
 }
 
 TEST(AwayPlaceholders, NoneForFloatingContainersFloatingDisplaysOrPanesHiddenByAZoom) {
-    OrvaneState zoomed = sample([](DisplayLayout& layout) { layout.zoomedPaneID = "A"; });
+    OrvaneState zoomed = awaySample([](DisplayLayout& layout) { layout.zoomedPaneID = "A"; });
     zoomed.window(1)->setMinimized(true);
     zoomed.window(3)->setMinimized(true);
     const std::vector<AwayPlaceholder> onlyZoomed = StateReducer::awayPlaceholders(zoomed);
@@ -82,20 +82,20 @@ TEST(AwayPlaceholders, NoneForFloatingContainersFloatingDisplaysOrPanesHiddenByA
     EXPECT_EQ(onlyZoomed[0].windowID, 3u);
 
     OrvaneState container =
-        sample([](DisplayLayout& layout) { layout.floatingPane = leaf("floating-F", {5}); });
+        awaySample([](DisplayLayout& layout) { layout.floatingPane = leaf("floating-F", {5}); });
     container.windows[5] = container.windows.at(1);
     container.window(5)->id = 5;
     container.window(5)->setMinimized(true);
     EXPECT_TRUE(StateReducer::awayPlaceholders(container).empty());
 
     OrvaneState floating =
-        sample([](DisplayLayout& layout) { layout.mode = DisplayMode::floating; });
+        awaySample([](DisplayLayout& layout) { layout.mode = DisplayMode::floating; });
     floating.window(1)->setMinimized(true);
     EXPECT_TRUE(StateReducer::awayPlaceholders(floating).empty());
 }
 
 TEST(RestoreMinimized, TheShownTabComesBackWithoutParkingItself) {
-    OrvaneState state = sample();
+    OrvaneState state = awaySample();
     state.window(1)->setMinimized(true);
     auto result = StateReducer::reduceRestoreMinimized(state, {1});
     ASSERT_TRUE(result.ok());
@@ -105,7 +105,7 @@ TEST(RestoreMinimized, TheShownTabComesBackWithoutParkingItself) {
 }
 
 TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) {
-    OrvaneState state = sample();
+    OrvaneState state = awaySample();
     state.window(2)->setMinimized(true);
     state.window(2)->setInUserFullScreen(true);
     auto result = StateReducer::reduceRestoreMinimized(state, {2});
@@ -117,7 +117,7 @@ TEST(RestoreMinimized, AHiddenTabIsShownAndThePreviousTabParkedAfterTheTabBars) 
 }
 
 TEST(RestoreMinimized, OutsideAnyPaneOnlyClearsTheFlagAndFollowsTheCheckpointFlag) {
-    OrvaneState state = sample();
+    OrvaneState state = awaySample();
     state.windows[9] = state.windows.at(1);
     state.window(9)->id = 9;
     state.window(9)->setMinimized(true);

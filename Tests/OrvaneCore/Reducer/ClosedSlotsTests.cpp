@@ -15,7 +15,7 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::vsplit;
 
-std::function<void(WindowRecord&)> app(std::string bundleID, std::string title = "") {
+std::function<void(WindowRecord&)> slotApp(std::string bundleID, std::string title = "") {
     return [bundleID, title](WindowRecord& w) {
         w.bundleID = bundleID;
         if (!title.empty()) w.title = title;
@@ -52,7 +52,7 @@ TEST(ClosedSlots, RecordingRemembersTheNeighbourOfALastTab) {
                             .tree("W1", "D1",
                                   hsplit("S", 0.3, leaf("A", {1}),
                                          vsplit("V", 0.6, leaf("B", {2}), leaf("C", {3}))))
-                            .window(1, "W1", "D1", app("a", "One"))
+                            .window(1, "W1", "D1", slotApp("a", "One"))
                             .windows("W1", "D1", {2, 3})
                             .build();
     OrvaneState left = state;
@@ -70,7 +70,7 @@ TEST(ClosedSlots, RecordingRemembersTheNeighbourOfALastTab) {
                             .tree("W1", "D1",
                                   hsplit("S", 0.4, vsplit("V", 0.5, leaf("X", {4}), leaf("Y", {5})),
                                          leaf("Z", {6})))
-                            .window(6, "W1", "D1", app("a", "Six"))
+                            .window(6, "W1", "D1", slotApp("a", "Six"))
                             .windows("W1", "D1", {4, 5})
                             .build();
     StateReducer::recordClosedSlots({6}, right);
@@ -89,11 +89,11 @@ TEST(ClosedSlots, RecordingTabsOfOnePane) {
             .display("D1")
             .workspace("W1", "One")
             .tree("W1", "D1", hsplit("S", 0.5, leaf("P", {1, 2, 3}), leaf("Q", {4, 5})))
-            .window(1, "W1", "D1", app("a", "One"))
-            .window(2, "W1", "D1", app("b", "Two"))
-            .window(3, "W1", "D1", app("c", "Three"))
-            .window(4, "W1", "D1", app("d", "Four"))
-            .window(5, "W1", "D1", app("e", "Five"));
+            .window(1, "W1", "D1", slotApp("a", "One"))
+            .window(2, "W1", "D1", slotApp("b", "Two"))
+            .window(3, "W1", "D1", slotApp("c", "Three"))
+            .window(4, "W1", "D1", slotApp("d", "Four"))
+            .window(5, "W1", "D1", slotApp("e", "Five"));
     // One tab of three: its position, no neighbour.
     OrvaneState one = base.build();
     StateReducer::recordClosedSlots({2}, one);
@@ -108,7 +108,7 @@ TEST(ClosedSlots, RecordingTabsOfOnePane) {
                   withNeighbour(slot("e", "Five", "Q", 0), "P", SplitEdge::right, 0.5)}));
 
     // The same app: the lower window's slot wins, with the neighbour.
-    OrvaneState same = base.window(5, "W1", "D1", app("d", "Five")).build();
+    OrvaneState same = base.window(5, "W1", "D1", slotApp("d", "Five")).build();
     StateReducer::recordClosedSlots({4, 5}, same);
     EXPECT_EQ(same.closedTabSlots(), std::vector<ClosedTabSlot>{withNeighbour(
                                          slot("d", "Four", "Q", 0), "P", SplitEdge::right, 0.5)});
@@ -126,7 +126,7 @@ TEST(ClosedSlots, RecordingEveryDisplaySetAndTheCap) {
             .workspace("W1", "One")
             .tree("W1", "D1", leaf("P", {1, 2}))
             .layoutUnder("D1+D2", "W1", "D1", testing::tiledLayout(leaf("R", {1, 3})))
-            .window(1, "W1", "D1", app("a", "One"))
+            .window(1, "W1", "D1", slotApp("a", "One"))
             .windows("W1", "D1", {2, 3})
             .build();
     std::vector<ClosedTabSlot> old;
@@ -156,7 +156,7 @@ StateBuilder restoreBase() {
         .workspace("W2", "Two")
         .tree("W1", "D1", hsplit("S", 0.5, leaf("P", {1, 2, 3}, 1), leaf("Q", {4})), "Q")
         .windows("W1", "D1", {1, 2, 3, 4})
-        .window(10, "W1", "D1", app("a", "Mail"));
+        .window(10, "W1", "D1", slotApp("a", "Mail"));
 }
 
 TEST(ClosedSlots, RestoringIntoAnExistingPane) {
@@ -271,7 +271,7 @@ TEST(ClosedSlots, RestoringIntoTheFloatingContainer) {
                             .workspace("W1", "One")
                             .layout("W1", "D1", layout)
                             .windows("W1", "D1", {1, 5, 6})
-                            .window(10, "W1", "D1", app("a"))
+                            .window(10, "W1", "D1", slotApp("a"))
                             .build();
     ClosedTabSlot expected = slot("a", "", "floating-F", 1);
     expected.expected = true;
@@ -287,7 +287,7 @@ TEST(ClosedSlots, RestoringIntoTheFloatingContainer) {
 }
 
 TEST(ClosedSlots, TwoNewWindowsTakeTwoSlotsAndDoNotDisplaceEachOther) {
-    OrvaneState state = restoreBase().window(11, "W1", "D1", app("a", "Mail")).build();
+    OrvaneState state = restoreBase().window(11, "W1", "D1", slotApp("a", "Mail")).build();
     state.setClosedTabSlots({slot("a", "Mail", "P", 1), slot("a", "Mail", "P", 1)});
     StateReducer::RestoredSlots restored = StateReducer::restoreClosedSlots(state);
     EXPECT_EQ(restored.placed, (std::set<uint32_t>{10, 11}));

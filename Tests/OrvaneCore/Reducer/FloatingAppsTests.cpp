@@ -32,7 +32,7 @@ bool endsWithCheckpoint(const std::vector<SideEffect>& effects) {
            only<effects::PersistCheckpoint>(effects).size() == 1;
 }
 
-std::function<void(WindowRecord&)> app(std::string bundleID) {
+std::function<void(WindowRecord&)> floatingApp(std::string bundleID) {
     return [bundleID](WindowRecord& w) { w.bundleID = bundleID; };
 }
 
@@ -42,9 +42,9 @@ StateBuilder floatingBase() {
         .display("D1")
         .workspace("W1", "One")
         .tree("W1", "D1", hsplit("S", 0.5, leaf("A", {1, 2}), leaf("B", {3})))
-        .window(1, "W1", "D1", app("com.float"))
+        .window(1, "W1", "D1", floatingApp("com.float"))
         .window(2, "W1", "D1")
-        .window(3, "W1", "D1", app("com.float"));
+        .window(3, "W1", "D1", floatingApp("com.float"));
 }
 
 TEST(FloatingApps, RegisteringAnAppWithoutWindows) {

@@ -17,7 +17,7 @@ using testing::leaf;
 using testing::StateBuilder;
 using testing::tiledLayout;
 
-std::function<void(WindowRecord&)> app(std::string bundleID) {
+std::function<void(WindowRecord&)> arrivingApp(std::string bundleID) {
     return [bundleID](WindowRecord& w) { w.bundleID = bundleID; };
 }
 
@@ -53,9 +53,9 @@ TEST(FloatingArrivals, OneExpectationCentresOneDocumentWindow) {
                                         w.bundleID = "a";
                                         w.kind.reset();
                                     })
-                            .window(7, "W1", "D1", app("a"))
-                            .window(9, "W1", "D1", app("a"))
-                            .window(8, "W1", "D1", app("b"))
+                            .window(7, "W1", "D1", arrivingApp("a"))
+                            .window(9, "W1", "D1", arrivingApp("a"))
+                            .window(8, "W1", "D1", arrivingApp("b"))
                             .build();
     state.setExpectedCentrings({{"a"}, {"c"}});
     const OrvaneState before = state;
@@ -78,8 +78,8 @@ StateBuilder arrivalsBase() {
         .workspace("W2", "Two")
         .tree("W1", "D1", leaf("A", {1}))
         .windows("W1", "D1", {1})
-        .window(10, "W2", "D1", app("com.float"))
-        .window(11, "W9", "D1", app("com.float"))
+        .window(10, "W2", "D1", arrivingApp("com.float"))
+        .window(11, "W9", "D1", arrivingApp("com.float"))
         .window(12, "W1", "D1",
                 [](WindowRecord& w) {
                     w.bundleID = "com.float";
@@ -124,8 +124,10 @@ TEST(FloatingArrivals, AdoptingStrays) {
     DeterministicIDs ids;
     DisplayLayout loose = tiledLayout(leaf("A", {1, 15}));
     loose.floatingPane = leaf("floating-F", {15});
-    OrvaneState state =
-        arrivalsBase().layout("W1", "D1", loose).window(15, "W1", "D1", app("com.float")).build();
+    OrvaneState state = arrivalsBase()
+                            .layout("W1", "D1", loose)
+                            .window(15, "W1", "D1", arrivingApp("com.float"))
+                            .build();
     state.windows.erase(11);
     std::vector<SideEffect> effects;
     // No floating apps: only the container tabs leave the tiled trees.
@@ -153,8 +155,8 @@ TEST(FloatingArrivals, ContainerTabsOnAFloatingModeDisplayAreNotStrays) {
                             .display("D1")
                             .workspace("W1", "One")
                             .layout("W1", "D1", floatingMode)
-                            .window(15, "W1", "D1", app("com.float"))
-                            .window(16, "W1", "D1", app("com.float"))
+                            .window(15, "W1", "D1", arrivingApp("com.float"))
+                            .window(16, "W1", "D1", arrivingApp("com.float"))
                             .build();
     state.setFloatingApps({FloatingApp{"com.float", "Float"}});
     const OrvaneState before = state;

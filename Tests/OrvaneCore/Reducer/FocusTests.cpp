@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 
 /// Main (active) on D1: pane A with 1, pane B with tabs 2 (shown) and 4. Dev: pane C with
 /// tabs 3 (shown) and 5.
-OrvaneState sample(const std::function<void(DisplayLayout&)>& editMain = {}) {
+OrvaneState focusSample(const std::function<void(DisplayLayout&)>& editMain = {}) {
     DisplayLayout main = testing::tiledLayout(hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 4})));
     if (editMain) editMain(main);
     return settled(StateBuilder()
@@ -40,7 +40,7 @@ OrvaneState sample(const std::function<void(DisplayLayout&)>& editMain = {}) {
 }
 
 TEST(FocusChanged, AnUnknownWindowChangesNothingAndFocusWindowFailsForIt) {
-    OrvaneState state = sample();
+    OrvaneState state = focusSample();
     auto changed = StateReducer::reduceFocusChanged(state, {9});
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(changed->effects.empty());
@@ -50,7 +50,7 @@ TEST(FocusChanged, AnUnknownWindowChangesNothingAndFocusWindowFailsForIt) {
 }
 
 TEST(FocusChanged, AWindowOfAHiddenWorkspaceSwitchesThereThenSelectsItsTab) {
-    OrvaneState state = sample();
+    OrvaneState state = focusSample();
     auto result = StateReducer::reduceFocusChanged(state, {5});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state.activeWorkspaceID, "2");
@@ -63,7 +63,7 @@ TEST(FocusChanged, AWindowOfAHiddenWorkspaceSwitchesThereThenSelectsItsTab) {
 }
 
 TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
-    OrvaneState state = sample();
+    OrvaneState state = focusSample();
     state.window(3)->pinnedAllWorkspaces = true;
     auto pinned = StateReducer::reduceFocusChanged(state, {3});
     ASSERT_TRUE(pinned.ok());
@@ -88,7 +88,7 @@ TEST(FocusChanged, PinnedWindowsAndWindowsOnTheirFrozenHomeCauseNoSwitch) {
 }
 
 TEST(FocusChanged, TheActiveTabOnlyRecordsItsPaneAnotherTabIsSelected) {
-    OrvaneState state = sample();
+    OrvaneState state = focusSample();
     auto active = StateReducer::reduceFocusChanged(state, {2});
     ASSERT_TRUE(active.ok());
     EXPECT_TRUE(active->effects.empty());
@@ -103,7 +103,7 @@ TEST(FocusChanged, TheActiveTabOnlyRecordsItsPaneAnotherTabIsSelected) {
 }
 
 TEST(FocusChanged, AWindowOutsideTheZoomedPaneEndsTheZoom) {
-    OrvaneState state = sample([](DisplayLayout& layout) { layout.zoomedPaneID = "A"; });
+    OrvaneState state = focusSample([](DisplayLayout& layout) { layout.zoomedPaneID = "A"; });
     auto inside = StateReducer::reduceFocusChanged(state, {1});
     ASSERT_TRUE(inside.ok());
     EXPECT_EQ(layoutOf(inside->state, "1", "D1").zoomedPaneID, "A");
@@ -119,7 +119,7 @@ TEST(FocusChanged, AWindowOutsideTheZoomedPaneEndsTheZoom) {
 }
 
 TEST(FocusChanged, TheFloatingContainerComesBackOrIsPutAway) {
-    OrvaneState away = sample([](DisplayLayout& layout) {
+    OrvaneState away = focusSample([](DisplayLayout& layout) {
         layout.floatingPane = leaf("floating-F", {6});
         layout.setFloatingPutAway(true);
     });
@@ -156,7 +156,7 @@ TEST(FocusWindow, UnparksAWindowNoPaneHoldsAndEndsWithOneFocus) {
               ParkingGeometry::shownFrame(state.windows.at(7), state.displays));
 
     // A window of a hidden workspace: the switch's effects, then exactly one focus, last.
-    auto hidden = StateReducer::reduceFocusWindow(sample(), {5});
+    auto hidden = StateReducer::reduceFocusWindow(focusSample(), {5});
     ASSERT_TRUE(hidden.ok());
     const Lines lines = outline(hidden->effects);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

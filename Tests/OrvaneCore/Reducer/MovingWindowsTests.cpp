@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 
 /// Main (active) on D1: pane A with tabs 1 (shown) and 2, pane B with 4. Dev: pane C with 3.
 /// Ops has no layout; window 6 of Ops is in no tree.
-OrvaneState sample() {
+OrvaneState movingSample() {
     return settled(StateBuilder()
                        .display("D1")
                        .workspace("1", "Main")
@@ -38,7 +38,7 @@ OrvaneState sample() {
 }
 
 TEST(MoveWindow, ToItsOwnWorkspaceByNameDoesNothing) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     auto result = StateReducer::reduceMoveWindow(state, {1, "main"});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
@@ -46,14 +46,14 @@ TEST(MoveWindow, ToItsOwnWorkspaceByNameDoesNothing) {
 }
 
 TEST(MoveWindow, UnknownWindowOrWorkspaceFails) {
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), {9, "Dev"}).error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(movingSample(), {9, "Dev"}).error()),
               "Window not found: 9");
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(sample(), {1, "Nope"}).error()),
+    EXPECT_EQ(errorDescription(StateReducer::reduceMoveWindow(movingSample(), {1, "Nope"}).error()),
               "Workspace not found: Nope");
 }
 
 TEST(MoveWindow, OffTheActiveWorkspaceParksItAndRevealsTheNextTab) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(outline(result->effects),
@@ -66,7 +66,7 @@ TEST(MoveWindow, OffTheActiveWorkspaceParksItAndRevealsTheNextTab) {
 }
 
 TEST(MoveWindow, OntoTheActiveWorkspaceShowsItAndParksTheOtherTabsOfItsPane) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     state.window(2)->setMinimized(true);  // an away tab is not parked
     auto result = StateReducer::reduceMoveWindow(state, {3, "1"});
     ASSERT_TRUE(result.ok());
@@ -79,7 +79,7 @@ TEST(MoveWindow, OntoTheActiveWorkspaceShowsItAndParksTheOtherTabsOfItsPane) {
 
 TEST(MoveWindow, BetweenHiddenWorkspacesOnlyChangesTheModel) {
     testing::DeterministicIDs ids;
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     auto result = StateReducer::reduceMoveWindow(state, {3, "Ops"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(outline(result->effects), Lines{"checkpoint"});
@@ -91,7 +91,7 @@ TEST(MoveWindow, BetweenHiddenWorkspacesOnlyChangesTheModel) {
 }
 
 TEST(MoveWindow, APinnedWindowMovesInTheModelOnly) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     state.window(1)->pinnedAllWorkspaces = true;
     auto result = StateReducer::reduceMoveWindow(state, {1, "Dev"});
     ASSERT_TRUE(result.ok());
@@ -100,7 +100,7 @@ TEST(MoveWindow, APinnedWindowMovesInTheModelOnly) {
 }
 
 TEST(MoveWindow, ATransientWindowJoinsNoTree) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     state.window(4)->kind = WindowKind::transient;
     auto result = StateReducer::reduceMoveWindow(state, {4, "Dev"});
     ASSERT_TRUE(result.ok());
@@ -150,7 +150,7 @@ TEST(MoveWindow, AFloatingWindowStaysFloatingOnTheTargetWorkspace) {
 }
 
 TEST(PinWindow, PinningUnparksAndUnpinningParksOnlyAWindowOfAnotherWorkspace) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     auto pinned = StateReducer::reducePinWindow(state, {3, true});
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(outline(pinned->effects), (Lines{"unpark[3]", "checkpoint"}));
@@ -167,7 +167,7 @@ TEST(PinWindow, PinningUnparksAndUnpinningParksOnlyAWindowOfAnotherWorkspace) {
 }
 
 TEST(SetWindowFloating, SkipsWhatCannotOrNeedNotChange) {
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     EXPECT_EQ(errorDescription(
                   StateReducer::reduceSetWindowFloating(state, {9, true, std::nullopt}).error()),
               "Window not found: 9");
@@ -184,7 +184,7 @@ TEST(SetWindowFloating, SkipsWhatCannotOrNeedNotChange) {
 
 TEST(SetWindowFloating, FloatsATiledWindowAndBringsItForward) {
     testing::DeterministicIDs ids;
-    OrvaneState state = sample();
+    OrvaneState state = movingSample();
     auto floated = StateReducer::reduceSetWindowFloating(state, {4, true, std::nullopt});
     ASSERT_TRUE(floated.ok());
     EXPECT_TRUE(StateReducer::floatingContainerWindowIDs(floated->state, false).count(4));

@@ -23,7 +23,7 @@ using testing::leaf;
 using testing::observed;
 using testing::StateBuilder;
 
-OrvaneState sample() {
+OrvaneState entrySample() {
     return StateBuilder()
         .display("D1")
         .display("D2")
@@ -41,28 +41,28 @@ std::string messageOf(const ReduceResult& result) {
 }
 
 TEST(ReducerEntry, APassedThroughCommandReturnsTheNormalisedState) {
-    OrvaneState state = sample();
+    OrvaneState state = entrySample();
     state.pinnedDisplayUUIDs.insert("GONE");
     state.windows.at(1).displayUUID = "D2";  // its tree is on D1
     auto result = checkedReduce(state, commands::Ping{});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->effects.empty());
-    OrvaneState expected = sample();
+    OrvaneState expected = entrySample();
     EXPECT_EQ(result->state, expected);
 }
 
 TEST(ReducerEntry, AFailureCarriesNoState) {
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     auto result = checkedReduce(state, commands::SetVoiceWord{" \n", {}});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), StateError(stateErrors::InvalidArgument{"A voice word needs text"}));
-    EXPECT_EQ(state, sample());
+    EXPECT_EQ(state, entrySample());
 }
 
 // Titles the platform observes are arbitrary bytes: they enter the model repaired, so the
 // state can still be saved.
 TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     std::vector<WindowRecord> windows = observed(state);
     windows[0].title = "caf\xE9";
     auto synced = StateReducer::syncObserved(state, state.displays, windows, {});
@@ -78,7 +78,7 @@ TEST(ReducerEntry, TextThatIsNotUTF8IsRepairedBeforeItEntersTheModel) {
 // What the desktop shows is the platform's and is cut to the bound, on a character's
 // boundary, so that the model keeps following it; what a client asks to store is refused.
 TEST(ReducerEntry, OverLongObservedTextsAreCutAndOtherTextsRefused) {
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     std::vector<WindowRecord> windows = observed(state);
     windows[0].title = std::string(999, 'x') + "\u00e9\u00e9";  // 1001 characters
     windows[0].documentPath = "/" + std::string(5000, 'd');
@@ -102,7 +102,7 @@ TEST(ReducerEntry, OverLongObservedTextsAreCutAndOtherTextsRefused) {
 // be encoded: commands carrying it are refused, whichever way they were built. What sane
 // commands give is always read back.
 TEST(ReducerEntry, GeometryOutsideTenMillionPointsIsRefused) {
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     auto withDisplayX = [&](double x) {
         std::vector<DisplayInfo> displays = state.displays;
         displays[0].frame.x = x;
@@ -214,7 +214,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
                                                          "applyArrangement"};
     const std::set<std::string_view> liveSyncRules{"syncLiveSnapshot", "completeTopologyChange"};
     ASSERT_EQ(passedThrough.size(), 29u);
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     int passed = 0;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (
@@ -247,7 +247,7 @@ TEST(ReducerEntry, EveryCommandPassesThroughFailsClearlyOrHasARule) {
 }
 
 TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
-    auto frozen = checkedReduce(sample(), commands::BeginTopologyChange{});
+    auto frozen = checkedReduce(entrySample(), commands::BeginTopologyChange{});
     ASSERT_TRUE(frozen.ok());
     EXPECT_TRUE(frozen->state.checkpointFrozen);
     EXPECT_TRUE(frozen->effects.empty());
@@ -258,7 +258,7 @@ TEST(ReducerEntry, BeginTopologyChangeFreezesTheCheckpoint) {
 }
 
 TEST(ReducerEntry, EffectsAimedAtAwayWindowsAreDropped) {
-    OrvaneState state = sample();
+    OrvaneState state = entrySample();
     state.windows.at(3).setMinimized(true);
     state.windows.at(2).setInUserFullScreen(true);
     StateReducer::Effects effects{effects::SetWindowFrame{3, Rect{}},
@@ -271,7 +271,7 @@ TEST(ReducerEntry, EffectsAimedAtAwayWindowsAreDropped) {
                                   effects::PersistCheckpoint{}};
     EXPECT_EQ(describe(StateReducer::sparingAway(effects, state)),
               "frame1(0,0,0,0) park[1] bars[] close3 checkpoint");
-    EXPECT_EQ(StateReducer::sparingAway(effects, sample()), effects);
+    EXPECT_EQ(StateReducer::sparingAway(effects, entrySample()), effects);
 }
 
 TEST(ReducerEntry, EffectFiltersOfNestedRules) {
@@ -281,7 +281,7 @@ TEST(ReducerEntry, EffectFiltersOfNestedRules) {
     EXPECT_EQ(describe(StateReducer::withoutFocusEffects(effects)),
               "checkpoint park[2] checkpoint");
     EXPECT_EQ(describe(StateReducer::withoutCheckpoints(effects)), "focus1 park[2] focus3");
-    OrvaneState frozen = sample();
+    OrvaneState frozen = entrySample();
     StateReducer::Effects appended;
     StateReducer::appendCheckpoint(frozen, appended);
     frozen.checkpointFrozen = true;
@@ -313,17 +313,17 @@ TEST(ReducerEntry, FrozenDisplaysAreLaidOutFromTheirHome) {
 TEST(ReducerEntry, LiveSyncGoesThroughTheSyncRule) {
     // The pending closures reach the rule: windows held back are not closed.
     StateReducer::PendingClosures all;
-    for (const auto& [id, record] : sample().windows) all.insert(id);
-    auto held = StateReducer::syncObserved(sample(), sample().displays, {}, all);
+    for (const auto& [id, record] : entrySample().windows) all.insert(id);
+    auto held = StateReducer::syncObserved(entrySample(), entrySample().displays, {}, all);
     ASSERT_TRUE(held.ok());
-    EXPECT_EQ(held->state.windows, sample().windows);
-    auto closed = StateReducer::syncObserved(sample(), sample().displays, {}, {});
+    EXPECT_EQ(held->state.windows, entrySample().windows);
+    auto closed = StateReducer::syncObserved(entrySample(), entrySample().displays, {}, {});
     ASSERT_TRUE(closed.ok());
     EXPECT_TRUE(closed->state.windows.empty());
 }
 
 TEST(ObserveWindowSize, LearnsLimitsAndLaysTheDisplayOutAgain) {
-    const OrvaneState state = sample();
+    const OrvaneState state = entrySample();
     auto observe = [](const OrvaneState& s, uint32_t id, Rect requested, Rect actual) {
         return checkedReduce(s, commands::ObserveWindowSize{id, requested, actual});
     };
@@ -356,7 +356,7 @@ TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
     auto set = [](const OrvaneState& s, std::string text, std::vector<std::string> heardAs) {
         return checkedReduce(s, commands::SetVoiceWord{std::move(text), std::move(heardAs)});
     };
-    OrvaneState state = sample();
+    OrvaneState state = entrySample();
     auto first = set(state, "  Kestrel\n", {"kestrel", "", "  ", " castrel ", "castrel"});
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first->state.voiceWords(),
@@ -377,7 +377,7 @@ TEST(VoiceWords, SetTrimsFiltersAndReplacesInPlace) {
 }
 
 TEST(VoiceWords, RemoveMatchesAnyCasingAndStoresAnEmptyListAbsent) {
-    OrvaneState state = sample();
+    OrvaneState state = entrySample();
     state.setVoiceWords({{"Kestrel", {}}, {"KESTREL", {"k"}}, {"Osprey", {}}});
     auto removed = checkedReduce(state, commands::RemoveVoiceWord{" kestrel "});
     ASSERT_TRUE(removed.ok());

@@ -77,7 +77,7 @@ TEST(WindowPlacement, NamesEachKindOfFault) {
 
 /// W1 is active: pane A [1, 2] on D1, pane C [5] on D2, no layout on D3. Hidden W2 holds
 /// H [7, 8, 9] on D1; 9 is pinned to all workspaces. W3 is empty.
-OrvaneState twoWorkspaces() {
+OrvaneState faultTwoWorkspaces() {
     return testing::settled(
         StateBuilder()
             .display("D1")
@@ -108,7 +108,7 @@ TEST(ReviewFaults, AMovedTabLeavesTheTreesOfItsOwnWorkspace) {
         {7, commands::MoveTabToDisplay{7, "D2"}, "D2"},
         {9, commands::MoveTabToDisplay{9, "D2"}, "D2"},
     };
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = faultTwoWorkspaces();
     for (const Case& c : cases) {
         const ReduceResult result = reduce(state, c.command);
         ASSERT_TRUE(result.ok()) << c.window;
@@ -122,7 +122,7 @@ TEST(ReviewFaults, AMovedTabLeavesTheTreesOfItsOwnWorkspace) {
 }
 
 TEST(ReviewFaults, APinnedTabMovedToAFreeDisplayKeepsItsWorkspaceButNoTree) {
-    const ReduceResult result = reduce(twoWorkspaces(), commands::MoveTabToDisplay{9, "D3"});
+    const ReduceResult result = reduce(faultTwoWorkspaces(), commands::MoveTabToDisplay{9, "D3"});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, "W2", "D1").rootPane, leaf("H", {7, 8}));
     EXPECT_EQ(result->state.window(9)->workspaceID, "W2");
@@ -134,7 +134,7 @@ TEST(ReviewFaults, APinnedWindowSplitIntoAPaneIsFiledWhereItLives) {
     // The split gives it the shown workspace, so a later move by its record takes it out
     // of that tree instead of leaving a second copy there.
     const ReduceResult split =
-        reduce(twoWorkspaces(), commands::SplitPaneWithWindow{9, "A", SplitEdge::right});
+        reduce(faultTwoWorkspaces(), commands::SplitPaneWithWindow{9, "A", SplitEdge::right});
     ASSERT_TRUE(split.ok());
     EXPECT_EQ(split->state.window(9)->workspaceID, "W1");
     EXPECT_EQ(windowPlacementFaults(split->state), Lines{});
@@ -147,7 +147,7 @@ TEST(ReviewFaults, APinnedWindowSplitIntoAPaneIsFiledWhereItLives) {
 }
 
 TEST(ReviewFaults, MovingATabWithoutARecordChangesNothing) {
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = faultTwoWorkspaces();
     for (const OrvaneCommand& command :
          {OrvaneCommand(commands::MoveTabToPane{42, "A", std::nullopt}),
           OrvaneCommand(commands::MoveTabToDisplay{42, "D2"})}) {
@@ -159,7 +159,7 @@ TEST(ReviewFaults, MovingATabWithoutARecordChangesNothing) {
 
 TEST(ReviewFaults, JoiningAFreeWindowOfATiledDisplayChangesNothing) {
     // 6 is on D1 but in no pane of its tiled tree.
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = faultTwoWorkspaces();
     OrvaneState withFree = state;
     withFree.windows.insert_or_assign(6, [&] {
         WindowRecord record = *state.window(1);
@@ -203,7 +203,7 @@ TEST(ReviewFaults, ANativeTabTakesItsPredecessorsPlaceInTheFloatingContainer) {
 }
 
 TEST(ReviewFaults, ADisplayListedTwiceIsNoNewDisplaySet) {
-    OrvaneState state = twoWorkspaces();
+    OrvaneState state = faultTwoWorkspaces();
     const std::vector<DisplayInfo> displays = state.displays;
     std::vector<DisplayInfo> repeated = displays;
     repeated.push_back(displays[1]);

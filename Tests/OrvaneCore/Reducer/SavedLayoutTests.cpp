@@ -50,7 +50,7 @@ std::optional<PaneNode> treeOf(const Reduction& loaded, const std::string& works
     return layoutOf(loaded.state, workspaceID, "D1").rootPane;
 }
 
-OrvaneState twoWorkspaces() {
+OrvaneState savedTwoWorkspaces() {
     return settled(StateBuilder()
                        .display("D1")
                        .workspace("W1", "One")
@@ -63,7 +63,7 @@ OrvaneState twoWorkspaces() {
 }
 
 TEST(SavedLayouts, LoadingWhatWasJustSavedChangesNothing) {
-    const OrvaneState state = twoWorkspaces();
+    const OrvaneState state = savedTwoWorkspaces();
     const Reduction loaded = StateReducer::applySavedSnapshot(captured(state, true), state);
     EXPECT_EQ(loaded.state, state);
     EXPECT_EQ(describe(loaded.effects),

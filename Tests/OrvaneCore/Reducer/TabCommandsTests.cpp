@@ -23,7 +23,7 @@ using testing::StateBuilder;
 using Lines = std::vector<std::string>;
 
 /// Main on D1: pane A with 1, pane B with tabs 2 (shown), 3 and 4. D2 shows nothing yet.
-OrvaneState sample(const std::function<void(DisplayLayout&)>& edit = {}) {
+OrvaneState tabSample(const std::function<void(DisplayLayout&)>& edit = {}) {
     DisplayLayout main =
         testing::tiledLayout(hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3, 4})));
     if (edit) edit(main);
@@ -50,7 +50,7 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
         {INT64_MIN, 2, {"frame2", "focus2", "bars", "checkpoint"}},
         {1, 3, {"unpark[3]", "frame3", "focus3", "bars", "park[2]", "checkpoint"}},
     };
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     for (const Case& c : cases) {
         auto result = StateReducer::reduceSelectTab(state, {"B", c.index});
         ASSERT_TRUE(result.ok());
@@ -61,7 +61,7 @@ TEST(SelectTab, ClampsTheIndexAndSwapsTheShownTab) {
 }
 
 TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto result = StateReducer::reduceSelectTab(state, {"Z", 1});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
@@ -70,7 +70,7 @@ TEST(SelectTab, AnUnknownPaneLeavesTheTreesAsTheyWere) {
 }
 
 TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
-    OrvaneState state = sample([](DisplayLayout& layout) {
+    OrvaneState state = tabSample([](DisplayLayout& layout) {
         layout.floatingPane = leaf("floating-F", {5, 6});
     });
     for (uint32_t id : {5u, 6u}) {
@@ -85,7 +85,7 @@ TEST(SelectTab, InTheFloatingContainerDoesNotRecordTheActivePane) {
 }
 
 TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto back = StateReducer::reduceCycleTab(state, {"B", -1});
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(StateReducer::activeWindowID(back->state, "B"), 4u);
@@ -99,7 +99,7 @@ TEST(CycleTab, StepsAroundAndDoesNotRecordThePane) {
 }
 
 TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto moved = StateReducer::reduceReorderTab(state, {"B", 0, 2});
     ASSERT_TRUE(moved.ok());
     EXPECT_EQ(layoutOf(moved->state, moved->state.activeWorkspaceID, "D1").rootPane,
@@ -115,7 +115,7 @@ TEST(ReorderTab, AlwaysSucceedsAndFollowsTheCheckpointFlag) {
 }
 
 TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto result = StateReducer::reduceMoveTabToPane(state, {1, "A", 0});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->state, state);
@@ -123,7 +123,7 @@ TEST(MoveTabToPane, TheOnlyTabOfItsOwnPaneStaysWhereItIs) {
 }
 
 TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto result = StateReducer::reduceMoveTabToPane(state, {4, "B", 0});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(layoutOf(result->state, result->state.activeWorkspaceID, "D1").rootPane,
@@ -134,7 +134,7 @@ TEST(MoveTabToPane, InsideItsOwnPaneMovesAndShowsIt) {
 }
 
 TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentring) {
-    OrvaneState state = sample([](DisplayLayout& layout) {
+    OrvaneState state = tabSample([](DisplayLayout& layout) {
         layout.zoomedPaneID = "A";
         layout.centeredPaneID = "A";
     });
@@ -150,7 +150,7 @@ TEST(MoveTabToPane, IntoAnotherPaneRevealsTheSourcesNextTabAndEndsZoomAndCentrin
 }
 
 TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
-    OrvaneState state = sample([](DisplayLayout& layout) {
+    OrvaneState state = tabSample([](DisplayLayout& layout) {
         layout.zoomedPaneID = "A";
         layout.floatingPane = leaf("floating-F", {5});
     });
@@ -164,7 +164,7 @@ TEST(MoveTabToPane, IntoTheFloatingContainerKeepsZoomAndCentring) {
 }
 
 TEST(MoveTabToPane, TheReplacedTabOfTheSameProcessTakesTheNewTabsFrame) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     state.window(1)->pid = state.window(3)->pid;
     auto result = StateReducer::reduceMoveTabToPane(state, {3, "A", std::nullopt});
     ASSERT_TRUE(result.ok());
@@ -184,7 +184,7 @@ TEST(MoveTabToPane, WithoutLayoutsStillUnparksTheWindow) {
 }
 
 TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     state.window(2)->frame = Rect{0, 0, 950, 300};
     auto result = StateReducer::reduceMoveTabToDisplay(state, {2, "D2"});
     ASSERT_TRUE(result.ok());
@@ -203,7 +203,7 @@ TEST(MoveTabToDisplay, OntoADisplayWithoutALayoutFloatsItCentred) {
 
 TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
     testing::DeterministicIDs ids;
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     state.workspace("1")->layoutsByTopology[state.currentTopology().rawValue]["D2"] =
         DisplayLayout{};
     state.window(1)->pinnedAllWorkspaces = true;
@@ -219,12 +219,13 @@ TEST(MoveTabToDisplay, OntoATiledDisplayWithAnEmptyTreeMakesOneLeaf) {
 }
 
 TEST(MoveTabToDisplay, AnUnknownDisplayFails) {
-    EXPECT_EQ(errorDescription(StateReducer::reduceMoveTabToDisplay(sample(), {1, "D9"}).error()),
-              "Display not found: D9");
+    EXPECT_EQ(
+        errorDescription(StateReducer::reduceMoveTabToDisplay(tabSample(), {1, "D9"}).error()),
+        "Display not found: D9");
 }
 
 TEST(CloseTab, AsksForTheCloseAndChangesNothing) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     auto closed = StateReducer::reduceCloseTab(state, {3});
     ASSERT_TRUE(closed.ok());
     EXPECT_EQ(closed->state, state);
@@ -236,7 +237,7 @@ TEST(CloseTab, AsksForTheCloseAndChangesNothing) {
 }
 
 TEST(TabSession, SelectCycleMoveAndCloseThroughTheReducer) {
-    OrvaneState state = sample();
+    OrvaneState state = tabSample();
     state.window(3)->setMinimized(true);
     auto step = [&](OrvaneCommand command) {
         auto result = checkedReduce(state, command);

@@ -134,7 +134,7 @@ TEST(VoicePlanSteps, ShowAppRanksActiveWorkspaceThenFrontTabThenNumber) {
     }
 }
 
-Item app(std::string name) {
+Item stepApp(std::string name) {
     return Item{Item::Kind::app, std::move(name), std::nullopt, std::nullopt, std::nullopt};
 }
 Item url(std::string address) {
@@ -171,51 +171,54 @@ VoicePlan arrangePlan(std::vector<Pane> panes, bool vertical = false,
 
 TEST(VoicePlanSteps, ArrangeOrdersPanesAndTurnsSizesIntoShares) {
     const std::optional<int64_t> unsized;
-    std::vector<Item> three{app("Safari"), app("Mail"), app("Notes")};
+    std::vector<Item> three{stepApp("Safari"), stepApp("Mail"), stepApp("Notes")};
     struct Case {
         VoicePlan plan;
         std::string expected;
     } cases[] = {
-        {arrangePlan({Pane{unsized, {app("Mail")}, Position::right},
+        {arrangePlan({Pane{unsized, {stepApp("Mail")}, Position::right},
                       Pane{unsized, {}, Position::none},
-                      Pane{unsized, {app("Safari"), url("example.com")}, Position::left}}),
+                      Pane{unsized, {stepApp("Safari"), url("example.com")}, Position::left}}),
          "(h 0.500 [app Safari | url https://example.com] [app Mail])"},
-        {arrangePlan({Pane{unsized, {app("Mail")}, Position::bottom},
-                      Pane{unsized, {app("Notes")}, Position::none},
-                      Pane{unsized, {app("Safari")}, Position::top}},
+        {arrangePlan({Pane{unsized, {stepApp("Mail")}, Position::bottom},
+                      Pane{unsized, {stepApp("Notes")}, Position::none},
+                      Pane{unsized, {stepApp("Safari")}, Position::top}},
                      true),
          "(v 0.333 [app Safari] (v 0.500 [app Notes] [app Mail]))"},
-        {arrangePlan({Pane{40, three, Position::left}}), "[app Safari | app Mail | app Notes]"},
-        {arrangePlan(
-             {Pane{70, {app("Safari")}, Position::none}, Pane{50, {app("Mail")}, Position::none}}),
+        {arrangePlan({Pane{40, three, Position::left}}),
+         "[app Safari | app Mail | app Notes]"},
+        {arrangePlan({Pane{70, {stepApp("Safari")}, Position::none},
+                      Pane{50, {stepApp("Mail")}, Position::none}}),
          "(h 0.583 [app Safari] [app Mail])"},
-        {arrangePlan({Pane{30, {app("Safari")}, Position::none},
-                      Pane{unsized, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
+        {arrangePlan({Pane{30, {stepApp("Safari")}, Position::none},
+                      Pane{unsized, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
          "(h 0.300 [app Safari] (h 0.500 [app Mail] [app Notes]))"},
-        {arrangePlan({Pane{70, {app("Safari")}, Position::none},
-                      Pane{50, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
+        {arrangePlan({Pane{70, {stepApp("Safari")}, Position::none},
+                      Pane{50, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
          "error: pane sizes leave no room for the panes without a size"},
-        {arrangePlan({Pane{60, {app("Safari")}, Position::none},
-                      Pane{40, {app("Mail")}, Position::none},
-                      Pane{unsized, {app("Notes")}, Position::none}}),
+        {arrangePlan({Pane{60, {stepApp("Safari")}, Position::none},
+                      Pane{40, {stepApp("Mail")}, Position::none},
+                      Pane{unsized, {stepApp("Notes")}, Position::none}}),
          "error: pane sizes leave no room for the panes without a size"},
         // 0, 100 and beyond are no size.
-        {arrangePlan({Pane{100, {app("Safari")}, Position::none},
-                      Pane{0, {app("Mail")}, Position::none},
-                      Pane{-5, {app("Notes")}, Position::none}}),
+        {arrangePlan({Pane{100, {stepApp("Safari")}, Position::none},
+                      Pane{0, {stepApp("Mail")}, Position::none},
+                      Pane{-5, {stepApp("Notes")}, Position::none}}),
          "(h 0.333 [app Safari] (h 0.500 [app Mail] [app Notes]))"},
         {arrangePlan({Pane{unsized, {url("ftp://files.example.com")}, Position::none}}),
          "error: not a web address: ftp://files.example.com"},
-        {arrangePlan({Pane{unsized, {app(" ")}, Position::none}}), "error: app name is empty"},
-        {arrangePlan({Pane{unsized, std::vector<Item>(13, app("Safari")), Position::none}}),
+        {arrangePlan({Pane{unsized, {stepApp(" ")}, Position::none}}),
+         "error: app name is empty"},
+        {arrangePlan({Pane{unsized, std::vector<Item>(13, stepApp("Safari")), Position::none}}),
          "error: layout has 13 items; at most 12"},
         {arrangePlan({Pane{unsized, {}, Position::left}}), "error: Nothing to arrange"},
         {arrangePlan({}), "error: Nothing to arrange"},
-        {arrangePlan({Pane{unsized, {app("Safari")}, Position::none}}, false, " Dev "),
+        {arrangePlan({Pane{unsized, {stepApp("Safari")}, Position::none}}, false, " Dev "),
          "on Dev: [app Safari]"},
-        {arrangePlan({Pane{unsized, {app("Safari")}, Position::none}}, false, " "), "[app Safari]"},
+        {arrangePlan({Pane{unsized, {stepApp("Safari")}, Position::none}}, false, " "),
+         "[app Safari]"},
     };
     for (const auto& c : cases) EXPECT_EQ(arranged(c.plan), c.expected) << c.expected;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane::platform {
@@ -121,7 +122,7 @@ TEST(PosixProcesses, PipedChildDetachedChildAndOwnExecutable) {
 
 TEST(PosixProgram, SignalsReachTheMainLoopAndExitStatusesPass) {
     PosixProcesses processes({"test"});
-    auto probe = processes.spawnPiped(ORVANE_PLATFORM_PROBE, {"signals"});
+    auto probe = processes.spawnPiped(test::builtPath(ORVANE_PLATFORM_PROBE), {"signals"});
     ASSERT_TRUE(probe.ok());
     const int out = (*probe)->outputFD();
     ASSERT_EQ(readUntil(out, "ready\n"), "ready\n");
@@ -131,7 +132,7 @@ TEST(PosixProgram, SignalsReachTheMainLoopAndExitStatusesPass) {
     EXPECT_EQ(readUntil(out, "stopped\n"), "term\nstopped\n");
     EXPECT_EQ((*probe)->waitForExit(), (ExitStatus{false, 0}));
 
-    auto exiting = processes.spawnPiped(ORVANE_PLATFORM_PROBE, {"exit", "7"});
+    auto exiting = processes.spawnPiped(test::builtPath(ORVANE_PLATFORM_PROBE), {"exit", "7"});
     ASSERT_TRUE(exiting.ok());
     EXPECT_EQ((*exiting)->waitForExit(), (ExitStatus{false, 7}));
 }

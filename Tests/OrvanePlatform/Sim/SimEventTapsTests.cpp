@@ -32,8 +32,8 @@ class RecordingContent final : public WindowContent {
 
 /// One 1440 × 900 display, an editor window at model (100, 100, 800, 600) and a panel of
 /// ours at model (200, 250, 100, 50), with a log of who saw what.
-struct Scene {
-    Scene() {
+struct TapScene {
+    TapScene() {
         sim.addDisplay({});
         app = sim.launchApp({.bundleID = "com.example.editor", .name = "Editor"});
         editor = sim.openWindow({.pid = app, .frame = {100, 100, 800, 600}});
@@ -82,14 +82,14 @@ auto pass = [](TapEvent e) { return std::optional{e}; };
 auto drop = [](TapEvent) { return std::optional<TapEvent>{}; };
 
 TEST(SimEventTaps, TapsRunInChainOrderBeforeMonitorsAndTheWindow) {
-    Scene s;
+    TapScene s;
     auto second = s.tap(TapPlacement::tail, "second", pass);
     auto first = s.tap(TapPlacement::head, "first", pass);
     auto third = s.tap(TapPlacement::tail, "third", [](TapEvent e) {
         e.location.x += 10;  // replaced: what comes after sees the changed event
         return std::optional{e};
     });
-    s.input.inject(Scene::press({250, 620}));  // on our panel: model (250, 280)
+    s.input.inject(TapScene::press({250, 620}));  // on our panel: model (250, 280)
     EXPECT_EQ(s.log, (std::vector<std::string>{"first 250,280", "second 250,280", "third 250,280",
                                                "local"}));
     ASSERT_EQ(s.content->handled.size(), 1u);
@@ -97,7 +97,7 @@ TEST(SimEventTaps, TapsRunInChainOrderBeforeMonitorsAndTheWindow) {
 
     // On another application's window the taps go first, then the global monitors.
     s.log.clear();
-    s.input.inject(Scene::press({700, 500}));
+    s.input.inject(TapScene::press({700, 500}));
     EXPECT_EQ(s.log, (std::vector<std::string>{"first 700,400", "second 700,400", "third 700,400",
                                                "global"}));
 
@@ -105,7 +105,7 @@ TEST(SimEventTaps, TapsRunInChainOrderBeforeMonitorsAndTheWindow) {
     second->invalidate();
     third->setEnabled(false);
     s.log.clear();
-    s.input.inject(Scene::press({700, 500}));
+    s.input.inject(TapScene::press({700, 500}));
     EXPECT_EQ(s.log, (std::vector<std::string>{"first 700,400", "global"}));
     EXPECT_EQ(s.host.eventTaps().tapCount(), 2u);
 }
@@ -117,10 +117,10 @@ TEST(SimEventTaps, ADroppedEventReachesNothingAfterTheTap) {
     };
     for (const Case& c : {Case{"our panel", {250, 620}}, Case{"another app", {700, 500}}}) {
         SCOPED_TRACE(c.name);
-        Scene s;
+        TapScene s;
         auto first = s.tap(TapPlacement::tail, "first", drop);
         auto second = s.tap(TapPlacement::tail, "second", pass);
-        s.input.inject(Scene::press(c.at));
+        s.input.inject(TapScene::press(c.at));
         EXPECT_EQ(s.log.size(), 1u);
         EXPECT_TRUE(s.content->handled.empty());
         ASSERT_EQ(s.input.delivered().size(), 1u);
@@ -130,7 +130,7 @@ TEST(SimEventTaps, ADroppedEventReachesNothingAfterTheTap) {
 }
 
 TEST(SimEventTaps, TheKeyWindowAndKeysGoThroughTheTapsToo) {
-    Scene s;
+    TapScene s;
     s.panel->makeKey();
     auto keys = s.host.eventTaps().createTap(TapPlacement::tail, maskOf(Type::keyDown),
                                              [](const TapEvent& e) -> std::optional<TapEvent> {
@@ -149,7 +149,7 @@ TEST(SimEventTaps, TheKeyWindowAndKeysGoThroughTheTapsToo) {
 }
 
 TEST(SimEventTaps, PostedEventsCarryTheirMarkerThroughTheTaps) {
-    Scene s;
+    TapScene s;
     std::vector<std::int64_t> markers;
     auto tap = s.host.eventTaps().createTap(TapPlacement::head, maskOf(Type::leftMouseDown),
                                             [&](const TapEvent& e) {
@@ -161,14 +161,14 @@ TEST(SimEventTaps, PostedEventsCarryTheirMarkerThroughTheTaps) {
     posted.location = {700, 400};
     posted.marker = 0x4f52;
     EXPECT_TRUE(s.host.eventTaps().post(posted));
-    s.input.inject(Scene::press({700, 500}));
+    s.input.inject(TapScene::press({700, 500}));
     EXPECT_EQ(markers, (std::vector<std::int64_t>{0x4f52, 0}));
     EXPECT_EQ(s.log, (std::vector<std::string>{"global", "global"}));
     EXPECT_EQ(s.host.location(), (ScreenPoint{700, 500}));
 }
 
 TEST(SimEventTaps, RefusedWhereTheSystemRefusesThem) {
-    Scene s;
+    TapScene s;
     s.host.eventTaps().setRefused(true);
     EXPECT_EQ(s.host.eventTaps().createTap(TapPlacement::head, ~EventMask{0}, nullptr), nullptr);
     NullEventTaps none;

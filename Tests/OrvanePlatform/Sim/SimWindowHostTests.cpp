@@ -33,8 +33,8 @@ class SolidContent final : public WindowContent {
 };
 
 /// One 1440 × 900 display, an editor window at model (100, 100, 800, 600), our host.
-struct Scene {
-    Scene() {
+struct HostScene {
+    HostScene() {
         sim.addDisplay({});
         app = sim.launchApp({.bundleID = "com.example.editor", .name = "Editor"});
         editor = sim.openWindow({.pid = app, .frame = {100, 100, 800, 600}});
@@ -58,7 +58,7 @@ struct Scene {
 };
 
 TEST(SimWindowHost, OurWindowsShareTheZOrderByLevel) {
-    Scene s;
+    HostScene s;
     auto bar = s.host.makeWindow({100, 764, 800, 36}, WindowLevel::floating);
     auto tray = s.host.makeWindow({100, 764, 800, 36}, WindowLevel::normal - 1);
     auto handle = s.host.makeWindow({495, 200, 10, 600}, WindowLevel::statusBar);
@@ -98,7 +98,7 @@ TEST(SimWindowHost, OurWindowsShareTheZOrderByLevel) {
 }
 
 TEST(SimWindowHost, DisplayRendersOnlyWhenTheContentChanged) {
-    Scene s;
+    HostScene s;
     auto window = s.host.makeWindow({0, 0, 4, 2}, WindowLevel::floating);
     auto content = std::make_shared<SolidContent>();
     window->setContent(content);
@@ -113,7 +113,7 @@ TEST(SimWindowHost, DisplayRendersOnlyWhenTheContentChanged) {
 }
 
 TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThroughGlobalOnes) {
-    Scene s;
+    HostScene s;
     auto panel =
         s.host.makeWindow({200, 600, 100, 50}, WindowLevel::floating);  // model y 250...300
     auto content = std::make_shared<SolidContent>();
@@ -166,7 +166,7 @@ TEST(EventInjector, MouseEventsReachOurWindowsThroughLocalMonitorsAndOthersThrou
 }
 
 TEST(EventInjector, ButtonsAndCursorsFollowTheScript) {
-    Scene s;
+    HostScene s;
     InputEvent event;
     event.type = InputEvent::Type::leftMouseDown;
     s.input.inject(event);

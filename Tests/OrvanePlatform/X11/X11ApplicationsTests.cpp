@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/TemporaryDirectory.h"
 #include "X11TestFixture.h"
 
@@ -100,7 +101,7 @@ TEST_F(X11ApplicationsTest, OpeningAnEntryLaunchesItsProgramAndALaterOpenActivat
         "org.tindra.TestClient.desktop",
         "[Desktop Entry]\nType=Application\nName=Tindra Test Client\nStartupWMClass=OrvaneTest\n"
         "Exec=" +
-            std::string(ORVANE_TESTCLIENT) + " --display " + server->display() +
+            test::builtPath(ORVANE_TESTCLIENT) + " --display " + server->display() +
             " --run \"window main title=Launched by its entry\" %U\n");
     EXPECT_EQ(desktop->bundleExtension(), "desktop");
     EXPECT_EQ(desktop->applicationPath("org.tindra.TestClient"), path);
@@ -136,7 +137,7 @@ TEST_F(X11ApplicationsTest, OpeningAnEntryLaunchesItsProgramAndALaterOpenActivat
 TEST_F(X11ApplicationsTest, AClientIsNamedByItsExecutableAndHiddenWhenEveryWindowIsIconified) {
     install("org.tindra.ByProgram.desktop",
             "[Desktop Entry]\nType=Application\nName=By Program\nExec=" +
-                std::string(ORVANE_TESTCLIENT) + "\n");
+                test::builtPath(ORVANE_TESTCLIENT) + "\n");
     auto& client = startClient();
     client.openWindow("A");
     client.openWindow("B");

@@ -1,4 +1,5 @@
 #include "OrvanePlatform/X11/X11TestFixture.h"
+#include "TestSupport/BuiltPath.h"
 
 namespace orvane::platform {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(X11ObserverTest, ApplicationsAreTheOwnersOfClientWindows) {
     EXPECT_EQ(apps[1].pid, editor.pid());
     EXPECT_EQ(apps[1].activationPolicy, ActivationPolicy::regular);
     EXPECT_EQ(apps[1].localizedName, "Editor");
-    EXPECT_EQ(apps[1].executablePath, std::string(ORVANE_TESTCLIENT));
+    EXPECT_EQ(apps[1].executablePath, test::builtPath(ORVANE_TESTCLIENT));
     EXPECT_EQ(desktop->runningApplications("Panel").size(), 1u);
     std::string opened;
     desktop->openApplication("/usr/bin/true", {}, [&](std::optional<std::string> error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Sim/ManualRuntime.h"
+#include "TestSupport/BuiltPath.h"
 #include "TestSupport/X11/TestClientProcess.h"
 #include "TestSupport/X11/XvfbServer.h"
 #include "WindowList.h"
@@ -41,7 +42,8 @@ class X11Test : public ::testing::Test {
     }
 
     test::TestClientProcess& startClient() {
-        auto client = test::TestClientProcess::start(ORVANE_TESTCLIENT, server->display());
+        auto client =
+            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
         EXPECT_TRUE(client);
         clients.push_back(std::move(client));
         return *clients.back();
