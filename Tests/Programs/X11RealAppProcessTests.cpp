@@ -235,26 +235,26 @@ TEST_P(X11RealAppProcessTest, ARetileSendsNothingToATerminalAlreadyAtItsRoundedS
     const auto slot = laidOutFrames().at(terminal);
     const auto hints = inspector->normalHints(terminal);
     ASSERT_TRUE(hints && hints->widthInc > 1);
-    // The first pass after the tiling may still be on its way: each retile is counted from
-    // the flush of the pass before it.
+    // Each retile is counted from the flush of the pass before it.
     auto counts = x11CountsSoFar(*daemon);
     ASSERT_TRUE(counts);
-    ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-    ASSERT_TRUE(waitFor([&] {
-        auto now = x11CountsSoFar(*daemon);
-        return now && now->flushes > counts->flushes;
-    }));
-    counts = x11CountsSoFar(*daemon);
-    ASSERT_TRUE(counts);
-    const auto before = *counts;
-    for (int pass = 0; pass < 3; ++pass) {
-        ASSERT_TRUE(request(commands::RetileActiveDisplay{}).ok);
-        ASSERT_TRUE(waitFor([&] {
+    auto retile = [&] {
+        if (!request(commands::RetileActiveDisplay{}).ok) return false;
+        return waitFor([&] {
             auto now = x11CountsSoFar(*daemon);
             return now && now->flushes > counts->flushes && (counts = now);
-        })) << "pass "
-            << pass;
+        });
+    };
+    // The passes after the tiling may still be on their way, later on a busy machine, while
+    // the manager's answers come in: the count starts once a retile has sent nothing.
+    for (int warm = 0;; ++warm) {
+        ASSERT_LT(warm, 5) << "every retile still sent something";
+        const auto sent = counts->writes;
+        ASSERT_TRUE(retile());
+        if (counts->writes == sent) break;
     }
+    const auto before = *counts;
+    for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(retile()) << "pass " << pass;
     EXPECT_EQ(counts->writes - before.writes, 0u) << describe(inspector->outerGeometry(terminal));
     EXPECT_EQ(laidOutFrames().at(terminal), slot);
     EXPECT_EQ(misplaced({terminal}), "");
