@@ -39,9 +39,3 @@ orvane_app_layer(Daemon
                  DEPENDS AppServices.h Backends Dragging Gestures LayoutPreview Overview Settings Stage StatusMenu Voice)
 # The program's entry sees everything.
 orvane_app_top(main.cpp LeakSuppressions.cpp)
-
-# Files that still include a layer above their own, each with the reason.
-orvane_app_exception(StatusMenu/LayoutsMenu.cpp SEES Daemon
-                     BECAUSE "the layouts menu reaches the controller back until it sends requests")
-orvane_app_exception(StatusMenu/LayoutHistoryMenu.cpp SEES Daemon
-                     BECAUSE "the history menu restores through the controller's model lock until it sends a request")
