@@ -28,19 +28,14 @@ orvane_app_layer(Settings FOLDERS AppPins DEPENDS Overlays Palette Settings/Stor
 orvane_app_layer(LayoutPreview)
 orvane_app_layer(Onboarding DEPENDS Settings Showcase)
 orvane_app_layer(StatusMenu DEPENDS AppServices.h Overlays Shortcuts)
+# The backends the entry picks from, over the platform's parts alone; the daemon's layer
+# reads the command line's choice of one and ends the process over them.
+orvane_app_layer(Backends)
 # The composition root: the controller and what wires the subsystems to it.
 # Its parts, each in a folder of its own, belong to it: they reach the model and each
 # other through the ports the controller fills.
 orvane_app_layer(Daemon
                  FOLDERS Arrange Desktop Diagnostics Effects Interface Model Requests SettingsBridge StageControl TabActions
-                 DEPENDS AppServices.h Dragging Gestures LayoutPreview Overview Settings Stage StatusMenu Voice)
-# The backends the entry picks from, over the platform's parts alone.
-orvane_app_layer(Backends)
+                 DEPENDS AppServices.h Backends Dragging Gestures LayoutPreview Overview Settings Stage StatusMenu Voice)
 # The program's entry sees everything.
-orvane_app_top(main.cpp)
-
-# Files that still include a layer above their own, each with the reason.
-orvane_app_exception(StatusMenu/LayoutsMenu.cpp SEES Daemon
-                     BECAUSE "the layouts menu reaches the controller back until it sends requests")
-orvane_app_exception(StatusMenu/LayoutHistoryMenu.cpp SEES Daemon
-                     BECAUSE "the history menu restores through the controller's model lock until it sends a request")
+orvane_app_top(main.cpp LeakSuppressions.cpp)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "Processes.h"
 #include "Runtime.h"
@@ -11,6 +12,7 @@
 namespace orvane {
 
 class OrvaneDaemonController;
+class PlatformBackend;
 
 /// How the daemon's process ends, armed before the controller starts: READY tells clients
 /// they may talk to the daemon, so a SIGTERM or SIGINT right after it must end it cleanly
@@ -19,8 +21,10 @@ class OrvaneDaemonController;
 /// the process.
 class DaemonLifetime {
   public:
+    /// Watches `backend`'s display server from here on: once it has gone, its error line goes
+    /// to `writeError` and the process ends with status 1.
     DaemonLifetime(platform::Runtime& runtime, platform::Processes& processes,
-                   std::function<void()> flushPreferences);
+                   PlatformBackend& backend, std::function<void(std::string_view)> writeError);
     DaemonLifetime(const DaemonLifetime&) = delete;
     DaemonLifetime& operator=(const DaemonLifetime&) = delete;
 
@@ -33,7 +37,7 @@ class DaemonLifetime {
 
   private:
     platform::Processes& processes_;
-    std::function<void()> flushPreferences_;
+    PlatformBackend& backend_;
     std::shared_ptr<OrvaneDaemonController> controller_;
     platform::Subscription onTerm_;
     platform::Subscription onInt_;

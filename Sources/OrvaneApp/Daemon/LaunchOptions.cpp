@@ -24,15 +24,14 @@ bool isKnownFlag(const std::string& argument) {
 
 }  // namespace
 
-std::optional<Backend> LaunchOptions::backendNamed(const std::string& name) {
-    if (name == "sim") return Backend::sim;
-    if (name == "x11") return Backend::x11;
-    if (name == "null") return Backend::null;
-    return std::nullopt;
-}
-
-Backend LaunchOptions::defaultBackend(bool displaySet) {
-    return displaySet ? Backend::x11 : Backend::null;
+DaemonConfiguration LaunchOptions::configuration() const {
+    DaemonConfiguration configuration{
+        socketPath.value_or(OrvanePaths::defaultSocketPath()),
+        dataDir ? std::filesystem::path(*dataDir) : OrvanePaths::defaultDataDir(), headless,
+        resumeManagement};
+    // Voice's release gates: this port behaves as 26.0, so none of its voice is held back.
+    configuration.systemVersion = SystemVersion{26, 0};
+    return configuration;
 }
 
 std::string LaunchOptions::usage() {
@@ -69,6 +68,10 @@ std::optional<LaunchOptions::Exit> LaunchOptions::immediateExit() const {
         return Exit{2, "", "Orvane: unrecognized option '" + *unknownOption + "'\n" + usage()};
     if (help) return Exit{0, usage(), ""};
     if (version) return Exit{0, "Orvane (Tindra) " + OrvanePaths::appVersion() + "\n", ""};
+    if (unknownBackend)
+        return Exit{1, "",
+                    "ORVANE_ERROR unknown backend \"" + *unknownBackend +
+                        "\" (this build has: sim, x11, null)\n"};
     return std::nullopt;
 }
 
@@ -86,16 +89,16 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments) {
             options.dataDir = arguments[++i];
         } else if (argument == "--backend" && hasValue) {
             const std::string& name = arguments[++i];
-            options.backend = backendNamed(name);
+            options.backend.asked = BackendChoice::backendNamed(name);
             options.unknownBackend =
-                options.backend ? std::nullopt : std::optional<std::string>(name);
+                options.backend.asked ? std::nullopt : std::optional<std::string>(name);
         } else if (argument == "--sim-displays" && hasValue) {
             const std::string& text = arguments[++i];
             int count = 0;
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
             if (error == std::errc() && end == text.data() + text.size() && count >= 0 &&
                 count <= 16) {
-                options.simDisplays = count;
+                options.backend.simDisplays = count;
             }
         } else if (argument == "--headless") {
             options.headless = true;

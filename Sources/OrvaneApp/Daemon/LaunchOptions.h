@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace orvane {
+#include "Backends/BackendChoice.h"
+#include "Daemon/DaemonConfiguration.h"
 
-/// Which platform backend the program runs on.
-enum class Backend { sim, x11, null };
+namespace orvane {
 
 /// The command line of the `Orvane` program. An option that takes a value is ignored when
 /// it is the last argument; an argument that is no option (no leading "-") is skipped.
@@ -20,12 +20,9 @@ struct LaunchOptions {
     /// Only when not headless.
     bool resumeManagement = false;
     std::optional<std::string> exportShowcase;
-    /// Absent: the default backend (`defaultBackend`).
-    std::optional<Backend> backend;
+    BackendChoice backend;
     /// The value of "--backend" when it names no backend this build has.
     std::optional<std::string> unknownBackend;
-    /// How many displays the simulated desktop starts with ("--sim-displays", sim only).
-    int simDisplays = 1;
     /// "--help" (or "-h") and "--version": answered without starting anything.
     bool help = false;
     bool version = false;
@@ -45,17 +42,18 @@ struct LaunchOptions {
     };
     /// For an unknown option, the usage on standard error and status 2 (whatever else the
     /// line asks); else for "--help" the usage and for "--version" the version, on standard
-    /// output with status 0; none when the program is to start.
+    /// output with status 0; else for an unknown backend the error line and status 1; none
+    /// when the program is to start.
     std::optional<Exit> immediateExit() const;
     /// The text "--help" prints.
     static std::string usage();
 
     /// `arguments` starts with the program path.
     static LaunchOptions parse(const std::vector<std::string>& arguments);
-    /// The backend used when none is asked for: x11 when DISPLAY is set, else null. The
-    /// program falls back to null when that X server cannot be reached.
-    static Backend defaultBackend(bool displaySet);
-    static std::optional<Backend> backendNamed(const std::string& name);
+
+    /// The daemon's start as asked: the socket and the data folder as given, else the
+    /// defaults; the release this port behaves as.
+    DaemonConfiguration configuration() const;
 };
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include "AppServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/OverviewSurface.h"
+#include "Daemon/StatusMenuPorts.h"
 #include "Dialogs.h"
 #include "LayoutPreview/LayoutHistoryPreviewView.h"
 #include "StatusMenu/LayoutsMenu.h"
@@ -91,10 +92,10 @@ std::shared_ptr<StatusMenuController> OrvaneDaemonController::makeStatusMenu() {
 void OrvaneDaemonController::setupMenuBar() {
     if (configuration_.headless) return;
     connectSettings();
-    std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
+    const LayoutsPort layouts = makeLayoutsPort(weak_from_this());
     statusMenu_->show(std::make_shared<LayoutsMenu>(
-        weak, services_.platform.runtime, services_.platform.ui,
-        std::make_shared<LayoutHistoryMenu>(weak,
+        layouts, services_.platform.runtime, services_.platform.ui,
+        std::make_shared<LayoutHistoryMenu>(layouts,
                                             historyMenuServices(services_.platform, overlays_))));
 }
 

@@ -1,7 +1,5 @@
 #include "StatusMenu/LayoutHistoryMenu.h"
 
-#include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Overlays/ReshuffleCover.h"
 #include "Persistence/LayoutHistory.h"
 #include "Support/LocalDates.h"
@@ -18,9 +16,8 @@ constexpr double reconcileDelay = 0.35;
 
 }  // namespace
 
-LayoutHistoryMenu::LayoutHistoryMenu(std::weak_ptr<OrvaneDaemonController> controller,
-                                     Services services)
-    : controller_(std::move(controller)), services_(std::move(services)) {}
+LayoutHistoryMenu::LayoutHistoryMenu(LayoutsPort port, Services services)
+    : port_(std::move(port)), services_(std::move(services)) {}
 
 void LayoutHistoryMenu::addLayoutHistoryItem(platform::Menu& menu,
                                              const std::vector<std::string>& names) {
@@ -57,16 +54,16 @@ void LayoutHistoryMenu::menuRestoreHistory(const MenuItem& item) {
         auto self = weak.lock();
         if (!self) return;
         std::shared_ptr<const LayoutHistoryPreview> preview;
-        if (auto controller = self->controller_.lock()) {
-            if (auto saved = controller->layoutHistory().load(entry))
+        if (auto history = self->port_.layoutHistory()) {
+            if (auto saved = history->load(entry))
                 preview = std::make_shared<const LayoutHistoryPreview>(
-                    LayoutHistoryPreview::make(controller->lockedState(), *saved));
+                    LayoutHistoryPreview::make(self->port_.lockedState(), *saved));
         } else {
             return;
         }
         self->services_.runtime.mainQueue().async([weak, entry, preview] {
             auto self = weak.lock();
-            if (!self || self->controller_.expired()) return;
+            if (!self || self->port_.expired()) return;
             if (!preview) {
                 self->alert("History entry unavailable",
                             "This entry has expired or cannot be read. No windows were moved.");
@@ -107,27 +104,21 @@ bool LayoutHistoryMenu::confirmLayoutPreview(const LayoutHistoryPreview& preview
 
 std::optional<std::string> LayoutHistoryMenu::commitLayoutPreview(
     const LayoutHistoryPreview& preview, const std::string& entry) {
-    auto controller = controller_.lock();
-    if (!controller) return std::nullopt;
+    const std::shared_ptr<LayoutHistory> history = port_.layoutHistory();
+    if (!history) return std::nullopt;
     const std::function<void()> endCover =
-        controller->coverWhileReshuffling(PreparingReason::restoringLayout);
+        port_.coverWhileReshuffling(PreparingReason::restoringLayout);
     const auto now = services_.runtime.clock().wallTime();
+    // A pause or an access loss has sealed the model: the port leaves it as it was sealed.
     std::optional<std::string> error =
-        controller->model().transaction([&](ModelStore& model) -> std::optional<std::string> {
-            // A pause or an access loss has sealed the model: it stays as it was sealed.
-            if (auto refused = model.refusal()) return refused;
-            if (auto changed =
-                    preview.prepareUndo(controller->layoutHistory(), entry, model.state(), now))
-                return changed;
-            model.commit(Reduction{preview.restored, preview.effects});
-            return std::nullopt;
+        port_.changeModel([&](const OrvaneState& model) -> Result<Reduction, std::string> {
+            if (auto changed = preview.prepareUndo(*history, entry, model, now))
+                return Failure{*changed};
+            return Reduction{preview.restored, preview.effects};
         });
     if (!error) {
-        controller->scheduleReconcile(reconcileDelay);
-        std::weak_ptr<OrvaneDaemonController> weak = controller;
-        services_.runtime.mainQueue().async([weak] {
-            if (auto controller = weak.lock()) controller->updateMenuBarTitle();
-        });
+        port_.scheduleReconcile(reconcileDelay);
+        services_.runtime.mainQueue().async([updateTitle = port_.updateTitle] { updateTitle(); });
     }
     endCover();
     return error;

@@ -11,11 +11,10 @@
 #include "History/LayoutMenuText.h"
 #include "Menu.h"
 #include "Runtime.h"
+#include "StatusMenu/LayoutsPort.h"
 #include "SystemUI.h"
 
 namespace orvane {
-
-class OrvaneDaemonController;
 
 /// The status menu's "Undo Layout Change" submenu and the careful road back to one history
 /// entry: the entry is previewed off the main thread, confirmed in an alert that shows what
@@ -24,8 +23,9 @@ class OrvaneDaemonController;
 /// item it runs no command: the preview's check, the undo point and the installation must
 /// happen in one hold of the lock.
 ///
-/// Holds the controller weakly: once it is gone nothing happens. Menu objects and alerts on
-/// the main thread only; the preview and the commit run on the user-initiated global queue.
+/// Reaches the daemon through its port: once the daemon is gone nothing happens. Menu objects and
+/// alerts on the main thread only; the preview and the commit run on the user-initiated global
+/// queue.
 class LayoutHistoryMenu : public std::enable_shared_from_this<LayoutHistoryMenu> {
   public:
     struct Services {
@@ -40,7 +40,7 @@ class LayoutHistoryMenu : public std::enable_shared_from_this<LayoutHistoryMenu>
             accessory;
     };
 
-    LayoutHistoryMenu(std::weak_ptr<OrvaneDaemonController> controller, Services services);
+    LayoutHistoryMenu(LayoutsPort port, Services services);
 
     /// Adds "Undo Layout Change" last to `menu`, one item per entry name (newest first, as
     /// given), or the disabled "No Changes Yet".
@@ -57,7 +57,7 @@ class LayoutHistoryMenu : public std::enable_shared_from_this<LayoutHistoryMenu>
   private:
     void alert(std::string message, std::string informative);
 
-    std::weak_ptr<OrvaneDaemonController> controller_;
+    LayoutsPort port_;
     Services services_;
 };
 

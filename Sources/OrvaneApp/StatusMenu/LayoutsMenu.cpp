@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "Daemon/OrvaneDaemonController.h"
 #include "History/LayoutMenuText.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
 #include "Support/LocalDates.h"
-#include "Support/UUIDSource.h"
 
 namespace orvane {
 
@@ -32,13 +30,9 @@ bool holdsMark(const platform::Menu& menu, const ReadingMark* mark) {
 
 }  // namespace
 
-LayoutsMenu::LayoutsMenu(std::weak_ptr<OrvaneDaemonController> controller,
-                         platform::Runtime& runtime, platform::SystemUI& ui,
+LayoutsMenu::LayoutsMenu(LayoutsPort port, platform::Runtime& runtime, platform::SystemUI& ui,
                          std::shared_ptr<LayoutHistoryMenu> history)
-    : controller_(std::move(controller)),
-      runtime_(runtime),
-      ui_(ui),
-      history_(std::move(history)) {}
+    : port_(std::move(port)), runtime_(runtime), ui_(ui), history_(std::move(history)) {}
 
 LayoutsMenu::Lists LayoutsMenu::read(const SavedWorkspaceStore& store,
                                      const LayoutHistory& history) {
@@ -86,16 +80,16 @@ void LayoutsMenu::addLayoutsItem(platform::Menu& menu) {
         if (!self) return;
         Lists lists;
         {
-            auto controller = self->controller_.lock();
-            if (!controller) return;
-            lists = read(controller->savedWorkspaces(), controller->layoutHistory());
+            auto store = self->port_.savedWorkspaces();
+            auto history = self->port_.layoutHistory();
+            if (!store || !history) return;
+            lists = read(*store, *history);
         }
         self->runtime_.mainQueue().async([weak, weakMenu, token, lists = std::move(lists)] {
             auto self = weak.lock();
             auto submenu = weakMenu.lock();
             // A closed and rebuilt menu has new objects: this answer is for one gone.
-            if (!self || self->controller_.expired() || !submenu || !holdsMark(*submenu, token))
-                return;
+            if (!self || self->port_.expired() || !submenu || !holdsMark(*submenu, token)) return;
             self->complete(*submenu, lists);
         });
     });
@@ -145,11 +139,10 @@ void LayoutsMenu::complete(platform::Menu& submenu, const Lists& lists) {
 }
 
 void LayoutsMenu::menuSaveLayout() {
-    auto controller = controller_.lock();
-    if (!controller) return;
+    if (port_.expired()) return;
     const std::string proposed = LayoutMenuText::proposedLayoutName(
         Date::fromTimePoint(runtime_.clock().wallTime()), LocalDates::user());
-    auto answer = controller->promptForText(
+    auto answer = port_.promptForText(
         "Save Layout",
         "Saves every workspace, its tabs and positions for each display set, and frozen "
         "displays. Restoring may launch missing apps, not reopen individual documents.",
@@ -190,14 +183,9 @@ void LayoutsMenu::runInBackground(OrvaneCommand command, std::string failure,
                 fallback = std::move(fallback)] {
             auto self = weak.lock();
             if (!self) return;
-            IPCResponse response;
-            {
-                auto controller = self->controller_.lock();
-                if (!controller) return;
-                response = controller->handle(IPCRequest{makeUUID(), command});
-            }
-            if (response.ok) return;
-            std::string text = response.error.value_or(fallback);
+            const std::optional<IPCResponse> response = self->port_.send(command);
+            if (!response || response->ok) return;
+            std::string text = response->error.value_or(fallback);
             self->runtime_.mainQueue().async([weak, failure, text] {
                 if (auto self = weak.lock()) self->alert(failure, text);
             });

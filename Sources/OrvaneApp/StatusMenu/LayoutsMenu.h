@@ -10,24 +10,24 @@
 #include "Protocol/OrvaneCommand.h"
 #include "Runtime.h"
 #include "StatusMenu/LayoutHistoryMenu.h"
+#include "StatusMenu/LayoutsPort.h"
 #include "Support/Date.h"
 #include "SystemUI.h"
 
 namespace orvane {
 
 class LayoutHistory;
-class OrvaneDaemonController;
 class SavedWorkspaceStore;
 
 /// The status menu's "Layouts" submenu: saving every workspace under a name, restoring a
 /// saved layout or an automatic save, and the history submenu at its end. Its lists are
 /// files, so the submenu is shown at once with "Reading layouts…" and completed when a
 /// background read hands them back; a read whose menu was rebuilt meanwhile is dropped.
-/// Saving and restoring are requests through the controller's handler on the user-initiated
+/// Saving and restoring are requests through the daemon's handler on the user-initiated
 /// global queue; only their failures come back, as alerts.
 ///
-/// Holds the controller weakly: once it is gone nothing happens. Menu objects and alerts on
-/// the main thread only.
+/// Reaches the daemon through its port: once the daemon is gone nothing happens. Menu objects and
+/// alerts on the main thread only.
 class LayoutsMenu : public std::enable_shared_from_this<LayoutsMenu> {
   public:
     /// What one read gives the submenu.
@@ -42,8 +42,8 @@ class LayoutsMenu : public std::enable_shared_from_this<LayoutsMenu> {
     };
     static constexpr std::size_t historyItems = 12;
 
-    LayoutsMenu(std::weak_ptr<OrvaneDaemonController> controller, platform::Runtime& runtime,
-                platform::SystemUI& ui, std::shared_ptr<LayoutHistoryMenu> history);
+    LayoutsMenu(LayoutsPort port, platform::Runtime& runtime, platform::SystemUI& ui,
+                std::shared_ptr<LayoutHistoryMenu> history);
 
     /// Adds "Layouts" to the status menu and starts reading its lists.
     void addLayoutsItem(platform::Menu& menu);
@@ -63,7 +63,7 @@ class LayoutsMenu : public std::enable_shared_from_this<LayoutsMenu> {
     void runInBackground(OrvaneCommand command, std::string failure, std::string fallback);
     void alert(std::string message, std::string informative);
 
-    std::weak_ptr<OrvaneDaemonController> controller_;
+    LayoutsPort port_;
     platform::Runtime& runtime_;
     platform::SystemUI& ui_;
     std::shared_ptr<LayoutHistoryMenu> history_;

@@ -29,4 +29,11 @@ void StatusMenuInput::readFromStandardInput(platform::Runtime& runtime,
     }).detach();
 }
 
+void StatusMenuInput::postIfRequested(platform::Processes& processes, platform::Runtime& runtime,
+                                      std::function<void(const std::string& path)> choose) {
+    if (!requested(processes)) return;
+    runtime.mainQueue().async(
+        [&runtime, choose = std::move(choose)] { readFromStandardInput(runtime, choose); });
+}
+
 }  // namespace orvane

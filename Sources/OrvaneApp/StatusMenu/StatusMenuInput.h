@@ -22,6 +22,10 @@ struct StatusMenuInput {
     /// descriptor and the main queue.
     static void readFromStandardInput(platform::Runtime& runtime,
                                       std::function<void(const std::string& path)> choose);
+    /// When the environment asks for it, the reading is posted to the main queue, behind
+    /// what is queued there now (the menu's installation).
+    static void postIfRequested(platform::Processes& processes, platform::Runtime& runtime,
+                                std::function<void(const std::string& path)> choose);
 };
 
 }  // namespace orvane

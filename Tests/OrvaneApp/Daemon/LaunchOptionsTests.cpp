@@ -66,8 +66,8 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
          {"--paused", "--sim-displays"},
          with([](auto& o) { o.paused = true; })},
         {"backends", {"--backend", "sim", "--sim-displays", "2"}, with([](auto& o) {
-             o.backend = Backend::sim;
-             o.simDisplays = 2;
+             o.backend.asked = Backend::sim;
+             o.backend.simDisplays = 2;
          })},
         {"an unknown backend is kept for the error", {"--backend", "wayland"}, with([](auto& o) {
              o.unknownBackend = "wayland";
@@ -81,7 +81,7 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine) {
     }
 }
 
-TEST(LaunchOptionsTest, AnUnknownOptionWinsOverHelpWhichWinsOverVersion) {
+TEST(LaunchOptionsTest, AnUnknownOptionWinsOverHelpWhichWinsOverVersionThenAnUnknownBackend) {
     auto exitOf = [](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "/usr/bin/Orvane");
         return LaunchOptions::parse(arguments).immediateExit();
@@ -92,12 +92,18 @@ TEST(LaunchOptionsTest, AnUnknownOptionWinsOverHelpWhichWinsOverVersion) {
     EXPECT_EQ(exitOf({"--help", "--bogus"}),
               (LaunchOptions::Exit{
                   2, "", "Orvane: unrecognized option '--bogus'\n" + LaunchOptions::usage()}));
+    EXPECT_EQ(exitOf({"--help", "--backend", "wayland"}),
+              (LaunchOptions::Exit{0, LaunchOptions::usage(), ""}));
+    EXPECT_EQ(
+        exitOf({"--backend", "wayland"}),
+        (LaunchOptions::Exit{
+            1, "", "ORVANE_ERROR unknown backend \"wayland\" (this build has: sim, x11, null)\n"}));
 }
 
 TEST(LaunchOptionsTest, DefaultBackendIsX11OnlyWithADisplay) {
-    EXPECT_EQ(LaunchOptions::defaultBackend(true), Backend::x11);
-    EXPECT_EQ(LaunchOptions::defaultBackend(false), Backend::null);
-    EXPECT_EQ(LaunchOptions::backendNamed("x11"), Backend::x11);
+    EXPECT_EQ(BackendChoice::defaultBackend(true), Backend::x11);
+    EXPECT_EQ(BackendChoice::defaultBackend(false), Backend::null);
+    EXPECT_EQ(BackendChoice::backendNamed("x11"), Backend::x11);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/StatusMenuPorts.h"
 #include "History/LayoutMenuText.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
@@ -309,7 +310,7 @@ TEST_F(LayoutHistoryMenuTest, ARestoreShowsThePreviewAndCanItselfBeUndone) {
 TEST_F(LayoutHistoryMenuTest, ACommitRefusesADesktopOrEntryThatChangedSinceThePreview) {
     start();
     const std::string entry = archive(model(), "before rename");
-    LayoutHistoryMenu menu(controller, {runtime, ui, {}, {}});
+    LayoutHistoryMenu menu(makeLayoutsPort(controller), {runtime, ui, {}, {}});
     auto previewNow = [&] {
         return LayoutHistoryPreview::make(controller->lockedState(),
                                           *controller->layoutHistory().load(entry));
