@@ -18,7 +18,7 @@ struct Member {
     std::size_t begin;  ///< offset of the member's quoted key in the output
 };
 
-bool isSpace(char c) {
+bool isJSONSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 bool isDigit(char c) {
@@ -44,7 +44,7 @@ class Sorter {
 
   private:
     void skipSpace() {
-        while (pos_ < in_.size() && isSpace(in_[pos_])) ++pos_;
+        while (pos_ < in_.size() && isJSONSpace(in_[pos_])) ++pos_;
     }
 
     bool value(int depth) {

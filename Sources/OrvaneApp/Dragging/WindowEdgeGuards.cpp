@@ -8,8 +8,8 @@
 namespace orvane {
 
 namespace {
-constexpr double tabBarHeight = 30, containerInset = 4, gap = 10;
-constexpr std::int64_t tabBarFromTabs = 2;
+constexpr double edgeTabBarHeight = 30, edgeContainerInset = 4, edgeGap = 10;
+constexpr std::int64_t edgeTabBarFromTabs = 2;
 
 // The guard's view follows its panel's size, so all of the band takes the pointer.
 void place(const PanelPool::Panel& panel, const platform::ScreenRect& frame) {
@@ -48,8 +48,8 @@ std::vector<EdgeGuardGeometry::Band> WindowEdgeGuards::bands(
             continue;
         areas.push_back(display.visibleFrame);
         const ResolvedPaneLayout resolved = PaneLayoutEngine::computeLayout(
-            *layout.rootPane, display.visibleFrame, tabBarHeight, containerInset, gap,
-            layout.zoomedPaneID, layout.centeredPaneID, layout.centeredFrame, tabBarFromTabs);
+            *layout.rootPane, display.visibleFrame, edgeTabBarHeight, edgeContainerInset, edgeGap,
+            layout.zoomedPaneID, layout.centeredPaneID, layout.centeredFrame, edgeTabBarFromTabs);
         for (const auto& [window, frame] : resolved.visibleWindowFrames) {
             const WindowRecord* record = state.window(window);
             if (record && (record->isMinimized() || record->isInUserFullScreen())) continue;
@@ -57,7 +57,7 @@ std::vector<EdgeGuardGeometry::Band> WindowEdgeGuards::bands(
         }
         if (!layout.zoomedPaneID)
             for (const DividerHandle& handle :
-                 DragDropGeometry::dividers(*layout.rootPane, display.visibleFrame, gap))
+                 DragDropGeometry::dividers(*layout.rootPane, display.visibleFrame, edgeGap))
                 dividers.push_back(EdgeGuardGeometry::dividerHitRect(handle));
     }
     return EdgeGuardGeometry::bands(windows, areas, dividers);

@@ -5,7 +5,7 @@
 namespace orvane {
 
 namespace {
-constexpr double pillHeight = 60;
+constexpr double coverPillHeight = 60;
 constexpr double labelLeft = 64;
 }  // namespace
 
@@ -42,8 +42,8 @@ PreparingCoverView::PreparingCoverView(ui::ViewRect frame, ui::TextSystem& text,
 
 ui::ViewRect PreparingCoverView::pillFrame(const ui::ViewRect& bounds, double labelWidth) {
     const double width = std::ceil(labelWidth) + 64 + 30;
-    return {std::round((bounds.width - width) / 2), std::round((bounds.height - pillHeight) / 2),
-            width, pillHeight};
+    return {std::round((bounds.width - width) / 2),
+            std::round((bounds.height - coverPillHeight) / 2), width, coverPillHeight};
 }
 
 void PreparingCoverView::setText(std::string text) {
@@ -56,8 +56,8 @@ void PreparingCoverView::layout() {
     const ui::TextSize size = label_->naturalSize();
     pill_->setFrame(pillFrame(bounds(), size.width));
     ring_->setFrame(ringFrame);
-    label_->setFrame({labelLeft, std::round((pillHeight - size.height) / 2), std::ceil(size.width),
-                      size.height});
+    label_->setFrame({labelLeft, std::round((coverPillHeight - size.height) / 2),
+                      std::ceil(size.width), size.height});
     setNeedsDisplay();
 }
 

@@ -15,7 +15,6 @@
 namespace orvane {
 
 using ui::Node;
-using Text = GestureSettingsText;
 
 namespace {
 
@@ -56,16 +55,17 @@ Node takeoverCard(ui::BuildContext& context, SystemGestureSettings& gestures) {
                          else
                              start(true);
                      })
-            .identifier(Text::switchIdentifier)
+            .identifier(GestureSettingsText::switchIdentifier)
             .disabled(status.busy())
             .confirmationDialog(
-                Text::confirmTitle, confirm.get(),
-                {{Text::cancel, {}, true, GestureSettings::cancelIdentifier},
-                 {Text::allow, [start] { start(false); }, false, GestureSettings::allowIdentifier}},
-                [confirm] { confirm.set(false); }, Text::confirmMessage);
-    const std::string caption = Text::caption(status.error());
-    return Node(SettingsCard{caption, SettingsRow{Text::switchTitle, std::nullopt, false,
-                                                  std::move(control)}})
+                GestureSettingsText::confirmTitle, confirm.get(),
+                {{GestureSettingsText::cancel, {}, true, GestureSettings::cancelIdentifier},
+                 {GestureSettingsText::allow, [start] { start(false); }, false,
+                  GestureSettings::allowIdentifier}},
+                [confirm] { confirm.set(false); }, GestureSettingsText::confirmMessage);
+    const std::string caption = GestureSettingsText::caption(status.error());
+    return Node(SettingsCard{caption, SettingsRow{GestureSettingsText::switchTitle, std::nullopt,
+                                                  false, std::move(control)}})
         .identifier(GestureSettings::takeoverIdentifier)
         .accessibilityValue(caption);
 }
@@ -89,7 +89,7 @@ Node GestureSettings::body(ui::BuildContext& context) const {
     if (services.gestures) items.push_back(takeoverCard(context, *services.gestures));
 
     std::vector<Node> rows;
-    const auto& gestures = Text::rows();
+    const auto& gestures = GestureSettingsText::rows();
     for (std::size_t i = 0; i < gestures.size(); ++i)
         rows.push_back(Node(SettingsRow{gestures[i].title, std::string(gestures[i].detail),
                                         i + 1 < gestures.size(),

@@ -5,7 +5,7 @@
 namespace orvane {
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string trimmedTranscript(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t");
@@ -218,7 +218,7 @@ void VoiceTranscriber::receive(const platform::SpeechResult& result, const OnTex
 }
 
 std::string VoiceTranscriber::transcriptLocked() const {
-    return trimmed(finalized_ + volatile_);
+    return trimmedTranscript(finalized_ + volatile_);
 }
 
 void VoiceTranscriber::feedAnalyzerLocked() {

@@ -19,7 +19,7 @@ double confined(double ratio) {
     return std::clamp(ratio, minimumRatio, maximumRatio);
 }
 
-bool hasKey(const JSONReader& object, std::string_view key) {
+bool hasNodeKey(const JSONReader& object, std::string_view key) {
     for (const auto& [name, value] : object.members()) {
         if (name == key) return true;
     }
@@ -143,7 +143,7 @@ ReadNode readNode(const JSONReader& r) {
         std::string axisText = UnicodeText::lowercased(readMember<std::string>(r, "split"));
         auto axis = enumFromRawValue<SplitAxis>(axisText);
         if (!axis) failAtKey("split", "split is horizontal or vertical");
-        if (hasKey(r, "panes")) {
+        if (hasNodeKey(r, "panes")) {
             result = readNWaySplit(r, *axis);
         } else {
             double ratio = confined(readOptionalShare(r, "ratio").value_or(0.5));

@@ -70,7 +70,7 @@ void walkJSONFields(Visitor& visitor, T& value) {
     using U = std::remove_const_t<T>;
     if constexpr (std::is_same_v<U, std::string>) {
         visitor.text(value);
-    } else if constexpr (IsOptional<U>::value) {
+    } else if constexpr (jsonFieldWalk::IsOptional<U>::value) {
         if (value) walkJSONFields(visitor, *value);
     } else if constexpr (IsVector<U>::value) {
         for (auto& element : value) walkJSONFields(visitor, element);

@@ -28,7 +28,7 @@ int64_t lastIndex(const std::vector<uint32_t>& windowIDs) {
     return static_cast<int64_t>(windowIDs.size()) - 1;
 }
 
-bool contains(const std::vector<uint32_t>& windowIDs, uint32_t windowID) {
+bool treeContains(const std::vector<uint32_t>& windowIDs, uint32_t windowID) {
     return std::find(windowIDs.begin(), windowIDs.end(), windowID) != windowIDs.end();
 }
 
@@ -196,7 +196,7 @@ PaneNode PaneLayoutEngine::splitLeaf(const PaneNode& in, uint32_t containing, ui
                                      SplitAxis axis) {
     std::optional<PaneNode> without = removeWindow(newWindowID, in);
     return editTreeKeeping(without ? *without : in, [&](const PaneLeaf& leaf) -> Edit {
-        if (!contains(leaf.windowIDs, containing)) return std::nullopt;
+        if (!treeContains(leaf.windowIDs, containing)) return std::nullopt;
         std::string splitID = makeUUID();
         NodePtr added = makeLeaf(makeUUID(), {newWindowID}, 0);
         return makeNode(PaneNode(PaneSplit{std::move(splitID), axis, newSplitRatio,
@@ -209,9 +209,9 @@ PaneNode PaneLayoutEngine::addTab(const PaneNode& in, uint32_t targetWindowID,
     if (targetWindowID == newWindowID) return in;
     std::optional<PaneNode> without = removeWindow(newWindowID, in);
     return editTreeKeeping(without ? *without : in, [&](const PaneLeaf& leaf) -> Edit {
-        if (!contains(leaf.windowIDs, targetWindowID)) return std::nullopt;
+        if (!treeContains(leaf.windowIDs, targetWindowID)) return std::nullopt;
         std::vector<uint32_t> windowIDs = leaf.windowIDs;
-        if (!contains(windowIDs, newWindowID)) windowIDs.push_back(newWindowID);
+        if (!treeContains(windowIDs, newWindowID)) windowIDs.push_back(newWindowID);
         const int64_t last = lastIndex(windowIDs);
         return makeLeaf(leaf.id, std::move(windowIDs), last);
     });

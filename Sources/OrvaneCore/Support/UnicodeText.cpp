@@ -16,12 +16,12 @@
 namespace orvane {
 
 namespace {
-icu::UnicodeString fromUTF8(std::string_view text) {
+icu::UnicodeString textFromUTF8(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-std::string toUTF8(const icu::UnicodeString& text) {
+std::string textToUTF8(const icu::UnicodeString& text) {
     std::string result;
     text.toUTF8String(result);
     return result;
@@ -43,7 +43,7 @@ bool isASCIIWhiteSpace(char c) {
 icu::UnicodeString caselessKey(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString unicode = fromUTF8(text);
+    icu::UnicodeString unicode = textFromUTF8(text);
     if (U_FAILURE(status) || nfd == nullptr) return unicode.foldCase();
     icu::UnicodeString decomposed = nfd->normalize(unicode, status);
     decomposed.foldCase();
@@ -83,9 +83,9 @@ bool isSingleScalar(std::string_view character) {
 }
 
 std::string uppercasedRoot(std::string_view text) {
-    icu::UnicodeString unicode = fromUTF8(text);
+    icu::UnicodeString unicode = textFromUTF8(text);
     unicode.toUpper(icu::Locale::getRoot());
-    return toUTF8(unicode);
+    return textToUTF8(unicode);
 }
 }  // namespace
 
@@ -97,7 +97,7 @@ std::string UnicodeText::lowercased(std::string_view text) {
         }
         return result;
     }
-    icu::UnicodeString unicode = fromUTF8(text);
+    icu::UnicodeString unicode = textFromUTF8(text);
     unicode.toLower(icu::Locale::getRoot());
     std::string result;
     unicode.toUTF8String(result);
@@ -128,7 +128,7 @@ std::string UnicodeText::trimmingWhitespace(std::string_view text) {
         while (end > begin && isASCIIWhiteSpace(text[end - 1])) --end;
         return std::string(text.substr(begin, end - begin));
     }
-    icu::UnicodeString unicode = fromUTF8(text);
+    icu::UnicodeString unicode = textFromUTF8(text);
     int32_t begin = 0;
     int32_t end = unicode.length();
     while (begin < end && u_isUWhiteSpace(unicode.char32At(begin)))
@@ -138,7 +138,7 @@ std::string UnicodeText::trimmingWhitespace(std::string_view text) {
         if (!u_isUWhiteSpace(unicode.char32At(last))) break;
         end = last;
     }
-    return toUTF8(unicode.tempSubStringBetween(begin, end));
+    return textToUTF8(unicode.tempSubStringBetween(begin, end));
 }
 
 std::vector<std::string> UnicodeText::characters(std::string_view text) {
@@ -155,7 +155,7 @@ std::vector<std::string> UnicodeText::characters(std::string_view text) {
     }
     if (!isValidUTF8(text)) {
         // ICU's replacement of ill-formed sequences, then the characters of that.
-        std::string repaired = toUTF8(fromUTF8(text));
+        std::string repaired = textToUTF8(textFromUTF8(text));
         return isValidUTF8(repaired) ? characters(repaired) : result;
     }
     icu::BreakIterator* breaks = characterBreaks();
@@ -269,9 +269,9 @@ std::string UnicodeText::composed(std::string_view text) {
     if (isASCII(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || nfc == nullptr) return toUTF8(fromUTF8(text));
-    icu::UnicodeString result = nfc->normalize(fromUTF8(text), status);
-    return U_FAILURE(status) ? toUTF8(fromUTF8(text)) : toUTF8(result);
+    if (U_FAILURE(status) || nfc == nullptr) return textToUTF8(textFromUTF8(text));
+    icu::UnicodeString result = nfc->normalize(textFromUTF8(text), status);
+    return U_FAILURE(status) ? textToUTF8(textFromUTF8(text)) : textToUTF8(result);
 }
 
 bool UnicodeText::precedes(std::string_view a, std::string_view b) {
@@ -288,7 +288,7 @@ std::string UnicodeText::folded(std::string_view text) {
     if (U_FAILURE(status)) return lowercased(text);
 
     // Width first, so that a half-width sound mark becomes a combining mark that composes.
-    icu::UnicodeString source = fromUTF8(text);
+    icu::UnicodeString source = textFromUTF8(text);
     icu::UnicodeString widened;
     for (int32_t index = 0; index < source.length(); index = source.moveIndex32(index, 1)) {
         UChar32 c = source.char32At(index);
@@ -302,14 +302,14 @@ std::string UnicodeText::folded(std::string_view text) {
     }
     widened.foldCase();
     icu::UnicodeString decomposed = nfd->normalize(widened, status);
-    if (U_FAILURE(status)) return toUTF8(widened);
+    if (U_FAILURE(status)) return textToUTF8(widened);
     icu::UnicodeString unmarked;
     for (int32_t index = 0; index < decomposed.length(); index = decomposed.moveIndex32(index, 1)) {
         UChar32 c = decomposed.char32At(index);
         if (!isFoldedAwayMark(c)) unmarked.append(c);
     }
     icu::UnicodeString result = nfc->normalize(unmarked, status);
-    return toUTF8(U_FAILURE(status) ? unmarked : result);
+    return textToUTF8(U_FAILURE(status) ? unmarked : result);
 }
 
 bool UnicodeText::isLowercaseCharacter(std::string_view character) {
@@ -377,7 +377,7 @@ std::vector<std::string> UnicodeText::caseInsensitiveSortKeys(const std::vector<
     collator->setStrength(icu::Collator::SECONDARY);
     std::vector<uint8_t> buffer(256);
     for (const auto& text : texts) {
-        icu::UnicodeString unicode = fromUTF8(text);
+        icu::UnicodeString unicode = textFromUTF8(text);
         int32_t length =
             collator->getSortKey(unicode, buffer.data(), static_cast<int32_t>(buffer.size()));
         if (length > static_cast<int32_t>(buffer.size())) {

@@ -24,7 +24,7 @@ std::string literal(std::string_view text) {
 }
 
 template <class Texts>
-std::string alternatives(const Texts& texts) {
+std::string grammarAlternatives(const Texts& texts) {
     std::string pattern = "(?:";
     for (std::size_t index = 0; index < std::size(texts); ++index) {
         if (index > 0) pattern += '|';
@@ -61,31 +61,31 @@ void removeSuffix(std::string& text, std::string_view suffix) {
 }  // namespace
 
 const std::string& VoiceGrammar::centringPattern() {
-    static const std::string pattern =
-        "^" + alternatives(centringVerbs) + " (.+?) " + alternatives(centringEndings) + "$";
+    static const std::string pattern = "^" + grammarAlternatives(centringVerbs) + " (.+?) " +
+                                       grammarAlternatives(centringEndings) + "$";
     return pattern;
 }
 
 const std::string& VoiceGrammar::unfloatPattern() {
-    static const std::string pattern = "^" + alternatives(unfloatVerbs) + " (.+)$";
+    static const std::string pattern = "^" + grammarAlternatives(unfloatVerbs) + " (.+)$";
     return pattern;
 }
 
 const std::string& VoiceGrammar::floatPattern() {
     static const std::string pattern = [] {
-        std::string verbs = alternatives(floatVerbs);
+        std::string verbs = grammarAlternatives(floatVerbs);
         // The verbs' own group opened up, so that the three forms are one alternation.
         verbs = verbs.substr(3, verbs.size() - 4);
         return "^(?:" + verbs + "|" + literal(floatMakeVerb) + " (.+?) " +
-               alternatives(floatMakeEndings) + "|" + literal(floatKeepVerb) + " (.+?) " +
+               grammarAlternatives(floatMakeEndings) + "|" + literal(floatKeepVerb) + " (.+?) " +
                literal(floatKeepEnding) + ")(?: (.+))?$";
     }();
     return pattern;
 }
 
 const std::string& VoiceGrammar::pinPattern() {
-    static const std::string pattern = "^" + alternatives(pinVerbs) + " (.+) " +
-                                       alternatives(pinPrepositions) +
+    static const std::string pattern = "^" + grammarAlternatives(pinVerbs) + " (.+) " +
+                                       grammarAlternatives(pinPrepositions) +
                                        " (?:the )?(?:workspace )?(.+?)(?: workspace)?$";
     return pattern;
 }

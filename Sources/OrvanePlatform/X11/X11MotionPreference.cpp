@@ -14,7 +14,7 @@ namespace orvane::platform {
 
 namespace {
 
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
+xcb_atom_t internSettingsAtom(xcb_connection_t* c, const std::string& name) {
     auto* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
@@ -43,8 +43,8 @@ std::unique_ptr<X11MotionPreference> X11MotionPreference::open(const std::string
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
     p->root_ = screens.data->root;
-    p->selection_ = intern(c, "_XSETTINGS_S" + std::to_string(screenNumber));
-    p->settings_ = intern(c, "_XSETTINGS_SETTINGS");
+    p->selection_ = internSettingsAtom(c, "_XSETTINGS_S" + std::to_string(screenNumber));
+    p->settings_ = internSettingsAtom(c, "_XSETTINGS_SETTINGS");
     // Told of every new owner before the first read, so that none slips in between.
     xcb_xfixes_select_selection_input(c, p->root_, p->selection_,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |

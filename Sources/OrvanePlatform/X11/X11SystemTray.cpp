@@ -16,7 +16,7 @@ constexpr std::uint32_t requestDock = 0;
 /// `_XEMBED_INFO`'s flag asking the embedder to map the icon.
 constexpr std::uint32_t xembedMapped = 1;
 
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
+xcb_atom_t internTrayAtom(xcb_connection_t* c, const std::string& name) {
     auto* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
@@ -45,11 +45,11 @@ std::unique_ptr<X11SystemTray> X11SystemTray::open(Runtime& runtime, const std::
     for (int i = 0; i < screen && roots.rem > 1; ++i) xcb_screen_next(&roots);
     tray->root_ = roots.data->root;
     const int number = screen >= 0 ? screen : preferred;
-    tray->selection_ = intern(c, "_NET_SYSTEM_TRAY_S" + std::to_string(number));
-    tray->opcode_ = intern(c, "_NET_SYSTEM_TRAY_OPCODE");
-    tray->manager_ = intern(c, "MANAGER");
-    tray->xembedInfo_ = intern(c, "_XEMBED_INFO");
-    tray->trayVisual_ = intern(c, "_NET_SYSTEM_TRAY_VISUAL");
+    tray->selection_ = internTrayAtom(c, "_NET_SYSTEM_TRAY_S" + std::to_string(number));
+    tray->opcode_ = internTrayAtom(c, "_NET_SYSTEM_TRAY_OPCODE");
+    tray->manager_ = internTrayAtom(c, "MANAGER");
+    tray->xembedInfo_ = internTrayAtom(c, "_XEMBED_INFO");
+    tray->trayVisual_ = internTrayAtom(c, "_NET_SYSTEM_TRAY_VISUAL");
     // A new tray announces itself to the root window's structure listeners.
     const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, tray->root_, XCB_CW_EVENT_MASK, &events);

@@ -12,7 +12,7 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* noPermissionError = "Tindra lacks Screen Recording permission";
+constexpr const char* recordingDeniedError = "Tindra lacks Screen Recording permission";
 constexpr const char* notFiniteError = "The recording length must be a finite number of seconds";
 /// A diagnostic recording never runs longer, whatever the client asked for.
 constexpr double longestRecording = 30;
@@ -34,7 +34,7 @@ IPCResponse DiagnosticsRequests::recordScreen(const std::string& id, const std::
     response.id = id;
     auto& platform = services_.platform;
     if (!platform.screenCapture.preflightAccess()) {
-        response.error = noPermissionError;
+        response.error = recordingDeniedError;
         return response;
     }
     if (!std::isfinite(seconds)) {

@@ -21,7 +21,7 @@ namespace {
 /// How long an opening waits for the application's first window to centre.
 constexpr double centringExpectation = 20;
 
-const DisplayInfo* findDisplay(const OrvaneState& state, const std::string& uuid) {
+const DisplayInfo* floatingDisplay(const OrvaneState& state, const std::string& uuid) {
     for (const DisplayInfo& display : state.displays)
         if (display.uuid == uuid) return &display;
     return nullptr;
@@ -380,7 +380,7 @@ void StageControl::animateArrival(uint32_t windowID, const Rect& from, const Con
         if (moveTo) stage->applyStageCommand(commands::MoveFloatingContainer{*moveTo});
         stage->restage();
     };
-    const DisplayInfo* display = findDisplay(state, target.displayUUID);
+    const DisplayInfo* display = floatingDisplay(state, target.displayUUID);
     if (!port_.animator() || port_.animator()->isRunning() || !display) {
         apply();
         return;
