@@ -1,5 +1,6 @@
 #include "StatusMenu/LayoutHistoryMenu.h"
 
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Overlays/ReshuffleCover.h"
@@ -123,7 +124,7 @@ std::optional<std::string> LayoutHistoryMenu::commitLayoutPreview(
             return std::nullopt;
         });
     if (!error) {
-        controller->scheduleReconcile(reconcileDelay);
+        controller->desktop().scheduleReconcile(reconcileDelay);
         std::weak_ptr<OrvaneDaemonController> weak = controller;
         services_.runtime.mainQueue().async([weak] {
             if (auto controller = weak.lock()) controller->updateMenuBarTitle();

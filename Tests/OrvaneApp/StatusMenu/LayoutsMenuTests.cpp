@@ -9,6 +9,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "History/LayoutMenuText.h"
+#include "Menu.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
