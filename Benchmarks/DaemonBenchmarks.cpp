@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"

@@ -6,8 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "TestSupport/SimProgram.h"
 
 namespace orvane {
@@ -21,14 +24,14 @@ void displaysPageChange(benchmark::State& state, bool showcase) {
     OrvaneDaemonController* daemon = &sim.start({.settle = false});
     sim.runtime.advance(3);
     if (!showcase) {
-        daemon->showSettings(SettingsSection::general);
+        daemon->settings().show(SettingsSection::general);
         sim.runtime.advance(0.5);
-        daemon->settingsPanel()->model().pageServices.animator = nullptr;
+        daemon->settings().panel()->model().pageServices.animator = nullptr;
     }
-    daemon->showSettings(SettingsSection::displays);
+    daemon->settings().show(SettingsSection::displays);
     sim.runtime.advance(0.5);
 
-    SettingsPanel& panel = *daemon->settingsPanel();
+    SettingsPanel& panel = *daemon->settings().panel();
     if (!panel.host()->find(DisplaySettings::rowIdentifier("DESK"))) {
         state.SkipWithError("no card for the second display");
         return;
@@ -44,7 +47,7 @@ void displaysPageChange(benchmark::State& state, bool showcase) {
             commands::SetDisplayMode{"DESK", tiled ? DisplayMode::tiled : DisplayMode::floating}});
         sim.runtime.advance(1.0 / 60);
         sim.runtime.drain();
-        SettingsSnapshot next = daemon->settingsSnapshot();
+        SettingsSnapshot next = daemon->settings().settingsSnapshot();
         const int redrawsBefore = sim.host.counters().redraws;
         state.ResumeTiming();
         panel.model().snapshot.set(std::move(next));

@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Settings/AppPins/AppIcons.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Sim/SimDesktop.h"
 #include "TestSupport/SimProgram.h"
 
@@ -31,13 +34,13 @@ void floatingAppsPageChange(benchmark::State& state, bool grows, bool showcase =
             IPCRequest{"b", commands::SetAppFloating{"com.example.app" + std::to_string(i),
                                                      "App " + std::to_string(i), true}});
     sim.runtime.advance(1);
-    daemon->showSettings(SettingsSection::general);
+    daemon->settings().show(SettingsSection::general);
     sim.runtime.advance(0.5);
-    if (!showcase) daemon->settingsPanel()->model().pageServices.animator = nullptr;
-    daemon->showSettings(SettingsSection::floatingApps);
+    if (!showcase) daemon->settings().panel()->model().pageServices.animator = nullptr;
+    daemon->settings().show(SettingsSection::floatingApps);
     sim.runtime.advance(0.5);
 
-    SettingsPanel& panel = *daemon->settingsPanel();
+    SettingsPanel& panel = *daemon->settings().panel();
     SettingsSnapshot ten = panel.model().snapshot.get();
     if (ten.floatingApps.size() != 10) {
         state.SkipWithError("the snapshot does not list the ten apps");

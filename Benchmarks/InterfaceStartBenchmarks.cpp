@@ -8,6 +8,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"

@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/LiveWindowSnapshot.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "OrvaneApp/Windows/SimWindowSystem.h"
@@ -107,7 +110,7 @@ void BM_LiveSnapshotNothingChanged(benchmark::State& state) {
     const OrvaneState before = d.controller->lockedState();
     if (before.windows.size() != 300) state.SkipWithError("not 300 windows");
     for (auto _ : state) {
-        d.controller->refreshLiveSnapshot();
+        d.controller->desktop().refreshLiveSnapshot();
         d.tidy(state);
     }
     if (d.controller->lockedState() != before)
@@ -135,7 +138,7 @@ void BM_LiveSnapshotStage_Apply(benchmark::State& state) {
     LiveDesktop300 d;
     const auto observed = d.windows.enumerateWindows(d.shown);
     for (auto _ : state) {
-        d.controller->applyLiveSnapshot(d.shown, observed);
+        d.controller->desktop().applyLiveSnapshot(d.shown, observed);
         d.tidy(state);
     }
 }
@@ -143,9 +146,10 @@ BENCHMARK(BM_LiveSnapshotStage_Apply)->Unit(benchmark::kMicrosecond);
 
 void BM_ReconcileNothingToDo(benchmark::State& state) {
     LiveDesktop300 d;
-    if (!d.controller->liveMatchesModel()) state.SkipWithError("the desktop is not settled");
+    if (!d.controller->desktop().liveMatchesModel())
+        state.SkipWithError("the desktop is not settled");
     for (auto _ : state) {
-        d.controller->runReconcile();
+        d.controller->desktop().runReconcile();
         d.tidy(state);
     }
 }
@@ -156,7 +160,7 @@ void BM_ReconcileStage_Compare(benchmark::State& state) {
     LiveDesktop300 d;
     for (auto _ : state) {
         const OrvaneState copy = d.controller->lockedState();
-        const LiveWindowSnapshot live = d.controller->captureLiveWindows();
+        const LiveWindowSnapshot live = d.controller->desktop().captureLiveWindows();
         benchmark::DoNotOptimize(LayoutReconciler::plan(copy, live.onScreen, live.existing, 3.0));
     }
 }
@@ -164,7 +168,7 @@ BENCHMARK(BM_ReconcileStage_Compare)->Unit(benchmark::kMicrosecond);
 
 void BM_ReconcileStage_WindowList(benchmark::State& state) {
     LiveDesktop300 d;
-    for (auto _ : state) benchmark::DoNotOptimize(d.controller->captureLiveWindows());
+    for (auto _ : state) benchmark::DoNotOptimize(d.controller->desktop().captureLiveWindows());
 }
 BENCHMARK(BM_ReconcileStage_WindowList)->Unit(benchmark::kMicrosecond);
 

@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "KeyPanel.h"
 #include "Settings/CenterStageSettingsView.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "Sim/EventInjector.h"
 #include "TestSupport/SimProgram.h"
 
@@ -23,10 +25,10 @@ void settingsSliderDrag(benchmark::State& state, bool throughInput) {
     sim.desktop.addDisplay(platform::SimDisplaySpec{{0, 0, 1920, 1080}, "Main", "MAIN"});
     OrvaneDaemonController* daemon = &sim.start({.settle = false});
     sim.runtime.advance(3);
-    daemon->showSettings(SettingsSection::centerStage);
+    daemon->settings().show(SettingsSection::centerStage);
     sim.runtime.advance(0.5);
 
-    SettingsPanel& panel = *daemon->settingsPanel();
+    SettingsPanel& panel = *daemon->settings().panel();
     const auto slider = panel.host()->find(CenterStageSettingsView::sliderIdentifier);
     if (!slider) {
         state.SkipWithError("no slider on the page");

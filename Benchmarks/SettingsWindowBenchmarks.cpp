@@ -14,8 +14,11 @@
 
 #include "Assistants/AIIntegrations.h"
 #include "Assistants/AssistantEnvironment.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "KeyPanel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Sim/SimAudioDevices.h"
 #include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
@@ -67,16 +70,18 @@ struct SettingsScene {
             ++made;
         }
     }
-    platform::WindowNumber window() { return daemon->settingsPanel()->panel()->window().number(); }
+    platform::WindowNumber window() {
+        return daemon->settings().panel()->panel()->window().number();
+    }
 };
 
 void BM_SettingsSnapshot(benchmark::State& state) {
     SettingsScene scene;
-    scene.daemon->showSettings(std::nullopt);
-    const auto snapshot = scene.daemon->settingsSnapshot();
+    scene.daemon->settings().show(std::nullopt);
+    const auto snapshot = scene.daemon->settings().settingsSnapshot();
     state.counters["assistants"] = static_cast<double>(snapshot.assistants.size());
     state.counters["microphones"] = static_cast<double>(snapshot.microphones.size());
-    for (auto _ : state) benchmark::DoNotOptimize(scene.daemon->settingsSnapshot());
+    for (auto _ : state) benchmark::DoNotOptimize(scene.daemon->settings().settingsSnapshot());
 }
 BENCHMARK(BM_SettingsSnapshot)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +90,7 @@ void BM_SettingsShowFirst(benchmark::State& state) {
         state.PauseTiming();
         auto scene = std::make_unique<SettingsScene>();
         state.ResumeTiming();
-        scene->daemon->showSettings(std::nullopt);
+        scene->daemon->settings().show(std::nullopt);
         benchmark::DoNotOptimize(scene->sim.host.render(scene->window()).bytes.data());
         state.PauseTiming();
         scene.reset();
@@ -96,14 +101,14 @@ BENCHMARK(BM_SettingsShowFirst)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SettingsShowAgain(benchmark::State& state) {
     SettingsScene scene;
-    scene.daemon->showSettings(std::nullopt);
+    scene.daemon->settings().show(std::nullopt);
     scene.sim.runtime.advance(0.5);
     for (auto _ : state) {
         state.PauseTiming();
-        scene.daemon->settingsPanel()->close();
+        scene.daemon->settings().panel()->close();
         scene.sim.runtime.advance(0.3);
         state.ResumeTiming();
-        scene.daemon->showSettings(std::nullopt);
+        scene.daemon->settings().show(std::nullopt);
         benchmark::DoNotOptimize(scene.sim.host.render(scene.window()).bytes.data());
     }
 }
@@ -111,9 +116,9 @@ BENCHMARK(BM_SettingsShowAgain)->Unit(benchmark::kMillisecond);
 
 void BM_VoicePageAfterSnapshotChange(benchmark::State& state) {
     SettingsScene scene(true);
-    scene.daemon->showSettings(SettingsSection::voice);
+    scene.daemon->settings().show(SettingsSection::voice);
     scene.sim.runtime.advance(0.5);
-    SettingsPanel& panel = *scene.daemon->settingsPanel();
+    SettingsPanel& panel = *scene.daemon->settings().panel();
     const auto plugged = scene.microphones.devices;
     auto unplugged = plugged;
     unplugged.erase(unplugged.begin() + 1);
@@ -124,7 +129,7 @@ void BM_VoicePageAfterSnapshotChange(benchmark::State& state) {
         scene.sim.runtime.advance(1.0 / 60);
         scene.sim.runtime.drain();  // the gallery's own frame, drawn in its turn
         scene.microphones.devices = changes % 2 ? plugged : unplugged;
-        SettingsSnapshot snapshot = scene.daemon->settingsSnapshot();
+        SettingsSnapshot snapshot = scene.daemon->settings().settingsSnapshot();
         state.ResumeTiming();
         panel.model().snapshot.set(std::move(snapshot));
         scene.sim.runtime.drain();

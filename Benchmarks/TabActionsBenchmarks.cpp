@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -57,7 +58,7 @@ BENCHMARK(BM_TabMenuFromItsCallbacks)->Unit(benchmark::kMicrosecond);
 
 void BM_AppPinsUpdate(benchmark::State& state) {
     Program program(twentyWorkspaces(50));
-    AppPinsWindowController& pins = *program.controller->appPins();
+    AppPinsWindowController& pins = *program.controller->tabActions().appPins();
     pins.show();
     const OrvaneState a = twentyWorkspaces(50);
     OrvaneState b = a;

@@ -16,6 +16,7 @@
 #include "Daemon/LaunchOptions.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/PausedMenu.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Daemon/SocketProbe.h"
 #include "Null/NullUI.h"
 #include "Onboarding/FirstLaunch.h"
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     if (firstLayout)
         for (const std::string& display :
              FirstLaunch::displaysToSet(controller->lockedState(), *firstLayout))
-            controller->settingsSetDisplayTiled(display, *firstLayout == DisplayMode::tiled);
+            controller->settings().settingsSetDisplayTiled(display,
+                                                           *firstLayout == DisplayMode::tiled);
     // Posted behind the interface start-up, so that the menu is there for the first line.
     if (!options.headless) StatusMenuInput::postIfRequested(processes, runtime, choose);
 

@@ -8,6 +8,7 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/DaemonAssembly.h"
+#include "Daemon/OrvaneDaemonController.h"
 #include "Persistence/CheckpointStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "TestSupport/SimPlatformParts.h"

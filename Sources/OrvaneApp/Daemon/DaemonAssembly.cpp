@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/LaneWindowMoveQueue.h"
 #include "Daemon/Model/ModelStore.h"
+#include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Dragging/DragSnapController.h"
 #include "Overlays/PreparingCover.h"
@@ -129,7 +131,7 @@ std::shared_ptr<OrvaneDaemonController> DaemonAssembly::start(
                 std::set<std::uint32_t> tracked;
                 if (auto parked = weakCorner.lock()) tracked = parked->allParkedWindowIDs();
                 if (auto controller = weak.lock())
-                    tracked.merge(controller->allPaneTrackedWindowIDs());
+                    tracked.merge(controller->desktop().allPaneTrackedWindowIDs());
                 return tracked;
             };
             windowSystem->onPlacementObserved = [weak](std::uint32_t window, const Rect& requested,
@@ -152,7 +154,7 @@ std::shared_ptr<OrvaneDaemonController> DaemonAssembly::start(
             };
             // The first snapshot and the start-up pass already read the window list through
             // the program's service.
-            if (auto controller = weak.lock()) controller->connect(hooks);
+            if (auto controller = weak.lock()) controller->desktop().connect(hooks);
         };
 
     // Before anything moves: the windows an earlier run left parked are this run's.

@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "AppServices.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/DesktopHooks.h"
-#include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/StoppableCornerParking.h"
 #include "Daemon/WindowMoveQueue.h"
+#include "Model/OrvaneState.h"
 #include "Overview/BackdropSlots.h"
 #include "Overview/ShareableWindows.h"
 #include "Persistence/CheckpointStore.h"
@@ -21,6 +23,8 @@
 #include "Windows/PlatformDisplayProvider.h"
 
 namespace orvane {
+
+class OrvaneDaemonController;
 
 /// The daemon as the program runs it over one platform: the window system with its two
 /// callbacks, the display provider, corner parking, the lane mover, the overlays and the

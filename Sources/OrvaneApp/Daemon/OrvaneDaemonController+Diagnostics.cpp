@@ -1,6 +1,6 @@
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Diagnostics/InputTrace.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Reconcile/ReconcileAttemptLedger.h"
@@ -12,34 +12,33 @@ std::unique_ptr<DiagnosticsRequests> OrvaneDaemonController::makeDiagnostics() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     DiagnosticsPort port;
     port.refreshLiveSnapshot = [weak] {
-        if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
+        if (auto controller = weak.lock()) controller->desktop().refreshLiveSnapshot();
     };
-    port.lockedState = [weak] {
-        auto controller = weak.lock();
-        return controller ? controller->lockedState() : OrvaneState{};
-    };
+    port.lockedState = stateReader(weak, &OrvaneDaemonController::lockedState, OrvaneState{});
     port.exhaustedWindowIDs = [weak] {
         auto controller = weak.lock();
-        return controller ? controller->attemptLedger().exhaustedWindowIDs() : std::set<uint32_t>{};
+        return controller ? controller->desktop().attemptLedger().exhaustedWindowIDs()
+                          : std::set<uint32_t>{};
     };
     port.checkpointIsStale = [weak] {
         auto controller = weak.lock();
-        return controller && controller->model_->checkpoints().isStale();
+        return controller && controller->parts_->model->checkpoints().isStale();
     };
     port.voiceState = [weak] {
         auto controller = weak.lock();
-        return controller ? controller->voiceExecutor_->stateCopy() : OrvaneState{};
+        return controller ? controller->parts_->voiceExecutor->stateCopy() : OrvaneState{};
     };
     port.parakeet = [weak] {
         auto controller = weak.lock();
-        return controller ? controller->parakeet_ : nullptr;
+        return controller ? controller->parts_->parakeet : nullptr;
     };
     return std::make_unique<DiagnosticsRequests>(
         std::move(port),
-        DiagnosticsRequests::Services{services_.platform, captureService_, appServices_,
-                                      services_.listWindows,
-                                      services_.trace ? services_.trace : &InputTrace::shared(),
-                                      configuration_.headless, configuration_.systemVersion});
+        DiagnosticsRequests::Services{
+            parts_->services.platform, parts_->captureService, parts_->appServices,
+            parts_->services.listWindows,
+            parts_->services.trace ? parts_->services.trace : &InputTrace::shared(),
+            parts_->configuration.headless, parts_->configuration.systemVersion});
 }
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "AppServices.h"
 #include "Daemon/Interface/InterfaceStartup.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Diagnostics/InputTrace.h"
 #include "Diagnostics/Perf.h"
 #include "Settings/Store/SystemGestureSettings.h"
@@ -28,7 +28,7 @@ void OrvaneDaemonController::startInterface() {
     auto post = [this](Phase phase, const char* measure) {
         return [this, phase, measure] {
             onMain([phase, measure](Self& controller) {
-                Perf::measure(measure, [&] { controller.startup_->run(phase); });
+                Perf::measure(measure, [&] { controller.parts_->startup->run(phase); });
             });
         };
     };
@@ -69,23 +69,23 @@ void OrvaneDaemonController::startInterface() {
         {Phase::overlays, "chromePass", run(&Self::startChromePass)},
         {Phase::overlays, "nativeTilingGuard", run(&Self::engageNativeTilingGuard)},
         {Phase::overlays, "menuBar", run(&Self::setupMenuBar)},
-        {Phase::overlays, "unhideApps", run(&Self::unhideAppsAtLaunch)},
+        {Phase::overlays, "unhideApps", [this] { parts_->desktop->unhideAppsAtLaunch(); }},
         {Phase::overlays, "windowEvents", run(&Self::startWindowEvents)},
         {Phase::overlays, "firstRetile", run(&Self::retileAtStart)},
     };
     // A resumed start leaves hidden applications hidden: they were hidden under the paused
     // menu, by the user.
-    if (configuration_.resuming)
+    if (parts_->configuration.resuming)
         std::erase_if(steps, [](const InterfaceStartup::Step& step) {
             return std::string_view(step.name) == "unhideApps";
         });
-    startup_->use(std::move(steps));
-    startup_->run(Phase::ready);
+    parts_->startup->use(std::move(steps));
+    parts_->startup->run(Phase::ready);
 }
 
 void OrvaneDaemonController::observeScreenParameters() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    startup_->screenParameters = services_.platform.workspace.observe(
+    parts_->startup->screenParameters = parts_->services.platform.workspace.observe(
         platform::SystemEvent::screenParametersDidChange, [weak](const platform::WorkspaceNote&) {
             if (auto controller = weak.lock()) controller->screenParametersChanged();
         });
@@ -94,13 +94,13 @@ void OrvaneDaemonController::observeScreenParameters() {
 void OrvaneDaemonController::screenParametersChanged() {
     InputTrace::shared().log([] { return std::string("screen parameters changed"); });
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    Scheduler& main = services_.platform.runtime.mainQueue();
+    Scheduler& main = parts_->services.platform.runtime.mainQueue();
     // Independent runs: a later change adds its own and cancels none of these.
     for (double seconds : screenChangeReplacements) {
         main.asyncAfter(delayFromSeconds(seconds), [weak] {
             auto controller = weak.lock();
-            if (controller && controller->tabBars_)
-                controller->tabBars_->replaceAfterScreenChange();
+            if (controller && controller->parts_->tabBars)
+                controller->parts_->tabBars->replaceAfterScreenChange();
         });
     }
 }
@@ -118,59 +118,60 @@ bool OrvaneDaemonController::hasWorkspace(const std::weak_ptr<OrvaneDaemonContro
 }
 
 const std::vector<std::string>& OrvaneDaemonController::startupLog() const {
-    return startup_->log();
+    return parts_->startup->log();
 }
 
 GreenButtonInterceptor* OrvaneDaemonController::greenButtonInterceptor() const {
-    return startup_->greenButton.get();
+    return parts_->startup->greenButton.get();
 }
 
 OverviewController* OrvaneDaemonController::overviewController() const {
-    return startup_->overviewController.get();
+    return parts_->startup->overviewController.get();
 }
 
 std::shared_ptr<AwayPlaceholderManager> OrvaneDaemonController::awayPlaceholders() const {
-    return startup_->awayPlaceholders;
+    return parts_->startup->awayPlaceholders;
 }
 
 VoiceWordsWindowController* OrvaneDaemonController::voiceWordsWindow() const {
-    return startup_->voiceWordsWindow.get();
+    return parts_->startup->voiceWordsWindow.get();
 }
 
 MultitouchGestureMonitor* OrvaneDaemonController::multitouch() const {
-    return startup_->multitouch.get();
+    return parts_->startup->multitouch.get();
 }
 
 FourFingerInputGuard* OrvaneDaemonController::inputGuard() const {
-    return startup_->inputGuard.get();
+    return parts_->startup->inputGuard.get();
 }
 
 bool OrvaneDaemonController::interfaceHasInput() const {
-    const platform::Platform& platform = services_.platform;
-    return overlays_ && platform.monitors && platform.pointer && platform.cursors;
+    const platform::Platform& platform = parts_->services.platform;
+    return parts_->overlays && platform.monitors && platform.pointer && platform.cursors;
 }
 
 // Shutdown stops the hot-key tap after the zoom-button interceptor.
 void OrvaneDaemonController::startHotkeys() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     if (!platform.eventTaps) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    auto appServices = appServices_;
+    auto appServices = parts_->appServices;
     ShortcutPreferences* preferences = &appServices->shortcutPreferences();
-    hotkeys_ = std::make_unique<HotkeyManager>(
+    parts_->hotkeys = std::make_unique<HotkeyManager>(
         HotkeyManager::Services{platform.ax,
                                 *platform.eventTaps,
                                 platform.runtime.mainQueue(),
                                 [&runtime = platform.runtime] { return runtime.onMainThread(); },
                                 [weak](std::function<void()> invalidate) -> std::uint64_t {
                                     auto controller = weak.lock();
-                                    return controller ? controller->managementAccess_.registerPort(
-                                                            std::move(invalidate))
-                                                      : 0;
+                                    return controller
+                                               ? controller->parts_->managementAccess.registerPort(
+                                                     std::move(invalidate))
+                                               : 0;
                                 },
                                 [weak](std::uint64_t id) {
                                     if (auto controller = weak.lock())
-                                        controller->managementAccess_.unregisterPort(id);
+                                        controller->parts_->managementAccess.unregisterPort(id);
                                 },
                                 [appServices, preferences](std::function<void()> changed) {
                                     return preferences->observe(std::move(changed));
@@ -181,18 +182,18 @@ void OrvaneDaemonController::startHotkeys() {
         [weak](const OrvaneCommand& command) {
             if (auto controller = weak.lock()) controller->handle(IPCRequest{makeUUID(), command});
         });
-    hotkeys_->start();
+    parts_->hotkeys->start();
 }
 
 void OrvaneDaemonController::stopHotkeys() {
-    if (hotkeys_) hotkeys_->stop();
+    if (parts_->hotkeys) parts_->hotkeys->stop();
 }
 
 // The system's gesture preferences are taken over in the second closure's gesture step and
 // given back here at shutdown, before the native tiling setting: this waits for every toggle
 // submitted before and for the system's refresh.
 void OrvaneDaemonController::restoreGesturePreferences() {
-    systemGestures_->shutdown();
+    parts_->systemGestures->shutdown();
 }
 
 }  // namespace orvane

@@ -2,7 +2,7 @@
 #include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Diagnostics/InputTrace.h"
@@ -39,17 +39,18 @@ namespace orvane {
 // The tab context menu's actions, the closing of a group and the App Pins window are in
 // +TabActions.cpp.
 void OrvaneDaemonController::connectNewTab() {
-    if (!tabBars_) return;
+    if (!parts_->tabBars) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    tabBars_->onNewTab = [weak](uint32_t windowID) {
+    parts_->tabBars->onNewTab = [weak](uint32_t windowID) {
         auto controller = weak.lock();
-        if (controller && controller->palette_) controller->palette_->showNewTab(windowID);
+        if (controller && controller->parts_->palette)
+            controller->parts_->palette->showNewTab(windowID);
     };
 }
 
 void OrvaneDaemonController::startSwipe() {
-    if (!overlays_ || configuration_.headless) return;
-    platform::Platform& platform = services_.platform;
+    if (!parts_->overlays || parts_->configuration.headless) return;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = platform.runtime.mainQueue();
     InteractiveSwipeController::Callbacks callbacks;
@@ -71,49 +72,50 @@ void OrvaneDaemonController::startSwipe() {
         auto controller = weak.lock();
         if (!controller) return done(true);
         // A controller that went away meanwhile holds nothing back either.
-        controller->isLayoutSettled([&main, weak, done = std::move(done)](bool settled) {
+        controller->desktop().isLayoutSettled([&main, weak, done = std::move(done)](bool settled) {
             main.async([done, settled = settled || weak.expired()] { done(settled); });
         });
     };
-    callbacks.displaysShowingFullScreen = [appServices = appServices_] {
+    callbacks.displaysShowingFullScreen = [appServices = parts_->appServices] {
         return appServices->windowSpaces.displaysShowingFullScreen();
     };
-    swipeController_ = InteractiveSwipeController::create(
-        {overlays_->context(platform.displays), *captureService_, platform.screenCapture,
-         InputTrace::shared(), &platform.workspace},
+    parts_->swipeController = InteractiveSwipeController::create(
+        {parts_->overlays->context(platform.displays), *parts_->captureService,
+         platform.screenCapture, InputTrace::shared(), &platform.workspace},
         std::move(callbacks));
-    swipeController_->onFingersLifted = [weak] {
-        if (auto controller = weak.lock(); controller && controller->services_.chrome)
-            controller->services_.chrome->present(std::nullopt);
+    parts_->swipeController->onFingersLifted = [weak] {
+        if (auto controller = weak.lock(); controller && controller->parts_->services.chrome)
+            controller->parts_->services.chrome->present(std::nullopt);
     };
-    swipeController_->previewSpecs = [weak] {
+    parts_->swipeController->previewSpecs = [weak] {
         auto controller = weak.lock();
         return WorkspacePreviewPlan::specs(controller ? controller->lockedState() : OrvaneState{});
     };
-    swipeController_->warmUp();
+    parts_->swipeController->warmUp();
     FourFingerRouter::Services routes{
         main,
         InputTrace::shared(),
         [weak] {
             auto controller = weak.lock();
             if (!controller) return false;
-            auto owns = controller->systemGestures_->ownsSwipes();
+            auto owns = controller->parts_->systemGestures->ownsSwipes();
             return owns && *owns;
         },
-        swipeController_,
+        parts_->swipeController,
         [weak] {
-            if (auto controller = weak.lock()) controller->fourFingerTapped();
+            if (auto controller = weak.lock()) controller->stageControl().fourFingerTapped();
         },
         [weak] {
             auto controller = weak.lock();
-            return controller && controller->overview_ && controller->overview_->isVisible();
+            return controller && controller->parts_->overview &&
+                   controller->parts_->overview->isVisible();
         },
         [weak] {
             if (auto controller = weak.lock()) controller->toggleOverview();
         },
         [weak] {
             auto controller = weak.lock();
-            if (controller && controller->overview_) controller->overview_->hide();
+            if (controller && controller->parts_->overview) controller->parts_->overview->hide();
         },
         [weak](const std::string& workspaceID) {
             if (auto controller = weak.lock())
@@ -121,27 +123,28 @@ void OrvaneDaemonController::startSwipe() {
         }};
     routes.beginPaging = [weak](bool towardsLeft) {
         auto controller = weak.lock();
-        if (controller && controller->startup_->overviewController)
-            controller->startup_->overviewController->beginPaging(towardsLeft,
-                                                                  controller->publishedState());
+        if (controller && controller->parts_->startup->overviewController)
+            controller->parts_->startup->overviewController->beginPaging(
+                towardsLeft, controller->publishedState());
     };
     routes.followPaging = [weak](float travel) {
         auto controller = weak.lock();
-        if (controller && controller->startup_->overviewController)
-            controller->startup_->overviewController->followPaging(travel);
+        if (controller && controller->parts_->startup->overviewController)
+            controller->parts_->startup->overviewController->followPaging(travel);
     };
     routes.endPaging = [weak](float travel, float velocity) {
         auto controller = weak.lock();
-        if (controller && controller->startup_->overviewController)
-            controller->startup_->overviewController->endPaging(travel, velocity);
+        if (controller && controller->parts_->startup->overviewController)
+            controller->parts_->startup->overviewController->endPaging(travel, velocity);
     };
     routes.prefetchWindows = [weak] {
         auto controller = weak.lock();
-        if (controller && controller->services_.shareableWindows)
-            controller->services_.shareableWindows->prefetch();
+        if (controller && controller->parts_->services.shareableWindows)
+            controller->parts_->services.shareableWindows->prefetch();
     };
-    fourFingerRouter_ = std::make_shared<FourFingerRouter>(std::move(routes), systemOwnsGesture_);
-    std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
+    parts_->fourFingerRouter =
+        std::make_shared<FourFingerRouter>(std::move(routes), parts_->systemOwnsGesture);
+    std::weak_ptr<InteractiveSwipeController> swipe = parts_->swipeController;
     // Live syncs and reconcile passes read it on other threads. A front end connected in
     // its place before the main loop turned stays.
     DesktopHooks hooks;
@@ -149,15 +152,15 @@ void OrvaneDaemonController::startSwipe() {
         auto controller = swipe.lock();
         return controller && controller->coverIsUp.load();
     };
-    desktop_->offer(std::move(hooks));
+    parts_->desktop->offer(std::move(hooks));
 }
 
 void OrvaneDaemonController::startMultitouch() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     if (!platform.touchDevices) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = platform.runtime.mainQueue();
-    startup_->multitouch = MultitouchGestureMonitor::create(
+    parts_->startup->multitouch = MultitouchGestureMonitor::create(
         {platform.touchDevices, platform.workspace, main, platform.runtime.clock(), platform.ui,
          InputTrace::shared()},
         [weak, &main](const FourFingerEvent& event) {
@@ -165,40 +168,41 @@ void OrvaneDaemonController::startMultitouch() {
                 if (auto controller = weak.lock()) controller->handleFourFingerEvent(event);
             });
         });
-    startup_->multitouch->startMonitoring();
+    parts_->startup->multitouch->startMonitoring();
 }
 
 void OrvaneDaemonController::startInputGuard() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     // Over a monitor that can never see a hand the guard would only send every press through
     // the tap's thread.
-    if (!startup_->multitouch || !startup_->multitouch->hasFramework() || !platform.eventTaps)
+    if (!parts_->startup->multitouch || !parts_->startup->multitouch->hasFramework() ||
+        !platform.eventTaps)
         return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    startup_->inputGuard = std::make_unique<FourFingerInputGuard>(
+    parts_->startup->inputGuard = std::make_unique<FourFingerInputGuard>(
         FourFingerInputGuard::Services{
             *platform.eventTaps, platform.runtime.clock(), platform.ui, InputTrace::shared(),
             [weak](std::function<void()> invalidate) -> std::uint64_t {
                 auto controller = weak.lock();
                 if (!controller) return 0;
-                return controller->managementAccess_.registerPort(std::move(invalidate));
+                return controller->parts_->managementAccess.registerPort(std::move(invalidate));
             }},
-        startup_->multitouch);
-    startup_->inputGuard->start();
+        parts_->startup->multitouch);
+    parts_->startup->inputGuard->start();
 }
 
 void OrvaneDaemonController::handleFourFingerEvent(const FourFingerEvent& event) {
-    if (fourFingerRouter_) fourFingerRouter_->handle(event);
+    if (parts_->fourFingerRouter) parts_->fourFingerRouter->handle(event);
 }
 
 // Settles what the previous run left of the gesture takeover, after the input guard.
 void OrvaneDaemonController::startSystemGestures() {
-    systemGestures_->start();
+    parts_->systemGestures->start();
 }
 
 void OrvaneDaemonController::startTabBars() {
-    if (!overlays_) return;
-    platform::Platform& platform = services_.platform;
+    if (!parts_->overlays) return;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     // Selecting goes through the whole handler one main-queue turn later, once the click
     // has been handled; drops go straight to the model-locked path; closing goes through
@@ -207,13 +211,14 @@ void OrvaneDaemonController::startTabBars() {
         port.send(std::move(command), RequestLane::model);
     };
     Scheduler& main = platform.runtime.mainQueue();
-    startup_->transients = std::make_unique<TransientOverlays>(main);
-    if (platform.monitors) startup_->transients->start(*platform.monitors);
-    tabBars_ = TabBarOverlayManager::create(
-        *overlays_,
+    parts_->startup->transients = std::make_unique<TransientOverlays>(main);
+    if (platform.monitors) parts_->startup->transients->start(*platform.monitors);
+    parts_->tabBars = TabBarOverlayManager::create(
+        *parts_->overlays,
         [weak, &main](const std::string& paneID, int64_t index) {
             main.async([weak, paneID, index] {
-                if (auto controller = weak.lock()) controller->selectTab(paneID, index);
+                if (auto controller = weak.lock())
+                    controller->stageControl().selectTab(paneID, index);
             });
         },
         [inModel](const std::string& paneID, int64_t from, int64_t to) {
@@ -232,14 +237,14 @@ void OrvaneDaemonController::startTabBars() {
             if (auto controller = weak.lock())
                 controller->handle(IPCRequest{makeUUID(), commands::CloseTab{windowID}});
         },
-        startup_->transients.get());
+        parts_->startup->transients.get());
 }
 
 void OrvaneDaemonController::startAwayPlaceholders() {
-    if (!overlays_) return;
+    if (!parts_->overlays) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    startup_->awayPlaceholders = AwayPlaceholderManager::create(*overlays_);
-    startup_->awayPlaceholders->onRestore = [weak](const AwayPlaceholder& placeholder) {
+    parts_->startup->awayPlaceholders = AwayPlaceholderManager::create(*parts_->overlays);
+    parts_->startup->awayPlaceholders->onRestore = [weak](const AwayPlaceholder& placeholder) {
         if (auto controller = weak.lock()) controller->restoreFromPlaceholder(placeholder);
     };
 }
@@ -247,7 +252,7 @@ void OrvaneDaemonController::startAwayPlaceholders() {
 void OrvaneDaemonController::restoreFromPlaceholder(const AwayPlaceholder& placeholder) {
     if (placeholder.reason == AwayPlaceholder::Reason::fullScreen) {
         // Straight to the window: no model, no cover and no model lock.
-        axQueue_->async([windowSystem = services_.windowSystem, placeholder] {
+        parts_->axQueue->async([windowSystem = parts_->services.windowSystem, placeholder] {
             windowSystem->focus(placeholder.windowID);
         });
         return;
@@ -260,11 +265,11 @@ void OrvaneDaemonController::runOverviewDrop(const std::vector<OrvaneCommand>& c
         if (!handle(IPCRequest{makeUUID(), command}).ok) break;
     }
     // Reloaded either way, so the Overview shows what the commands that ran did.
-    if (overview_) overview_->reload(lockedState(), false);
+    if (parts_->overview) parts_->overview->reload(lockedState(), false);
 }
 
 void OrvaneDaemonController::startBuriedWindowGuard() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     auto buriedWindows = std::make_shared<BuriedWindowGuard>(
         [weak] {
@@ -277,16 +282,18 @@ void OrvaneDaemonController::startBuriedWindowGuard() {
         },
         [weak] {
             auto controller = weak.lock();
-            return controller && controller->focusGuard_->isActive();
+            return controller && controller->parts_->focusGuard->isActive();
         },
         platform.runtime,
-        [appServices = appServices_] { return appServices->windowList.onScreenFrontToBack(); },
+        [appServices = parts_->appServices] {
+            return appServices->windowList.onScreenFrontToBack();
+        },
         InputTrace::shared());
     // The effect execution reads the guard on other threads. A front end connected in its
     // place before the main loop turned stays.
     {
-        std::lock_guard guard(buriedWindowsLock_);
-        buriedWindows_ = buriedWindows;
+        std::lock_guard guard(parts_->buriedWindowsLock);
+        parts_->buriedWindows = buriedWindows;
     }
     std::weak_ptr<BuriedWindowGuard> guardRef = buriedWindows;
     DesktopHooks hooks;
@@ -297,19 +304,19 @@ void OrvaneDaemonController::startBuriedWindowGuard() {
         auto buried = guardRef.lock();
         return buried && buried->recentlyRaised(pid);
     };
-    desktop_->offer(std::move(hooks));
+    parts_->desktop->offer(std::move(hooks));
 }
 
 void OrvaneDaemonController::startDragSnap() {
     if (!interfaceHasInput()) return;
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    auto appServices = appServices_;
-    auto windowSystem = services_.windowSystem;
-    startup_->dragSnap = std::make_unique<DragSnapController>(
+    auto appServices = parts_->appServices;
+    auto windowSystem = parts_->services.windowSystem;
+    parts_->startup->dragSnap = std::make_unique<DragSnapController>(
         DragSnapController::Services{
-            overlays_->context(platform.displays), *platform.monitors, *platform.pointer,
-            *platform.cursors, *startup_->transients,
+            parts_->overlays->context(platform.displays), *platform.monitors, *platform.pointer,
+            *platform.cursors, *parts_->startup->transients,
             [appServices](std::uint32_t option, platform::WindowNumber relativeTo) {
                 return appServices->windowList.windowInfo(option, relativeTo);
             },
@@ -324,67 +331,71 @@ void OrvaneDaemonController::startDragSnap() {
         [weak](const OrvaneCommand& command) {
             if (auto controller = weak.lock()) controller->handle(IPCRequest{makeUUID(), command});
         });
-    startup_->dragSnap->start();
+    parts_->startup->dragSnap->start();
 }
 
 void OrvaneDaemonController::startEdgeGuards() {
     if (!interfaceHasInput()) return;
-    startup_->edgeGuards = std::make_unique<WindowEdgeGuards>(
-        overlays_->context(services_.platform.displays), *services_.platform.cursors);
+    parts_->startup->edgeGuards = std::make_unique<WindowEdgeGuards>(
+        parts_->overlays->context(parts_->services.platform.displays),
+        *parts_->services.platform.cursors);
 }
 
 void OrvaneDaemonController::startCentredDragLock() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     if (!interfaceHasInput() || !platform.eventTaps) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    startup_->centredDragLock = std::make_unique<CentredDragLock>(
-        CentredDragLock::Services{
-            platform.ax, *platform.eventTaps,
-            [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo) {
-                return appServices->windowList.windowInfo(option, relativeTo);
-            },
-            platform.workspace.ownPid(),
-            [weak](std::function<void()> invalidate) -> std::uint64_t {
-                auto controller = weak.lock();
-                if (!controller) return 0;
-                return controller->managementAccess_.registerPort(std::move(invalidate));
-            },
-            [weak](std::uint64_t id) {
-                if (auto controller = weak.lock()) controller->managementAccess_.unregisterPort(id);
-            }},
+    parts_->startup->centredDragLock = std::make_unique<CentredDragLock>(
+        CentredDragLock::Services{platform.ax, *platform.eventTaps,
+                                  [appServices = parts_->appServices](
+                                      std::uint32_t option, platform::WindowNumber relativeTo) {
+                                      return appServices->windowList.windowInfo(option, relativeTo);
+                                  },
+                                  platform.workspace.ownPid(),
+                                  [weak](std::function<void()> invalidate) -> std::uint64_t {
+                                      auto controller = weak.lock();
+                                      if (!controller) return 0;
+                                      return controller->parts_->managementAccess.registerPort(
+                                          std::move(invalidate));
+                                  },
+                                  [weak](std::uint64_t id) {
+                                      if (auto controller = weak.lock())
+                                          controller->parts_->managementAccess.unregisterPort(id);
+                                  }},
         [weak] {
             auto controller = weak.lock();
             return controller ? controller->publishedState() : OrvaneState{};
         });
-    startup_->centredDragLock->start();
+    parts_->startup->centredDragLock->start();
 }
 
 // The background cursor, then the own-window list that the zoom-button interceptor's hit
 // test reads.
 void OrvaneDaemonController::startBackgroundCursor() {
-    BackgroundCursor::enable(services_.platform.windowServer);
-    appServices_->ownWindows().start();
+    BackgroundCursor::enable(parts_->services.platform.windowServer);
+    parts_->appServices->ownWindows().start();
 }
 
 void OrvaneDaemonController::startZoomButtonInterceptor() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     if (!platform.eventTaps) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    startup_->hitTest = std::make_unique<ForeignHitTest>(
-        platform.ax, appServices_->ownWindows(),
-        [appServices = appServices_](std::uint32_t option, platform::WindowNumber relativeTo)
+    parts_->startup->hitTest = std::make_unique<ForeignHitTest>(
+        platform.ax, parts_->appServices->ownWindows(),
+        [appServices = parts_->appServices](std::uint32_t option, platform::WindowNumber relativeTo)
             -> std::optional<platform::PlistArray> {
             return appServices->windowList.windowInfo(option, relativeTo);
         },
         platform.workspace.ownPid());
-    startup_->greenButton = std::make_unique<GreenButtonInterceptor>(
+    parts_->startup->greenButton = std::make_unique<GreenButtonInterceptor>(
         GreenButtonInterceptor::Services{
-            platform.ax, *platform.eventTaps, *startup_->hitTest, platform.runtime.mainQueue(),
+            platform.ax, *platform.eventTaps, *parts_->startup->hitTest,
+            platform.runtime.mainQueue(),
             [weak](std::function<void()> invalidate) -> std::uint64_t {
                 auto controller = weak.lock();
-                return controller
-                           ? controller->managementAccess_.registerPort(std::move(invalidate))
-                           : 0;
+                return controller ? controller->parts_->managementAccess.registerPort(
+                                        std::move(invalidate))
+                                  : 0;
             }},
         // The published copy: the tap holds every left click of the session, which must not
         // wait behind model work.
@@ -395,46 +406,46 @@ void OrvaneDaemonController::startZoomButtonInterceptor() {
         [port = requests()](const std::string& displayUUID, const std::string& paneID) {
             port.send(commands::ToggleZoomPane{displayUUID, paneID}, RequestLane::model);
         });
-    startup_->greenButton->start();
+    parts_->startup->greenButton->start();
 }
 
 void OrvaneDaemonController::stopZoomButtonInterceptor() {
-    if (startup_->greenButton) startup_->greenButton->stop();
+    if (parts_->startup->greenButton) parts_->startup->greenButton->stop();
 }
 
 void OrvaneDaemonController::startChromePass() {
-    if (!overlays_) return;
+    if (!parts_->overlays) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    if (!services_.chrome) {
-        auto presenter =
-            std::make_shared<OverlayPresenter>(*overlays_, tabBars_, startup_->awayPlaceholders);
-        presenter->fullScreenDisplays = [appServices = appServices_] {
+    if (!parts_->services.chrome) {
+        auto presenter = std::make_shared<OverlayPresenter>(*parts_->overlays, parts_->tabBars,
+                                                            parts_->startup->awayPlaceholders);
+        presenter->fullScreenDisplays = [appServices = parts_->appServices] {
             return appServices->windowSpaces.displaysShowingFullScreen();
         };
-        if (startup_->dragSnap)
-            presenter->renderDividers = [drag = startup_->dragSnap.get()](
+        if (parts_->startup->dragSnap)
+            presenter->renderDividers = [drag = parts_->startup->dragSnap.get()](
                                             const OrvaneState& state,
                                             const std::set<std::string>& excluded) {
                 drag->renderDividers(state, excluded);
             };
-        if (centerStage_) {
+        if (parts_->centerStage) {
             presenter->updateCenterStage =
-                [stage = centerStage_.get(), lock = startup_->centredDragLock.get()](
+                [stage = parts_->centerStage.get(), lock = parts_->startup->centredDragLock.get()](
                     const OrvaneState& state, TabBarOverlayManager* tabBars) {
                     stage->update(state, tabBars);
                     if (lock) lock->setStaged(!stage->staged().empty());
                 };
-            if (centerHandles_)
-                presenter->updateCenterResizeHandles = [stage = centerStage_.get(),
-                                                        handles = centerHandles_.get()] {
+            if (parts_->centerHandles)
+                presenter->updateCenterResizeHandles = [stage = parts_->centerStage.get(),
+                                                        handles = parts_->centerHandles.get()] {
                     handles->update(stage->staged());
                 };
             presenter->updateStageWatch = [weak] {
-                if (auto controller = weak.lock()) controller->updateStageWatch();
+                if (auto controller = weak.lock()) controller->stageControl().updateStageWatch();
             };
         }
-        if (swipeController_) {
-            std::weak_ptr<InteractiveSwipeController> swipe = swipeController_;
+        if (parts_->swipeController) {
+            std::weak_ptr<InteractiveSwipeController> swipe = parts_->swipeController;
             presenter->swipeHoldsScreen = [swipe] {
                 auto controller = swipe.lock();
                 return controller && !controller->stages.empty() && !controller->finishing;
@@ -444,35 +455,35 @@ void OrvaneDaemonController::startChromePass() {
                 return controller && !controller->stages.empty();
             };
         }
-        if (startup_->edgeGuards)
-            presenter->renderEdgeGuards = [guards = startup_->edgeGuards.get()](
+        if (parts_->startup->edgeGuards)
+            presenter->renderEdgeGuards = [guards = parts_->startup->edgeGuards.get()](
                                               const OrvaneState& state,
                                               const std::set<std::string>& excluded) {
                 guards->render(state, excluded);
             };
         // The effect execution reads the pass under the model lock on any thread.
-        std::lock_guard guard(model_->lock());
-        services_.chrome = presenter;
+        std::lock_guard guard(parts_->model->lock());
+        parts_->services.chrome = presenter;
     }
-    services_.chrome->present(OverlayFrame::make(lockedState()));
+    parts_->services.chrome->present(OverlayFrame::make(lockedState()));
 }
 
 void OrvaneDaemonController::engageNativeTilingGuard() {
-    NativeTilingGuard::engage(services_.platform.preferences);
+    NativeTilingGuard::engage(parts_->services.platform.preferences);
 }
 
 void OrvaneDaemonController::startWindowEvents() {
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     Scheduler& main = platform.runtime.mainQueue();
-    startup_->windowEvents = std::make_unique<WindowEventObserver>(
+    parts_->startup->windowEvents = std::make_unique<WindowEventObserver>(
         [weak, &main](const WindowEventObserver::Event& event) {
             main.async([weak, event] {
-                if (auto controller = weak.lock()) controller->handleWindowEvent(event);
+                if (auto controller = weak.lock()) controller->desktop().handleWindowEvent(event);
             });
         },
-        platform.ax, platform.workspace, main, appServices_->tabbedBrowsers);
-    startup_->windowEvents->start();
+        platform.ax, platform.workspace, main, parts_->appServices->tabbedBrowsers);
+    parts_->startup->windowEvents->start();
 }
 
 void OrvaneDaemonController::retileAtStart() {
@@ -482,7 +493,7 @@ void OrvaneDaemonController::retileAtStart() {
     // all those moves have landed.
     auto endCover = coverWhileReshuffling(PreparingReason::startingUp);
     handle(IPCRequest{makeUUID(), commands::RetileActiveDisplay{}});
-    reconcileAtStart(std::move(endCover));
+    desktop().reconcileAtStart(std::move(endCover));
 }
 
 namespace {
@@ -508,11 +519,11 @@ class OverviewControllerSurface final : public OverviewSurface {
 
 // The Overview's objects, with the five callbacks that change the desktop, its freeze switch
 // and the embedded palette of an empty workspace; the toggle, the status menu's and the
-// gestures' reach it through `overview_`.
+// gestures' reach it through `parts_->overview`.
 void OrvaneDaemonController::startOverview() {
-    platform::Platform& platform = services_.platform;
-    if (!overlays_ || configuration_.headless || !services_.backdropSlots ||
-        !services_.shareableWindows)
+    platform::Platform& platform = parts_->services.platform;
+    if (!parts_->overlays || parts_->configuration.headless || !parts_->services.backdropSlots ||
+        !parts_->services.shareableWindows)
         return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     OverviewController::Callbacks callbacks;
@@ -527,7 +538,8 @@ void OrvaneDaemonController::startOverview() {
         auto controller = weak.lock();
         if (!controller) return;
         controller->createAndSwitchToNewWorkspace();
-        if (controller->overview_) controller->overview_->reload(controller->lockedState(), false);
+        if (controller->parts_->overview)
+            controller->parts_->overview->reload(controller->lockedState(), false);
     };
     callbacks.onDrop = [weak](uint32_t window, const OverviewDrop& drop) {
         auto controller = weak.lock();
@@ -537,32 +549,35 @@ void OrvaneDaemonController::startOverview() {
     callbacks.onMoveWindowToNewWorkspace = [weak](uint32_t window) {
         if (auto controller = weak.lock()) controller->moveWindowToNewWorkspace(window);
     };
-    auto& shareable = *services_.shareableWindows;
-    InputTrace& trace = services_.trace ? *services_.trace : InputTrace::shared();
+    auto& shareable = *parts_->services.shareableWindows;
+    InputTrace& trace = parts_->services.trace ? *parts_->services.trace : InputTrace::shared();
     const platform::Pid self = platform.workspace.ownPid();
-    startup_->overviewController = OverviewController::make(
-        OverviewController::Services{
-            *overlays_,
-            platform.displays,
-            {*captureService_, platform.runtime, shareable, *services_.backdropSlots, self, trace},
-            {{*captureService_, platform.runtime, shareable, self}, platform.preferences, trace},
-            platform.memoryPressure},
+    parts_->startup->overviewController = OverviewController::make(
+        OverviewController::Services{*parts_->overlays,
+                                     platform.displays,
+                                     {*parts_->captureService, platform.runtime, shareable,
+                                      *parts_->services.backdropSlots, self, trace},
+                                     {{*parts_->captureService, platform.runtime, shareable, self},
+                                      platform.preferences,
+                                      trace},
+                                     platform.memoryPressure},
         std::move(callbacks));
-    startup_->overviewController->onToggleFreeze = [weak](const std::string& displayUUID,
-                                                          bool frozen) {
+    parts_->startup->overviewController->onToggleFreeze = [weak](const std::string& displayUUID,
+                                                                 bool frozen) {
         auto controller = weak.lock();
         if (!controller) return;
         controller->handle(IPCRequest{makeUUID(), commands::PinDisplay{displayUUID, frozen}});
-        if (controller->overview_) controller->overview_->reload(controller->lockedState(), false);
+        if (controller->parts_->overview)
+            controller->parts_->overview->reload(controller->lockedState(), false);
     };
-    startup_->overviewController->onShortcutKey = [weak](const ui::KeyEvent& key) {
+    parts_->startup->overviewController->onShortcutKey = [weak](const ui::KeyEvent& key) {
         auto controller = weak.lock();
-        return controller && controller->hotkeys_ &&
-               controller->hotkeys_->handleKeyDown(key.keyCode, key.modifiers);
+        return controller && controller->parts_->hotkeys &&
+               controller->parts_->hotkeys->handleKeyDown(key.keyCode, key.modifiers);
     };
-    if (paletteLink_) {
-        std::weak_ptr<PaletteDaemonLink> link = paletteLink_;
-        startup_->overviewController->makeEmptyWorkspacePalette =
+    if (parts_->paletteLink) {
+        std::weak_ptr<PaletteDaemonLink> link = parts_->paletteLink;
+        parts_->startup->overviewController->makeEmptyWorkspacePalette =
             [link](const std::string& name) -> std::shared_ptr<EmbeddedPalette> {
             auto daemon = link.lock();
             if (!daemon) return nullptr;
@@ -571,33 +586,35 @@ void OrvaneDaemonController::startOverview() {
                 "Open an app on " + name + "\u2026", OmniboxStyle::palette());
         };
     }
-    overview_ = std::make_shared<OverviewControllerSurface>(startup_->overviewController);
+    parts_->overview =
+        std::make_shared<OverviewControllerSurface>(parts_->startup->overviewController);
 
-    menuServices_.toggleOverview = [weak] {
+    parts_->menuServices.toggleOverview = [weak] {
         auto controller = weak.lock();
-        if (!controller || !controller->overview_) return;
+        if (!controller || !controller->parts_->overview) return;
         // Copied under the model lock, which no Overview call holds.
         const OrvaneState state = controller->lockedState();
-        if (controller->overview_->isVisible())
-            controller->overview_->hide();
+        if (controller->parts_->overview->isVisible())
+            controller->parts_->overview->hide();
         else
-            controller->overview_->show(state);
+            controller->parts_->overview->show(state);
     };
-    menuServices_.overviewIsVisible = [weak] {
+    parts_->menuServices.overviewIsVisible = [weak] {
         auto controller = weak.lock();
-        return controller && controller->overview_ && controller->overview_->isVisible();
+        return controller && controller->parts_->overview &&
+               controller->parts_->overview->isVisible();
     };
-    menuServices_.hideOverview = [weak] {
+    parts_->menuServices.hideOverview = [weak] {
         auto controller = weak.lock();
-        if (controller && controller->overview_) controller->overview_->hide();
+        if (controller && controller->parts_->overview) controller->parts_->overview->hide();
     };
 }
 
 void OrvaneDaemonController::switchWorkspaceKeepingOverview(const std::string& workspaceID) {
     handle(IPCRequest{makeUUID(), commands::SwitchWorkspace{workspaceID}});
     // The next picture request lists the windows as they are after the switch.
-    if (services_.shareableWindows) services_.shareableWindows->invalidate();
-    if (overview_) overview_->reload(lockedState(), true);
+    if (parts_->services.shareableWindows) parts_->services.shareableWindows->invalidate();
+    if (parts_->overview) parts_->overview->reload(lockedState(), true);
 }
 
 }  // namespace orvane

@@ -1,7 +1,7 @@
 #include "Animation/CoverAnimator.h"
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/Interface/InterfaceStartup.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/StageControl/StageControl.h"
 #include "Diagnostics/HideLevelRequest.h"
@@ -27,19 +27,19 @@ namespace orvane {
 // then toggles that palette, holding it weakly.
 void OrvaneDaemonController::startVoice() {
     // The one window highlight of the process: voice flashes a window it focused with it.
-    if (!overlays_) return;
-    startup_->highlight =
-        std::make_shared<WindowHighlight>(overlays_->context(services_.platform.displays));
-    voiceExecutor_->useHighlight(startup_->highlight);
+    if (!parts_->overlays) return;
+    parts_->startup->highlight = std::make_shared<WindowHighlight>(
+        parts_->overlays->context(parts_->services.platform.displays));
+    parts_->voiceExecutor->useHighlight(parts_->startup->highlight);
     connectVoiceWords();
     // The status menu's undo item: the same undo as the socket's, off the main thread (it may
     // wait for closed windows).
-    std::weak_ptr<VoiceExecutor> executor = voiceExecutor_;
-    menuServices_.holdsVoiceUndo = [executor] {
+    std::weak_ptr<VoiceExecutor> executor = parts_->voiceExecutor;
+    parts_->menuServices.holdsVoiceUndo = [executor] {
         auto voice = executor.lock();
         return voice && voice->hasUndo();
     };
-    menuServices_.undoVoice = [executor, &runtime = services_.platform.runtime] {
+    parts_->menuServices.undoVoice = [executor, &runtime = parts_->services.platform.runtime] {
         runtime.globalQueue(QualityOfService::userInitiated).async([executor] {
             if (auto voice = executor.lock())
                 VoiceTextRequest::voiceUndoResponse(*voice, makeUUID());
@@ -47,20 +47,20 @@ void OrvaneDaemonController::startVoice() {
     };
     // Spoken sessions: the talk key, the status panel and the controller, where there are
     // input monitors and microphones.
-    platform::Platform& platform = services_.platform;
-    if (configuration_.headless || !interfaceHasInput() || !platform.audioDevices ||
+    platform::Platform& platform = parts_->services.platform;
+    if (parts_->configuration.headless || !interfaceHasInput() || !platform.audioDevices ||
         !platform.audioFiles || !platform.speechRecognizer)
         return;
-    startup_->voiceHearing = std::make_shared<VoiceHearing>(
+    parts_->startup->voiceHearing = std::make_shared<VoiceHearing>(
         *platform.audioDevices, *platform.audioFiles, *platform.speechRecognizer,
         platform.preferences, InputTrace::shared());
     if (platform.speechModels)
-        parakeet_ = ParakeetEngine::make(*platform.speechModels, platform.runtime);
-    voiceController_ = VoiceController::make(
-        {platform.runtime, *platform.monitors, platform.preferences, platform.displays, *overlays_,
-         *startup_->voiceHearing, voiceExecutor_, appServices_->installedApps, parakeet_,
-         platform.speechModels});
-    voiceController_->start();
+        parts_->parakeet = ParakeetEngine::make(*platform.speechModels, platform.runtime);
+    parts_->voiceController = VoiceController::make(
+        {platform.runtime, *platform.monitors, platform.preferences, platform.displays,
+         *parts_->overlays, *parts_->startup->voiceHearing, parts_->voiceExecutor,
+         parts_->appServices->installedApps, parts_->parakeet, platform.speechModels});
+    parts_->voiceController->start();
 }
 
 // The Voice Words window, made on its first opening: it reads the published state (a fresh
@@ -68,14 +68,14 @@ void OrvaneDaemonController::startVoice() {
 // the calling thread, dropping the answers.
 void OrvaneDaemonController::connectVoiceWords() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    menuServices_.showVoiceWords = [weak] {
+    parts_->menuServices.showVoiceWords = [weak] {
         auto controller = weak.lock();
-        if (!controller || !controller->overlays_) return;
-        if (!controller->startup_->voiceWordsWindow) {
-            auto apps = controller->appServices_;
-            controller->startup_->voiceWordsWindow = VoiceWordsWindowController::make(
-                *controller->overlays_, controller->services_.platform.displays,
-                controller->services_.platform.pasteboard,
+        if (!controller || !controller->parts_->overlays) return;
+        if (!controller->parts_->startup->voiceWordsWindow) {
+            auto apps = controller->parts_->appServices;
+            controller->parts_->startup->voiceWordsWindow = VoiceWordsWindowController::make(
+                *controller->parts_->overlays, controller->parts_->services.platform.displays,
+                controller->parts_->services.platform.pasteboard,
                 [apps](const OrvaneState& state) { return apps->installedApps.vocabulary(state); },
                 [weak] {
                     auto live = weak.lock();
@@ -86,14 +86,15 @@ void OrvaneDaemonController::connectVoiceWords() {
                         (void)live->handle(IPCRequest{makeUUID(), command});
                 });
         }
-        controller->startup_->voiceWordsWindow->show();
+        controller->parts_->startup->voiceWordsWindow->show();
     };
 }
 
 // A double tap of the talk key while nothing listens opens the palette, or closes it.
 void OrvaneDaemonController::connectTalkKeyToPalette() {
-    if (!voiceController_ || !palette_) return;
-    voiceController_->onDoubleTap = [palette = std::weak_ptr<CommandPalette>(palette_)] {
+    if (!parts_->voiceController || !parts_->palette) return;
+    parts_->voiceController->onDoubleTap = [palette =
+                                                std::weak_ptr<CommandPalette>(parts_->palette)] {
         auto shown = palette.lock();
         if (!shown) return;
         if (shown->isShown())
@@ -104,74 +105,78 @@ void OrvaneDaemonController::connectTalkKeyToPalette() {
 }
 
 void OrvaneDaemonController::startPalette() {
-    if (!overlays_) return;
-    platform::Platform& platform = services_.platform;
-    const OverlayContext context = overlays_->context(platform.displays);
-    openingIndicator_ = std::make_unique<OpeningIndicator>(
+    if (!parts_->overlays) return;
+    platform::Platform& platform = parts_->services.platform;
+    const OverlayContext context = parts_->overlays->context(platform.displays);
+    parts_->openingIndicator = std::make_unique<OpeningIndicator>(
         context, [&workspace = platform.workspace](const std::string& path) {
             return PaletteIconCache::workspaceIcon(workspace, path);
         });
-    if (!startup_->highlight) startup_->highlight = std::make_shared<WindowHighlight>(context);
-    paletteLink_ = std::make_shared<PaletteDaemonLink>(
-        weak_from_this(), platform, *overlays_, appServices_,
-        std::dynamic_pointer_cast<AXWindowSystem>(services_.windowSystem));
-    palette_ = CommandPalette::make(*paletteLink_, paletteLink_->environment());
+    if (!parts_->startup->highlight)
+        parts_->startup->highlight = std::make_shared<WindowHighlight>(context);
+    parts_->paletteLink = std::make_shared<PaletteDaemonLink>(
+        weak_from_this(), platform, *parts_->overlays, parts_->appServices,
+        std::dynamic_pointer_cast<AXWindowSystem>(parts_->services.windowSystem));
+    parts_->palette =
+        CommandPalette::make(*parts_->paletteLink, parts_->paletteLink->environment());
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    paletteLink_->animated = [weak](const OrvaneCommand& command) {
+    parts_->paletteLink->animated = [weak](const OrvaneCommand& command) {
         auto controller = weak.lock();
-        return controller && controller->runAnimated(command);
+        return controller && controller->stageControl().runAnimated(command);
     };
-    menuServices_.showPalette = [palette = std::weak_ptr<CommandPalette>(palette_)] {
+    parts_->menuServices.showPalette = [palette = std::weak_ptr<CommandPalette>(parts_->palette)] {
         if (auto shown = palette.lock()) shown->show("");
     };
 }
 
 void OrvaneDaemonController::spotlight(uint32_t windowID) {
-    if (!startup_->highlight) return;
+    if (!parts_->startup->highlight) return;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    services_.platform.runtime.mainQueue().asyncAfter(delayFromSeconds(0.18), [weak, windowID] {
-        auto controller = weak.lock();
-        if (!controller || !controller->startup_->highlight) return;
-        if (auto rect = WindowSpotlight::visibleRect(windowID, controller->publishedState()))
-            controller->startup_->highlight->flash(*rect);
-    });
+    parts_->services.platform.runtime.mainQueue().asyncAfter(
+        delayFromSeconds(0.18), [weak, windowID] {
+            auto controller = weak.lock();
+            if (!controller || !controller->parts_->startup->highlight) return;
+            if (auto rect = WindowSpotlight::visibleRect(windowID, controller->publishedState()))
+                controller->parts_->startup->highlight->flash(*rect);
+        });
 }
 
 void OrvaneDaemonController::startCenterStage() {
     if (!interfaceHasInput()) return;
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    centerStage_ =
-        std::make_unique<CenterStage>(overlays_->context(platform.displays), platform.windowServer,
-                                      *platform.pointer, platform.workspace.ownPid());
+    parts_->centerStage = std::make_unique<CenterStage>(
+        parts_->overlays->context(platform.displays), platform.windowServer, *platform.pointer,
+        platform.workspace.ownPid());
     // A click on the dim outside the container puts the stage back; inside it, it focuses
     // the centred window and restacks.
-    centerStage_->onDismiss = [weak](const std::string& displayUUID) {
-        if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
+    parts_->centerStage->onDismiss = [weak](const std::string& displayUUID) {
+        if (auto controller = weak.lock())
+            controller->stageControl().uncenter(displayUUID, nullptr);
     };
-    centerStage_->onContainerClick = [weak](const std::string& displayUUID) {
-        if (auto controller = weak.lock()) controller->stage_->containerClicked(displayUUID);
+    parts_->centerStage->onContainerClick = [weak](const std::string& displayUUID) {
+        if (auto controller = weak.lock()) controller->parts_->stage->containerClicked(displayUUID);
     };
     // Debug hooks for driving the stage by hand, only while tracing input.
     if (InputTrace::shared().isOn()) {
-        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
+        parts_->startup->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.four-finger-tap", [weak](const auto&) {
-                if (auto controller = weak.lock()) controller->fourFingerTapped();
+                if (auto controller = weak.lock()) controller->stageControl().fourFingerTapped();
             }));
-        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
+        parts_->startup->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.center-slow-motion", [](const auto&) {
                 double& factor = CenterAnimator::slowMotion();
                 factor = factor == 1 ? 10 : 1;
             }));
-        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
+        parts_->startup->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.center-reset", [weak](const auto&) {
                 auto controller = weak.lock();
                 if (!controller) return;
                 for (const auto& [display, entry] :
                      CenterStage::centred(controller->publishedState()))
-                    controller->uncenter(display, nullptr);
+                    controller->stageControl().uncenter(display, nullptr);
             }));
-        startup_->centreDebugNotes.push_back(platform.workspace.observeDistributed(
+        parts_->startup->centreDebugNotes.push_back(platform.workspace.observeDistributed(
             "com.kelvora.orvane.debug.hide-level", [&platform](const auto& note) {
                 const auto request = HideLevelRequest::parse(note.object.value_or(""));
                 const std::size_t count =
@@ -186,31 +191,33 @@ void OrvaneDaemonController::startCenterStage() {
 void OrvaneDaemonController::startCenterAnimator() {
     // The stage's changes are played with pictures where the backend can take them; a test
     // may have given its own engine already.
-    platform::Platform& platform = services_.platform;
-    if (!interfaceHasInput() || !platform.capture || centerAnimator_) return;
-    centerAnimator_ = std::make_unique<CoverAnimator>(
-        overlays_->context(platform.displays), *platform.capture,
+    platform::Platform& platform = parts_->services.platform;
+    if (!interfaceHasInput() || !platform.capture || parts_->centerAnimator) return;
+    parts_->centerAnimator = std::make_unique<CoverAnimator>(
+        parts_->overlays->context(platform.displays), *platform.capture,
         [](const std::string& line) { InputTrace::shared().log([&] { return line; }); });
 }
 
 void OrvaneDaemonController::startCenterResizeHandles() {
     if (!interfaceHasInput()) return;
-    platform::Platform& platform = services_.platform;
+    platform::Platform& platform = parts_->services.platform;
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     CenterResizeHandles::Callbacks resize;
     resize.begin = [weak](const std::string& displayUUID) {
-        if (auto controller = weak.lock()) controller->beginCenterResize(displayUUID);
+        if (auto controller = weak.lock())
+            controller->stageControl().beginCenterResize(displayUUID);
     };
     resize.change = [weak](const std::string& displayUUID, double width, double height) {
         if (auto controller = weak.lock())
-            controller->changeCenterResize(displayUUID, width, height);
+            controller->stageControl().changeCenterResize(displayUUID, width, height);
     };
     resize.end = [weak](const std::string& displayUUID, double width, double height) {
-        if (auto controller = weak.lock()) controller->endCenterResize(displayUUID, width, height);
+        if (auto controller = weak.lock())
+            controller->stageControl().endCenterResize(displayUUID, width, height);
     };
-    centerHandles_ = std::make_unique<CenterResizeHandles>(overlays_->context(platform.displays),
-                                                           *platform.cursors, *platform.pointer,
-                                                           std::move(resize));
+    parts_->centerHandles = std::make_unique<CenterResizeHandles>(
+        parts_->overlays->context(platform.displays), *platform.cursors, *platform.pointer,
+        std::move(resize));
 }
 
 }  // namespace orvane

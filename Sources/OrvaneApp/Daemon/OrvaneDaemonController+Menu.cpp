@@ -1,5 +1,5 @@
 #include "AppServices.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/StatusMenuPorts.h"
 #include "Dialogs.h"
@@ -58,18 +58,12 @@ std::function<IPCResponse(OrvaneCommand)> OrvaneDaemonController::commandSender(
 std::shared_ptr<StatusMenuController> OrvaneDaemonController::makeStatusMenu() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     StatusMenuPort port;
-    port.publishedState = [weak] {
-        auto controller = weak.lock();
-        return controller ? controller->publishedState() : OrvaneState{};
-    };
-    port.lockedState = [weak] {
-        auto controller = weak.lock();
-        return controller ? controller->lockedState() : OrvaneState{};
-    };
+    port.publishedState = stateReader(weak, &OrvaneDaemonController::publishedState, OrvaneState{});
+    port.lockedState = stateReader(weak, &OrvaneDaemonController::lockedState, OrvaneState{});
     port.send = commandSender();
     port.accessibilityTrusted = [weak] {
         auto controller = weak.lock();
-        return controller && controller->services_.windowSystem->isAccessibilityTrusted();
+        return controller && controller->parts_->services.windowSystem->isAccessibilityTrusted();
     };
     port.pause = [weak] {
         if (auto controller = weak.lock()) controller->pauseManagement();
@@ -78,29 +72,29 @@ std::shared_ptr<StatusMenuController> OrvaneDaemonController::makeStatusMenu() {
         auto controller = weak.lock();
         if (!controller) return;
         controller->shutdown();
-        controller->services_.platform.runtime.stopMainLoop();
+        controller->parts_->services.platform.runtime.stopMainLoop();
     };
     port.reloadOverview = [weak] {
         auto controller = weak.lock();
-        if (controller && controller->overview_)
-            controller->overview_->reload(controller->lockedState(), false);
+        if (controller && controller->parts_->overview)
+            controller->parts_->overview->reload(controller->lockedState(), false);
     };
-    return std::make_shared<StatusMenuController>(std::move(port), services_.platform, appServices_,
-                                                  menuServices_);
+    return std::make_shared<StatusMenuController>(std::move(port), parts_->services.platform,
+                                                  parts_->appServices, parts_->menuServices);
 }
 
 void OrvaneDaemonController::setupMenuBar() {
-    if (configuration_.headless) return;
+    if (parts_->configuration.headless) return;
     connectSettings();
     const LayoutsPort layouts = makeLayoutsPort(weak_from_this());
-    statusMenu_->show(std::make_shared<LayoutsMenu>(
-        layouts, services_.platform.runtime, services_.platform.ui,
-        std::make_shared<LayoutHistoryMenu>(layouts,
-                                            historyMenuServices(services_.platform, overlays_))));
+    parts_->statusMenu->show(std::make_shared<LayoutsMenu>(
+        layouts, parts_->services.platform.runtime, parts_->services.platform.ui,
+        std::make_shared<LayoutHistoryMenu>(
+            layouts, historyMenuServices(parts_->services.platform, parts_->overlays))));
 }
 
 void OrvaneDaemonController::postMenuTitleUpdate() {
-    if (configuration_.headless) return;
+    if (parts_->configuration.headless) return;
     onMain([](OrvaneDaemonController& controller) { controller.updateMenuBarTitle(); });
 }
 
@@ -109,37 +103,37 @@ std::string OrvaneDaemonController::menuBarTitle(const OrvaneState& state) {
 }
 
 const std::shared_ptr<platform::Menu>& OrvaneDaemonController::statusMenu() const {
-    return statusMenu_->menu();
+    return parts_->statusMenu->menu();
 }
 
 void OrvaneDaemonController::updateMenuBarTitle() {
-    statusMenu_->updateTitle();
+    parts_->statusMenu->updateTitle();
 }
 
 void OrvaneDaemonController::createAndSwitchToNewWorkspace() {
-    statusMenu_->createAndSwitchToNewWorkspace();
+    parts_->statusMenu->createAndSwitchToNewWorkspace();
 }
 
 void OrvaneDaemonController::moveWindowToNewWorkspace(uint32_t windowID) {
-    statusMenu_->moveWindowToNewWorkspace(windowID);
+    parts_->statusMenu->moveWindowToNewWorkspace(windowID);
 }
 
 std::optional<std::string> OrvaneDaemonController::promptForText(const std::string& title,
                                                                  const std::string& message,
                                                                  const std::string& initial) {
-    return statusMenu_->promptForText(title, message, initial);
+    return parts_->statusMenu->promptForText(title, message, initial);
 }
 
 void OrvaneDaemonController::toggleOverview() {
-    statusMenu_->toggleOverview();
+    parts_->statusMenu->toggleOverview();
 }
 
 void OrvaneDaemonController::hideOverviewFirst() {
-    statusMenu_->hideOverviewFirst();
+    parts_->statusMenu->hideOverviewFirst();
 }
 
 void OrvaneDaemonController::showVoiceWords() {
-    statusMenu_->showVoiceWords();
+    parts_->statusMenu->showVoiceWords();
 }
 
 }  // namespace orvane

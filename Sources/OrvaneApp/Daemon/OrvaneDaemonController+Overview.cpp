@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "Coordinates.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Diagnostics/InputTrace.h"
 #include "Palette/CommandPalette.h"
 #include "Reconcile/LayoutReconciler.h"
@@ -11,10 +11,10 @@ namespace orvane {
 // Where frames overlap (a floating window over a tiled one), the lowest window number wins:
 // the desired layout's order, no stacking order.
 void OrvaneDaemonController::newTabUnderPointer() {
-    if (newTabUnderPointer_) newTabUnderPointer_();
+    if (parts_->newTabUnderPointer) parts_->newTabUnderPointer();
     platform::Point point{0, 0};
-    if (platform::Pointer* pointer = services_.platform.pointer) {
-        platform::DisplayServer& displays = services_.platform.displays;
+    if (platform::Pointer* pointer = parts_->services.platform.pointer) {
+        platform::DisplayServer& displays = parts_->services.platform.displays;
         point = ui::toModel(pointer->location(), displays.bounds(displays.mainDisplay()).height);
     }
     std::optional<uint32_t> window;
@@ -24,17 +24,17 @@ void OrvaneDaemonController::newTabUnderPointer() {
             window = id;
             break;
         }
-    InputTrace& trace = services_.trace ? *services_.trace : InputTrace::shared();
+    InputTrace& trace = parts_->services.trace ? *parts_->services.trace : InputTrace::shared();
     trace.log([&] {
         auto whole = [](double v) { return std::to_string(static_cast<long long>(std::trunc(v))); };
         return "four-finger tap at " + whole(point.x) + "," + whole(point.y) + " \u2192 " +
                (window ? std::to_string(*window) : std::string("no window"));
     });
-    if (!palette_) return;
+    if (!parts_->palette) return;
     if (window)
-        palette_->showNewTab(*window);
+        parts_->palette->showNewTab(*window);
     else
-        palette_->show("");
+        parts_->palette->show("");
 }
 
 }  // namespace orvane

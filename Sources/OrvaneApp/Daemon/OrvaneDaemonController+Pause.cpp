@@ -1,5 +1,5 @@
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Persistence/CheckpointWriter.h"
 #include "Persistence/LayoutHistory.h"
 
@@ -17,31 +17,32 @@ constexpr int alertLevel = 27;
 
 void OrvaneDaemonController::pauseManagement() {
     {
-        std::lock_guard guard(model_->lock());
-        if (model_->handingOff()) return;
+        std::lock_guard guard(parts_->model->lock());
+        if (parts_->model->handingOff()) return;
     }
-    if (!configuration_.headless) services_.platform.ui.setStatusTitle("Pausing\u2026");
+    if (!parts_->configuration.headless)
+        parts_->services.platform.ui.setStatusTitle("Pausing\u2026");
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    modelQueue_->async([weak] {
+    parts_->modelQueue->async([weak] {
         auto controller = weak.lock();
         if (!controller) return;
         std::optional<std::string> failure;
         {
-            std::lock_guard guard(controller->model_->lock());
-            if (controller->model_->handingOff()) return;
-            const OrvaneState& state = controller->model_->state();
+            std::lock_guard guard(controller->parts_->model->lock());
+            if (controller->parts_->model->handingOff()) return;
+            const OrvaneState& state = controller->parts_->model->state();
             if (state.checkpointFrozen || state.displays.empty()) {
                 failure = transitionFailure;
-            } else if (!controller->layoutHistory_->archive(
+            } else if (!controller->parts_->layoutHistory->archive(
                            state, "before pause",
-                           controller->services_.platform.runtime.clock().wallTime())) {
+                           controller->parts_->services.platform.runtime.clock().wallTime())) {
                 failure = historyFailure;
-            } else if (auto sealed = controller->model_->checkpoints().sealForPause(state);
+            } else if (auto sealed = controller->parts_->model->checkpoints().sealForPause(state);
                        !sealed.ok()) {
                 failure = sealed.error().message();
             } else {
-                controller->model_->beginHandingOff();
-                controller->model_->advanceMoveEpoch();
+                controller->parts_->model->beginHandingOff();
+                controller->parts_->model->advanceMoveEpoch();
             }
         }
         if (failure) {
@@ -51,7 +52,7 @@ void OrvaneDaemonController::pauseManagement() {
             return;
         }
         // Behind every window move queued before the pause.
-        controller->axQueue_->async([weak] {
+        controller->parts_->axQueue->async([weak] {
             if (auto strong = weak.lock())
                 strong->onMain([](OrvaneDaemonController& self) { self.finishPause(); });
         });
@@ -59,7 +60,7 @@ void OrvaneDaemonController::pauseManagement() {
 }
 
 void OrvaneDaemonController::failPause(std::string description) {
-    auto& ui = services_.platform.ui;
+    auto& ui = parts_->services.platform.ui;
     ui.setStatusTitle(menuBarTitle(publishedState()));
     platform::Alert alert;
     alert.messageText = "Tindra couldn\u2019t pause";
@@ -71,7 +72,7 @@ void OrvaneDaemonController::failPause(std::string description) {
 
 void OrvaneDaemonController::finishPause() {
     shutdown();
-    auto& processes = services_.platform.processes;
+    auto& processes = parts_->services.platform.processes;
     std::vector<std::string> arguments{"--paused"};
     const std::vector<std::string> own = processes.arguments();
     for (std::size_t i = 1; i < own.size(); ++i) {
@@ -86,7 +87,7 @@ void OrvaneDaemonController::finishPause() {
             "Tindra couldn\u2019t open the paused menu. Reopen Tindra to resume.";
         alert.windowLevel = alertLevel;
         alert.activateFirst = true;
-        services_.platform.ui.runModalAlert(alert);
+        parts_->services.platform.ui.runModalAlert(alert);
     }
     processes.exit(0);
 }

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/OverviewSurface.h"
 #include "Daemon/Requests/RequestTable.h"
 #include "Persistence/LayoutHistory.h"
@@ -49,7 +49,7 @@ IPCResponse OrvaneDaemonController::answer(const IPCRequest& request, bool ok,
 
 std::optional<IPCResponse> OrvaneDaemonController::handleWithoutModelLock(
     const IPCRequest& request) {
-    const RequestRoute* route = routes_->find(request.command);
+    const RequestRoute* route = parts_->routes->find(request.command);
     if (!route || route->lane != RouteLane::withoutModelLock || !route->handler)
         return std::nullopt;
     return route->handler(request);
@@ -61,14 +61,15 @@ std::optional<PreparingReason> OrvaneDaemonController::preparingReason(const Orv
 }
 
 void OrvaneDaemonController::keepLeavingPictures(const OrvaneCommand& command) {
-    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command))
+    if (parts_->configuration.headless ||
+        !std::holds_alternative<commands::SwitchWorkspace>(command))
         return;
     std::string leaving;
     {
-        std::lock_guard guard(model_->lock());
-        leaving = model_->state().activeWorkspaceID;
+        std::lock_guard guard(parts_->model->lock());
+        leaving = parts_->model->state().activeWorkspaceID;
     }
-    auto& runtime = services_.platform.runtime;
+    auto& runtime = parts_->services.platform.runtime;
     auto taken = runtime.makeGroup();
     taken->enter();
     auto released = std::make_shared<std::atomic<bool>>(false);
@@ -77,32 +78,33 @@ void OrvaneDaemonController::keepLeavingPictures(const OrvaneCommand& command) {
     };
     auto take = [weak = weak_from_this(), leaving, release] {
         auto controller = weak.lock();
-        if (!controller || !controller->swipeController_ ||
-            (controller->overview_ && controller->overview_->isVisible()))
+        if (!controller || !controller->parts_->swipeController ||
+            (controller->parts_->overview && controller->parts_->overview->isVisible()))
             return release();
-        controller->swipeController_->keepLeavingPictures(leaving, release);
+        controller->parts_->swipeController->keepLeavingPictures(leaving, release);
     };
     if (runtime.onMainThread())
         take();
     else
         runtime.mainQueue().async(take);
-    axQueue_->async([taken] { taken->wait(leavingPicturesWait); });
+    parts_->axQueue->async([taken] { taken->wait(leavingPicturesWait); });
 }
 
 void OrvaneDaemonController::whenMovesLand(std::function<void()> body) {
-    auto& main = services_.platform.runtime.mainQueue();
-    axQueue_->async([&main, body = std::move(body)]() mutable { main.async(std::move(body)); });
+    auto& main = parts_->services.platform.runtime.mainQueue();
+    parts_->axQueue->async(
+        [&main, body = std::move(body)]() mutable { main.async(std::move(body)); });
 }
 
 std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingReason reason) {
-    if (configuration_.headless || !services_.cover) return [] {};
+    if (parts_->configuration.headless || !parts_->services.cover) return [] {};
     // Shared by the block that puts the cover up and the closure that takes it down; both
     // run on the main queue, the second posted later, so the token is there when read.
     auto token = std::make_shared<std::optional<int64_t>>();
-    auto cover = services_.cover;
+    auto cover = parts_->services.cover;
     // The reshuffle's moves wait on the ax queue until the cover is on screen, but never
     // longer than `coverShowWait`: a cover that cannot show holds nothing back for long.
-    auto shown = services_.platform.runtime.makeGroup();
+    auto shown = parts_->services.platform.runtime.makeGroup();
     shown->enter();
     auto released = std::make_shared<std::atomic<bool>>(false);
     auto release = [shown, released] {
@@ -112,11 +114,11 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
         *token = cover->begin(reason);
         cover->whenShown(release);
     };
-    if (services_.platform.runtime.onMainThread())
+    if (parts_->services.platform.runtime.onMainThread())
         put();
     else
-        services_.platform.runtime.mainQueue().async(put);
-    axQueue_->async([shown] { shown->wait(coverShowWait); });
+        parts_->services.platform.runtime.mainQueue().async(put);
+    parts_->axQueue->async([shown] { shown->wait(coverShowWait); });
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     return [weak, cover, token] {
         auto controller = weak.lock();
@@ -130,16 +132,17 @@ std::function<void()> OrvaneDaemonController::coverWhileReshuffling(PreparingRea
 std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(
     const std::vector<SideEffect>& effects, const OrvaneCommand& command,
     const OrvaneState& state) {
-    if (configuration_.headless || !std::holds_alternative<commands::SwitchWorkspace>(command))
+    if (parts_->configuration.headless ||
+        !std::holds_alternative<commands::SwitchWorkspace>(command))
         return std::nullopt;
     for (const auto& effect : effects) {
         if (std::holds_alternative<effects::FocusWindow>(effect)) return std::nullopt;
     }
     // The pointer in display coordinates (y downward from the top of the main screen).
     std::optional<std::string> preferred;
-    auto screens = services_.platform.displays.screens();
+    auto screens = parts_->services.platform.displays.screens();
     if (!screens.empty()) {
-        auto pointer = services_.platform.displays.mouseLocation();
+        auto pointer = parts_->services.platform.displays.mouseLocation();
         double top = screens.front().frame.y + screens.front().frame.height;
         double x = pointer.x, y = top - pointer.y;
         for (const auto& display : state.displays) {
@@ -156,20 +159,20 @@ std::optional<WorkspaceLanding> OrvaneDaemonController::automaticLanding(
 }
 
 IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
-    const RequestRoute* route = routes_->find(request.command);
+    const RequestRoute* route = parts_->routes->find(request.command);
     std::function<void()> endCover;
     std::optional<PreparingReason> reason;
     if (route && route->cover) {
-        std::lock_guard guard(model_->lock());
-        reason = route->cover(request.command, model_->state());
+        std::lock_guard guard(parts_->model->lock());
+        reason = route->cover(request.command, parts_->model->state());
     }
     if (reason) endCover = coverWhileReshuffling(*reason);
     keepLeavingPictures(request.command);
-    if (route && route->refreshesFirst) refreshLiveSnapshot();
+    if (route && route->refreshesFirst) desktop().refreshLiveSnapshot();
 
     IPCResponse response = [&] {
-        std::lock_guard guard(model_->lock());
-        if (model_->handingOff()) return answer(request, false, pausingError);
+        std::lock_guard guard(parts_->model->lock());
+        if (parts_->model->handingOff()) return answer(request, false, pausingError);
         if (route && route->lane == RouteLane::inModel && route->handler) {
             if (auto answered = route->handler(request)) return std::move(*answered);
         }
@@ -181,15 +184,15 @@ IPCResponse OrvaneDaemonController::handleInModel(const IPCRequest& request) {
 
 IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
                                                   const std::string& name) {
-    auto snapshot = savedStore_->load(name);
+    auto snapshot = parts_->savedStore->load(name);
     if (!snapshot)
         return answer(request, false, errorDescription(stateErrors::SavedWorkspaceNotFound{name}));
-    if (!layoutHistory_->archive(model_->state(), "before restore",
-                                 services_.platform.runtime.clock().wallTime())) {
+    if (!parts_->layoutHistory->archive(parts_->model->state(), "before restore",
+                                        parts_->services.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
-    Reduction applied = StateReducer::applySavedSnapshot(*snapshot, model_->state());
-    model_->install(std::move(applied.state));
+    Reduction applied = StateReducer::applySavedSnapshot(*snapshot, parts_->model->state());
+    parts_->model->install(std::move(applied.state));
     execute(applied.effects, std::nullopt);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
@@ -199,41 +202,41 @@ IPCResponse OrvaneDaemonController::loadWorkspace(const IPCRequest& request,
 }
 
 std::optional<std::string> OrvaneDaemonController::modelCommandRefusal() const {
-    return model_->refusal();
+    return parts_->model->refusal();
 }
 
 std::optional<std::string> OrvaneDaemonController::applyVoiceUndo(
     const SavedWorkspaceSnapshot& snapshot) {
-    std::lock_guard guard(model_->lock());
+    std::lock_guard guard(parts_->model->lock());
     // A hand-off has sealed the checkpoint: the model stays as it was sealed.
-    if (model_->handingOff()) return pausingError;
-    Reduction applied = StateReducer::applySavedSnapshot(snapshot, model_->state());
-    model_->install(std::move(applied.state));
+    if (parts_->model->handingOff()) return pausingError;
+    Reduction applied = StateReducer::applySavedSnapshot(snapshot, parts_->model->state());
+    parts_->model->install(std::move(applied.state));
     execute(applied.effects, std::nullopt);
     return std::nullopt;
 }
 
 IPCResponse OrvaneDaemonController::restoreHistory(const IPCRequest& request,
                                                    const std::string& entry) {
-    auto stored = layoutHistory_->load(entry);
+    auto stored = parts_->layoutHistory->load(entry);
     if (!stored)
         return answer(request, false,
                       "No layout history entry " + entry + " (see: orvane layout history)");
     for (const auto& [id, record] : stored->windows) {
-        const WindowRecord* live = model_->state().windows.record(id);
+        const WindowRecord* live = parts_->model->state().windows.record(id);
         if (live && (live->pid != record.pid || live->bundleID != record.bundleID)) {
             return answer(request, false,
                           "A window identifier was reused. Choose a more recent history entry.");
         }
     }
-    if (!layoutHistory_->archive(model_->state(), "before restore",
-                                 services_.platform.runtime.clock().wallTime())) {
+    if (!parts_->layoutHistory->archive(parts_->model->state(), "before restore",
+                                        parts_->services.platform.runtime.clock().wallTime())) {
         return answer(request, false, undoPointError);
     }
-    Reduction restored = StateReducer::restoringLayouts(*stored, model_->state());
-    model_->install(std::move(restored.state));
+    Reduction restored = StateReducer::restoringLayouts(*stored, parts_->model->state());
+    parts_->model->install(std::move(restored.state));
     execute(restored.effects, std::nullopt);
-    scheduleReconcile(0.35);
+    desktop().scheduleReconcile(0.35);
     postMenuTitleUpdate();
     IPCResponse ok = answer(request, true);
     answerWithModel(ok);
@@ -249,30 +252,30 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
     const bool passesThrough =
         std::visit([]<class Command>(const Command&) { return PassedThroughCommand<Command>; },
                    request.command) ||
-        learnsNothing(request.command, model_->state());
-    if (passesThrough && model_->settled()) {
-        model_->autosaveInstalled();
+        learnsNothing(request.command, parts_->model->state());
+    if (passesThrough && parts_->model->settled()) {
+        parts_->model->autosaveInstalled();
         execute({}, std::nullopt);
         IPCResponse response = answer(request, true);
         answerWithModel(response);
         response.version = OrvanePaths::appVersion();
         return response;
     }
-    auto reduced = StateReducer::reduce(model_->state(), request.command);
+    auto reduced = StateReducer::reduce(parts_->model->state(), request.command);
     if (!reduced.ok()) return answer(request, false, errorDescription(reduced.error()));
-    std::string titleBefore = menuBarTitle(model_->state());
+    std::string titleBefore = menuBarTitle(parts_->model->state());
     Reduction& reduction = reduced.value();
-    if (passesThrough && reduction.effects.empty() && reduction.state == model_->state()) {
-        model_->noteSettled();
-        model_->autosaveInstalled();
+    if (passesThrough && reduction.effects.empty() && reduction.state == parts_->model->state()) {
+        parts_->model->noteSettled();
+        parts_->model->autosaveInstalled();
     } else {
-        model_->install(std::move(reduction.state));
+        parts_->model->install(std::move(reduction.state));
     }
-    auto landing = automaticLanding(reduction.effects, request.command, model_->state());
+    auto landing = automaticLanding(reduction.effects, request.command, parts_->model->state());
     if (landing) reduction.effects.push_back(effects::FocusWindow{landing->windowID});
     auto failure = execute(reduction.effects, landing);
-    if (!reduction.effects.empty()) scheduleReconcile(0.35);
-    if (!configuration_.headless && titleBefore != menuBarTitle(model_->state()))
+    if (!reduction.effects.empty()) desktop().scheduleReconcile(0.35);
+    if (!parts_->configuration.headless && titleBefore != menuBarTitle(parts_->model->state()))
         postMenuTitleUpdate();
     IPCResponse response = answer(request, !failure, failure);
     // The new state is installed and the other effects ran even when one failed: the
@@ -283,8 +286,8 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
 }
 
 void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
-    response.state = model_->state();
-    response.renderedState = model_->rendered();
+    response.state = parts_->model->state();
+    response.renderedState = parts_->model->rendered();
 }
 
 }  // namespace orvane

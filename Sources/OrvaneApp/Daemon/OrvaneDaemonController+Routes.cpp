@@ -3,7 +3,7 @@
 #include "Daemon/Arrange/ArrangeRequests.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Model/ModelStore.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/Requests/RequestTable.h"
 #include "Daemon/ScreenshotFiles.h"
 #include "Daemon/SettingsBridge/SettingsBridge.h"
@@ -87,7 +87,7 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
     auto onMainNow = [serving](const std::function<bool(OrvaneDaemonController&)>& work) {
         bool result = false;
         auto run = [&] { result = work(*serving); };
-        platform::Runtime& runtime = serving->services_.platform.runtime;
+        platform::Runtime& runtime = serving->parts_->services.platform.runtime;
         if (runtime.onMainThread()) {
             run();
             return result;
@@ -110,14 +110,14 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             // Forward brings the next workspace in, as fingers moving left do.
             const SwipeDirection direction =
                 swipe.forward ? SwipeDirection::left : SwipeDirection::right;
-            serving->services_.platform.runtime.mainQueue().async(
+            serving->parts_->services.platform.runtime.mainQueue().async(
                 [weak = serving->weak_from_this(), direction, tracked = swipe.tracked] {
                     auto controller = weak.lock();
-                    if (!controller || !controller->fourFingerRouter_) return;
+                    if (!controller || !controller->parts_->fourFingerRouter) return;
                     if (tracked)
-                        controller->fourFingerRouter_->simulateTrackedSwipe(direction);
+                        controller->parts_->fourFingerRouter->simulateTrackedSwipe(direction);
                     else
-                        controller->fourFingerRouter_->handleSwipe(direction);
+                        controller->parts_->fourFingerRouter->handleSwipe(direction);
                 });
             return done(request);
         });
@@ -126,13 +126,13 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             // The drag's ghost where a client says the pointer is (y up from the bottom of
             // the main display), or the end of the drag's visuals.
             post([drop](OrvaneDaemonController& controller) {
-                auto tabBars = controller.tabBars_;
+                auto tabBars = controller.parts_->tabBars;
                 if (!tabBars) return;
                 if (!drop.x || !drop.y) {
                     tabBars->endDragVisuals();
                     return;
                 }
-                auto& displays = controller.services_.platform.displays;
+                auto& displays = controller.parts_->services.platform.displays;
                 const double height = displays.bounds(displays.mainDisplay()).height;
                 tabBars->moveDragGhost(drop.sourcePaneID,
                                        platform::ScreenPoint{*drop.x, height - *drop.y});
@@ -142,7 +142,7 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
     table.serve<commands::ShowPalette>(
         lockFree, [post, done](const IPCRequest& request, const commands::ShowPalette& command) {
             post([query = command.query.value_or("")](OrvaneDaemonController& controller) {
-                if (controller.palette_) controller.palette_->show(query);
+                if (controller.parts_->palette) controller.parts_->palette->show(query);
             });
             return done(request);
         });
@@ -156,9 +156,9 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             // Only a run with our windows has one to show: the answer waits for the main
             // thread to say so.
             bool shown = false;
-            if (!serving->configuration_.headless)
+            if (!serving->parts_->configuration.headless)
                 shown = onMainNow([](OrvaneDaemonController& controller) {
-                    if (!controller.menuServices_.showVoiceWords) return false;
+                    if (!controller.parts_->menuServices.showVoiceWords) return false;
                     controller.showVoiceWords();
                     return true;
                 });
@@ -176,13 +176,13 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
                                                 const commands::ShowAddTab& command) {
             bool known;
             {
-                std::lock_guard guard(serving->model_->lock());
-                known = serving->model_->state().windows.contains(command.targetWindowID);
+                std::lock_guard guard(serving->parts_->model->lock());
+                known = serving->parts_->model->state().windows.contains(command.targetWindowID);
             }
             if (!known)
                 return refuse(request, "No window " + std::to_string(command.targetWindowID));
             post([window = command.targetWindowID](OrvaneDaemonController& controller) {
-                if (controller.palette_) controller.palette_->showNewTab(window);
+                if (controller.parts_->palette) controller.parts_->palette->showNewTab(window);
             });
             return done(request);
         });
@@ -196,10 +196,10 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             // must never wait for its own queue); the files are written here.
             std::vector<PreviewExport> entries;
             auto take = [serving, &entries] {
-                if (serving->swipeController_)
-                    entries = serving->swipeController_->previewExports();
+                if (serving->parts_->swipeController)
+                    entries = serving->parts_->swipeController->previewExports();
             };
-            platform::Runtime& runtime = serving->services_.platform.runtime;
+            platform::Runtime& runtime = serving->parts_->services.platform.runtime;
             if (runtime.onMainThread() || !runtime.mainQueue().sync(take)) take();
             auto written = PreviewExport::write(entries, dump.directory);
             if (!written.ok()) return refuse(request, written.error());
@@ -216,8 +216,9 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
     table.reduce<commands::SetDisplayMode>(changingTheDisplayMode, true);
     table.serve<commands::SwitchWorkspace>(
         inModel, [serving, refuse](const IPCRequest& request, const auto&) -> Maybe {
-            if (!serving->configuration_.headless && serving->services_.fullScreenShowing &&
-                serving->services_.fullScreenShowing()) {
+            if (!serving->parts_->configuration.headless &&
+                serving->parts_->services.fullScreenShowing &&
+                serving->parts_->services.fullScreenShowing()) {
                 return refuse(request,
                               "Workspaces stay put while a window is in full screen; leave full "
                               "screen to switch.");
@@ -231,10 +232,10 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
             // Prompts need the voice controller, which only a run with our windows, input
             // monitors and microphones has.
             bool started = false;
-            if (!serving->configuration_.headless)
+            if (!serving->parts_->configuration.headless)
                 started = onMainNow([](OrvaneDaemonController& controller) {
-                    if (!controller.voiceController_) return false;
-                    controller.voiceController_->startRecordingSession();
+                    if (!controller.parts_->voiceController) return false;
+                    controller.parts_->voiceController->startRecordingSession();
                     return true;
                 });
             if (!started) return refuse(request, "A headless Tindra cannot record voice samples");
@@ -243,11 +244,12 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
     table.serve<commands::VoiceText>(
         lockFree, [serving](const IPCRequest& request, const commands::VoiceText& command) {
             return Maybe(VoiceTextRequest::voiceTextResponse(
-                *serving->voiceExecutor_, serving->services_.platform.runtime, request.id,
-                command.text, command.dryRun));
+                *serving->parts_->voiceExecutor, serving->parts_->services.platform.runtime,
+                request.id, command.text, command.dryRun));
         });
     table.serve<commands::VoiceUndo>(lockFree, [serving](const IPCRequest& request, const auto&) {
-        return Maybe(VoiceTextRequest::voiceUndoResponse(*serving->voiceExecutor_, request.id));
+        return Maybe(
+            VoiceTextRequest::voiceUndoResponse(*serving->parts_->voiceExecutor, request.id));
     });
 
     // Saved layouts and the layout history, under the model lock.
@@ -273,27 +275,28 @@ void OrvaneDaemonController::routeRequests(RequestTable& table, OrvaneDaemonCont
     table.serve<commands::SnapshotLayoutHistory>(
         inModel, [serving, refuse, naming](const IPCRequest& request,
                                            const commands::SnapshotLayoutHistory& command) {
-            auto entry = serving->layoutHistory_->archive(
-                serving->model_->state(), command.reason,
-                serving->services_.platform.runtime.clock().wallTime());
+            auto entry = serving->parts_->layoutHistory->archive(
+                serving->parts_->model->state(), command.reason,
+                serving->parts_->services.platform.runtime.clock().wallTime());
             if (!entry) return refuse(request, "Could not write the layout history");
             return naming(request, {*entry});
         });
     table.serve<commands::ListSavedWorkspaces>(
         inModel, [serving, naming](const IPCRequest& request, const auto&) {
-            return naming(request, serving->savedStore_->listNames());
+            return naming(request, serving->parts_->savedStore->listNames());
         });
     table.serve<commands::ListLayoutHistory>(
         inModel, [serving, naming](const IPCRequest& request, const auto&) {
-            return naming(request, serving->layoutHistory_->names());
+            return naming(request, serving->parts_->layoutHistory->names());
         });
 
     // The parts' own routes.
-    StageControl::registerRoutes(table, serving ? serving->stage_.get() : nullptr);
-    ArrangeRequests::registerRoutes(table, serving ? serving->arrange_.get() : nullptr);
-    DiagnosticsRequests::registerRoutes(table, serving ? serving->diagnostics_.get() : nullptr);
-    SettingsBridge::registerRoutes(table, serving ? serving->settings_.get() : nullptr);
-    TabActions::registerRoutes(table, serving ? serving->tabActions_.get() : nullptr);
+    StageControl::registerRoutes(table, serving ? serving->parts_->stage.get() : nullptr);
+    ArrangeRequests::registerRoutes(table, serving ? serving->parts_->arrange.get() : nullptr);
+    DiagnosticsRequests::registerRoutes(table,
+                                        serving ? serving->parts_->diagnostics.get() : nullptr);
+    SettingsBridge::registerRoutes(table, serving ? serving->parts_->settings.get() : nullptr);
+    TabActions::registerRoutes(table, serving ? serving->parts_->tabActions.get() : nullptr);
 }
 
 }  // namespace orvane

@@ -1,5 +1,5 @@
 #include "Daemon/CheckpointRecovery.h"
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 #include "Daemon/PaletteDaemonLink.h"
 #include "Daemon/TabActions/TabActions.h"
 #include "TabBars/TabBarOverlayManager.h"
@@ -9,14 +9,10 @@ namespace orvane {
 std::shared_ptr<TabActions> OrvaneDaemonController::makeTabActions() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
     TabActionsPort port;
-    port.publishedState = [weak] {
-        auto controller = weak.lock();
-        return controller ? controller->publishedState() : CheckpointRecovery::defaultState();
-    };
-    port.lockedState = [weak] {
-        auto controller = weak.lock();
-        return controller ? controller->lockedState() : CheckpointRecovery::defaultState();
-    };
+    port.publishedState = stateReader(weak, &OrvaneDaemonController::publishedState,
+                                      CheckpointRecovery::defaultState());
+    port.lockedState =
+        stateReader(weak, &OrvaneDaemonController::lockedState, CheckpointRecovery::defaultState());
     port.send = commandSender();
     port.hideOverviewFirst = [weak] {
         if (auto controller = weak.lock()) controller->hideOverviewFirst();
@@ -25,65 +21,58 @@ std::shared_ptr<TabActions> OrvaneDaemonController::makeTabActions() {
         if (auto controller = weak.lock()) controller->moveWindowToNewWorkspace(windowID);
     };
     port.centre = [weak](uint32_t windowID) {
-        if (auto controller = weak.lock()) controller->centre(windowID);
+        if (auto controller = weak.lock()) controller->stageControl().centre(windowID);
     };
     port.uncenter = [weak](const std::string& displayUUID) {
-        if (auto controller = weak.lock()) controller->uncenter(displayUUID, nullptr);
+        if (auto controller = weak.lock())
+            controller->stageControl().uncenter(displayUUID, nullptr);
     };
     port.animateTransition = [weak](OrvaneCommand command, uint32_t moving) {
         if (auto controller = weak.lock())
-            controller->animateTransition(std::move(command), moving, nullptr);
+            controller->stageControl().animateTransition(std::move(command), moving, nullptr);
     };
     port.putAwayFloating = [weak] {
-        if (auto controller = weak.lock()) controller->putAwayFloating();
+        if (auto controller = weak.lock()) controller->stageControl().putAwayFloating();
     };
     port.displayUnderPointer = [weak]() -> std::optional<std::string> {
         auto controller = weak.lock();
         if (!controller) return std::nullopt;
-        return controller->displayUnderPointer(controller->publishedState());
+        return controller->stageControl().displayUnderPointer(controller->publishedState());
     };
     port.pickerSurroundings = [weak]() -> std::optional<AppPicker::Surroundings> {
         auto controller = weak.lock();
-        if (!controller || !controller->paletteLink_) return std::nullopt;
-        const PaletteEnvironment& environment = controller->paletteLink_->environment();
+        if (!controller || !controller->parts_->paletteLink) return std::nullopt;
+        const PaletteEnvironment& environment = controller->parts_->paletteLink->environment();
         return AppPicker::Surroundings{
             environment.runtime,
             environment.workspace,
             environment.animator,
             environment.omnibox,
             environment.usage,
-            [link = std::weak_ptr<PaletteDaemonLink>(controller->paletteLink_)] {
+            [link = std::weak_ptr<PaletteDaemonLink>(controller->parts_->paletteLink)] {
                 auto live = link.lock();
                 return live ? live->installedApps() : std::vector<PaletteCatalog::App>{};
             }};
     };
-    return std::make_shared<TabActions>(std::move(port), services_.platform);
+    return std::make_shared<TabActions>(std::move(port), parts_->services.platform);
 }
 
 void OrvaneDaemonController::connectCloseGroup() {
-    if (!tabBars_ || configuration_.headless) return;
-    tabActions_->connectCloseGroup(*tabBars_);
+    if (!parts_->tabBars || parts_->configuration.headless) return;
+    parts_->tabActions->connectCloseGroup(*parts_->tabBars);
 }
 
 void OrvaneDaemonController::wireTabContextMenu() {
-    if (!tabBars_ || configuration_.headless) return;
-    tabActions_->wireContextMenu(*tabBars_);
+    if (!parts_->tabBars || parts_->configuration.headless) return;
+    parts_->tabActions->wireContextMenu(*parts_->tabBars);
 }
 
 void OrvaneDaemonController::startAppPins() {
-    if (!overlays_ || configuration_.headless) return;
-    tabActions_->startAppPins(*overlays_);
-    menuServices_.showAppPins = [part = std::weak_ptr<TabActions>(tabActions_)] {
+    if (!parts_->overlays || parts_->configuration.headless) return;
+    parts_->tabActions->startAppPins(*parts_->overlays);
+    parts_->menuServices.showAppPins = [part = std::weak_ptr<TabActions>(parts_->tabActions)] {
         if (auto actions = part.lock()) actions->showAppPins();
     };
-}
-
-AppPinsWindowController* OrvaneDaemonController::appPins() const {
-    return tabActions_->appPins();
-}
-
-void OrvaneDaemonController::confirmCloseGroup(const std::string& paneID) {
-    tabActions_->confirmCloseGroup(paneID);
 }
 
 }  // namespace orvane

@@ -1,4 +1,4 @@
-#include "Daemon/OrvaneDaemonController.h"
+#include "Daemon/OrvaneDaemonControllerParts.h"
 
 #include "AppServices.h"
 #include "Daemon/AccessMonitor.h"
@@ -62,69 +62,82 @@ void writeTo(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
+OrvaneDaemonController::Parts::Parts(DaemonServices services, DaemonConfiguration configuration,
+                                     std::shared_ptr<CheckpointStore> store)
+    : services(std::move(services)),
+      configuration(std::move(configuration)),
+      store(std::move(store)) {}
+
+OrvaneDaemonController::Parts::~Parts() = default;
+
 OrvaneDaemonController::OrvaneDaemonController(Token, DaemonServices services,
                                                DaemonConfiguration configuration,
                                                std::shared_ptr<CheckpointStore> store,
                                                OrvaneState initialState)
-    : services_(std::move(services)),
-      configuration_(std::move(configuration)),
-      store_(std::move(store)) {
-    if (!services_.writeOutput)
-        services_.writeOutput = [](std::string_view text) { writeTo(stdout, text); };
-    if (!services_.writeError)
-        services_.writeError = [](std::string_view text) { writeTo(stderr, text); };
-    auto& runtime = services_.platform.runtime;
-    appServices_ = services_.appServices ? services_.appServices
-                                         : std::make_shared<AppServices>(services_.platform);
-    opener_ = std::make_unique<WindowOpener>(services_.platform, [services = appServices_] {
-        return services->windowList.windowInfo(platform::WindowList::optionExcludeDesktopElements,
-                                               0);
-    });
-    if (services_.platform.capture) {
+    : parts_(std::make_unique<Parts>(std::move(services), std::move(configuration),
+                                     std::move(store))) {
+    if (!parts_->services.writeOutput)
+        parts_->services.writeOutput = [](std::string_view text) { writeTo(stdout, text); };
+    if (!parts_->services.writeError)
+        parts_->services.writeError = [](std::string_view text) { writeTo(stderr, text); };
+    auto& runtime = parts_->services.platform.runtime;
+    parts_->appServices = parts_->services.appServices
+                              ? parts_->services.appServices
+                              : std::make_shared<AppServices>(parts_->services.platform);
+    parts_->opener =
+        std::make_unique<WindowOpener>(parts_->services.platform, [services = parts_->appServices] {
+            return services->windowList.windowInfo(
+                platform::WindowList::optionExcludeDesktopElements, 0);
+        });
+    if (parts_->services.platform.capture) {
         // The backend's service outlives the controller: shared without owning it.
-        captureService_ = std::shared_ptr<platform::CaptureService>(
-            services_.platform.capture, [](platform::CaptureService*) {});
+        parts_->captureService = std::shared_ptr<platform::CaptureService>(
+            parts_->services.platform.capture, [](platform::CaptureService*) {});
     } else {
-        captureService_ = std::make_shared<platform::ScreenCaptureService>(
-            services_.platform.screenCapture, runtime.clock());
+        parts_->captureService = std::make_shared<platform::ScreenCaptureService>(
+            parts_->services.platform.screenCapture, runtime.clock());
     }
-    axQueue_ = runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
-    modelQueue_ = runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
-    focusGuard_ = std::make_unique<FocusTransitionGuard>(runtime.clock());
-    startup_ = std::make_unique<InterfaceStartup>();
+    parts_->axQueue =
+        runtime.serialQueue("com.kelvora.orvane.ax", QualityOfService::userInteractive);
+    parts_->modelQueue =
+        runtime.serialQueue("com.kelvora.orvane.model", QualityOfService::userInitiated);
+    parts_->focusGuard = std::make_unique<FocusTransitionGuard>(runtime.clock());
+    parts_->startup = std::make_unique<InterfaceStartup>();
 
-    layoutHistory_ = std::make_unique<LayoutHistory>(configuration_.dataDir);
+    parts_->layoutHistory = std::make_unique<LayoutHistory>(parts_->configuration.dataDir);
     auto checkpoints = CheckpointWriter::create(
-        store_, 0.3, runtime.serialQueue(CheckpointWriter::queueLabel, QualityOfService::utility));
-    savedStore_ = std::make_shared<SavedWorkspaceStore>(configuration_.dataDir);
+        parts_->store, 0.3,
+        runtime.serialQueue(CheckpointWriter::queueLabel, QualityOfService::utility));
+    parts_->savedStore = std::make_shared<SavedWorkspaceStore>(parts_->configuration.dataDir);
     auto autosave = LayoutAutosave::create(
-        savedStore_, 1.0,
+        parts_->savedStore, 1.0,
         runtime.serialQueue(LayoutAutosave::queueLabel, QualityOfService::utility),
         runtime.clock());
-    if (!configuration_.resuming) autosave->rotateSession();
-    model_ = std::make_unique<ModelStore>(
-        ModelStore::Services{services_.platform.preferences, std::move(autosave),
+    if (!parts_->configuration.resuming) autosave->rotateSession();
+    parts_->model = std::make_unique<ModelStore>(
+        ModelStore::Services{parts_->services.platform.preferences, std::move(autosave),
                              std::move(checkpoints)},
         std::move(initialState));
-    model_->runEffectsWith([this](const std::vector<SideEffect>& effects,
-                                  const std::optional<WorkspaceLanding>& landing) {
+    parts_->model->runEffectsWith([this](const std::vector<SideEffect>& effects,
+                                         const std::optional<WorkspaceLanding>& landing) {
         return execute(effects, landing);
     });
 
     // Asked before any interface exists, headless too; a store that cannot answer leaves the
     // swipes to the system.
-    platform::Platform& platform = services_.platform;
-    systemGestures_ = std::make_unique<SystemGestureSettings>(SystemGestureSettings::Services{
-        platform.preferences,
-        platform.gestureDomains ? *platform.gestureDomains
-                                : platform::GestureDomains::withoutSystemGestures(),
-        platform.processes, runtime, platform.ui});
-    auto ownsSwipes = systemGestures_->ownsSwipes();
-    systemOwnsGesture_ = !ownsSwipes || !*ownsSwipes;
+    platform::Platform& platform = parts_->services.platform;
+    parts_->systemGestures =
+        std::make_unique<SystemGestureSettings>(SystemGestureSettings::Services{
+            platform.preferences,
+            platform.gestureDomains ? *platform.gestureDomains
+                                    : platform::GestureDomains::withoutSystemGestures(),
+            platform.processes, runtime, platform.ui});
+    auto ownsSwipes = parts_->systemGestures->ownsSwipes();
+    parts_->systemOwnsGesture = !ownsSwipes || !*ownsSwipes;
 }
 
 OrvaneDaemonController::~OrvaneDaemonController() {
-    if (socketServer_) socketServer_->stop();
+    if (parts_->socketServer) parts_->socketServer->stop();
 }
 
 std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
@@ -133,88 +146,92 @@ std::shared_ptr<OrvaneDaemonController> OrvaneDaemonController::start(
     auto controller = std::make_shared<OrvaneDaemonController>(
         Token{}, std::move(services), std::move(configuration), std::move(store),
         std::move(initialState));
-    controller->effects_ = std::make_unique<EffectExecutor>(controller->effectSinks());
-    controller->desktop_ = controller->makeDesktop();
-    controller->statusMenu_ = controller->makeStatusMenu();
-    controller->tabActions_ = controller->makeTabActions();
-    controller->settings_ = controller->makeSettingsBridge();
-    controller->arrange_ = controller->makeArrangeRequests();
-    controller->stage_ = controller->makeStageControl();
-    if (auto wire = controller->services_.beforeFirstSnapshot) wire(controller);
-    controller->voiceExecutor_ = std::make_shared<VoiceExecutor>(
+    controller->parts_->effects = std::make_unique<EffectExecutor>(controller->effectSinks());
+    controller->parts_->desktop = controller->makeDesktop();
+    controller->parts_->statusMenu = controller->makeStatusMenu();
+    controller->parts_->tabActions = controller->makeTabActions();
+    controller->parts_->settings = controller->makeSettingsBridge();
+    controller->parts_->arrange = controller->makeArrangeRequests();
+    controller->parts_->stage = controller->makeStageControl();
+    if (auto wire = controller->parts_->services.beforeFirstSnapshot) wire(controller);
+    controller->parts_->voiceExecutor = std::make_shared<VoiceExecutor>(
         controller->voiceDesk(),
-        VoiceExecutor::Services{
-            controller->services_.platform.runtime, controller->services_.languageModel,
-            controller->configuration_.systemVersion, controller->appServices_->installedApps,
-            controller->services_.trace ? *controller->services_.trace : InputTrace::shared(),
-            controller->configuration_.headless});
-    controller->diagnostics_ = controller->makeDiagnostics();
+        VoiceExecutor::Services{controller->parts_->services.platform.runtime,
+                                controller->parts_->services.languageModel,
+                                controller->parts_->configuration.systemVersion,
+                                controller->parts_->appServices->installedApps,
+                                controller->parts_->services.trace
+                                    ? *controller->parts_->services.trace
+                                    : InputTrace::shared(),
+                                controller->parts_->configuration.headless});
+    controller->parts_->diagnostics = controller->makeDiagnostics();
     // The parts register their own routes, so the table is made once they all exist.
-    controller->routes_ = std::make_unique<RequestTable>();
-    routeRequests(*controller->routes_, controller.get());
-    if (controller->configuration_.resuming) {
+    controller->parts_->routes = std::make_unique<RequestTable>();
+    routeRequests(*controller->parts_->routes, controller.get());
+    if (controller->parts_->configuration.resuming) {
         // A resumed process starts inside the display guard: a focus change in its first
         // seconds must not switch workspaces under the user.
-        controller->desktop_->displaysJustChanged();
+        controller->parts_->desktop->displaysJustChanged();
     }
-    controller->refreshLiveSnapshot();
+    controller->desktop().refreshLiveSnapshot();
     // With its interface the pass runs under the start-up cover, just after the first retile.
-    if (controller->configuration_.headless) controller->reconcileAtStart();
-    controller->desktop_->setupDisplayCallback();
+    if (controller->parts_->configuration.headless) controller->desktop().reconcileAtStart();
+    controller->parts_->desktop->setupDisplayCallback();
     controller->startServing();
-    if (!controller->configuration_.headless) controller->startInterface();
+    if (!controller->parts_->configuration.headless) controller->startInterface();
     return controller;
 }
 
 void OrvaneDaemonController::startServing() {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    socketServer_ = std::make_unique<UnixSocketServer>(
-        configuration_.socketPath,
+    parts_->socketServer = std::make_unique<UnixSocketServer>(
+        parts_->configuration.socketPath,
         [weak](const IPCRequest& request) { return handle(weak, request); });
-    auto started = socketServer_->start();
+    auto started = parts_->socketServer->start();
     if (!started.ok()) {
-        socketServer_.reset();
-        services_.writeError("ORVANE_ERROR " + UnixSocketServer::describe(started.error()) + "\n");
-        services_.platform.processes.exit(1);
+        parts_->socketServer.reset();
+        parts_->services.writeError("ORVANE_ERROR " + UnixSocketServer::describe(started.error()) +
+                                    "\n");
+        parts_->services.platform.processes.exit(1);
     }
-    std::string parkingName = services_.parking ? services_.parking->name() : "none";
-    services_.writeOutput("ORVANE_READY socket=" + configuration_.socketPath +
-                          " parking=" + parkingName +
-                          " displays=" + std::to_string(lockedState().displays.size()) + "\n");
+    std::string parkingName = parts_->services.parking ? parts_->services.parking->name() : "none";
+    parts_->services.writeOutput(
+        "ORVANE_READY socket=" + parts_->configuration.socketPath + " parking=" + parkingName +
+        " displays=" + std::to_string(lockedState().displays.size()) + "\n");
 }
 
 bool OrvaneDaemonController::hasShutDown() const {
-    return hasShutDown_.load();
+    return parts_->hasShutDown.load();
 }
 
 void OrvaneDaemonController::shutdown() {
-    if (hasShutDown_.exchange(true)) return;
+    if (parts_->hasShutDown.exchange(true)) return;
     // From here no live sync, reconcile pass or display settle starts; pending ones find
     // the flag and do nothing.
-    desktop_->stopWatchingDisplays();
-    if (accessMonitor_) accessMonitor_->stop();
-    if (!configuration_.headless) {
+    parts_->desktop->stopWatchingDisplays();
+    if (parts_->accessMonitor) parts_->accessMonitor->stop();
+    if (!parts_->configuration.headless) {
         restoreGesturePreferences();
-        NativeTilingGuard::release(services_.platform.preferences);
+        NativeTilingGuard::release(parts_->services.platform.preferences);
     }
     // The interface's watchers go first: nothing they hear may reach a controller that is
     // shutting down.
-    if (startup_->windowEvents) startup_->windowEvents->stop();
-    if (startup_->dragSnap) startup_->dragSnap->stop();
-    if (stage_) stage_->stop();
-    if (voiceController_) voiceController_->stop();
+    if (parts_->startup->windowEvents) parts_->startup->windowEvents->stop();
+    if (parts_->startup->dragSnap) parts_->startup->dragSnap->stop();
+    if (parts_->stage) parts_->stage->stop();
+    if (parts_->voiceController) parts_->voiceController->stop();
     // The parking strategy takes no new windows from here on. Moves already queued may still
     // be parking some, so the frames from before parking are put back behind them on the ax
     // queue; when that queue does not get there within about a second, right here instead.
     // A restore the queue has begun is waited for (a few seconds at most): the process must
     // not end while windows are still in the corner.
-    if (auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(services_.parking.get())) {
+    if (auto* parkingShutdown = dynamic_cast<ParkingShutdown*>(parts_->services.parking.get())) {
         constexpr double queueWait = 1.0, restoreWait = 5.0;
         parkingShutdown->beginStopping();
-        auto group = services_.platform.runtime.makeGroup();
+        auto group = parts_->services.platform.runtime.makeGroup();
         auto restored = std::make_shared<std::atomic<bool>>(false);
         group->enter();
-        axQueue_->async([group, restored, parking = services_.parking] {
+        parts_->axQueue->async([group, restored, parking = parts_->services.parking] {
             if (!restored->exchange(true)) dynamic_cast<ParkingShutdown&>(*parking).restoreAll();
             group->leave();
         });
@@ -227,41 +244,41 @@ void OrvaneDaemonController::shutdown() {
     }
     stopZoomButtonInterceptor();
     stopHotkeys();
-    if (socketServer_) socketServer_->stop();
-    model_->flush();
+    if (parts_->socketServer) parts_->socketServer->stop();
+    parts_->model->flush();
 }
 
 OrvaneState OrvaneDaemonController::lockedState() const {
-    return model_->copy();
+    return parts_->model->copy();
 }
 
 OrvaneState OrvaneDaemonController::publishedState() const {
-    return model_->published();
+    return parts_->model->published();
 }
 
 int64_t OrvaneDaemonController::moveEpoch() const {
-    return model_->moveEpoch();
+    return parts_->model->moveEpoch();
 }
 
 void OrvaneDaemonController::beginHandingOff() {
-    model_->beginHandingOff();
+    parts_->model->beginHandingOff();
 }
 
 ModelStore& OrvaneDaemonController::model() {
-    return *model_;
+    return *parts_->model;
 }
 
 LayoutAutosave& OrvaneDaemonController::autosave() {
-    return model_->autosave();
+    return parts_->model->autosave();
 }
 
 double OrvaneDaemonController::uptimeSeconds() const {
-    return services_.platform.runtime.clock().uptimeSeconds();
+    return parts_->services.platform.runtime.clock().uptimeSeconds();
 }
 
 void OrvaneDaemonController::onMain(std::function<void(OrvaneDaemonController&)> work) {
     std::weak_ptr<OrvaneDaemonController> weak = weak_from_this();
-    services_.platform.runtime.mainQueue().async([weak, work = std::move(work)] {
+    parts_->services.platform.runtime.mainQueue().async([weak, work = std::move(work)] {
         if (auto controller = weak.lock()) work(*controller);
     });
 }
@@ -275,7 +292,7 @@ VoiceDesk OrvaneDaemonController::voiceDesk() {
     };
     desk.send = [port = requests()](const IPCRequest& request) { return port.handle(request); };
     desk.refreshLiveSnapshot = [weak] {
-        if (auto controller = weak.lock()) controller->refreshLiveSnapshot();
+        if (auto controller = weak.lock()) controller->desktop().refreshLiveSnapshot();
     };
     desk.restore = [weak](const SavedWorkspaceSnapshot& snapshot) -> std::optional<std::string> {
         auto controller = weak.lock();
@@ -288,7 +305,7 @@ VoiceDesk OrvaneDaemonController::voiceDesk() {
         return controller->modelCommandRefusal();
     };
     desk.scheduleReconcile = [weak](double seconds) {
-        if (auto controller = weak.lock()) controller->scheduleReconcile(seconds);
+        if (auto controller = weak.lock()) controller->desktop().scheduleReconcile(seconds);
     };
     desk.updateMenuBarTitle = [weak] {
         if (auto controller = weak.lock()) controller->postMenuTitleUpdate();

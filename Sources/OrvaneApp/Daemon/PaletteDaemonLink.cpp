@@ -1,6 +1,7 @@
 #include "Daemon/PaletteDaemonLink.h"
 
 #include "AppServices.h"
+#include "Daemon/Arrange/ArrangeRequests.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
 #include "Overlays/OpeningIndicator.h"
@@ -59,7 +60,7 @@ PaletteVoice* PaletteDaemonLink::voice() {
 }
 
 void PaletteDaemonLink::openAsTab(const std::string& app, uint32_t beside) {
-    if (auto controller = controller_.lock()) controller->openAsTab(app, beside);
+    if (auto controller = controller_.lock()) controller->arrange().openAsTab(app, beside);
 }
 
 std::vector<PaletteCatalog::App> PaletteDaemonLink::installedApps() {

@@ -1,5 +1,6 @@
 #include "Daemon/StatusMenuPorts.h"
 
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Persistence/LayoutHistory.h"
@@ -56,7 +57,7 @@ LayoutsPort makeLayoutsPort(std::weak_ptr<OrvaneDaemonController> controller) {
         });
     };
     port.scheduleReconcile = [controller](double seconds) {
-        if (const Controller locked = controller.lock()) locked->scheduleReconcile(seconds);
+        if (const Controller locked = controller.lock()) locked->desktop().scheduleReconcile(seconds);
     };
     port.updateTitle = [controller] {
         if (const Controller locked = controller.lock()) locked->updateMenuBarTitle();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "AppServices.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/LaneWindowMoveQueue.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/StoppableCornerParking.h"

@@ -7,7 +7,12 @@
 
 #include <filesystem>
 
+#include "AI/ArrangeItem.h"
+#include "AI/ArrangeSpec.h"
 #include "AppServices.h"
+#include "Daemon/Arrange/ArrangeRequests.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
@@ -87,10 +92,10 @@ class ArrangeRequestsTest : public ::testing::Test {
         return result.value_or(decltype(body()){});
     }
     IPCResponse arrange(ArrangeSpec spec) {
-        return onGlobalQueue([&] { return controller->arrangeResponse("a1", spec); });
+        return onGlobalQueue([&] { return controller->arrange().arrange("a1", spec); });
     }
     IPCResponse openItem(ArrangeItem item) {
-        return onGlobalQueue([&] { return controller->openItemResponse("o1", item); });
+        return onGlobalQueue([&] { return controller->arrange().openItem("o1", item); });
     }
 
     Pid launch(std::string name, std::string bundleID, std::vector<platform::SimMenu> menus = {}) {
@@ -364,7 +369,7 @@ TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {
     // No New Window item and its only window is the target: it is opened again and nothing
     // new comes, so the action fails instead of making the target a tab of itself.
     onGlobalQueue([&] {
-        controller->openAsTab("Editor", target);
+        controller->arrange().openAsTab("Editor", target);
         return true;
     });
     ASSERT_EQ(desktop.openRequests().size(), 1u);
@@ -383,7 +388,7 @@ TEST_F(ArrangeRequestsTest, ATabNeverStandsForTheTargetOrItsPane) {
                                }};
     desktop.setMenus(editor, {{"Apple", {}}, {"File", {item}}});
     onGlobalQueue([&] {
-        controller->openAsTab("Editor", target);
+        controller->arrange().openAsTab("Editor", target);
         return true;
     });
     ASSERT_NE(fresh, 0u);

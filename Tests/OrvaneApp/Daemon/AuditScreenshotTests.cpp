@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
@@ -153,8 +156,8 @@ TEST_F(AuditScreenshotTest, AWindowOutOfAttemptsIsAppConstrainedAndTheAuditMoves
     ReconcilePlan tried;
     tried.place.push_back({101, wanted});
     const auto now = std::chrono::steady_clock::now();
-    controller->attemptLedger().admit(tried, now);
-    controller->attemptLedger().admit(tried, now + std::chrono::seconds(1));
+    controller->desktop().attemptLedger().admit(tried, now);
+    controller->desktop().attemptLedger().admit(tried, now + std::chrono::seconds(1));
     desktop.clearAXCalls();
 
     auto audit = controller->handle(IPCRequest{"a2", commands::Audit{}});

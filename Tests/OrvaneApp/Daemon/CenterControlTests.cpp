@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Model/ModelStore.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "LiveDesktopFixture.h"
 #include "RecordingAnimator.h"
@@ -12,11 +14,13 @@
 #include "Sim/FakeTrackpads.h"
 #include "Sim/SimWindowHost.h"
 #include "Stage/CenterStage.h"
+#include "Stage/CentredPane.h"
 #include "Stage/StageRules.h"
 #include "Swipe/InteractiveSwipeController.h"
 #include "TestSupport/FrameScript.h"
 #include "TestSupport/StateBuilder.h"
 #include "Windows/OrderWatch.h"
+#include "Windows/WindowEventObserver.h"
 
 namespace orvane::testing {
 namespace {
@@ -70,7 +74,8 @@ struct CenterControl : LiveDesktopFixture {
             animator = owned.get();
             daemon.useCenterAnimator(std::move(owned));
         }
-        daemon.onCentreCommand([this](const OrvaneCommand& c) { sent.push_back(describe(c)); });
+        daemon.stageControl().onCentreCommand(
+            [this](const OrvaneCommand& c) { sent.push_back(describe(c)); });
         const auto layout = daemon.publishedState().activeLayouts().at("MAIN");
         const auto leaves = PaneLayoutEngine::allLeafIDs(*layout.rootPane);
         EXPECT_EQ(leaves.size(), 2u);
@@ -88,9 +93,9 @@ struct CenterControl : LiveDesktopFixture {
     }
     void doubleTapAt(double x, double y) {
         pointAt(x, y);
-        controller->fourFingerTapped();
+        controller->stageControl().fourFingerTapped();
         runtime.advance(0.1);
-        controller->fourFingerTapped();
+        controller->stageControl().fourFingerTapped();
         runtime.advance(1.0);
     }
     DisplayLayout layout() { return controller->publishedState().activeLayouts().at("MAIN"); }
@@ -120,17 +125,17 @@ TEST_F(CenterControl, TwoTapsWithinTheWindowToggleAndOnlyALateSecondTapRunsTheSi
     daemon.onNewTabUnderPointer([&] { ++singleTaps; });
     pointAt(1400, 500);
 
-    daemon.fourFingerTapped();
+    daemon.stageControl().fourFingerTapped();
     runtime.advance(0.29);
-    daemon.fourFingerTapped();
+    daemon.stageControl().fourFingerTapped();
     runtime.advance(1.0);
     EXPECT_EQ(singleTaps, 0);
     EXPECT_EQ(centred(), paneB);
 
-    daemon.fourFingerTapped();
+    daemon.stageControl().fourFingerTapped();
     runtime.advance(0.31);
     EXPECT_EQ(singleTaps, 1);
-    daemon.fourFingerTapped();  // a new wait, not a double tap
+    daemon.stageControl().fourFingerTapped();  // a new wait, not a double tap
     runtime.advance(0.31);
     EXPECT_EQ(singleTaps, 2);
     EXPECT_EQ(centred(), paneB);
@@ -228,7 +233,7 @@ TEST_F(CenterControl, ZoomedFloatingOrNoDisplayUnderThePointerDoesNothing) {
 TEST_F(CenterControl, UncenterRunsItsContinuationAtOnceWithoutAStageAndPutsAwayAFloatingOne) {
     auto& daemon = begin(false);
     int continued = 0;
-    daemon.uncenter("MAIN", [&] { ++continued; });
+    daemon.stageControl().uncenter("MAIN", [&] { ++continued; });
     EXPECT_EQ(continued, 1);
     EXPECT_TRUE(sent.empty());
 
@@ -241,7 +246,7 @@ TEST_F(CenterControl, UncenterRunsItsContinuationAtOnceWithoutAStageAndPutsAwayA
     state.setShownLayouts(layouts);
     daemon.model().install(state);
     ASSERT_EQ(CenterStage::centred(daemon.publishedState()).count("MAIN"), 1u);
-    daemon.uncenter("MAIN", [&] { ++continued; });
+    daemon.stageControl().uncenter("MAIN", [&] { ++continued; });
     EXPECT_EQ(continued, 2);
     EXPECT_THAT(sent, ::testing::ElementsAre("putAway"));
 }
@@ -250,7 +255,7 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     auto& daemon = begin(false);
     const platform::Pid other = launch("com.example.other");
     const platform::WindowNumber cover = open(other, {300, 200, 900, 600}, "Cover");
-    daemon.handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{other, false});
+    daemon.desktop().handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{other, false});
     runtime.advance(2.0);
     ASSERT_TRUE(daemon.publishedState().window(cover));
     // Its own pane below A, so that B shows the editor's window alone.
@@ -263,13 +268,15 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     ASSERT_EQ(layoutNow.paneID(second), paneB);
     ASSERT_NE(layoutNow.paneID(cover), paneB);
 
-    ASSERT_TRUE(daemon.stageWatch() == nullptr || !daemon.stageWatch()->isRunning());
+    ASSERT_TRUE(daemon.stageControl().stageWatch() == nullptr ||
+                !daemon.stageControl().stageWatch()->isRunning());
     const Rect slotB =
-        OrvaneDaemonController::containerSlots(*layoutNow.rootPane, {0, 25, 1512, 957}).at(paneB);
+        StageControl::containerSlots(*layoutNow.rootPane, {0, 25, 1512, 957}).at(paneB);
     doubleTapAt(slotB.midX(), slotB.midY());
     ASSERT_EQ(centred(), paneB);
-    ASSERT_TRUE(daemon.stageWatch() && daemon.stageWatch()->isRunning());
-    EXPECT_TRUE(daemon.stageIsInOrder("MAIN", false));
+    ASSERT_TRUE(daemon.stageControl().stageWatch() &&
+                daemon.stageControl().stageWatch()->isRunning());
+    EXPECT_TRUE(daemon.stageControl().stageIsInOrder("MAIN", false));
 
     // Raised over the stage while another app stays in front: the centred window comes
     // forward again, at most once per 0.3 s; both checks restack.
@@ -277,14 +284,15 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     auto raises = [&] { return count("AXMain"); };
     const auto before = raises();
     desktop.bringToFront(cover);
-    EXPECT_EQ(daemon.stageOrder(daemon.centerStage()->staged().at("MAIN"), daemon.publishedState()),
+    EXPECT_EQ(daemon.stageControl().stageOrder(daemon.centerStage()->staged().at("MAIN"),
+                                               daemon.publishedState()),
               CenterStage::Order::coveredBy(other));
-    daemon.checkStageOrder();
+    daemon.stageControl().checkStageOrder();
     runtime.drain();
     EXPECT_EQ(raises(), before + 1);
     desktop.bringToFront(cover);
     runtime.advance(0.2);
-    daemon.checkStageOrder();
+    daemon.stageControl().checkStageOrder();
     runtime.drain();
     EXPECT_EQ(raises(), before + 1);
     EXPECT_EQ(centred(), paneB);
@@ -296,7 +304,7 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     desktop.bringToFront(cover);
     desktop.activate(other);
     runtime.advance(0.5);
-    daemon.checkStageOrder();
+    daemon.stageControl().checkStageOrder();
     runtime.drain();
     EXPECT_EQ(raises(), before + 1);
     EXPECT_EQ(centred(), paneB);
@@ -307,7 +315,7 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     daemon.beginFocusTransition(std::nullopt, std::nullopt, 2.0);
     desktop.bringToFront(cover);
     desktop.activate(other);
-    daemon.checkStageOrder();
+    daemon.stageControl().checkStageOrder();
     runtime.drain();
     EXPECT_EQ(raises(), before + 2);
     EXPECT_EQ(centred(), paneB);
@@ -316,10 +324,10 @@ TEST_F(CenterControl, TheOrderWatchRunsWhileStagedAndPutsBackOrRaisesForACover) 
     // The user switched to the covering app: the stage goes back, and the watch stops.
     desktop.bringToFront(cover);
     desktop.activate(other);
-    daemon.checkStageOrder();
+    daemon.stageControl().checkStageOrder();
     runtime.advance(1.0);
     EXPECT_EQ(centred(), std::nullopt);
-    EXPECT_FALSE(daemon.stageWatch()->isRunning());
+    EXPECT_FALSE(daemon.stageControl().stageWatch()->isRunning());
     EXPECT_EQ(sent.back(), "toggle -");
 }
 
@@ -334,17 +342,17 @@ TEST_F(CenterControl, ArrivingAndFloatingAppsCoveringTheStageAreLeftAlone) {
     const platform::WindowNumber window = open(fresh, {300, 200, 900, 600}, "New");
     desktop.bringToFront(window);
     desktop.activate(fresh);
-    EXPECT_TRUE(daemon.isArriving(fresh, daemon.publishedState()));
-    daemon.checkStageOrder();
+    EXPECT_TRUE(daemon.stageControl().isArriving(fresh, daemon.publishedState()));
+    daemon.stageControl().checkStageOrder();
     runtime.drain();
     EXPECT_EQ(centred(), paneB);
 
     // A floating app, even one with tiled windows: its windows open in the floating
     // container. Without it on the list the editor has tiled windows and is not arriving.
     OrvaneState state = daemon.publishedState();
-    EXPECT_FALSE(daemon.isArriving(app, state));
+    EXPECT_FALSE(daemon.stageControl().isArriving(app, state));
     state.setFloatingApps({{"com.example.editor", "Editor"}});
-    EXPECT_TRUE(daemon.isArriving(app, state));
+    EXPECT_TRUE(daemon.stageControl().isArriving(app, state));
     EXPECT_EQ(sent.size(), commands);
 }
 
@@ -364,17 +372,19 @@ TEST_F(CenterControl, LandingChecksReadTheWindowListAndKeepTheirFirstTarget) {
          {at.x - 50, at.y, at.width + 100, at.height + 80},
          true},
     };
-    for (const Case& c : cases) EXPECT_EQ(daemon.window(second, c.target), c.landed) << c.why;
-    EXPECT_FALSE(daemon.window(999999, at)) << "not in the window list";
+    for (const Case& c : cases)
+        EXPECT_EQ(daemon.stageControl().window(second, c.target), c.landed) << c.why;
+    EXPECT_FALSE(daemon.stageControl().window(999999, at)) << "not in the window list";
 
-    auto check = daemon.landingCheck(second, "MAIN");
+    auto check = daemon.stageControl().landingCheck(second, "MAIN");
     EXPECT_TRUE(check());
     // The model centres B and the mover takes the window there: the target stays the tile.
     doubleTapAt(1500, 500);
     ASSERT_EQ(centred(), paneB);
     EXPECT_FALSE(check());
-    EXPECT_TRUE(daemon.landingCheck(second, "MAIN")());
-    EXPECT_FALSE(daemon.landingCheck(second, "NOPE")()) << "no target on an unknown display";
+    EXPECT_TRUE(daemon.stageControl().landingCheck(second, "MAIN")());
+    EXPECT_FALSE(daemon.stageControl().landingCheck(second, "NOPE")())
+        << "no target on an unknown display";
 }
 
 TEST_F(CenterControl, ALiveResizeShowsAPictureAndSendsOneCommandAtTheEnd) {
@@ -384,19 +394,20 @@ TEST_F(CenterControl, ALiveResizeShowsAPictureAndSendsOneCommandAtTheEnd) {
     runtime.advance(1.0);
     const CentredPane staged = daemon.centerStage()->staged().at("MAIN");
 
-    daemon.beginCenterResize("MAIN");
+    daemon.stageControl().beginCenterResize("MAIN");
     ASSERT_EQ(animator->resizes.size(), 1u);
     EXPECT_EQ(animator->resizes[0].from, staged.containerFrame);
     EXPECT_EQ(animator->resizes[0].to, staged.containerFrame);
-    daemon.changeCenterResize("MAIN", 100, 100);  // below the minimum: the minimum shows
-    daemon.changeCenterResize("MAIN", 1000, 700);
+    daemon.stageControl().changeCenterResize("MAIN", 100,
+                                             100);  // below the minimum: the minimum shows
+    daemon.stageControl().changeCenterResize("MAIN", 1000, 700);
     ASSERT_EQ(animator->resizeRects.size(), 2u);
     EXPECT_EQ(animator->resizeRects[0].width, PaneLayoutEngine::minimumCenteredWidth);
     EXPECT_EQ(animator->resizeRects[1],
               PaneLayoutEngine::centeredRect({0, 25, 1512, 957}, 1000, 700));
     EXPECT_EQ(layout().centeredFrame, (Rect{189, 145, 1134, 718})) << "no change while dragging";
 
-    daemon.endCenterResize("MAIN", 1000.7, 700.2);
+    daemon.stageControl().endCenterResize("MAIN", 1000.7, 700.2);
     EXPECT_FALSE(animator->live);
     EXPECT_FALSE(animator->running) << "a resize without a scene is simply over";
     EXPECT_EQ(sent.back(), "resize MAIN 1000x700");
@@ -405,10 +416,10 @@ TEST_F(CenterControl, ALiveResizeShowsAPictureAndSendsOneCommandAtTheEnd) {
 
     // A display that is no longer staged still gets the command, and so does a build
     // without an animation engine.
-    daemon.endCenterResize("GONE", 800, 600);
+    daemon.stageControl().endCenterResize("GONE", 800, 600);
     EXPECT_EQ(sent.back(), "resize GONE 800x600");
     daemon.useCenterAnimator(nullptr);
-    daemon.endCenterResize("MAIN", 900, 600);
+    daemon.stageControl().endCenterResize("MAIN", 900, 600);
     EXPECT_EQ(sent.back(), "resize MAIN 900x600");
 }
 
@@ -423,24 +434,24 @@ TEST_F(CenterControl, FocusLeavingTheCentredPanePutsItBackFirst) {
 
     // While an animation plays only the focus is told.
     animator->running = true;
-    daemon.adoptFocus(app, false);
+    daemon.desktop().adoptFocus(app, false);
     runtime.advance(1.0);
     EXPECT_EQ(layout().activePaneID, paneA);
     EXPECT_EQ(sent.size(), 1u);
 
     animator->running = false;
     focused = second;
-    daemon.adoptFocus(app, false);
+    daemon.desktop().adoptFocus(app, false);
     runtime.advance(1.0);
     doubleTapAt(1500, 500);
     ASSERT_EQ(centred(), paneB);
     std::optional<std::string> activeWhenPutBack;
-    daemon.onCentreCommand([&](const OrvaneCommand& c) {
+    daemon.stageControl().onCentreCommand([&](const OrvaneCommand& c) {
         sent.push_back(describe(c));
         activeWhenPutBack = layout().activePaneID;
     });
     focused = first;
-    daemon.adoptFocus(app, false);
+    daemon.desktop().adoptFocus(app, false);
     runtime.advance(1.0);
     EXPECT_EQ(sent.back(), "toggle -");
     EXPECT_EQ(activeWhenPutBack, paneB) << "the stage goes back before the focus is told";

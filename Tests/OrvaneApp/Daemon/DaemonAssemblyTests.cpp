@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Palette/CommandPalette.h"
 #include "Persistence/LayoutAutosave.h"
@@ -67,7 +68,9 @@ struct Assembled : ::testing::Test, SimProgram {
         if (found == frames.end()) return std::nullopt;
         return found->second;
     }
-    bool tracked(uint32_t id) { return controller->allPaneTrackedWindowIDs().count(id) != 0; }
+    bool tracked(uint32_t id) {
+        return controller->desktop().allPaneTrackedWindowIDs().count(id) != 0;
+    }
     /// Whether the window lies wholly inside the display.
     bool onDisplay(uint32_t id) {
         auto frame = desktop.frame(id);
@@ -122,7 +125,7 @@ TEST_F(Assembled, AWindowsMinimumWidthIsLearnedFromItsPlacementAndTheLayoutMakes
     EXPECT_GE(wanted(wide)->width, 900);
     EXPECT_TRUE(onDisplay(wide));
     EXPECT_TRUE(onDisplay(first));
-    EXPECT_TRUE(controller->liveMatchesModel());
+    EXPECT_TRUE(controller->desktop().liveMatchesModel());
 }
 
 TEST_F(Assembled, AWindowDraggedWithTheButtonHeldIsLeftAloneUntilTheRelease) {

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include "Animation/CenterAnimator.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/StageControl/StageControl.h"
 #include "Floating/StagePlanner.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "LiveDesktopFixture.h"
@@ -12,6 +15,7 @@
 #include "Reducer/StateReducer.h"
 #include "Sim/EventInjector.h"
 #include "Sim/SimWindowHost.h"
+#include "Windows/WindowEventObserver.h"
 
 namespace orvane::testing {
 namespace {
@@ -86,7 +90,8 @@ struct FloatingStage : LiveDesktopFixture {
         auto owned = std::make_unique<RecordingAnimator>();
         animator = owned.get();
         daemon.useCenterAnimator(std::move(owned));
-        daemon.onCentreCommand([this](const OrvaneCommand& c) { sent.push_back(describe(c)); });
+        daemon.stageControl().onCentreCommand(
+            [this](const OrvaneCommand& c) { sent.push_back(describe(c)); });
         pointAt(700, 500);
         const DisplayLayout main = layout();
         paneA = main.paneID(first).value_or("?");
@@ -138,14 +143,15 @@ TEST_F(FloatingStage, TransitionsApplyOnceThenTheirContinuationWhetherOrNotTheyF
     auto& daemon = begin();
     putAway();
     std::vector<std::string> order;
-    daemon.onCentreCommand([&](const OrvaneCommand& c) { order.push_back(describe(c)); });
+    daemon.stageControl().onCentreCommand(
+        [&](const OrvaneCommand& c) { order.push_back(describe(c)); });
     auto then = [&] { order.push_back("then"); };
 
     // Flown: the picture grows from 92 % of the container's new place.
-    daemon.animateTransition(commands::SetFloatingPutAway{false}, note2, then);
+    daemon.stageControl().animateTransition(commands::SetFloatingPutAway{false}, note2, then);
     ASSERT_EQ(animator->runs.size(), 1u);
     const auto& move = animator->runs[0].move;
-    const Rect target = OrvaneDaemonController::container(note2, state())->rect;
+    const Rect target = StageControl::container(note2, state())->rect;
     EXPECT_EQ(move.to, target);
     EXPECT_EQ(move.from, StagePlanner::shrunk(target));
     EXPECT_EQ(move.backdrop, (CenterAnimator::Backdrop{false, true}));
@@ -155,7 +161,7 @@ TEST_F(FloatingStage, TransitionsApplyOnceThenTheirContinuationWhetherOrNotTheyF
     EXPECT_THAT(order, ElementsAre("show", "then"));
 
     // Putting it away: the picture shrinks and lands at once.
-    daemon.animateTransition(commands::SetFloatingPutAway{true}, note2, then);
+    daemon.stageControl().animateTransition(commands::SetFloatingPutAway{true}, note2, then);
     ASSERT_EQ(animator->runs.size(), 2u);
     EXPECT_EQ(animator->runs[1].move.to, StagePlanner::shrunk(animator->runs[1].move.from));
     EXPECT_TRUE(animator->runs[1].move.hasLanded());
@@ -164,10 +170,11 @@ TEST_F(FloatingStage, TransitionsApplyOnceThenTheirContinuationWhetherOrNotTheyF
     // A flight running, a refused command, and a window shown nowhere: applied at once.
     order.clear();
     animator->running = true;
-    daemon.animateTransition(commands::SetFloatingPutAway{false}, note2, then);
+    daemon.stageControl().animateTransition(commands::SetFloatingPutAway{false}, note2, then);
     animator->running = false;
-    daemon.animateTransition(commands::MoveWindow{first, "no-such-workspace"}, first, then);
-    daemon.animateTransition(commands::RetileActiveDisplay{}, 999999, then);
+    daemon.stageControl().animateTransition(commands::MoveWindow{first, "no-such-workspace"}, first,
+                                            then);
+    daemon.stageControl().animateTransition(commands::RetileActiveDisplay{}, 999999, then);
     EXPECT_EQ(animator->runs.size(), 2u);
     EXPECT_THAT(order, ElementsAre("show", "then",
                                    "moveWindow " + std::to_string(first) + " no-such-workspace",
@@ -178,8 +185,8 @@ TEST_F(FloatingStage, AReleasedControllerAppliesNothing) {
     auto& daemon = begin();
     animator->holdApply = true;
     int continued = 0;
-    daemon.animateTransition(commands::ToggleCenterPane{"MAIN", paneA, 0.75}, first,
-                             [&] { ++continued; });
+    daemon.stageControl().animateTransition(commands::ToggleCenterPane{"MAIN", paneA, 0.75}, first,
+                                            [&] { ++continued; });
     ASSERT_EQ(animator->runs.size(), 1u);
     auto apply = animator->runs[0].apply;
     controller->shutdown();
@@ -196,8 +203,8 @@ TEST_F(FloatingStage, HeadlessTransitionsApplyAtOnce) {
     daemon.useCenterAnimator(std::move(owned));
     const std::string pane = *state().activeLayouts().at("MAIN").paneID(first);
     int continued = 0;
-    daemon.animateTransition(commands::ToggleCenterPane{"MAIN", pane, 0.75}, first,
-                             [&] { ++continued; });
+    daemon.stageControl().animateTransition(commands::ToggleCenterPane{"MAIN", pane, 0.75}, first,
+                                            [&] { ++continued; });
     EXPECT_TRUE(animator->runs.empty());
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(layout().centeredPaneID, pane);
@@ -206,7 +213,7 @@ TEST_F(FloatingStage, HeadlessTransitionsApplyAtOnce) {
 TEST_F(FloatingStage, UncentringAStagedContainerPutsItAwayInTheModel) {
     auto& daemon = begin();
     int continued = 0;
-    daemon.uncenter("MAIN", [&] { ++continued; });
+    daemon.stageControl().uncenter("MAIN", [&] { ++continued; });
     EXPECT_TRUE(layout().isFloatingPutAway());
     EXPECT_EQ(continued, 1);
     ASSERT_EQ(animator->runs.size(), 1u);
@@ -227,10 +234,10 @@ TEST_F(FloatingStage, UncentringAStagedContainerPutsItAwayInTheModel) {
 TEST_F(FloatingStage, ShowingTheContainer) {
     auto& daemon = begin();
     // Shown on the pointer's display with the window selected: only the focus.
-    daemon.showFloating(note2);
+    daemon.stageControl().showFloating(note2);
     EXPECT_THAT(sent, ElementsAre("focus " + std::to_string(note2)));
     sent.clear();
-    daemon.showFloating(std::nullopt);
+    daemon.stageControl().showFloating(std::nullopt);
     EXPECT_THAT(sent, ElementsAre("focus " + std::to_string(note2)));
     sent.clear();
     EXPECT_TRUE(animator->runs.empty());
@@ -239,7 +246,7 @@ TEST_F(FloatingStage, ShowingTheContainer) {
     // and focused.
     putAway();
     pointAt(2000, 500);
-    daemon.showFloating(note1);
+    daemon.stageControl().showFloating(note1);
     EXPECT_THAT(sent, ElementsAre("moveContainer SIDE", "select " + container() + " 0", "show",
                                   "focus " + std::to_string(note1)));
     ASSERT_EQ(animator->runs.size(), 1u);
@@ -253,7 +260,7 @@ TEST_F(FloatingStage, ShowingTheContainer) {
     hooks.focusedWindowID = [&](platform::Pid) { return focused; };
     reconnect();
     desktop.activate(notes);
-    daemon.adoptFocus(notes, false);
+    daemon.desktop().adoptFocus(notes, false);
     runtime.advance(1.0);
     EXPECT_TRUE(layout("SIDE").showsFloatingPane());
     EXPECT_EQ(layout("SIDE").floatingPane->shownWindowID(), note2);
@@ -262,28 +269,28 @@ TEST_F(FloatingStage, ShowingTheContainer) {
 TEST_F(FloatingStage, PuttingAwayAndPresentingChangeOnlyWhatTheyMust) {
     auto& daemon = begin();
     putAway();
-    daemon.putAwayFloating();
+    daemon.stageControl().putAwayFloating();
     EXPECT_TRUE(sent.empty()) << "nothing on a stage";
 
     // Presenting with the pointer on the container's display, or on a floating-mode one.
     ASSERT_TRUE(daemon.handleInModel(IPCRequest{"s", commands::SetFloatingPutAway{false}}).ok);
     sent.clear();
-    daemon.presentFloating("MAIN");
+    daemon.stageControl().presentFloating("MAIN");
     ASSERT_TRUE(
         daemon.handle(IPCRequest{"f", commands::SetDisplayMode{"SIDE", DisplayMode::floating}}).ok);
     pointAt(2000, 500);
-    daemon.presentFloating("MAIN");
+    daemon.stageControl().presentFloating("MAIN");
     EXPECT_TRUE(sent.empty());
     ASSERT_TRUE(
         daemon.handle(IPCRequest{"t", commands::SetDisplayMode{"SIDE", DisplayMode::tiled}}).ok);
-    daemon.presentFloating("MAIN");
+    daemon.stageControl().presentFloating("MAIN");
     EXPECT_THAT(sent, ElementsAre("moveContainer SIDE"));
 
     // A centred pane gives way to the container, its window flying back.
     pointAt(700, 500);
     ASSERT_TRUE(daemon.handleInModel(IPCRequest{"m", commands::MoveFloatingContainer{"MAIN"}}).ok);
     centreB();
-    daemon.presentFloating("MAIN");
+    daemon.stageControl().presentFloating("MAIN");
     EXPECT_THAT(sent, ElementsAre("show"));
     EXPECT_EQ(layout().centeredPaneID, std::nullopt);
     ASSERT_FALSE(animator->runs.empty());
@@ -294,40 +301,43 @@ TEST_F(FloatingStage, ThePointerOnAnEdgeBelongsToTheDisplayOnItsRight) {
     auto& daemon = begin();
     const OrvaneState now = state();
     pointAt(0, 10);
-    EXPECT_EQ(daemon.displayUnderPointer(now), "MAIN");
+    EXPECT_EQ(daemon.stageControl().displayUnderPointer(now), "MAIN");
     pointAt(1512, 10);
-    EXPECT_EQ(daemon.displayUnderPointer(now), "SIDE");
+    EXPECT_EQ(daemon.stageControl().displayUnderPointer(now), "SIDE");
     pointAt(3024, 10);
-    EXPECT_EQ(daemon.displayUnderPointer(now), std::nullopt);
-    EXPECT_EQ(daemon.actingWindowID("com.example.notes"), note2) << "note1 is a hidden tab";
-    EXPECT_EQ(daemon.actingWindowID("com.example.editor"), first);
-    EXPECT_EQ(daemon.actingWindowID("com.example.none"), std::nullopt);
+    EXPECT_EQ(daemon.stageControl().displayUnderPointer(now), std::nullopt);
+    EXPECT_EQ(daemon.stageControl().actingWindowID("com.example.notes"), note2)
+        << "note1 is a hidden tab";
+    EXPECT_EQ(daemon.stageControl().actingWindowID("com.example.editor"), first);
+    EXPECT_EQ(daemon.stageControl().actingWindowID("com.example.none"), std::nullopt);
 }
 
 // The animated floating commands.
 
 TEST_F(FloatingStage, RunAnimatedTakesOverTheTwoFloatingCommandsOnly) {
     auto& daemon = begin();
-    EXPECT_FALSE(daemon.runAnimated(commands::SelectTab{paneA, 0}));
+    EXPECT_FALSE(daemon.stageControl().runAnimated(commands::SelectTab{paneA, 0}));
     EXPECT_TRUE(sent.empty());
 
     // An app with no shown window: sent plainly.
-    EXPECT_TRUE(daemon.runAnimated(commands::SetAppFloating{"com.example.none", "None", true}));
+    EXPECT_TRUE(daemon.stageControl().runAnimated(
+        commands::SetAppFloating{"com.example.none", "None", true}));
     EXPECT_THAT(sent, ElementsAre("float None"));
     EXPECT_TRUE(animator->runs.empty());
     // One shown window: it flies into the container.
     sent.clear();
-    EXPECT_TRUE(daemon.runAnimated(commands::SetAppFloating{"com.example.editor", "Editor", true}));
+    EXPECT_TRUE(daemon.stageControl().runAnimated(
+        commands::SetAppFloating{"com.example.editor", "Editor", true}));
     EXPECT_THAT(sent, ElementsAre("float Editor"));
     ASSERT_EQ(animator->runs.size(), 1u);
     EXPECT_TRUE(animator->runs[0].move.containerWindowIDs.contains(first));
 
     sent.clear();
     putAway();
-    EXPECT_TRUE(daemon.runAnimated(commands::SetFloatingPutAway{true}));
+    EXPECT_TRUE(daemon.stageControl().runAnimated(commands::SetFloatingPutAway{true}));
     EXPECT_TRUE(sent.empty());
     pointAt(2000, 500);
-    EXPECT_TRUE(daemon.runAnimated(commands::SetFloatingPutAway{false}));
+    EXPECT_TRUE(daemon.stageControl().runAnimated(commands::SetFloatingPutAway{false}));
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent.front(), "moveContainer SIDE");
     EXPECT_EQ(sent[sent.size() - 2], "show");
@@ -348,14 +358,14 @@ TEST_F(FloatingStage, CentringSelectsTheTabAndCentresAtThePreferredSize) {
         desktop.set(
             platform::Preferences::ownDomain, "centerStageSize",
             c.preference ? std::optional<platform::PlistValue>(*c.preference) : std::nullopt);
-        daemon.centre(first);
+        daemon.stageControl().centre(first);
         EXPECT_THAT(
             sent, ElementsAre("select " + paneA.substr(0, 9) + " 0",
                               "toggle " + paneA + " " + c.size, "focus " + std::to_string(first)));
         EXPECT_EQ(layout().centeredPaneID, paneA);
         sent.clear();
         // Already centred: only the tab.
-        daemon.centre(first);
+        daemon.stageControl().centre(first);
         EXPECT_THAT(sent, ElementsAre("select " + paneA.substr(0, 9) + " 0"));
         ASSERT_TRUE(daemon
                         .handleInModel(
@@ -365,14 +375,14 @@ TEST_F(FloatingStage, CentringSelectsTheTabAndCentresAtThePreferredSize) {
     }
     // A window of the container, also put away, shows the container.
     putAway();
-    daemon.centre(note1);
+    daemon.stageControl().centre(note1);
     EXPECT_TRUE(layout().showsFloatingPane());
     EXPECT_EQ(layout().floatingPane->shownWindowID(), note1);
     // Another workspace's window: nothing.
     sent.clear();
     ASSERT_TRUE(daemon.handle(IPCRequest{"m", commands::MoveWindow{second, "2"}}).ok);
     sent.clear();
-    daemon.centre(second);
+    daemon.stageControl().centre(second);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -410,7 +420,7 @@ TEST_F(FloatingStage, OpeningCentredPicksAWindowOrLaunchesAndExpects) {
     // second request keeps its own 20 s.
     desktop.setMinimized(note1, true);
     desktop.setMinimized(note2, true);
-    daemon.handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
+    daemon.desktop().handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
     runtime.advance(1.0);
     sent.clear();
     const auto launches = desktop.openRequests().size();
@@ -434,7 +444,7 @@ TEST_F(FloatingStage, AHeadlessDaemonRecordsAndCancelsButNeverLaunches) {
     auto& daemon = start(true);
     desktop.setMinimized(note1, true);
     desktop.setMinimized(note2, true);
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().refreshLiveSnapshot();
     const auto launches = desktop.openRequests().size();
     EXPECT_TRUE(daemon.handle(IPCRequest{"r", commands::OpenCentred{"Notes"}}).ok);
     EXPECT_EQ(desktop.openRequests().size(), launches);
@@ -481,8 +491,8 @@ TEST_F(FloatingStage, TabSwitchesFlyOnlyWhenTheShownContainerChangesSize) {
     ASSERT_TRUE(layout().floatingFits && layout().floatingFits->count(note1));
     sent.clear();
     // A tiled pane's tab, and the container's selected tab again: plain, no flight.
-    daemon.selectTab(paneA, 0);
-    daemon.selectTab(floatingID, 1);
+    daemon.stageControl().selectTab(paneA, 0);
+    daemon.stageControl().selectTab(floatingID, 1);
     EXPECT_THAT(sent,
                 ElementsAre("select " + paneA.substr(0, 9) + " 0", "select " + container() + " 1"));
     EXPECT_TRUE(animator->runs.empty());
@@ -491,7 +501,7 @@ TEST_F(FloatingStage, TabSwitchesFlyOnlyWhenTheShownContainerChangesSize) {
     sent.clear();
     const Rect visible = state().displays.front().visibleFrame;
     const Rect from = PaneLayoutEngine::floatingRect(visible, layout());
-    daemon.selectTab(floatingID, 0);
+    daemon.stageControl().selectTab(floatingID, 0);
     ASSERT_EQ(animator->runs.size(), 1u);
     const auto& move = animator->runs[0].move;
     EXPECT_EQ(move.from, from);
@@ -505,12 +515,12 @@ TEST_F(FloatingStage, TabSwitchesFlyOnlyWhenTheShownContainerChangesSize) {
 
     // A second click while a flight runs, a centred pane and a put-away container: plain.
     animator->running = true;
-    daemon.selectTab(floatingID, 1);
+    daemon.stageControl().selectTab(floatingID, 1);
     animator->running = false;
     centreB();
-    daemon.selectTab(floatingID, 0);
+    daemon.stageControl().selectTab(floatingID, 0);
     putAway();
-    daemon.selectTab(floatingID, 1);
+    daemon.stageControl().selectTab(floatingID, 1);
     EXPECT_EQ(animator->runs.size(), 1u);
 }
 
@@ -522,12 +532,12 @@ TEST_F(FloatingStage, ANewFloatingWindowFliesIntoTheContainerWithTheSyncsEffects
     const platform::WindowNumber note4 = open(notes, {420, 420, 500, 300}, "Note 4");
     animator->holdApply = true;
     const double since = now();
-    daemon.handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
+    daemon.desktop().handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
     runtime.advance(0.3);
     ASSERT_EQ(animator->runs.size(), 1u) << "the higher of the two flies";
     const auto& move = animator->runs[0].move;
     EXPECT_EQ(move.from, (Rect{420, 420, 500, 300}));
-    EXPECT_EQ(move.to, OrvaneDaemonController::container(note4, state())->rect);
+    EXPECT_EQ(move.to, StageControl::container(note4, state())->rect);
     EXPECT_EQ(move.containerWindowIDs, Ids{note4});
     EXPECT_EQ(move.backdrop, (CenterAnimator::Backdrop{true, true}));
     EXPECT_EQ(move.display.uuid, "MAIN");
@@ -541,12 +551,12 @@ TEST_F(FloatingStage, AnArrivalFollowsThePointerToAnotherTiledDisplay) {
     auto& daemon = begin();
     pointAt(2000, 500);
     const platform::WindowNumber note3 = open(notes, {2000, 400, 500, 300}, "Note 3");
-    daemon.handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
+    daemon.desktop().handleWindowEvent(WindowEventObserver::WindowSetMayHaveChanged{notes, false});
     runtime.advance(1.0);
     ASSERT_EQ(animator->runs.size(), 1u);
     const auto& move = animator->runs[0].move;
     EXPECT_EQ(move.display.uuid, "SIDE");
-    EXPECT_EQ(move.to, OrvaneDaemonController::container(note3, state())->rect);
+    EXPECT_EQ(move.to, StageControl::container(note3, state())->rect);
     EXPECT_TRUE(layout("SIDE").showsFloatingPane());
     EXPECT_EQ(sent.back(), "moveContainer SIDE");
 }
@@ -558,10 +568,10 @@ TEST_F(FloatingStage, AHeadlessSyncNeverPlaysAnArrival) {
                         "float", commands::SetAppFloating{"com.example.notes", "Notes", true}})
                     .ok);
     const platform::WindowNumber note3 = open(notes, {400, 400, 500, 300}, "Note 3");
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().refreshLiveSnapshot();
     const OrvaneState now = daemon.publishedState();
     EXPECT_TRUE(StateReducer::floatingContainerWindowIDs(now, true).contains(note3));
-    EXPECT_FALSE(daemon.playsArrival(OrvaneState{}, now, {}, {}));
+    EXPECT_FALSE(daemon.stageControl().playsArrival(OrvaneState{}, now, {}, {}));
 }
 
 }  // namespace

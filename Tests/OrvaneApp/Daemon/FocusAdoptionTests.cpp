@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/DesktopHooks.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Geometry/PaneLayoutEngine.h"
 #include "Persistence/CheckpointStore.h"
@@ -70,9 +74,9 @@ TEST(FocusAdoption, AFocusReadWhileTheDaemonMovedWindowsIsReadAgainAfterTheMoves
         }
         return 101;
     };
-    controller->connect(std::move(hooks));
+    controller->desktop().connect(std::move(hooks));
     const int64_t epoch = controller->moveEpoch();
-    controller->adoptFocus(pid, false);
+    controller->desktop().adoptFocus(pid, false);
     ASSERT_GT(controller->moveEpoch(), epoch);  // the resize handed moves to the mover
     EXPECT_EQ(activeTab(), 0);                  // 102 was not adopted
     runtime.advance(2);

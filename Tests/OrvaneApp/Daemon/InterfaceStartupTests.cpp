@@ -5,10 +5,12 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/Interface/InterfaceStartup.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OverviewSurface.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
+#include "Reducer/AwayPlaceholder.h"
 #include "Settings/Store/SystemGestureSettings.h"
 #include "Sim/SimGestureDomains.h"
 #include "Sim/SimWindowHost.h"

@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "Daemon/CheckpointRecovery.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/DesktopHooks.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Diagnostics/Perf.h"
 #include "OrvaneApp/Windows/SimWindowSystem.h"
+#include "Overlays/ReshuffleCover.h"
 #include "Persistence/CheckpointStore.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "TabBars/OverlayServices.h"
@@ -180,12 +185,12 @@ struct LiveDesktopFixture : ::testing::Test, SimWindowSystem {
             services,
             {directory.path() + "/d.sock", directory.path() + "/data", headless, resuming}, store,
             std::move(initial));
-        controller->connect(hooks);
+        controller->desktop().connect(hooks);
         if (overlays) controller->useOverlays(overlays);
         return *controller;
     }
     /// Replaces the hooks of a running controller.
-    void reconnect() { controller->connect(hooks); }
+    void reconnect() { controller->desktop().connect(hooks); }
 
     double now() { return runtime.clock().uptimeSeconds(); }
 

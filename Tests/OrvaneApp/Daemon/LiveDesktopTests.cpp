@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 
 #include "Codec/JSONCodec.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/DesktopHooks.h"
 #include "LiveDesktopFixture.h"
 #include "Reconcile/LayoutReconciler.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "TestSupport/StateBuilder.h"
 #include "WindowList.h"
+#include "Windows/WindowEventObserver.h"
 
 namespace orvane::testing {
 namespace {
@@ -32,9 +35,9 @@ TEST_F(LiveDesktop, TheFirstSnapshotTilesTheWindowsAndAQuietReconcileMovesNothin
     auto& daemon = start();
     EXPECT_EQ(daemon.lockedState().windows.size(), 2u);
     EXPECT_EQ(desktop.frame(first), wanted(first));
-    EXPECT_TRUE(daemon.liveMatchesModel());
+    EXPECT_TRUE(daemon.desktop().liveMatchesModel());
     const int batches = mover->batches;
-    daemon.scheduleReconcile(0);
+    daemon.desktop().scheduleReconcile(0);
     runtime.advance(5);
     EXPECT_EQ(mover->batches, batches);
     EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(0)) << "a clean pass asks for no follow-up";
@@ -42,15 +45,15 @@ TEST_F(LiveDesktop, TheFirstSnapshotTilesTheWindowsAndAQuietReconcileMovesNothin
 
 TEST_F(LiveDesktop, ALaunchWaitsLongerUnlessAnotherWindowSetEventReplacesIt) {
     auto& daemon = start();
-    daemon.handleWindowEvent(Observer::WindowSetMayHaveChanged{app, true});
+    daemon.desktop().handleWindowEvent(Observer::WindowSetMayHaveChanged{app, true});
     runtime.advance(3);
     EXPECT_THAT(intervals.at("LiveSync"), ::testing::Contains(1100));
     EXPECT_EQ(intervals.at("LiveSync").front(), 1100);
 
     intervals.restart();
-    daemon.handleWindowEvent(Observer::WindowSetMayHaveChanged{app, true});
+    daemon.desktop().handleWindowEvent(Observer::WindowSetMayHaveChanged{app, true});
     runtime.advance(0.5);
-    daemon.handleWindowEvent(Observer::WindowSetMayHaveChanged{app, false});
+    daemon.desktop().handleWindowEvent(Observer::WindowSetMayHaveChanged{app, false});
     runtime.advance(3);
     auto syncs = intervals.at("LiveSync");
     ASSERT_FALSE(syncs.empty());
@@ -61,7 +64,7 @@ TEST_F(LiveDesktop, ALaunchWaitsLongerUnlessAnotherWindowSetEventReplacesIt) {
 TEST_F(LiveDesktop, AGeometryBurstLeadsToOnePassAfterTheLastEvent) {
     auto& daemon = start();
     for (int i = 0; i < 20; ++i) {
-        daemon.handleWindowEvent(Observer::GeometryMayHaveChanged{});
+        daemon.desktop().handleWindowEvent(Observer::GeometryMayHaveChanged{});
         runtime.advance(0.1);
     }
     runtime.advance(3);
@@ -70,9 +73,9 @@ TEST_F(LiveDesktop, AGeometryBurstLeadsToOnePassAfterTheLastEvent) {
 
 TEST_F(LiveDesktop, ASpaceChangeThenGeometry) {
     auto& daemon = start();
-    daemon.handleWindowEvent(Observer::SpaceChanged{});
+    daemon.desktop().handleWindowEvent(Observer::SpaceChanged{});
     runtime.advance(0.2);
-    daemon.handleWindowEvent(Observer::GeometryMayHaveChanged{});
+    daemon.desktop().handleWindowEvent(Observer::GeometryMayHaveChanged{});
     runtime.advance(3);
     // The geometry's request replaced the Space change's 0.9 s pass; the live sync at 0.8 s
     // asks for another pass 0.3 s after it.
@@ -85,7 +88,7 @@ TEST_F(LiveDesktop, TheSwipeCoverHoldsBackLiveSyncsUntilItIsDown) {
     hooks.swipeCoverIsUp = [&] { return coverUp; };
     auto& daemon = start();
     coverUp = true;
-    daemon.scheduleLiveSync(0);
+    daemon.desktop().scheduleLiveSync(0);
     runtime.advance(1.0);
     EXPECT_THAT(intervals.at("LiveSync"), IsEmpty());
     coverUp = false;
@@ -96,9 +99,9 @@ TEST_F(LiveDesktop, TheSwipeCoverHoldsBackLiveSyncsUntilItIsDown) {
 
 TEST_F(LiveDesktop, AHeadlessDaemonNeverReconcilesButStillSyncs) {
     auto& daemon = start(true);
-    daemon.scheduleReconcile(0.1);
-    daemon.handleWindowEvent(Observer::GeometryMayHaveChanged{});
-    daemon.scheduleLiveSync(0.1);
+    daemon.desktop().scheduleReconcile(0.1);
+    daemon.desktop().handleWindowEvent(Observer::GeometryMayHaveChanged{});
+    daemon.desktop().scheduleLiveSync(0.1);
     runtime.advance(3);
     EXPECT_THAT(intervals.at("Reconcile"), IsEmpty());
     EXPECT_THAT(intervals.at("LiveSync"), ElementsAre(100));
@@ -106,13 +109,13 @@ TEST_F(LiveDesktop, AHeadlessDaemonNeverReconcilesButStillSyncs) {
 
 TEST_F(LiveDesktop, NothingRunsOnceShutdownBegan) {
     auto& daemon = start();
-    daemon.scheduleLiveSync(0.2);
-    daemon.scheduleReconcile(0.2);
+    daemon.desktop().scheduleLiveSync(0.2);
+    daemon.desktop().scheduleReconcile(0.2);
     runtime.drain();
     daemon.shutdown();
-    daemon.scheduleLiveSync(0.1);
-    daemon.handleWindowEvent(Observer::SpaceChanged{});
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().scheduleLiveSync(0.1);
+    daemon.desktop().handleWindowEvent(Observer::SpaceChanged{});
+    daemon.desktop().refreshLiveSnapshot();
     runtime.advance(3);
     EXPECT_THAT(intervals.at("LiveSync"), IsEmpty());
     EXPECT_THAT(intervals.at("Reconcile"), IsEmpty());
@@ -120,8 +123,8 @@ TEST_F(LiveDesktop, NothingRunsOnceShutdownBegan) {
 
 TEST_F(LiveDesktop, PendingWorkOfAReleasedControllerDoesNothing) {
     auto& daemon = start();
-    daemon.scheduleLiveSync(0.2);
-    daemon.scheduleReconcile(0.2);
+    daemon.desktop().scheduleLiveSync(0.2);
+    daemon.desktop().scheduleReconcile(0.2);
     runtime.drain();
     controller.reset();
     runtime.advance(3);
@@ -133,16 +136,16 @@ TEST_F(LiveDesktop, AWindowThatRefusesItsFrameIsTriedTwicePerTargetIn6Seconds) {
     auto& daemon = start();
     mover->refuse.insert(first);
     desktop.moveWindow(first, {300, 300, 500, 300});
-    daemon.scheduleReconcile(0);
+    daemon.desktop().scheduleReconcile(0);
     runtime.advance(5.5);
     EXPECT_THAT(mover->placementsOf(first, origin), ElementsAre(0, 500))
         << "then nothing until 6 s after the first";
-    EXPECT_TRUE(daemon.liveMatchesModel()) << "a window given up on counts as settled";
+    EXPECT_TRUE(daemon.desktop().liveMatchesModel()) << "a window given up on counts as settled";
     EXPECT_EQ(desktop.frame(second), wanted(second));
 
     // Nothing asks for a pass while nothing is admitted; a new event after the 6 s does.
     runtime.advance(1.0);
-    daemon.handleWindowEvent(Observer::GeometryMayHaveChanged{});
+    daemon.desktop().handleWindowEvent(Observer::GeometryMayHaveChanged{});
     runtime.advance(1.0);
     EXPECT_THAT(mover->placementsOf(first, origin), ElementsAre(0, 500, 6850, 7350));
 }
@@ -154,7 +157,7 @@ TEST_F(LiveDesktop, NoPassWhileAButtonIsDownNorJustAfterItsRelease) {
     hooks.lastMouseUpAt = [&] { return releasedAt; };
     auto& daemon = start();
     desktop.moveWindow(first, {300, 300, 500, 300});
-    daemon.handleWindowEvent(Observer::GeometryMayHaveChanged{});
+    daemon.desktop().handleWindowEvent(Observer::GeometryMayHaveChanged{});
     runtime.advance(2.0);
     EXPECT_THAT(mover->placementsOf(first, origin), IsEmpty());
     EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(350, 650, 950, 1250, 1550, 1850));
@@ -171,7 +174,7 @@ TEST_F(LiveDesktop, AWindowFillingItsDisplayWaitsForTheFullScreenVerdict) {
     auto& daemon = start();
     const DisplayInfo display = daemon.lockedState().displays.front();
     desktop.moveWindow(first, display.visibleFrame);
-    daemon.scheduleReconcile(0);
+    daemon.desktop().scheduleReconcile(0);
     runtime.advance(1.0);
     EXPECT_THAT(mover->placementsOf(first, origin), IsEmpty());
     runtime.advance(2.0);
@@ -192,7 +195,7 @@ TEST_F(LiveDesktop, APassPlannedBeforeACommandsMovesMakesNoneOfItsOwn) {
     auto& daemon = start();
     desktop.moveWindow(first, {300, 300, 500, 300});
     commandDuringPlan = true;
-    daemon.scheduleReconcile(0);
+    daemon.desktop().scheduleReconcile(0);
     runtime.advance(1);
     EXPECT_THAT(mover->placementsOf(second, origin), ElementsAre(0));
     EXPECT_THAT(mover->placementsOf(first, origin), ElementsAre(300)) << "replanned 0.3 s later";
@@ -201,7 +204,7 @@ TEST_F(LiveDesktop, APassPlannedBeforeACommandsMovesMakesNoneOfItsOwn) {
 TEST_F(LiveDesktop, AFailedWindowListingClosesNoTrackedWindow) {
     auto& daemon = start();
     desktop.setWindowListAvailable(false);
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().refreshLiveSnapshot();
     EXPECT_EQ(daemon.lockedState().windows.size(), 2u) << "one empty listing is not believed";
     desktop.setWindowListAvailable(true);
     runtime.advance(1.0);  // the re-check asked for
@@ -210,7 +213,7 @@ TEST_F(LiveDesktop, AFailedWindowListingClosesNoTrackedWindow) {
     // Two empty listings in a row are: every window is gone.
     desktop.closeWindow(first);
     desktop.closeWindow(second);
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().refreshLiveSnapshot();
     EXPECT_EQ(daemon.lockedState().windows.size(), 2u);
     runtime.advance(1.0);
     EXPECT_TRUE(daemon.lockedState().windows.empty());
@@ -219,7 +222,7 @@ TEST_F(LiveDesktop, AFailedWindowListingClosesNoTrackedWindow) {
 TEST_F(LiveDesktop, AClosedWindowLeavesTheModelAtTheNextSnapshot) {
     auto& daemon = start();
     desktop.closeWindow(second);
-    daemon.refreshLiveSnapshot();
+    daemon.desktop().refreshLiveSnapshot();
     EXPECT_FALSE(daemon.lockedState().windows.contains(second));
     EXPECT_TRUE(daemon.lockedState().windows.contains(first));
 }
@@ -262,7 +265,7 @@ TEST_F(LiveDesktop, AnUnclassifiedWindowIsAskedAboutAgainFiveTimesAtMost) {
     open(silent, {300, 300, 500, 400}, "One");
     open(silent, {350, 350, 500, 400}, "Two");
     desktop.setUnresponsive(silent, true);
-    daemon.scheduleLiveSync(0);
+    daemon.desktop().scheduleLiveSync(0);
     runtime.advance(5);
     auto syncs = intervals.at("LiveSync");
     ASSERT_EQ(syncs.size(), 6u) << "the first and five more, one for both windows";
@@ -271,7 +274,7 @@ TEST_F(LiveDesktop, AnUnclassifiedWindowIsAskedAboutAgainFiveTimesAtMost) {
     // Classified, they join the model and nothing more is asked.
     desktop.setUnresponsive(silent, false);
     intervals.restart();
-    daemon.scheduleLiveSync(0);
+    daemon.desktop().scheduleLiveSync(0);
     runtime.advance(5);
     EXPECT_THAT(intervals.at("LiveSync"), ElementsAre(0));
     EXPECT_EQ(daemon.lockedState().windows.size(), 4u);
@@ -286,7 +289,7 @@ TEST_F(LiveDesktop, AChangedDisplaySetKeepsAMissingWindowAndAsksAgain) {
     displays.push_back(extra);
     std::vector<WindowRecord> observed = enumerate();
     std::erase_if(observed, [&](const WindowRecord& record) { return record.id == second; });
-    daemon.applyLiveSnapshot(displays, observed);
+    daemon.desktop().applyLiveSnapshot(displays, observed);
     EXPECT_TRUE(daemon.lockedState().windows.contains(second)) << "awaiting confirmation";
     runtime.advance(1);
     EXPECT_EQ(intervals.at("LiveSync").front(), 350);
@@ -295,8 +298,8 @@ TEST_F(LiveDesktop, AChangedDisplaySetKeepsAMissingWindowAndAsksAgain) {
 TEST_F(LiveDesktop, ABegunTopologyChangeFreezesCorrections) {
     auto& daemon = start();
     desktop.moveWindow(first, {300, 300, 500, 300});
-    daemon.onDisplayReconfigBegin();
-    daemon.scheduleReconcile(0);
+    daemon.desktop().onDisplayReconfigBegin();
+    daemon.desktop().scheduleReconcile(0);
     runtime.advance(1);
     // The pass asked for and the one the move's own geometry report asks for: both frozen.
     EXPECT_THAT(intervals.at("Reconcile"), ElementsAre(0, 350));
@@ -308,7 +311,7 @@ TEST_F(LiveDesktop, TheLayoutIsSettledOnceTheQueuedMovesLanded) {
     std::vector<bool> answers;
     std::mutex answered;
     auto ask = [&] {
-        daemon.isLayoutSettled([&](bool settled) {
+        daemon.desktop().isLayoutSettled([&](bool settled) {
             std::lock_guard guard(answered);
             answers.push_back(settled);
         });
@@ -408,7 +411,7 @@ TEST(ContainerSummaryTest, NamesEachWorkspacesLeavesPerDisplay) {
                             .tree("1", "D1", hsplit("S", 0.5, leaf("A", {1}), leaf("B", {2, 3, 4})))
                             .windows("1", "D1", {1, 2, 3, 4})
                             .build();
-    EXPECT_EQ(OrvaneDaemonController::containerSummary(state),
+    EXPECT_EQ(DesktopFollower::containerSummary(state),
               "1: Studio 2\u00D7[1, 3] ? 0\u00D7[] | 2: Studio 0\u00D7[] ? 0\u00D7[]");
 }
 
@@ -442,7 +445,7 @@ struct Focus : LiveDesktop {
         return daemon;
     }
     void report() {
-        controller->handleWindowEvent(Observer::FocusMayHaveChanged{app});
+        controller->desktop().handleWindowEvent(Observer::FocusMayHaveChanged{app});
         runtime.drain();
     }
     std::string active() { return controller->lockedState().activeWorkspaceID; }
@@ -508,12 +511,12 @@ TEST_F(Focus, AnActivationReachesTheBuriedWindowGuardAndFocusAdoptionInItsOrder)
     // A later connection of other hooks leaves the guard's in their slots.
     DesktopHooks other;
     other.swipeCoverIsUp = [] { return false; };
-    daemon.connect(other);
-    daemon.handleWindowEvent(Observer::FocusMayHaveChanged{app});
-    daemon.handleWindowEvent(Observer::AppActivated{app});
+    daemon.desktop().connect(other);
+    daemon.desktop().handleWindowEvent(Observer::FocusMayHaveChanged{app});
+    daemon.desktop().handleWindowEvent(Observer::AppActivated{app});
     EXPECT_THAT(activated, ElementsAre(app)) << "the guard runs at once, on the main thread";
     EXPECT_EQ(active(), "1") << "adoption waits for the model queue";
-    daemon.handleWindowEvent(Observer::WindowSetMayHaveChanged{app, false});
+    daemon.desktop().handleWindowEvent(Observer::WindowSetMayHaveChanged{app, false});
     runtime.advance(1.0);
     EXPECT_EQ(active(), "2");
     EXPECT_EQ(intervals.at("LiveSync").front(), 150);

@@ -4,10 +4,15 @@
 #include <atomic>
 
 #include "Daemon/AccessMonitor.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/ManagementAccess.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/LayoutHistory.h"
+#include "Platform.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
@@ -171,13 +176,13 @@ TEST_F(PauseTest, ALiveSyncWithoutThePermissionChangesNothingAndStartsTheHandOff
     const OrvaneState before = controller->lockedState();
     windowSystem->trusted = false;
     displays->set({});
-    controller->refreshLiveSnapshot();  // no displays: not even asked
+    controller->desktop().refreshLiveSnapshot();  // no displays: not even asked
     EXPECT_FALSE(controller->managementAccess().isRevoked());
     // A second display that a sync would take into the model.
     auto two = before.displays;
     two.push_back(builderDisplay("D2", 1));
     displays->set(two);
-    controller->refreshLiveSnapshot();
+    controller->desktop().refreshLiveSnapshot();
     EXPECT_TRUE(controller->managementAccess().isRevoked());
     EXPECT_EQ(controller->lockedState(), before);
     EXPECT_EQ(runToExit(), 0);

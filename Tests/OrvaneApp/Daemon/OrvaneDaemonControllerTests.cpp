@@ -8,13 +8,19 @@
 #include <limits>
 #include <thread>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
+#include "Daemon/Effects/WorkspaceLanding.h"
 #include "Daemon/Model/ModelStore.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
+#include "Overlays/ReshuffleCover.h"
 #include "Persistence/CheckpointStore.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"
+#include "Platform.h"
 #include "Posix/PosixRuntime.h"
 #include "Protocol/StateError.h"
 #include "Sim/FakeProcesses.h"
@@ -364,7 +370,7 @@ TEST_F(DaemonControllerTest, ASnapshotTakenWhileMovesWereQueuedIsDroppedAndTaken
     windowSystem->duringEnumeration = [&] {
         controller->execute({effects::ParkWindows{{2}}}, std::nullopt);
     };
-    controller->refreshLiveSnapshot();
+    controller->desktop().refreshLiveSnapshot();
     EXPECT_TRUE(controller->lockedState().windows.contains(3));
     runtime.advance(0.2);
     EXPECT_TRUE(controller->lockedState().windows.contains(3));

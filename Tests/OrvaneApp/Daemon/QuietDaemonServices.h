@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Daemon/DaemonServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Windows/DisplayProvider.h"

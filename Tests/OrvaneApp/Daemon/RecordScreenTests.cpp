@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "Capture/BackdropCapture.h"
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "Daemon/Diagnostics/DiagnosticsRequests.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Diagnostics/InputTrace.h"
@@ -196,7 +199,7 @@ TEST_F(RecordScreenTest, ALiveSnapshotForgetsSeeThroughWindowsThatAreGone) {
     auto live = observed(startState());
     live.push_back(live.front());
     live.back().id = 103;
-    controller->applyLiveSnapshot(startState().displays, live);
+    controller->desktop().applyLiveSnapshot(startState().displays, live);
     {
         std::lock_guard guard(BackdropCapture::lock());
         EXPECT_EQ(BackdropCapture::seeThrough(), (std::set<platform::WindowNumber>{101, 103}));

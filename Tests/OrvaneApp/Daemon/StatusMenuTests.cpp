@@ -6,11 +6,13 @@
 
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/OverviewSurface.h"
+#include "Menu.h"
 #include "Sim/FakeProcesses.h"
 #include "Sim/ManualRuntime.h"
 #include "Sim/RecordingUI.h"
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindowHost.h"
+#include "StatusMenu/MenuServices.h"
 #include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {

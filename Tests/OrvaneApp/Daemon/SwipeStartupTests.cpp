@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "Daemon/Desktop/DesktopFollower.h"
 #include "LiveDesktopFixture.h"
 #include "Reducer/StateReducer.h"
 #include "Sim/SimCaptureService.h"
@@ -94,7 +95,7 @@ TEST_F(SwipeStartup, AHeadlessDaemonHasNoSwipe) {
 TEST_F(SwipeStartup, TheCoverHoldsBackLiveSyncs) {
     auto& daemon = start();
     daemon.swipeController()->coverIsUp = true;
-    daemon.scheduleLiveSync(0);
+    daemon.desktop().scheduleLiveSync(0);
     runtime.advance(1.0);
     EXPECT_THAT(intervals.at("LiveSync"), IsEmpty());
     daemon.swipeController()->coverIsUp = false;

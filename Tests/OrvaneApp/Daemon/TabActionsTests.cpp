@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "Apps/InstalledApps.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Reducer/StateReducer+Queries.h"
 #include "Settings/AppPins/AppPinsView.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
@@ -165,7 +166,7 @@ TEST_F(TabActions, MovingToAnotherWorkspaceAndClosingATab) {
 TEST_F(TabActions, AGroupOfOneClosesAtOnceAndAnUnknownPaneDoesNothing) {
     const auto editor = open("Editor", "com.example.editor");
     start();
-    controller->confirmCloseGroup("no-such-pane");
+    controller->tabActions().confirmCloseGroup("no-such-pane");
     const std::string pane = tabbed({editor});
     controller->tabBars()->onCloseGroup(pane);
     runtime.advance(2);
@@ -251,7 +252,7 @@ TEST_F(TabActions, TheStoredPreferenceSkipsTheAlert) {
 TEST_F(TabActions, PinningFromTheMenuRefreshesTheAppPinsWindowAfterThePostedRefresh) {
     const auto editor = open("Editor", "com.example.editor");
     start();
-    AppPinsWindowController* pins = controller->appPins();
+    AppPinsWindowController* pins = controller->tabActions().appPins();
     ASSERT_TRUE(pins);
     menu().onManagePins();
     ASSERT_TRUE(pins->window());
@@ -275,7 +276,7 @@ struct AppPinsWindow : TabActions {
 
     void show() {
         if (!controller) start();
-        pins = controller->appPins();
+        pins = controller->tabActions().appPins();
         ASSERT_TRUE(pins);
         menu().onManagePins();
         runtime.advance(0.5);

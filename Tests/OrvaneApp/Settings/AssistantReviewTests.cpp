@@ -9,9 +9,11 @@
 
 #include "Assistants/AIIntegrations.h"
 #include "Assistants/AssistantEnvironment.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Settings/AssistantSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "TestSupport/SimProgram.h"
 #include "TestSupport/TemporaryDirectory.h"
 
@@ -50,16 +52,16 @@ struct AssistantReview : ::testing::Test, SimProgram {
         else
             ::unsetenv("XDG_CONFIG_HOME");
     }
-    ui::DeclarativeHost& view() { return *controller->settingsPanel()->host(); }
+    ui::DeclarativeHost& view() { return *controller->settings().panel()->host(); }
 };
 
 TEST_F(AssistantReview, AReviewMadeWhileAnotherSectionShowsIsAskedWhenAssistantsShows) {
     ASSERT_FALSE(assistant.empty());
     const int cancel = platform::alertFirstButtonReturn + 1;
     ui.scriptAlertResponses({cancel, cancel});
-    controller->showSettings(SettingsSection::general);
+    controller->settings().show(SettingsSection::general);
     runtime.drain();
-    SettingsModel& model = controller->settingsPanel()->model();
+    SettingsModel& model = controller->settings().panel()->model();
     auto review = [](std::string id) {
         return SettingsModel::Review{std::move(id), "Connect", "Allow these tools?", {}};
     };

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
+#include "Daemon/TabActions/TabActions.h"
 #include "Overview/OverviewController.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/AppPins/AppPinsWindowController.h"
@@ -13,6 +15,7 @@
 #include "Settings/DisplaySettingsText.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "TestSupport/SimProgram.h"
 
 namespace orvane::testing {
@@ -27,14 +30,14 @@ struct DisplaySettingsPage : ::testing::Test, SimProgram {
     /// The program on the displays added so far, its settings window open on Displays.
     void start() {
         SimProgram::start();
-        controller->showSettings(SettingsSection::displays);
+        controller->settings().show(SettingsSection::displays);
         runtime.drain();
     }
     void request(OrvaneCommand command) {
         EXPECT_TRUE(controller->handle(IPCRequest{"r", std::move(command)}).ok);
         runtime.drain();
     }
-    ui::DeclarativeHost& view() { return *controller->settingsPanel()->host(); }
+    ui::DeclarativeHost& view() { return *controller->settings().panel()->host(); }
     std::optional<ui::DeclarativeHost::Found> find(const std::string& identifier) {
         runtime.drain();
         return view().find(identifier);
@@ -154,7 +157,7 @@ TEST_F(DisplaySettingsPage, ManageClosesTheOpenOverviewAndOpensAppPins) {
     ASSERT_TRUE(view().press(Text::manageIdentifier));
     runtime.drain();
     EXPECT_FALSE(controller->overviewController()->isVisible());
-    AppPinsWindowController* pins = controller->appPins();
+    AppPinsWindowController* pins = controller->tabActions().appPins();
     ASSERT_TRUE(pins && pins->window());
     EXPECT_TRUE(pins->window()->isVisible());
 }

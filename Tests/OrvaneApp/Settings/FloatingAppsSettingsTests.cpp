@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 
 #include "Apps/InstalledApps.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Palette/AppPicker.h"
 #include "Settings/FloatingAppsSettings.h"
 #include "Settings/FloatingAppsSettingsText.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "Sim/SimWindow.h"
 #include "Support/UnicodeText.h"
 #include "TabBars/OverlayServices.h"
@@ -29,11 +31,11 @@ struct FloatingAppsPage : ::testing::Test, SimProgram {
     /// The settings window on the Floating Apps page, its opening over.
     void open() {
         if (!controller) start();
-        controller->showSettings(SettingsSection::floatingApps);
+        controller->settings().show(SettingsSection::floatingApps);
         runtime.advance(0.5);
     }
-    SettingsModel& model() { return controller->settingsPanel()->model(); }
-    ui::DeclarativeHost& view() { return *controller->settingsPanel()->host(); }
+    SettingsModel& model() { return controller->settings().panel()->model(); }
+    ui::DeclarativeHost& view() { return *controller->settings().panel()->host(); }
     ui::Animator& animator() { return assembly->overlays->animator; }
     std::string shown(const std::string& identifier) {
         runtime.drain();
@@ -61,7 +63,9 @@ struct FloatingAppsPage : ::testing::Test, SimProgram {
         e.type = platform::InputEvent::Type::keyDown;
         e.keyCode = code;
         e.characters = std::move(characters);
-        host.window(controller->settingsPanel()->panel()->window().number())->content()->handle(e);
+        host.window(controller->settings().panel()->panel()->window().number())
+            ->content()
+            ->handle(e);
     }
     void pick(const std::string& query) {
         for (const std::string& c : UnicodeText::characters(query)) key(0, c);

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Settings/SupportReportCard.h"
 #include "Shortcuts/HotkeyManager.h"
 #include "Sim/ManualRuntime.h"
@@ -32,11 +35,11 @@ struct GeneralPage : ::testing::Test, SimProgram {
         platform.pasteboard = &pasteboard;
         platform.eventTaps = &host.eventTaps();
         SimProgram::start();
-        controller->showSettings(SettingsSection::general);
+        controller->settings().show(SettingsSection::general);
         runtime.advance(0.3);
     }
-    SettingsModel& model() { return controller->settingsPanel()->model(); }
-    ui::DeclarativeHost& view() { return *controller->settingsPanel()->host(); }
+    SettingsModel& model() { return controller->settings().panel()->model(); }
+    ui::DeclarativeHost& view() { return *controller->settings().panel()->host(); }
     void settle() {
         runtime.drain();
         view().rebuild();
@@ -93,7 +96,7 @@ TEST_F(GeneralPage, TheReportIsCopiedAsShownAndClosesWithTheWindow) {
     EXPECT_FALSE(view().find("settings.general.copyStatus"));
 
     // Copied is the text shown, not a report gathered again.
-    controller->settingsSetDisplayPinned(model().snapshot->displays.at(0).id, true);
+    controller->settings().settingsSetDisplayPinned(model().snapshot->displays.at(0).id, true);
     runtime.advance(1.1);
     settle();
     EXPECT_TRUE(view().press("settings.general.copyReport"));
@@ -118,10 +121,10 @@ TEST_F(GeneralPage, TheReportIsCopiedAsShownAndClosesWithTheWindow) {
     EXPECT_NE(text("settings.general.reportText").find(" 1 pinned)"), std::string::npos);
 
     // Hiding the window closes it, and reopening shows the card without it.
-    controller->settingsPanel()->close();
+    controller->settings().panel()->close();
     settle();
     EXPECT_FALSE(view().find("settings.general.reportText"));
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.3);
     settle();
     EXPECT_FALSE(view().find("settings.general.reportText"));
@@ -137,7 +140,7 @@ TEST_F(GeneralPage, EscapeInTheShortcutEditorCancelsItAndLeavesTheWindowOpen) {
     escape.type = platform::InputEvent::Type::keyDown;
     escape.keyCode = ui::KeyCode::escape;
     escape.characters = "\x1b";
-    auto& window = *host.window(controller->settingsPanel()->panel()->window().number());
+    auto& window = *host.window(controller->settings().panel()->panel()->window().number());
     EXPECT_TRUE(window.content()->handle(escape));
     settle();
     EXPECT_FALSE(view().find("shortcuts.tidy.save"));

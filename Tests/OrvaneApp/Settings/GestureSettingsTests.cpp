@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Reducer/DisplayTransitionGuard.h"
 #include "Settings/GestureSettings.h"
 #include "Settings/GestureSettingsText.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "Settings/Store/SystemGestureSettings.h"
 #include "Sim/SimGestureDomains.h"
 #include "TestSupport/SimProgram.h"
@@ -46,7 +48,7 @@ struct GesturesPage : ::testing::Test, SimProgram {
     void start() {
         launch();
         runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);
-        controller->showSettings(SettingsSection::gestures);
+        controller->settings().show(SettingsSection::gestures);
         runtime.advance(0.3);
     }
     void quit() {
@@ -54,7 +56,7 @@ struct GesturesPage : ::testing::Test, SimProgram {
         assembly.reset();
     }
     SystemGestureSettings::Status& status() { return controller->systemGestures().status(); }
-    ui::DeclarativeHost& view() { return *controller->settingsPanel()->host(); }
+    ui::DeclarativeHost& view() { return *controller->settings().panel()->host(); }
     /// Builds what the last changes asked for, without running the queued pass.
     void rebuild() { view().rebuild(); }
     void settle() {
@@ -202,14 +204,14 @@ TEST_F(GesturesPage, OnLinuxTheSwitchIsOnFromTheFirstLaunchAndOffLastsAcrossRest
     std::string before;
     std::vector<std::string> rowsBefore;
     runtime.mainQueue().async([&] {
-        controller->showSettings(SettingsSection::gestures);
-        if (!controller->settingsPanel()) return;
+        controller->settings().show(SettingsSection::gestures);
+        if (!controller->settings().panel()) return;
         rebuild();
         before = shownSwitch();
         rowsBefore = rows();
     });
     runtime.drain();
-    ASSERT_TRUE(controller->settingsPanel());
+    ASSERT_TRUE(controller->settings().panel());
     EXPECT_EQ(before, "0 disabled") << "before the launch pass ends";
     EXPECT_EQ(rowsBefore, fourRows);
     runtime.advance(DisplayTransitionGuard::displayProtection + 0.5);

@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 
 #include "Daemon/ParakeetDescription.h"
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "Diagnostics/InputTrace.h"
 #include "KeyPanel.h"
 #include "Protocol/OrvanePaths.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
+#include "Settings/SettingsSnapshot.h"
 #include "Settings/SettingsView.h"
 #include "Shortcuts/HotkeyManager.h"
 #include "Sim/EventInjector.h"
@@ -20,6 +23,7 @@
 #include "Sim/SimDesktop.h"
 #include "Sim/SimWindow.h"
 #include "Sim/SimWindowHost.h"
+#include "StatusMenu/MenuServices.h"
 #include "TestSupport/SimProgram.h"
 #include "ViewWindowContent.h"
 
@@ -93,7 +97,7 @@ struct SettingsWindow : ::testing::Test, SimProgram {
         controller->handle(IPCRequest{"r", std::move(command)});
         runtime.drain();
     }
-    SettingsPanel& panel() { return *controller->settingsPanel(); }
+    SettingsPanel& panel() { return *controller->settings().panel(); }
     SettingsModel& model() { return panel().model(); }
     platform::SimWindow& window() { return *host.window(panel().panel()->window().number()); }
     ui::DeclarativeHost& view() { return *panel().host(); }
@@ -114,7 +118,7 @@ TEST_F(SettingsWindow, TheSocketsRequestOpensAManagedWindowCentredUnderThePointe
     start();
     desktop.setMouseLocation({2000, 500});
     request(commands::ShowSettings{});
-    ASSERT_NE(controller->settingsPanel(), nullptr);
+    ASSERT_NE(controller->settings().panel(), nullptr);
     platform::SimWindow& w = window();
     ASSERT_TRUE(w.isManaged());
     EXPECT_EQ(w.managedStyle()->title, "Tindra Settings");
@@ -148,21 +152,21 @@ TEST_F(SettingsWindow, TheSocketsRequestOpensAManagedWindowCentredUnderThePointe
     // Shown again, from the other display: the same page, moved, no second fade.
     model().selection.set(SettingsSection::voice);
     desktop.setMouseLocation({100, 100});
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     EXPECT_EQ(model().selection.get(), SettingsSection::voice);
     EXPECT_EQ(w.alpha(), 1);
     const auto leftScreen = visibleFrame(0);
     EXPECT_EQ(w.frame().x, std::round(leftScreen.x + leftScreen.width / 2 - 480));
     // And on a page given from outside.
-    controller->showSettings(SettingsSection::displays);
+    controller->settings().show(SettingsSection::displays);
     runtime.drain();
     EXPECT_EQ(view().find("settings.header.title")->text, "Displays");
 }
 
 TEST_F(SettingsWindow, IsPreparedOffScreenAfterTheStartUpAndTheFirstOpeningShowsIt) {
     start();  // 3.5 s: past the preparation
-    ASSERT_NE(controller->settingsPanel(), nullptr);
-    SettingsPanel* prepared = controller->settingsPanel();
+    ASSERT_NE(controller->settings().panel(), nullptr);
+    SettingsPanel* prepared = controller->settings().panel();
     ASSERT_NE(prepared->panel(), nullptr);
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(model().isOnScreen.get());
@@ -173,7 +177,7 @@ TEST_F(SettingsWindow, IsPreparedOffScreenAfterTheStartUpAndTheFirstOpeningShows
     EXPECT_TRUE(content->takePicture().empty());
     const auto number = prepared->panel()->window().number();
     request(commands::ShowSettings{});
-    EXPECT_EQ(controller->settingsPanel(), prepared);
+    EXPECT_EQ(controller->settings().panel(), prepared);
     EXPECT_EQ(panel().panel()->window().number(), number);
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(model().isOnScreen.get());
@@ -184,7 +188,7 @@ TEST_F(SettingsWindow, IsPreparedOffScreenAfterTheStartUpAndTheFirstOpeningShows
 TEST_F(SettingsWindow, EscapeSuperWTheWindowManagerAndTheCloseButtonCloseIt) {
     start();
     auto opened = [&] {
-        controller->showSettings(std::nullopt);
+        controller->settings().show(std::nullopt);
         runtime.advance(0.3);
         return window().isVisible();
     };
@@ -220,7 +224,7 @@ TEST_F(SettingsWindow, EscapeSuperWTheWindowManagerAndTheCloseButtonCloseIt) {
     ASSERT_TRUE(opened());
     panel().close();
     runtime.advance(0.05);
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().alpha(), 1);
@@ -229,7 +233,7 @@ TEST_F(SettingsWindow, EscapeSuperWTheWindowManagerAndTheCloseButtonCloseIt) {
 
 TEST_F(SettingsWindow, TheSnapshotIsRefreshedEverySecondOnlyWhileShown) {
     start();
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     const int builds = view().buildCount();
     runtime.advance(3);
@@ -248,14 +252,14 @@ TEST_F(SettingsWindow, TheSnapshotIsRefreshedEverySecondOnlyWhileShown) {
     request(commands::SetAppFloating{"com.example.delta", "delta", true});
     runtime.advance(3);
     EXPECT_EQ(model().snapshot->floatingApps.size(), 3u);
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     EXPECT_EQ(model().snapshot->floatingApps.size(), 4u);
 }
 
 TEST_F(SettingsWindow, DraggingTheBackgroundMovesTheWindowAndARowStillSelects) {
     start();
     platform::EventInjector input{host};
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     const platform::ScreenRect before = window().frame();
     auto event = [&](platform::InputEvent::Type type, double x, double y) {
@@ -288,13 +292,13 @@ TEST_F(SettingsWindow, DraggingTheBackgroundMovesTheWindowAndARowStillSelects) {
     EXPECT_EQ(window().frame(), moved);
     EXPECT_EQ(model().selection.get(), SettingsSection::voice);
     // Shown again, it is centred under the pointer again.
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     EXPECT_EQ(window().frame(), before);
 }
 
 TEST_F(SettingsWindow, ReopeningRisesFromThePictureKeptWhileHidden) {
     start();
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     const platform::PixelBuffer shown = window().presented();
     panel().close();
@@ -302,7 +306,7 @@ TEST_F(SettingsWindow, ReopeningRisesFromThePictureKeptWhileHidden) {
     ASSERT_FALSE(window().isVisible());
     auto content = std::dynamic_pointer_cast<ui::ViewWindowContent>(window().content());
     ASSERT_TRUE(content);
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     // Its first picture (which a window that cannot fade shows at once) is already risen
     // from the start.
     EXPECT_EQ(content->presentationScale(), SettingsPanel::riseFrom);
@@ -319,7 +323,7 @@ TEST_F(SettingsWindow, ReopeningRisesFromThePictureKeptWhileHidden) {
 
 TEST_F(SettingsWindow, TheSidebarSelectsAWholeRowAndTheSelectionSurvivesAClose) {
     start();
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     auto row = view().find("settings.section.voice");
     ASSERT_TRUE(row);
@@ -331,13 +335,13 @@ TEST_F(SettingsWindow, TheSidebarSelectsAWholeRowAndTheSelectionSurvivesAClose) 
     EXPECT_EQ(view().find("settings.header.title")->text, "Voice");
     panel().close();
     runtime.advance(0.3);
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     EXPECT_EQ(model().selection.get(), SettingsSection::voice);
 }
 
 TEST_F(SettingsWindow, HoverLightsOnlyTheRowUnderThePointerAndSelectionWinsOverIt) {
     start();
-    controller->showSettings(std::nullopt);
+    controller->settings().show(std::nullopt);
     runtime.advance(0.5);
     auto row = [&](const char* raw) { return view().find(std::string("settings.section.") + raw); };
     // A pixel of the row's empty part, right of its title.
@@ -369,8 +373,8 @@ TEST_F(SettingsWindow, HoverLightsOnlyTheRowUnderThePointerAndSelectionWinsOverI
 
 TEST_F(SettingsWindow, TheBridgeReadsDisplaysMicrophonesAndTrustAndSendsCommands) {
     start();
-    controller->showSettings(std::nullopt);
-    SettingsSnapshot snapshot = controller->settingsSnapshot();
+    controller->settings().show(std::nullopt);
+    SettingsSnapshot snapshot = controller->settings().settingsSnapshot();
     ASSERT_EQ(snapshot.displays.size(), 2u);
     EXPECT_EQ(snapshot.displays[1].name, "Right");
     EXPECT_TRUE(snapshot.accessibility);
@@ -384,7 +388,7 @@ TEST_F(SettingsWindow, TheBridgeReadsDisplaysMicrophonesAndTrustAndSendsCommands
     microphones.devices = {{1, "mic", "Built-in Mic", MicrophoneTransport::builtIn},
                            {2, "pods", "Pods", MicrophoneTransport::wireless},
                            {3, "loop", "Loopback", MicrophoneTransport::other}};
-    snapshot = controller->settingsSnapshot();
+    snapshot = controller->settings().settingsSnapshot();
     ASSERT_EQ(snapshot.microphones.size(), 4u);
     EXPECT_EQ(snapshot.microphones[2], (SettingsSnapshot::MicrophoneRow{"mic", "Built-in Mic"}));
     EXPECT_EQ(snapshot.microphones[3],
@@ -408,12 +412,12 @@ TEST_F(SettingsWindow, TheBridgeReadsDisplaysMicrophonesAndTrustAndSendsCommands
     // The shortcut tap follows the trust at the next snapshot.
     if (HotkeyManager* hotkeys = controller->hotkeys()) {
         desktop.setTrusted(false);
-        snapshot = controller->settingsSnapshot();
+        snapshot = controller->settings().settingsSnapshot();
         EXPECT_FALSE(snapshot.accessibility);
         EXPECT_FALSE(snapshot.shortcutsReady);
         EXPECT_FALSE(hotkeys->isRunning());
         desktop.setTrusted(true);
-        EXPECT_TRUE(controller->settingsSnapshot().shortcutsReady);
+        EXPECT_TRUE(controller->settings().settingsSnapshot().shortcutsReady);
     }
 }
 
@@ -438,12 +442,12 @@ TEST_F(SettingsWindow, TheDebugNoteOpensItsSectionOnlyWhileTracingInput) {
     runtime.drain();
     if (!InputTrace::shared().isOn()) {
         // Prepared off screen after the start-up, but not shown.
-        SettingsPanel* prepared = controller->settingsPanel();
+        SettingsPanel* prepared = controller->settings().panel();
         EXPECT_TRUE(!prepared || !prepared->model().isOnScreen.get());
         EXPECT_TRUE(!prepared || !window().isVisible());
         return;
     }
-    ASSERT_NE(controller->settingsPanel(), nullptr);
+    ASSERT_NE(controller->settings().panel(), nullptr);
     EXPECT_EQ(model().selection.get(), SettingsSection::gestures);
     // An unknown name opens the window where it was.
     desktop.postDistributed("com.kelvora.orvane.debug.settings-section", "Gestures");

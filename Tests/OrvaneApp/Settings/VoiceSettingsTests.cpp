@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Daemon/SettingsBridge/SettingsBridge.h"
 #include "PopupMenuHost.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsPanel.h"
+#include "Settings/SettingsSection.h"
 #include "Settings/VoiceSettings.h"
 #include "Settings/VoiceSettingsText.h"
 #include "Sim/EventInjector.h"
@@ -53,12 +55,12 @@ struct VoicePage : ::testing::Test, SimProgram {
         platform.speechModels = &models;
         SimProgram::start();
         ASSERT_NE(voice(), nullptr);
-        controller->showSettings(SettingsSection::voice);
+        controller->settings().show(SettingsSection::voice);
         runtime.drain();
     }
     VoiceController* voice() { return controller->voiceController(); }
-    SettingsModel& model() { return controller->settingsPanel()->model(); }
-    ui::DeclarativeHost& page() { return *controller->settingsPanel()->host(); }
+    SettingsModel& model() { return controller->settings().panel()->model(); }
+    ui::DeclarativeHost& page() { return *controller->settings().panel()->host(); }
     std::optional<ui::DeclarativeHost::Found> find(const std::string& identifier) {
         runtime.drain();
         return page().find(identifier);
@@ -127,12 +129,12 @@ TEST_F(VoicePage, OffStoresOffAndNoKeyListensAnyMoreWhileTheGeneralKeyCapSaysOff
     EXPECT_FALSE(voice()->listening());
     talkKey(false);
 
-    controller->showSettings(SettingsSection::general);
+    controller->settings().show(SettingsSection::general);
     EXPECT_EQ(shown("settings.general.paletteKey"), "Off");
-    controller->showSettings(SettingsSection::voice);
+    controller->settings().show(SettingsSection::voice);
     ASSERT_TRUE(set(Text::talkKeyIdentifier, "rightOption"));
     EXPECT_EQ(stored("voiceTrigger"), PlistValue(std::string("rightOption")));
-    controller->showSettings(SettingsSection::general);
+    controller->settings().show(SettingsSection::general);
     EXPECT_EQ(shown("settings.general.paletteKey"), "Right Alt \u00D72");
 }
 

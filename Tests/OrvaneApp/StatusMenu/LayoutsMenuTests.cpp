@@ -10,6 +10,7 @@
 #include "Daemon/CheckpointRecovery.h"
 #include "Daemon/StatusMenuPorts.h"
 #include "History/LayoutMenuText.h"
+#include "Menu.h"
 #include "Persistence/LayoutAutosave.h"
 #include "Persistence/LayoutHistory.h"
 #include "Persistence/SavedWorkspaceStore.h"

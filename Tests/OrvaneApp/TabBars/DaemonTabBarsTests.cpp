@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Daemon/DaemonConfiguration.h"
+#include "Daemon/DaemonServices.h"
 #include "Daemon/OrvaneDaemonController.h"
 #include "Daemon/WindowMoveQueue.h"
 #include "Persistence/CheckpointStore.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Daemon/Arrange/ArrangeRequests.h"
 #include "Palette/CommandPalette.h"
 #include "Sim/EventInjector.h"
 #include "Sim/FakeSpeechModelLibrary.h"
@@ -13,6 +14,7 @@
 #include "Sim/SimAudioFiles.h"
 #include "TestSupport/SimProgram.h"
 #include "Voice/VoiceController.h"
+#include "Voice/VoiceExecutor.h"
 #include "Voice/VoiceRecognizerChoice.h"
 
 namespace orvane {
@@ -261,7 +263,7 @@ TEST_F(VoiceSessions, ChoosingAppleDuringADownloadHidesItsMessages) {
 
 TEST_F(VoiceSessions, ATabFailureAndTheDoubleTapReachTheirPlaces) {
     start();
-    controller->reportTabFailure("No app called Nothing");
+    controller->arrange().reportTabFailure("No app called Nothing");
     runtime.drain();
     EXPECT_EQ(phase(), Phase::failed("No app called Nothing"));
 
