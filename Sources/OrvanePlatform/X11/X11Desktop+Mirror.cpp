@@ -15,10 +15,6 @@ namespace {
 constexpr std::uint32_t watchedEvents =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
 
-void remove(std::vector<xcb_window_t>& list, xcb_window_t window) {
-    list.erase(std::remove(list.begin(), list.end(), window), list.end());
-}
-
 std::optional<std::vector<std::uint32_t>> take(X11Connection& x, xcb_get_property_cookie_t cookie) {
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(x.raw(), cookie, nullptr));
     if (!r || r->format != 32 || r->type == XCB_NONE) return std::nullopt;
@@ -50,11 +46,11 @@ void X11Desktop::fillMirror() {
         const auto* kids = xcb_query_tree_children(children.get());
         order.assign(kids, kids + xcb_query_tree_children_length(children.get()));
     }
-    mirror_.write([&](X11Mirror::Desktop& d) { d.rootOrder = order; });
+    mirror_.write([&](X11Mirror::Desktop& d) { d.rootOrder.assign(order); });
     // Under a manager the clients it lists are inside its frames.
     auto all = order;
     mirror_.read([&](const X11Mirror::Desktop& d) {
-        for (const auto* list : {&d.clientListStacking, &d.clientList})
+        for (const auto* list : {&d.clientListStacking(), &d.clientList()})
             if (*list)
                 for (auto w : **list)
                     if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(w);
@@ -81,10 +77,10 @@ void X11Desktop::watchWindows(const std::vector<xcb_window_t>& windows) {
         for (auto& f : facts) {
             const xcb_window_t w = f.window;
             if (f.exists) {
-                d.windows[w] = std::move(f);
+                d.store(std::move(f));
                 d.presentParked(w, hidden);
             } else {
-                d.windows.erase(w);
+                d.erase(w);
             }
         }
     });
@@ -99,10 +95,10 @@ void X11Desktop::rereadWindow(xcb_window_t window) {
         const bool leaves =
             was && was->hasNetState(fullScreen) && f.exists && !f.hasNetState(fullScreen);
         if (f.exists) {
-            d.windows[window] = std::move(f);
+            d.store(std::move(f));
             d.presentParked(window, x_->ewmh()._NET_WM_STATE_HIDDEN);
         } else {
-            d.windows.erase(window);
+            d.erase(window);
         }
         return leaves;
     });
@@ -136,9 +132,9 @@ void X11Desktop::readRootProperty(xcb_atom_t atom) {
     std::vector<xcb_window_t> unknown;
     mirror_.write([&](X11Mirror::Desktop& d) {
         if (atom == ewmh._NET_CLIENT_LIST_STACKING)
-            d.clientListStacking = value;
+            d.setClientList(true, value);
         else if (atom == ewmh._NET_CLIENT_LIST)
-            d.clientList = value;
+            d.setClientList(false, value);
         else if (atom == ewmh._NET_ACTIVE_WINDOW)
             d.activeWindow = value && !value->empty() ? (*value)[0] : XCB_NONE;
         else if (atom == ewmh._NET_CURRENT_DESKTOP)
@@ -147,7 +143,7 @@ void X11Desktop::readRootProperty(xcb_atom_t atom) {
             d.workArea = value.value_or(std::vector<std::uint32_t>{});
         if (list && value)
             for (auto w : *value)
-                if (!d.windows.count(w)) unknown.push_back(w);
+                if (!d.find(w)) unknown.push_back(w);
     });
     // At connect the first pass reads them with the rest.
     if (events_.joinable()) watchWindows(unknown);
@@ -173,7 +169,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
         return f && !X11Mirror::before(sequence, f->readAt);
     };
     auto isRootChild = [](const X11Mirror::Desktop& d, xcb_window_t window) {
-        return std::find(d.rootOrder.begin(), d.rootOrder.end(), window) != d.rootOrder.end();
+        return d.rootOrder.contains(window);
     };
     switch (type) {
         case XCB_CREATE_NOTIFY: {
@@ -181,7 +177,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             if (e->parent != root) return;
             const bool fresh = mirror_.write([&](X11Mirror::Desktop& d) {
                 if (isRootChild(d, e->window)) return false;
-                d.rootOrder.push_back(e->window);
+                d.rootOrder.putOnTop(e->window);
                 return true;
             });
             if (fresh) watchWindows({e->window});
@@ -190,9 +186,9 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
         case XCB_DESTROY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             const bool manager = mirror_.write([&](X11Mirror::Desktop& d) {
-                d.windows.erase(e->window);
+                d.erase(e->window);
                 d.parked.erase(e->window);
-                remove(d.rootOrder, e->window);
+                d.rootOrder.remove(e->window);
                 return e->window == d.windowManagerCheck;
             });
             mirror_.answered(e->window, std::nullopt);
@@ -204,8 +200,8 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
             if (e->event != e->window) return;  // the root's copy tells the same
             mirror_.write([&](X11Mirror::Desktop& d) {
-                remove(d.rootOrder, e->window);
-                if (e->parent == root) d.rootOrder.push_back(e->window);
+                d.rootOrder.remove(e->window);
+                if (e->parent == root) d.rootOrder.putOnTop(e->window);
                 return 0;
             });
             rereadWindow(e->window);
@@ -223,7 +219,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 if (!d.find(window)) return 0;
                 if (!current(d, window)) return 0;
                 if (!isRootChild(d, window) || (mapped && isOurs(window))) return 1;
-                d.windows[window].viewable = mapped;
+                d.edit(window)->viewable = mapped;
                 return 0;
             });
             if (action == 1) rereadWindow(window);
@@ -237,15 +233,9 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 const bool rootChild = isRootChild(d, e->window);
                 if (rootChild && e->event == root && !synthetic) {
                     // The server's stacking: just above the named sibling.
-                    remove(d.rootOrder, e->window);
-                    auto at =
-                        e->above_sibling == XCB_NONE
-                            ? d.rootOrder.begin()
-                            : std::find(d.rootOrder.begin(), d.rootOrder.end(), e->above_sibling);
-                    if (at != d.rootOrder.end() && e->above_sibling != XCB_NONE) ++at;
-                    d.rootOrder.insert(at, e->window);
+                    d.rootOrder.putAbove(e->window, e->above_sibling);
                     if (current(d, e->window)) {
-                        auto& f = d.windows[e->window];
+                        auto& f = *d.edit(e->window);
                         f.x = e->x + e->border_width;
                         f.y = e->y + e->border_width;
                         f.width = e->width;
@@ -268,11 +258,10 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             if (e->event != root) return;
             mirror_.write([&](X11Mirror::Desktop& d) {
                 if (!isRootChild(d, e->window)) return 0;
-                remove(d.rootOrder, e->window);
                 if (e->place == XCB_PLACE_ON_TOP)
-                    d.rootOrder.push_back(e->window);
+                    d.rootOrder.putOnTop(e->window);
                 else
-                    d.rootOrder.insert(d.rootOrder.begin(), e->window);
+                    d.rootOrder.putAtBottom(e->window);
                 return 0;
             });
             return;

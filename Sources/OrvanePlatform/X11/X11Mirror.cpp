@@ -5,23 +5,68 @@
 
 namespace orvane::platform {
 
-std::vector<xcb_window_t> X11Mirror::Desktop::stackingOrder() const {
-    if (windowManager) {
-        if (clientListStacking) return *clientListStacking;
-        if (clientList) return *clientList;
-    }
-    return rootOrder;
+void X11Mirror::Desktop::setClientList(bool stacking,
+                                       std::optional<std::vector<xcb_window_t>> list) {
+    (stacking ? clientListStacking_ : clientList_) = std::move(list);
+    const auto& order = clientListStacking_ ? clientListStacking_ : clientList_;
+    managerOrder_.assign(order ? *order : std::vector<xcb_window_t>{});
 }
 
 const X11WindowFacts* X11Mirror::Desktop::find(xcb_window_t window) const {
-    auto it = windows.find(window);
-    return it == windows.end() ? nullptr : &it->second;
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+X11WindowFacts* X11Mirror::Desktop::edit(xcb_window_t window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void X11Mirror::Desktop::store(X11WindowFacts facts) {
+    const xcb_window_t window = facts.window;
+    auto [it, fresh] = windows_.try_emplace(window);
+    if (!fresh) unindex(it->second);
+    it->second = std::move(facts);
+    index(it->second);
+}
+
+void X11Mirror::Desktop::erase(xcb_window_t window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    unindex(it->second);
+    windows_.erase(it);
+}
+
+const std::unordered_set<xcb_window_t>* X11Mirror::Desktop::windowsOf(Pid pid) const {
+    auto it = byProcess_.find(pid);
+    return it == byProcess_.end() ? nullptr : &it->second;
+}
+
+const std::unordered_set<xcb_window_t>* X11Mirror::Desktop::dialogsOf(xcb_window_t owner) const {
+    auto it = byOwner_.find(owner);
+    return it == byOwner_.end() ? nullptr : &it->second;
+}
+
+void X11Mirror::Desktop::index(const X11WindowFacts& facts) {
+    if (facts.pid) byProcess_[*facts.pid].insert(facts.window);
+    if (facts.transientFor != XCB_NONE) byOwner_[facts.transientFor].insert(facts.window);
+}
+
+void X11Mirror::Desktop::unindex(const X11WindowFacts& facts) {
+    auto drop = [&](auto& map, auto key) {
+        auto it = map.find(key);
+        if (it == map.end()) return;
+        it->second.erase(facts.window);
+        if (it->second.empty()) map.erase(it);
+    };
+    if (facts.pid) drop(byProcess_, *facts.pid);
+    if (facts.transientFor != XCB_NONE) drop(byOwner_, facts.transientFor);
 }
 
 void X11Mirror::Desktop::presentParked(xcb_window_t window, xcb_atom_t hiddenState) {
-    auto facts = windows.find(window);
-    if (facts == windows.end()) return;
-    X11WindowFacts& f = facts->second;
+    X11WindowFacts* found = edit(window);
+    if (!found) return;
+    X11WindowFacts& f = *found;
     auto entry = parked.find(window);
     // Parked by an earlier run of ours, and still iconic.
     if (entry == parked.end() && f.parkedAt && !f.viewable && f.isIconic())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "X11/X11Monitor.h"
+#include "X11/X11StackOrder.h"
 #include "X11/X11WindowFacts.h"
 
 namespace orvane::platform {
@@ -32,14 +33,12 @@ namespace orvane::platform {
 /// own) when none has.
 class X11Mirror {
   public:
-    struct Desktop {
-        std::unordered_map<xcb_window_t, X11WindowFacts> windows;
+    class Desktop {
+      public:
         /// The root's children, bottom to top, as the server stacks them.
-        std::vector<xcb_window_t> rootOrder;
+        X11StackOrder rootOrder;
         bool windowManager = false;
         xcb_window_t windowManagerCheck = XCB_NONE;
-        /// The manager's client lists, bottom to top; none when it keeps none.
-        std::optional<std::vector<xcb_window_t>> clientListStacking, clientList;
         /// _NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP and _NET_WORKAREA of the root.
         xcb_window_t activeWindow = XCB_NONE;
         std::uint32_t currentDesktop = 0;
@@ -59,15 +58,57 @@ class X11Mirror {
         };
         std::unordered_map<xcb_window_t, Parked> parked;
 
+        /// The manager's client lists, bottom to top; none when it keeps none.
+        const std::optional<std::vector<xcb_window_t>>& clientListStacking() const {
+            return clientListStacking_;
+        }
+        const std::optional<std::vector<xcb_window_t>>& clientList() const { return clientList_; }
+        void setClientList(bool stacking, std::optional<std::vector<xcb_window_t>> list);
+
         /// Client windows bottom to top: the manager's stacking list, else the root's
         /// children.
-        std::vector<xcb_window_t> stackingOrder() const;
+        const std::vector<xcb_window_t>& stackingOrder() const { return stacking().list(); }
+        /// Where `window` stands in `stackingOrder()`; none when it is not there.
+        std::optional<std::size_t> stackPosition(xcb_window_t window) const {
+            return stacking().position(window);
+        }
+
+        /// The facts of every window read, by id.
+        const std::unordered_map<xcb_window_t, X11WindowFacts>& windows() const { return windows_; }
         const X11WindowFacts* find(xcb_window_t window) const;
+        /// Stores facts read afresh, in place of the window's old ones.
+        void store(X11WindowFacts facts);
+        void erase(xcb_window_t window);
+        /// The stored facts of `window` for a change that keeps its process and its owner
+        /// (geometry, mapping); null when it is not stored.
+        X11WindowFacts* edit(xcb_window_t window);
+        /// The stored windows of process `pid`, and those whose WM_TRANSIENT_FOR names
+        /// `owner`, in no order; null when there are none.
+        const std::unordered_set<xcb_window_t>* windowsOf(Pid pid) const;
+        const std::unordered_set<xcb_window_t>* dialogsOf(xcb_window_t owner) const;
+
         /// Makes the facts just stored for `window` tell what `parked` says of it; a window
         /// back on screen leaves `parked`.
         void presentParked(xcb_window_t window, xcb_atom_t hiddenState);
         /// The main monitor's top-left corner in root coordinates.
         std::pair<std::int32_t, std::int32_t> mainOrigin() const;
+
+      private:
+        const X11StackOrder& stacking() const {
+            return windowManager && (clientListStacking_ || clientList_) ? managerOrder_
+                                                                         : rootOrder;
+        }
+        void index(const X11WindowFacts& facts);
+        void unindex(const X11WindowFacts& facts);
+
+        std::unordered_map<xcb_window_t, X11WindowFacts> windows_;
+        /// Kept with `windows_`, so that a read of one process's windows or of one window's
+        /// dialogs costs what they number, not what the desktop does.
+        std::unordered_map<Pid, std::unordered_set<xcb_window_t>> byProcess_;
+        std::unordered_map<xcb_window_t, std::unordered_set<xcb_window_t>> byOwner_;
+        std::optional<std::vector<xcb_window_t>> clientListStacking_, clientList_;
+        /// The stacking list of the two, with its places.
+        X11StackOrder managerOrder_;
     };
 
     /// Runs `body` with the desktop held for reading; returns what it returns.
