@@ -71,38 +71,37 @@ void X11Desktop::watchWindows(const std::vector<xcb_window_t>& windows) {
     for (auto w : windows)
         if (w != wakeWindow_ && !isOurs(w))
             xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watchedEvents);
-    auto facts = X11WindowFacts::read(*x_, windows, X11WindowFacts::Depth::full);
-    const xcb_atom_t hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
-    mirror_.write([&](X11Mirror::Desktop& d) {
-        for (auto& f : facts) {
-            const xcb_window_t w = f.window;
-            if (f.exists) {
-                d.store(std::move(f));
-                d.presentParked(w, hidden);
-            } else {
-                d.erase(w);
-            }
-        }
-    });
+    storeFacts(X11WindowFacts::read(*x_, windows, X11WindowFacts::Depth::full));
 }
 
 void X11Desktop::rereadWindow(xcb_window_t window) {
-    auto facts = X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full);
-    const auto fullScreen = x_->ewmh()._NET_WM_STATE_FULLSCREEN;
-    const bool left = mirror_.write([&](X11Mirror::Desktop& d) {
-        auto& f = facts.front();
-        const auto* was = d.find(window);
-        const bool leaves =
-            was && was->hasNetState(fullScreen) && f.exists && !f.hasNetState(fullScreen);
-        if (f.exists) {
+    storeFacts(X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full));
+}
+
+void X11Desktop::storeFacts(std::vector<X11WindowFacts> facts) {
+    auto& ewmh = x_->ewmh();
+    struct States {
+        xcb_window_t window;
+        bool maximized, leftFullScreen;
+    };
+    std::vector<States> states;
+    mirror_.write([&](X11Mirror::Desktop& d) {
+        for (auto& f : facts) {
+            const xcb_window_t w = f.window;
+            if (!f.exists) {
+                d.erase(w);
+                continue;
+            }
+            const auto* was = d.find(w);
+            const bool wasFullScreen = was && was->states(ewmh).fullScreen;
+            const auto now = f.states(ewmh);
+            states.push_back({w, now.maximized(), wasFullScreen && !now.fullScreen});
             d.store(std::move(f));
-            d.presentParked(window, x_->ewmh()._NET_WM_STATE_HIDDEN);
-        } else {
-            d.erase(window);
+            d.presentParked(w, ewmh._NET_WM_STATE_HIDDEN);
         }
-        return leaves;
     });
-    if (left) mirror_.noteLeftFullScreen(window);
+    // What the next placement of each must know of the manager letting go of it.
+    for (const auto& s : states) mirror_.noteStates(s.window, s.maximized, s.leftFullScreen);
 }
 
 void X11Desktop::readRootProperty(xcb_atom_t atom) {

@@ -393,6 +393,8 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     }
     if (hasWindowManager()) {
         auto& ewmh = x_->ewmh();
+        // What passed between us and the manager over the window since we last placed it.
+        const X11Mirror::Placement record = mirror_.placement(f.window);
         // A request that leaves the window as the mirror has it is answered by nothing.
         bool unanswerable = false;
         auto place = [&](std::uint32_t flags, std::int32_t atX, std::int32_t atY, std::uint32_t w,
@@ -405,43 +407,40 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                     static_cast<std::uint32_t>(atX), static_cast<std::uint32_t>(atY), w, h)
                     .sequence;
             wrote(f.window, sequence);
-            mirror_.noteAsked(
-                f.window,
-                (flags & XCB_EWMH_MOVERESIZE_WINDOW_X)
-                    ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{atX, atY})
-                    : std::nullopt,
-                (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
-                    ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
-                    : std::nullopt);
+            const auto askedSize = (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
+                                       ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
+                                       : std::nullopt;
+            mirror_.noteAsked(f.window,
+                              (flags & XCB_EWMH_MOVERESIZE_WINDOW_X)
+                                  ? std::optional<X11Mirror::Corner>(X11Mirror::Corner{atX, atY})
+                                  : std::nullopt,
+                              askedSize);
             if (!returning && !unanswerable)
-                mirror_.expectAnswer(f.window, sequence, placementAnswerWait,
-                                     (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
-                                         ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
-                                         : std::nullopt);
+                mirror_.expectAnswer(f.window, sequence, placementAnswerWait, askedSize);
             flushWrite();
             return AXError::success;
         };
-        if (f.states(ewmh).maximized()) {
+        auto stepAside = [&] {
+            return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
+                         0, 0);
+        };
+        if (record.maximized) {
             // A manager keeps a maximised window where it is, and its frame has the maximised
             // extents (no borders) until the manager lets go: the states go first, and the
-            // placement waits for the notices of the manager's answer.
+            // placement waits for the notices of the manager's answer, after a step aside.
             xcb_ewmh_request_change_wm_state(
                 &ewmh, x_->screenNumber(), f.window, XCB_EWMH_WM_STATE_REMOVE,
                 ewmh._NET_WM_STATE_MAXIMIZED_VERT, ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
                 XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-            // Unmaximising a window of static gravity, openbox puts its client where the frame
-            // stood, and takes a placement to that old frame for one already carried out: a
-            // step aside makes the placement that follows move the window.
             if (!position) {
                 flushWrite();
                 return AXError::success;
             }
-            return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
-                         0, 0);
+            return stepAside();
         }
         const std::uint32_t w = size ? toExtent(width) : 0, h = size ? toExtent(height) : 0;
         // Where the window already is, nothing is asked, and no answer awaited.
-        const bool settled = !mirror_.unseenWrite(f.window) && !mirror_.awaitingAnswer(f.window);
+        const bool settled = !mirror_.unseenWrite(f.window) && !record.awaitingAnswer();
         const bool moves = position && (!settled || f.x - static_cast<std::int32_t>(e[0]) != x ||
                                         f.y - static_cast<std::int32_t>(e[2]) != y);
         // A window with size steps (a terminal's character cells) never takes the size asked:
@@ -456,7 +455,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                 if (toExtent(best.width) == now.width && toExtent(best.height) == now.height)
                     return true;
             }
-            return mirror_.answeredWith(f.window, {w, h}, now);
+            return record.answeredWith({w, h}, now);
         }();
         const bool resizes = size && (!settled || (!unchangedSize(f, w, h) && !atBest));
         if (!moves && !resizes) return AXError::success;
@@ -465,19 +464,14 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         const bool atSize = !size || now == X11Mirror::Extent{w, h} || atBest;
         // The manager already has this very request: the window stands where it asks, or the
         // answer is still on its way. Asking again would only make it answer again.
-        if (mirror_.askedBefore(
-                f.window,
-                position ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{x, y})
-                         : std::nullopt,
+        if (record.askedBefore(
+                position ? std::optional<X11Mirror::Corner>(X11Mirror::Corner{x, y}) : std::nullopt,
                 size ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h}) : std::nullopt) &&
-            ((atPlace && atSize) || mirror_.awaitingAnswer(f.window)))
+            ((atPlace && atSize) || record.awaitingAnswer()))
             return AXError::success;
-        // Letting go of full screen, openbox puts a window of static gravity where its frame
-        // stood and takes a placement to its frame of before for one already carried out: the
-        // first placement since goes by way of a step aside.
+        // Let go of full screen since: the first placement goes by way of a step aside.
         const bool stepsAside = position && mirror_.takeLeftFullScreen(f.window);
-        if (stepsAside)
-            place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1, 0, 0);
+        if (stepsAside) stepAside();
         // Sent only because an earlier write is still on its way: the manager does nothing
         // with it, and waiting for its answer would hold the next placement back.
         unanswerable = !stepsAside && atPlace && atSize;

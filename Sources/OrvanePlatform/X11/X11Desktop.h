@@ -305,6 +305,8 @@ class X11Desktop final : public Accessibility,
     /// Selects the events of windows of other clients and reads their facts into the mirror.
     void watchWindows(const std::vector<xcb_window_t>& windows);
     void rereadWindow(xcb_window_t window);
+    /// Stores facts just read in the mirror, and the states a placement steps aside for.
+    void storeFacts(std::vector<X11WindowFacts> facts);
     void readRootProperty(xcb_atom_t atom);
     /// Asks the server which top-level holds the focus.
     xcb_window_t readFocusedTopLevel();

@@ -154,9 +154,41 @@ class X11Mirror {
         std::uint32_t width = 0, height = 0;
         bool operator==(const Extent&) const = default;
     };
+    using Corner = std::pair<std::int32_t, std::int32_t>;
+    /// What has passed between us and the window manager over one window: whether the
+    /// manager lets go of it, what our placements asked and what it answered.
+    struct Placement {
+        /// Letting go of a window of static gravity (unmaximising it, or its leaving full
+        /// screen), openbox puts its client where the frame stood and takes a placement to
+        /// its frame of before for one already carried out: the placement then goes by way
+        /// of a step aside. `maximized` holds while the window is; `leftFullScreen` until
+        /// the first placement since takes it (`takeLeftFullScreen`).
+        bool maximized = false, leftFullScreen = false;
+        /// What our last placement asked: the inside's corner (root coordinates) and the
+        /// client size, each when it asked for one.
+        std::optional<Corner> askedAt;
+        std::optional<Extent> askedSize;
+        /// The size last asked that the manager answered, and what it gave.
+        std::optional<Extent> answeredFor, given;
+        /// The request whose answer is awaited: the first configure notice of the window
+        /// not older than it, awaited until `awaitedUntil`; with the size it asked for.
+        std::optional<std::uint32_t> awaited;
+        std::chrono::steady_clock::time_point awaitedUntil;
+        std::optional<Extent> awaitedSize;
+
+        /// Whether a placement still waits for the manager's answer.
+        bool awaitingAnswer() const;
+        /// Whether the manager last answered a request for `asked` with `now`: the window's
+        /// best within that size (rounded to its steps), which asking again would not change.
+        bool answeredWith(Extent asked, Extent now) const;
+        /// Whether the last placement asked for the same corner (none: no corner) and the
+        /// same size (none: no size), each given.
+        bool askedBefore(std::optional<Corner> at, std::optional<Extent> size) const;
+    };
+    /// The record of `window` as it stands (empty for one never placed nor let go of).
+    Placement placement(xcb_window_t window) const;
     /// Records that request `sequence` asked the window manager to place `window` (at the
-    /// client size `asked`, when it asked for one); its answer is the first configure notice
-    /// of the window not older than the request, and none is awaited longer than `seconds`
+    /// client size `asked`, when it asked for one); none is awaited longer than `seconds`
     /// after the request.
     void expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds,
                       std::optional<Extent> asked = std::nullopt);
@@ -164,22 +196,13 @@ class X11Mirror {
     /// the client `size` (none: the window is gone, nothing will answer).
     void answered(xcb_window_t window, std::optional<std::uint32_t> sequence,
                   std::optional<Extent> size = std::nullopt);
-    /// Whether the manager last answered a request for `asked` with `now`: the window's
-    /// best within that size (rounded to its steps), which asking again would not change.
-    bool answeredWith(xcb_window_t window, Extent asked, Extent now) const;
-    /// Whether our last placement of `window` still waits for the manager's answer.
-    bool awaitingAnswer(xcb_window_t window) const;
-    /// Records what a placement of `window` asked the manager for: the inside's corner (root
-    /// coordinates) and the client size, each when it asked for one.
-    void noteAsked(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
-                   std::optional<Extent> size);
-    /// Whether the last placement of `window` asked for the same corner (none: no corner)
-    /// and the same size (none: no size), each given.
-    bool askedBefore(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
-                     std::optional<Extent> size) const;
-    /// Records that `window` has left full screen (the event thread), and takes that
-    /// record back once, for the placement that follows (false when there is none).
-    void noteLeftFullScreen(xcb_window_t window);
+    /// Records what a placement of `window` asked the manager for, each when it asked.
+    void noteAsked(xcb_window_t window, std::optional<Corner> at, std::optional<Extent> size);
+    /// The states of `window` as the event thread last read them: maximised, and whether it
+    /// has just left full screen.
+    void noteStates(xcb_window_t window, bool maximized, bool leftFullScreen);
+    /// Takes the record that `window` has left full screen back, once, for the placement
+    /// that follows (false when there is none).
     bool takeLeftFullScreen(xcb_window_t window);
     /// Forgets `window`'s record (it is gone).
     void forget(xcb_window_t window);
@@ -197,23 +220,7 @@ class X11Mirror {
     std::optional<std::uint32_t> lastWrite_;                  ///< under `writesLock_`
     std::optional<std::uint32_t> lastStateWrite_;             ///< under `writesLock_`
     std::uint32_t handled_ = 0;                               ///< under `writesLock_`
-    struct Unanswered {
-        std::uint32_t sequence;
-        std::chrono::steady_clock::time_point until;
-        std::optional<Extent> asked;
-    };
-    std::unordered_map<xcb_window_t, Unanswered> unanswered_;  ///< under `writesLock_`
-    /// The size each window was last asked for, and what the manager gave it.
-    struct SizeAnswer {
-        Extent asked, given;
-    };
-    std::unordered_map<xcb_window_t, SizeAnswer> sizeAnswers_;  ///< under `writesLock_`
-    struct Asked {
-        std::optional<std::pair<std::int32_t, std::int32_t>> at;
-        std::optional<Extent> size;
-    };
-    std::unordered_map<xcb_window_t, Asked> asked_;    ///< under `writesLock_`
-    std::unordered_set<xcb_window_t> leftFullScreen_;  ///< under `writesLock_`
+    std::unordered_map<xcb_window_t, Placement> placements_;  ///< under `writesLock_`
     mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
     bool stopped_ = false;                        ///< under `writesLock_`
 };

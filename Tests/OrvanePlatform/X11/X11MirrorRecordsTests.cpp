@@ -1,6 +1,7 @@
-// The mirror's indexes without a server: the stacking order's places against a plain list
-// changed the way the server's notices change it, and the windows of each process and the
-// dialogs of each owner as the facts stored for them come and go and change.
+// The mirror's own records without a server: the stacking order's places against a plain
+// list changed the way the server's notices change it; the windows of each process and the
+// dialogs of each owner as the facts stored for them come and go and change; and what each
+// window's placement record tells of our requests and the window manager's answers.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,56 @@ TEST(X11MirrorIndexTest, EachProcessAndOwnerListsExactlyTheWindowsStoredForIt) {
     d.erase(4);
     EXPECT_EQ(d.windowsOf(7), nullptr);
     EXPECT_EQ(d.dialogsOf(1), nullptr);
+}
+
+TEST(X11MirrorPlacementTest, ARecordTellsWhatWasAskedAnsweredAndLetGoOfSinceTheLastPlacement) {
+    using Extent = X11Mirror::Extent;
+    X11Mirror mirror;
+    const xcb_window_t w = 7;
+    EXPECT_FALSE(mirror.placement(w).askedBefore(std::nullopt, Extent{400, 300}));
+
+    // A resize, then a move before its answer: the move is answered with the size asked.
+    mirror.noteAsked(w, std::nullopt, Extent{400, 300});
+    mirror.expectAnswer(w, 10, 60, Extent{400, 300});
+    mirror.noteAsked(w, X11Mirror::Corner{5, 6}, std::nullopt);
+    mirror.expectAnswer(w, 11, 60);
+    auto record = mirror.placement(w);
+    EXPECT_TRUE(record.awaitingAnswer());
+    EXPECT_TRUE(record.askedBefore(X11Mirror::Corner{5, 6}, Extent{400, 300}));
+    EXPECT_FALSE(record.askedBefore(X11Mirror::Corner{5, 7}, std::nullopt));
+    // A notice older than the last request answers nothing.
+    mirror.answered(w, 10, Extent{396, 299});
+    EXPECT_TRUE(mirror.placement(w).awaitingAnswer());
+    mirror.answered(w, 11, Extent{396, 299});
+    record = mirror.placement(w);
+    EXPECT_FALSE(record.awaitingAnswer());
+    EXPECT_TRUE(record.answeredWith({400, 300}, {396, 299}));
+    EXPECT_FALSE(record.answeredWith({400, 300}, {400, 300}));
+
+    // Maximised while the facts say so; the leaving of full screen taken once.
+    mirror.noteStates(w, true, false);
+    EXPECT_TRUE(mirror.placement(w).maximized);
+    mirror.noteStates(w, false, true);
+    record = mirror.placement(w);
+    EXPECT_FALSE(record.maximized);
+    EXPECT_TRUE(record.leftFullScreen);
+    EXPECT_TRUE(record.answeredWith({400, 300}, {396, 299})) << "the answers stay";
+    mirror.noteStates(w, false, false);
+    EXPECT_TRUE(mirror.takeLeftFullScreen(w));
+    EXPECT_FALSE(mirror.takeLeftFullScreen(w));
+
+    // Gone: a notice for it answers nothing and nothing is left of it.
+    mirror.expectAnswer(w, 20, 60, Extent{500, 300});
+    mirror.answered(w, std::nullopt);
+    EXPECT_FALSE(mirror.placement(w).answeredWith({500, 300}, {396, 299}));
+    EXPECT_FALSE(mirror.placement(w).given) << "a window gone answers with no size";
+    mirror.forget(w);
+    record = mirror.placement(w);
+    EXPECT_FALSE(record.askedBefore(std::nullopt, Extent{400, 300}));
+    EXPECT_FALSE(record.answeredWith({400, 300}, {396, 299}));
+    // A window never seen maximised nor placed keeps no record.
+    mirror.noteStates(8, false, false);
+    EXPECT_FALSE(mirror.takeLeftFullScreen(8));
 }
 
 }  // namespace
