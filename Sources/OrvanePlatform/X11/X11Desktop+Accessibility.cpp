@@ -155,8 +155,11 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             return AXError::attributeUnsupported;
         }
         case X11ElementKind::closeButton: {
-            auto f = validWindow(element);
-            if (!f || !f->deletable) return AXError::invalidUIElement;
+            bool deletable = false;
+            if (!withValidWindow(element,
+                                 [&](const X11WindowFacts& f) { deletable = f.deletable; }) ||
+                !deletable)
+                return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
             if (name == "AXSubrole") return out = std::string("AXCloseButton"), AXError::success;
             if (name == "AXEnabled") return out = true, AXError::success;
