@@ -85,11 +85,35 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
             return AXError::attributeUnsupported;
         }
         case X11ElementKind::window: {
+            // Asked of every window of a process for each one classified: read in place.
+            if (name == "AXRole") {
+                if (!withValidWindow(element, [](const X11WindowFacts&) {}))
+                    return AXError::invalidUIElement;
+                return out = std::string("AXWindow"), AXError::success;
+            }
+            if (name == "AXChildren") {
+                bool deletable = false;
+                if (!withValidWindow(element,
+                                     [&](const X11WindowFacts& f) { deletable = f.deletable; }))
+                    return AXError::invalidUIElement;
+                const xcb_window_t window = idOf(element);
+                std::vector<AXElement> children;
+                if (deletable)
+                    children.push_back(
+                        makeX11Element(X11ElementKind::closeButton, element.pid, window));
+                const auto closeButtons = children.size();
+                forEachDialogOf(window, [&](const X11WindowFacts& c) {
+                    if (c.pid == element.pid) children.push_back(windowElement(c));
+                });
+                // Its dialogs front to back, after the close button.
+                std::reverse(children.begin() + static_cast<std::ptrdiff_t>(closeButtons),
+                             children.end());
+                return out = std::move(children), AXError::success;
+            }
             const bool geometry = name == "AXPosition" || name == "AXSize";
             std::pair<std::int32_t, std::int32_t> origin{0, 0};
             auto f = validWindow(element, geometry ? &origin : nullptr);
             if (!f) return AXError::invalidUIElement;
-            if (name == "AXRole") return out = std::string("AXWindow"), AXError::success;
             if (name == "AXSubrole") {
                 // An untyped transient is a dialog (ICCCM); an untyped window is a normal one.
                 const bool dialog = f->hasWindowType(ewmh._NET_WM_WINDOW_TYPE_DIALOG) ||
@@ -128,26 +152,14 @@ AXError X11Desktop::copyAttribute(const AXElement& element, std::string_view nam
                 return out = makeX11Element(X11ElementKind::closeButton, element.pid, f->window),
                        AXError::success;
             }
-            if (name == "AXChildren") {
-                std::vector<AXElement> children;
-                if (f->deletable)
-                    children.push_back(
-                        makeX11Element(X11ElementKind::closeButton, element.pid, f->window));
-                const auto closeButtons = children.size();
-                forEachClient(false, element.pid, [&](const X11WindowFacts& c) {
-                    if (c.transientFor == f->window && c.pid == element.pid)
-                        children.push_back(windowElement(c));
-                });
-                // Its dialogs front to back, after the close button.
-                std::reverse(children.begin() + static_cast<std::ptrdiff_t>(closeButtons),
-                             children.end());
-                return out = std::move(children), AXError::success;
-            }
             return AXError::attributeUnsupported;
         }
         case X11ElementKind::closeButton: {
-            auto f = validWindow(element);
-            if (!f || !f->deletable) return AXError::invalidUIElement;
+            bool deletable = false;
+            if (!withValidWindow(element,
+                                 [&](const X11WindowFacts& f) { deletable = f.deletable; }) ||
+                !deletable)
+                return AXError::invalidUIElement;
             if (name == "AXRole") return out = std::string("AXButton"), AXError::success;
             if (name == "AXSubrole") return out = std::string("AXCloseButton"), AXError::success;
             if (name == "AXEnabled") return out = true, AXError::success;
@@ -283,9 +295,8 @@ AXError X11Desktop::performAction(const AXElement& element, std::string_view act
 AXError X11Desktop::windowNumber(const AXElement& element, WindowNumber& out) {
     out = 0;
     if (kindOf(element) != X11ElementKind::window) return AXError::illegalArgument;
-    auto f = validWindow(element);
-    if (!f) return AXError::invalidUIElement;
-    out = f->window;
+    if (!withValidWindow(element, [](const X11WindowFacts&) {})) return AXError::invalidUIElement;
+    out = idOf(element);
     return AXError::success;
 }
 

@@ -15,10 +15,6 @@ namespace {
 constexpr std::uint32_t watchedEvents =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
 
-void remove(std::vector<xcb_window_t>& list, xcb_window_t window) {
-    list.erase(std::remove(list.begin(), list.end(), window), list.end());
-}
-
 std::optional<std::vector<std::uint32_t>> take(X11Connection& x, xcb_get_property_cookie_t cookie) {
     XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(x.raw(), cookie, nullptr));
     if (!r || r->format != 32 || r->type == XCB_NONE) return std::nullopt;
@@ -50,11 +46,11 @@ void X11Desktop::fillMirror() {
         const auto* kids = xcb_query_tree_children(children.get());
         order.assign(kids, kids + xcb_query_tree_children_length(children.get()));
     }
-    mirror_.write([&](X11Mirror::Desktop& d) { d.rootOrder = order; });
+    mirror_.write([&](X11Mirror::Desktop& d) { d.rootOrder.assign(order); });
     // Under a manager the clients it lists are inside its frames.
     auto all = order;
     mirror_.read([&](const X11Mirror::Desktop& d) {
-        for (const auto* list : {&d.clientListStacking, &d.clientList})
+        for (const auto* list : {&d.clientListStacking(), &d.clientList()})
             if (*list)
                 for (auto w : **list)
                     if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(w);
@@ -75,38 +71,37 @@ void X11Desktop::watchWindows(const std::vector<xcb_window_t>& windows) {
     for (auto w : windows)
         if (w != wakeWindow_ && !isOurs(w))
             xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watchedEvents);
-    auto facts = X11WindowFacts::read(*x_, windows, X11WindowFacts::Depth::full);
-    const xcb_atom_t hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
-    mirror_.write([&](X11Mirror::Desktop& d) {
-        for (auto& f : facts) {
-            const xcb_window_t w = f.window;
-            if (f.exists) {
-                d.windows[w] = std::move(f);
-                d.presentParked(w, hidden);
-            } else {
-                d.windows.erase(w);
-            }
-        }
-    });
+    storeFacts(X11WindowFacts::read(*x_, windows, X11WindowFacts::Depth::full));
 }
 
 void X11Desktop::rereadWindow(xcb_window_t window) {
-    auto facts = X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full);
-    const auto fullScreen = x_->ewmh()._NET_WM_STATE_FULLSCREEN;
-    const bool left = mirror_.write([&](X11Mirror::Desktop& d) {
-        auto& f = facts.front();
-        const auto* was = d.find(window);
-        const bool leaves =
-            was && was->hasNetState(fullScreen) && f.exists && !f.hasNetState(fullScreen);
-        if (f.exists) {
-            d.windows[window] = std::move(f);
-            d.presentParked(window, x_->ewmh()._NET_WM_STATE_HIDDEN);
-        } else {
-            d.windows.erase(window);
+    storeFacts(X11WindowFacts::read(*x_, {window}, X11WindowFacts::Depth::full));
+}
+
+void X11Desktop::storeFacts(std::vector<X11WindowFacts> facts) {
+    auto& ewmh = x_->ewmh();
+    struct States {
+        xcb_window_t window;
+        bool maximized, leftFullScreen;
+    };
+    std::vector<States> states;
+    mirror_.write([&](X11Mirror::Desktop& d) {
+        for (auto& f : facts) {
+            const xcb_window_t w = f.window;
+            if (!f.exists) {
+                d.erase(w);
+                continue;
+            }
+            const auto* was = d.find(w);
+            const bool wasFullScreen = was && was->states(ewmh).fullScreen;
+            const auto now = f.states(ewmh);
+            states.push_back({w, now.maximized(), wasFullScreen && !now.fullScreen});
+            d.store(std::move(f));
+            d.presentParked(w, ewmh._NET_WM_STATE_HIDDEN);
         }
-        return leaves;
     });
-    if (left) mirror_.noteLeftFullScreen(window);
+    // What the next placement of each must know of the manager letting go of it.
+    for (const auto& s : states) mirror_.noteStates(s.window, s.maximized, s.leftFullScreen);
 }
 
 void X11Desktop::readRootProperty(xcb_atom_t atom) {
@@ -136,9 +131,9 @@ void X11Desktop::readRootProperty(xcb_atom_t atom) {
     std::vector<xcb_window_t> unknown;
     mirror_.write([&](X11Mirror::Desktop& d) {
         if (atom == ewmh._NET_CLIENT_LIST_STACKING)
-            d.clientListStacking = value;
+            d.setClientList(true, value);
         else if (atom == ewmh._NET_CLIENT_LIST)
-            d.clientList = value;
+            d.setClientList(false, value);
         else if (atom == ewmh._NET_ACTIVE_WINDOW)
             d.activeWindow = value && !value->empty() ? (*value)[0] : XCB_NONE;
         else if (atom == ewmh._NET_CURRENT_DESKTOP)
@@ -147,7 +142,7 @@ void X11Desktop::readRootProperty(xcb_atom_t atom) {
             d.workArea = value.value_or(std::vector<std::uint32_t>{});
         if (list && value)
             for (auto w : *value)
-                if (!d.windows.count(w)) unknown.push_back(w);
+                if (!d.find(w)) unknown.push_back(w);
     });
     // At connect the first pass reads them with the rest.
     if (events_.joinable()) watchWindows(unknown);
@@ -173,7 +168,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
         return f && !X11Mirror::before(sequence, f->readAt);
     };
     auto isRootChild = [](const X11Mirror::Desktop& d, xcb_window_t window) {
-        return std::find(d.rootOrder.begin(), d.rootOrder.end(), window) != d.rootOrder.end();
+        return d.rootOrder.contains(window);
     };
     switch (type) {
         case XCB_CREATE_NOTIFY: {
@@ -181,7 +176,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             if (e->parent != root) return;
             const bool fresh = mirror_.write([&](X11Mirror::Desktop& d) {
                 if (isRootChild(d, e->window)) return false;
-                d.rootOrder.push_back(e->window);
+                d.rootOrder.putOnTop(e->window);
                 return true;
             });
             if (fresh) watchWindows({e->window});
@@ -190,9 +185,9 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
         case XCB_DESTROY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             const bool manager = mirror_.write([&](X11Mirror::Desktop& d) {
-                d.windows.erase(e->window);
+                d.erase(e->window);
                 d.parked.erase(e->window);
-                remove(d.rootOrder, e->window);
+                d.rootOrder.remove(e->window);
                 return e->window == d.windowManagerCheck;
             });
             mirror_.answered(e->window, std::nullopt);
@@ -204,8 +199,8 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
             if (e->event != e->window) return;  // the root's copy tells the same
             mirror_.write([&](X11Mirror::Desktop& d) {
-                remove(d.rootOrder, e->window);
-                if (e->parent == root) d.rootOrder.push_back(e->window);
+                d.rootOrder.remove(e->window);
+                if (e->parent == root) d.rootOrder.putOnTop(e->window);
                 return 0;
             });
             rereadWindow(e->window);
@@ -223,7 +218,7 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 if (!d.find(window)) return 0;
                 if (!current(d, window)) return 0;
                 if (!isRootChild(d, window) || (mapped && isOurs(window))) return 1;
-                d.windows[window].viewable = mapped;
+                d.edit(window)->viewable = mapped;
                 return 0;
             });
             if (action == 1) rereadWindow(window);
@@ -237,15 +232,9 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
                 const bool rootChild = isRootChild(d, e->window);
                 if (rootChild && e->event == root && !synthetic) {
                     // The server's stacking: just above the named sibling.
-                    remove(d.rootOrder, e->window);
-                    auto at =
-                        e->above_sibling == XCB_NONE
-                            ? d.rootOrder.begin()
-                            : std::find(d.rootOrder.begin(), d.rootOrder.end(), e->above_sibling);
-                    if (at != d.rootOrder.end() && e->above_sibling != XCB_NONE) ++at;
-                    d.rootOrder.insert(at, e->window);
+                    d.rootOrder.putAbove(e->window, e->above_sibling);
                     if (current(d, e->window)) {
-                        auto& f = d.windows[e->window];
+                        auto& f = *d.edit(e->window);
                         f.x = e->x + e->border_width;
                         f.y = e->y + e->border_width;
                         f.width = e->width;
@@ -268,11 +257,10 @@ void X11Desktop::mirrorEvent(const xcb_generic_event_t* event) {
             if (e->event != root) return;
             mirror_.write([&](X11Mirror::Desktop& d) {
                 if (!isRootChild(d, e->window)) return 0;
-                remove(d.rootOrder, e->window);
                 if (e->place == XCB_PLACE_ON_TOP)
-                    d.rootOrder.push_back(e->window);
+                    d.rootOrder.putOnTop(e->window);
                 else
-                    d.rootOrder.insert(d.rootOrder.begin(), e->window);
+                    d.rootOrder.putAtBottom(e->window);
                 return 0;
             });
             return;

@@ -26,10 +26,6 @@ std::uint32_t toExtent(double v) {
 /// The desktop whose writes this thread holds, and how deep.
 thread_local const X11Desktop* heldBy = nullptr;
 thread_local int heldDepth = 0;
-/// The shown dialogs of each owner, read from the mirror once per held batch: parking every
-/// window of a switch asks for each one's.
-thread_local std::optional<std::unordered_map<xcb_window_t, std::vector<X11WindowFacts>>>
-    heldTransients;
 
 /// A dialog that goes with its owner: shown, managed, and not its own owner.
 bool followsItsOwner(xcb_window_t window, const X11WindowFacts& f) {
@@ -71,7 +67,7 @@ Size X11Desktop::hintedSize(const xcb_size_hints_t& h, Size size, bool steps) {
 
 std::vector<xcb_window_t> X11Desktop::stackingOrder() {
     return mirror_.read([&](const X11Mirror::Desktop& d) {
-        auto order = d.stackingOrder();
+        std::vector<xcb_window_t> order = d.stackingOrder();
         order.erase(std::remove(order.begin(), order.end(), wakeWindow_), order.end());
         return order;
     });
@@ -88,40 +84,85 @@ std::vector<X11WindowFacts> X11Desktop::clientWindows(bool withOverrideRedirect,
 void X11Desktop::forEachClient(bool withOverrideRedirect, std::optional<Pid> only,
                                const std::function<void(const X11WindowFacts&)>& visit) {
     if (!x_->isAlive()) return;
-    std::set<xcb_window_t> own;
-    {
-        std::lock_guard lock(state_->mutex);
-        for (const auto& [window, level] : state_->ownWindows) own.insert(window);
-    }
-    const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
+    const auto own = ownWindowSet();
     mirror_.read([&](const X11Mirror::Desktop& d) {
-        const bool wm = d.windowManager;
-        auto order = d.stackingOrder();
+        if (!only) {
+            visitClients(d, withOverrideRedirect, own, d.stackingOrder(), visit);
+        } else if (const auto* mine = d.windowsOf(*only)) {
+            visitClients(d, withOverrideRedirect, own, inStackingOrder(d, *mine), visit);
+        }
         // A window manager lists only the clients it manages; ours stand above them, in the
         // server's order (they are children of the root beside its frames).
-        if (wm && withOverrideRedirect && !own.empty())
-            for (auto w : d.rootOrder)
-                if (own.count(w)) order.push_back(w);
-        for (auto w : order) {
-            if (w == wakeWindow_) continue;
-            const auto* f = d.find(w);
-            if (!f || !f->exists || (only && f->pid != only)) continue;
-            // Ours count with their input-only handles.
-            if (own.count(w)) {
-                if (withOverrideRedirect && f->viewable) visit(*f);
-                continue;
-            }
-            if (!f->inputOutput) continue;
-            if (f->overrideRedirect) {
-                if (withOverrideRedirect && f->viewable) visit(*f);
-                continue;
-            }
-            // A listed client counts even when it is unmapped (the manager keeps iconic ones
-            // there); without a manager, a withdrawn window is no client.
-            if (wm || f->viewable || f->isIconic() || f->hasNetState(hidden)) visit(*f);
+        if (d.windowManager && withOverrideRedirect && !own.empty()) {
+            std::vector<xcb_window_t> ours;
+            for (auto w : d.rootOrder.list())
+                if (own.count(w)) ours.push_back(w);
+            visitClients(d, withOverrideRedirect, own, ours, [&](const X11WindowFacts& f) {
+                if (!only || f.pid == only) visit(f);
+            });
         }
         return 0;
     });
+}
+
+void X11Desktop::forEachDialogOf(xcb_window_t owner,
+                                 const std::function<void(const X11WindowFacts&)>& visit) {
+    if (!x_->isAlive()) return;
+    // Most windows have none: then our own windows need not be gathered.
+    if (!mirror_.read([&](const X11Mirror::Desktop& d) { return d.dialogsOf(owner) != nullptr; }))
+        return;
+    const auto own = ownWindowSet();
+    mirror_.read([&](const X11Mirror::Desktop& d) {
+        if (const auto* dialogs = d.dialogsOf(owner))
+            visitClients(d, false, own, inStackingOrder(d, *dialogs), visit);
+        return 0;
+    });
+}
+
+std::set<xcb_window_t> X11Desktop::ownWindowSet() const {
+    std::set<xcb_window_t> own;
+    std::lock_guard lock(state_->mutex);
+    for (const auto& [window, level] : state_->ownWindows) own.insert(window);
+    return own;
+}
+
+std::vector<xcb_window_t> X11Desktop::inStackingOrder(
+    const X11Mirror::Desktop& d, const std::unordered_set<xcb_window_t>& windows) {
+    std::vector<std::pair<std::size_t, xcb_window_t>> placed;
+    placed.reserve(windows.size());
+    for (auto w : windows)
+        if (auto at = d.stackPosition(w)) placed.emplace_back(*at, w);
+    std::sort(placed.begin(), placed.end());
+    std::vector<xcb_window_t> order;
+    order.reserve(placed.size());
+    for (const auto& [at, w] : placed) order.push_back(w);
+    return order;
+}
+
+void X11Desktop::visitClients(const X11Mirror::Desktop& d, bool withOverrideRedirect,
+                              const std::set<xcb_window_t>& own,
+                              const std::vector<xcb_window_t>& order,
+                              const std::function<void(const X11WindowFacts&)>& visit) const {
+    const auto hidden = x_->ewmh()._NET_WM_STATE_HIDDEN;
+    const bool wm = d.windowManager;
+    for (auto w : order) {
+        if (w == wakeWindow_) continue;
+        const auto* f = d.find(w);
+        if (!f || !f->exists) continue;
+        // Ours count with their input-only handles.
+        if (own.count(w)) {
+            if (withOverrideRedirect && f->viewable) visit(*f);
+            continue;
+        }
+        if (!f->inputOutput) continue;
+        if (f->overrideRedirect) {
+            if (withOverrideRedirect && f->viewable) visit(*f);
+            continue;
+        }
+        // A listed client counts even when it is unmapped (the manager keeps iconic ones
+        // there); without a manager, a withdrawn window is no client.
+        if (wm || f->viewable || f->isIconic() || f->hasNetState(hidden)) visit(*f);
+    }
 }
 
 std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window) {
@@ -136,17 +177,27 @@ std::optional<X11WindowFacts> X11Desktop::windowFacts(xcb_window_t window) {
 std::optional<X11WindowFacts> X11Desktop::validWindow(const AXElement& element,
                                                       std::pair<std::int32_t, std::int32_t>* origin,
                                                       bool seeOwnWrites) {
+    std::optional<X11WindowFacts> facts;
+    withValidWindow(
+        element, [&](const X11WindowFacts& f) { facts = f; }, origin, seeOwnWrites);
+    return facts;
+}
+
+bool X11Desktop::withValidWindow(const AXElement& element,
+                                 const std::function<void(const X11WindowFacts&)>& read,
+                                 std::pair<std::int32_t, std::int32_t>* origin, bool seeOwnWrites) {
     const auto kind = kindOf(element);
-    if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return std::nullopt;
+    if (kind != X11ElementKind::window && kind != X11ElementKind::closeButton) return false;
     const xcb_window_t window = idOf(element);
     if (seeOwnWrites) awaitWrites(window);
-    if (!x_->isAlive()) return std::nullopt;
-    return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<X11WindowFacts> {
+    if (!x_->isAlive()) return false;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
         const auto* f = d.find(window);
         if (!f || !f->exists || !f->inputOutput || f->overrideRedirect || f->pid != element.pid)
-            return std::nullopt;
+            return false;
         if (origin) *origin = d.mainOrigin();
-        return *f;
+        read(*f);
+        return true;
     });
 }
 
@@ -167,9 +218,8 @@ xcb_window_t X11Desktop::readFocusedTopLevel() {
     for (int depth = 0;
          depth < 64 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != x_->root();
          ++depth) {
-        const bool topLevel = mirror_.read([&](const X11Mirror::Desktop& d) {
-            return std::find(d.rootOrder.begin(), d.rootOrder.end(), w) != d.rootOrder.end();
-        });
+        const bool topLevel =
+            mirror_.read([&](const X11Mirror::Desktop& d) { return d.rootOrder.contains(w); });
         if (topLevel) return w;
         x_->countReplies(1);
         XcbReply<xcb_query_tree_reply_t> tree(
@@ -224,17 +274,13 @@ std::uint32_t X11Desktop::sendFence() {
 }
 
 void X11Desktop::holdWrites() {
-    if (heldDepth++ == 0) {
-        heldBy = this;
-        heldTransients.reset();
-    }
+    if (heldDepth++ == 0) heldBy = this;
 }
 
 void X11Desktop::sendHeldWrites() {
     if (heldDepth == 0 || --heldDepth > 0) return;
     const bool mine = heldBy == this;
     heldBy = nullptr;
-    heldTransients.reset();
     if (!mine) return;
     writeFlushes_.fetch_add(1, std::memory_order_relaxed);
     x_->flush();
@@ -245,22 +291,17 @@ bool X11Desktop::holdingWrites() const {
 }
 
 std::vector<X11WindowFacts> X11Desktop::shownTransientsOf(xcb_window_t owner) {
-    if (!holdingWrites())
-        return mirror_.read([&](const X11Mirror::Desktop& d) {
-            std::vector<X11WindowFacts> found;
-            for (const auto& [window, f] : d.windows)
-                if (f.transientFor == owner && followsItsOwner(window, f)) found.push_back(f);
-            return found;
-        });
-    if (!heldTransients)
-        heldTransients = mirror_.read([&](const X11Mirror::Desktop& d) {
-            std::unordered_map<xcb_window_t, std::vector<X11WindowFacts>> byOwner;
-            for (const auto& [window, f] : d.windows)
-                if (followsItsOwner(window, f)) byOwner[f.transientFor].push_back(f);
-            return byOwner;
-        });
-    auto it = heldTransients->find(owner);
-    return it == heldTransients->end() ? std::vector<X11WindowFacts>{} : it->second;
+    return mirror_.read([&](const X11Mirror::Desktop& d) {
+        std::vector<X11WindowFacts> found;
+        if (const auto* dialogs = d.dialogsOf(owner))
+            for (auto window : *dialogs)
+                if (const auto* f = d.find(window); f && followsItsOwner(window, *f))
+                    found.push_back(*f);
+        // By id, so that the order does not hang on the index's hashing.
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.window < b.window; });
+        return found;
+    });
 }
 
 void X11Desktop::flushWrite() {
@@ -352,6 +393,8 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
     }
     if (hasWindowManager()) {
         auto& ewmh = x_->ewmh();
+        // What passed between us and the manager over the window since we last placed it.
+        const X11Mirror::Placement record = mirror_.placement(f.window);
         // A request that leaves the window as the mirror has it is answered by nothing.
         bool unanswerable = false;
         auto place = [&](std::uint32_t flags, std::int32_t atX, std::int32_t atY, std::uint32_t w,
@@ -364,43 +407,40 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                     static_cast<std::uint32_t>(atX), static_cast<std::uint32_t>(atY), w, h)
                     .sequence;
             wrote(f.window, sequence);
-            mirror_.noteAsked(
-                f.window,
-                (flags & XCB_EWMH_MOVERESIZE_WINDOW_X)
-                    ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{atX, atY})
-                    : std::nullopt,
-                (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
-                    ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
-                    : std::nullopt);
+            const auto askedSize = (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
+                                       ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
+                                       : std::nullopt;
+            mirror_.noteAsked(f.window,
+                              (flags & XCB_EWMH_MOVERESIZE_WINDOW_X)
+                                  ? std::optional<X11Mirror::Corner>(X11Mirror::Corner{atX, atY})
+                                  : std::nullopt,
+                              askedSize);
             if (!returning && !unanswerable)
-                mirror_.expectAnswer(f.window, sequence, placementAnswerWait,
-                                     (flags & XCB_EWMH_MOVERESIZE_WINDOW_WIDTH)
-                                         ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h})
-                                         : std::nullopt);
+                mirror_.expectAnswer(f.window, sequence, placementAnswerWait, askedSize);
             flushWrite();
             return AXError::success;
         };
-        if (f.states(ewmh).maximized()) {
+        auto stepAside = [&] {
+            return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
+                         0, 0);
+        };
+        if (record.maximized) {
             // A manager keeps a maximised window where it is, and its frame has the maximised
             // extents (no borders) until the manager lets go: the states go first, and the
-            // placement waits for the notices of the manager's answer.
+            // placement waits for the notices of the manager's answer, after a step aside.
             xcb_ewmh_request_change_wm_state(
                 &ewmh, x_->screenNumber(), f.window, XCB_EWMH_WM_STATE_REMOVE,
                 ewmh._NET_WM_STATE_MAXIMIZED_VERT, ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
                 XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-            // Unmaximising a window of static gravity, openbox puts its client where the frame
-            // stood, and takes a placement to that old frame for one already carried out: a
-            // step aside makes the placement that follows move the window.
             if (!position) {
                 flushWrite();
                 return AXError::success;
             }
-            return place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1,
-                         0, 0);
+            return stepAside();
         }
         const std::uint32_t w = size ? toExtent(width) : 0, h = size ? toExtent(height) : 0;
         // Where the window already is, nothing is asked, and no answer awaited.
-        const bool settled = !mirror_.unseenWrite(f.window) && !mirror_.awaitingAnswer(f.window);
+        const bool settled = !mirror_.unseenWrite(f.window) && !record.awaitingAnswer();
         const bool moves = position && (!settled || f.x - static_cast<std::int32_t>(e[0]) != x ||
                                         f.y - static_cast<std::int32_t>(e[2]) != y);
         // A window with size steps (a terminal's character cells) never takes the size asked:
@@ -415,7 +455,7 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
                 if (toExtent(best.width) == now.width && toExtent(best.height) == now.height)
                     return true;
             }
-            return mirror_.answeredWith(f.window, {w, h}, now);
+            return record.answeredWith({w, h}, now);
         }();
         const bool resizes = size && (!settled || (!unchangedSize(f, w, h) && !atBest));
         if (!moves && !resizes) return AXError::success;
@@ -424,19 +464,14 @@ AXError X11Desktop::configureWindow(const X11WindowFacts& f, std::optional<Point
         const bool atSize = !size || now == X11Mirror::Extent{w, h} || atBest;
         // The manager already has this very request: the window stands where it asks, or the
         // answer is still on its way. Asking again would only make it answer again.
-        if (mirror_.askedBefore(
-                f.window,
-                position ? std::optional<std::pair<std::int32_t, std::int32_t>>(std::pair{x, y})
-                         : std::nullopt,
+        if (record.askedBefore(
+                position ? std::optional<X11Mirror::Corner>(X11Mirror::Corner{x, y}) : std::nullopt,
                 size ? std::optional<X11Mirror::Extent>(X11Mirror::Extent{w, h}) : std::nullopt) &&
-            ((atPlace && atSize) || mirror_.awaitingAnswer(f.window)))
+            ((atPlace && atSize) || record.awaitingAnswer()))
             return AXError::success;
-        // Letting go of full screen, openbox puts a window of static gravity where its frame
-        // stood and takes a placement to its frame of before for one already carried out: the
-        // first placement since goes by way of a step aside.
+        // Let go of full screen since: the first placement goes by way of a step aside.
         const bool stepsAside = position && mirror_.takeLeftFullScreen(f.window);
-        if (stepsAside)
-            place(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y, x + 1, y + 1, 0, 0);
+        if (stepsAside) stepAside();
         // Sent only because an earlier write is still on its way: the manager does nothing
         // with it, and waiting for its answer would hold the next placement back.
         unanswerable = !stepsAside && atPlace && atSize;
@@ -620,7 +655,7 @@ std::optional<xcb_window_t> X11Desktop::lowestRaisedOwnWindow() const {
         levels = state_->ownWindows;
     }
     return mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<xcb_window_t> {
-        for (xcb_window_t child : d.rootOrder) {
+        for (xcb_window_t child : d.rootOrder.list()) {
             auto level = levels.find(child);
             if (level == levels.end() || level->second <= WindowLevel::normal) continue;
             const X11WindowFacts* f = d.find(child);

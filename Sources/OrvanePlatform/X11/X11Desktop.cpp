@@ -226,11 +226,8 @@ void X11Desktop::track(xcb_window_t window, bool announce) {
     // our hidden window included, as its notices name siblings.
     std::optional<xcb_window_t> below;
     if (!hasWindowManager())
-        below = mirror_.read([&](const X11Mirror::Desktop& d) -> std::optional<xcb_window_t> {
-            const auto at = std::find(d.rootOrder.begin(), d.rootOrder.end(), window);
-            if (at == d.rootOrder.end()) return std::nullopt;
-            return at == d.rootOrder.begin() ? XCB_NONE : *(at - 1);
-        });
+        below =
+            mirror_.read([&](const X11Mirror::Desktop& d) { return d.rootOrder.below(window); });
     bool created = false;
     {
         std::lock_guard lock(state_->mutex);

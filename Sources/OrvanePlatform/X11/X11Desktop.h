@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "Accessibility.h"
@@ -204,6 +205,19 @@ class X11Desktop final : public Accessibility,
     /// call back into the desktop.
     void forEachClient(bool withOverrideRedirect, std::optional<Pid> only,
                        const std::function<void(const X11WindowFacts&)>& visit);
+    /// The clients (override-redirect ones left out) whose WM_TRANSIENT_FOR names `owner`,
+    /// bottom to top, as `forEachClient` hands them.
+    void forEachDialogOf(xcb_window_t owner,
+                         const std::function<void(const X11WindowFacts&)>& visit);
+    /// Those of `order` that count as clients, handed to `visit`, the mirror held by the caller.
+    void visitClients(const X11Mirror::Desktop& d, bool withOverrideRedirect,
+                      const std::set<xcb_window_t>& own, const std::vector<xcb_window_t>& order,
+                      const std::function<void(const X11WindowFacts&)>& visit) const;
+    /// `windows` bottom to top, those not stacked left out.
+    static std::vector<xcb_window_t> inStackingOrder(
+        const X11Mirror::Desktop& d, const std::unordered_set<xcb_window_t>& windows);
+    /// Our own windows shown to readers.
+    std::set<xcb_window_t> ownWindowSet() const;
     /// What the mirror holds of `window`, once our writes to it are seen.
     std::optional<X11WindowFacts> windowFacts(xcb_window_t window);
     /// The window an element names, if it still exists and belongs to the element's process.
@@ -212,6 +226,12 @@ class X11Desktop final : public Accessibility,
     std::optional<X11WindowFacts> validWindow(
         const AXElement& element, std::pair<std::int32_t, std::int32_t>* origin = nullptr,
         bool seeOwnWrites = true);
+    /// The same, `read` handed the facts in place, the mirror held for reading (it must not
+    /// call back into the desktop); false for no such window.
+    bool withValidWindow(const AXElement& element,
+                         const std::function<void(const X11WindowFacts&)>& read,
+                         std::pair<std::int32_t, std::int32_t>* origin = nullptr,
+                         bool seeOwnWrites = true);
     xcb_window_t focusedTopLevel();
     /// The focused window of `pid`, else the one last focused or made main, else its
     /// frontmost shown one.
@@ -256,8 +276,7 @@ class X11Desktop final : public Accessibility,
     /// through the manager instead (true: nothing more to send); back in sight, a window
     /// parked so is mapped again and its transients come back.
     bool parkOrReturn(const X11WindowFacts& f, std::int32_t x, std::int32_t y);
-    /// The shown dialogs of `owner`; while this thread holds its writes, from an index of
-    /// every owner's made once for the batch.
+    /// The shown dialogs of `owner`, by id.
     std::vector<X11WindowFacts> shownTransientsOf(xcb_window_t owner);
     void parkTransients(xcb_window_t owner, std::int32_t x, std::int32_t y, std::int32_t width,
                         std::int32_t height);
@@ -286,6 +305,8 @@ class X11Desktop final : public Accessibility,
     /// Selects the events of windows of other clients and reads their facts into the mirror.
     void watchWindows(const std::vector<xcb_window_t>& windows);
     void rereadWindow(xcb_window_t window);
+    /// Stores facts just read in the mirror, and the states a placement steps aside for.
+    void storeFacts(std::vector<X11WindowFacts> facts);
     void readRootProperty(xcb_atom_t atom);
     /// Asks the server which top-level holds the focus.
     xcb_window_t readFocusedTopLevel();

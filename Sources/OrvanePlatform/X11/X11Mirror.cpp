@@ -5,23 +5,68 @@
 
 namespace orvane::platform {
 
-std::vector<xcb_window_t> X11Mirror::Desktop::stackingOrder() const {
-    if (windowManager) {
-        if (clientListStacking) return *clientListStacking;
-        if (clientList) return *clientList;
-    }
-    return rootOrder;
+void X11Mirror::Desktop::setClientList(bool stacking,
+                                       std::optional<std::vector<xcb_window_t>> list) {
+    (stacking ? clientListStacking_ : clientList_) = std::move(list);
+    const auto& order = clientListStacking_ ? clientListStacking_ : clientList_;
+    managerOrder_.assign(order ? *order : std::vector<xcb_window_t>{});
 }
 
 const X11WindowFacts* X11Mirror::Desktop::find(xcb_window_t window) const {
-    auto it = windows.find(window);
-    return it == windows.end() ? nullptr : &it->second;
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+X11WindowFacts* X11Mirror::Desktop::edit(xcb_window_t window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void X11Mirror::Desktop::store(X11WindowFacts facts) {
+    const xcb_window_t window = facts.window;
+    auto [it, fresh] = windows_.try_emplace(window);
+    if (!fresh) unindex(it->second);
+    it->second = std::move(facts);
+    index(it->second);
+}
+
+void X11Mirror::Desktop::erase(xcb_window_t window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    unindex(it->second);
+    windows_.erase(it);
+}
+
+const std::unordered_set<xcb_window_t>* X11Mirror::Desktop::windowsOf(Pid pid) const {
+    auto it = byProcess_.find(pid);
+    return it == byProcess_.end() ? nullptr : &it->second;
+}
+
+const std::unordered_set<xcb_window_t>* X11Mirror::Desktop::dialogsOf(xcb_window_t owner) const {
+    auto it = byOwner_.find(owner);
+    return it == byOwner_.end() ? nullptr : &it->second;
+}
+
+void X11Mirror::Desktop::index(const X11WindowFacts& facts) {
+    if (facts.pid) byProcess_[*facts.pid].insert(facts.window);
+    if (facts.transientFor != XCB_NONE) byOwner_[facts.transientFor].insert(facts.window);
+}
+
+void X11Mirror::Desktop::unindex(const X11WindowFacts& facts) {
+    auto drop = [&](auto& map, auto key) {
+        auto it = map.find(key);
+        if (it == map.end()) return;
+        it->second.erase(facts.window);
+        if (it->second.empty()) map.erase(it);
+    };
+    if (facts.pid) drop(byProcess_, *facts.pid);
+    if (facts.transientFor != XCB_NONE) drop(byOwner_, facts.transientFor);
 }
 
 void X11Mirror::Desktop::presentParked(xcb_window_t window, xcb_atom_t hiddenState) {
-    auto facts = windows.find(window);
-    if (facts == windows.end()) return;
-    X11WindowFacts& f = facts->second;
+    X11WindowFacts* found = edit(window);
+    if (!found) return;
+    X11WindowFacts& f = *found;
     auto entry = parked.find(window);
     // Parked by an earlier run of ours, and still iconic.
     if (entry == parked.end() && f.parkedAt && !f.viewable && f.isIconic())
@@ -99,79 +144,87 @@ bool X11Mirror::awaitHandled(std::uint32_t sequence, double seconds) const {
     return seen && !stopped_;
 }
 
+bool X11Mirror::Placement::awaitingAnswer() const {
+    return awaited && awaitedUntil > std::chrono::steady_clock::now();
+}
+
+bool X11Mirror::Placement::answeredWith(Extent asked, Extent now) const {
+    return answeredFor == asked && given == now;
+}
+
+bool X11Mirror::Placement::askedBefore(std::optional<Corner> at, std::optional<Extent> size) const {
+    if (!askedAt && !askedSize) return false;
+    return (!at || askedAt == at) && (!size || askedSize == size);
+}
+
+X11Mirror::Placement X11Mirror::placement(xcb_window_t window) const {
+    std::lock_guard lock(writesLock_);
+    auto it = placements_.find(window);
+    return it == placements_.end() ? Placement{} : it->second;
+}
+
 void X11Mirror::expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds,
                              std::optional<Extent> asked) {
     std::lock_guard lock(writesLock_);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(seconds));
+    auto& record = placements_[window];
     // A move that follows a resize before its answer came is answered with the size that
     // resize asked for.
-    if (auto it = unanswered_.find(window); !asked && it != unanswered_.end())
-        asked = it->second.asked;
-    unanswered_[window] = Unanswered{sequence, until, asked};
+    if (!asked && record.awaited) asked = record.awaitedSize;
+    record.awaited = sequence;
+    record.awaitedUntil = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    record.awaitedSize = asked;
 }
 
 void X11Mirror::answered(xcb_window_t window, std::optional<std::uint32_t> sequence,
                          std::optional<Extent> size) {
     {
         std::lock_guard lock(writesLock_);
-        auto it = unanswered_.find(window);
-        if (it == unanswered_.end() || (sequence && before(*sequence, it->second.sequence))) return;
-        if (it->second.asked && size)
-            sizeAnswers_[window] = SizeAnswer{*it->second.asked, *size};
-        else if (it->second.asked)
-            sizeAnswers_.erase(window);
-        unanswered_.erase(it);
+        auto it = placements_.find(window);
+        if (it == placements_.end() || !it->second.awaited) return;
+        auto& record = it->second;
+        if (sequence && before(*sequence, *record.awaited)) return;
+        if (record.awaitedSize) {
+            record.answeredFor = size ? record.awaitedSize : std::nullopt;
+            record.given = size;
+        }
+        record.awaited.reset();
+        record.awaitedSize.reset();
     }
     handledChanged_.notify_all();
 }
 
-bool X11Mirror::answeredWith(xcb_window_t window, Extent asked, Extent now) const {
-    std::lock_guard lock(writesLock_);
-    auto it = sizeAnswers_.find(window);
-    return it != sizeAnswers_.end() && it->second.asked == asked && it->second.given == now;
-}
-
-bool X11Mirror::awaitingAnswer(xcb_window_t window) const {
-    std::lock_guard lock(writesLock_);
-    auto it = unanswered_.find(window);
-    return it != unanswered_.end() && it->second.until > std::chrono::steady_clock::now();
-}
-
-void X11Mirror::noteAsked(xcb_window_t window,
-                          std::optional<std::pair<std::int32_t, std::int32_t>> at,
+void X11Mirror::noteAsked(xcb_window_t window, std::optional<Corner> at,
                           std::optional<Extent> size) {
     std::lock_guard lock(writesLock_);
-    auto& asked = asked_[window];
-    if (at) asked.at = at;
-    if (size) asked.size = size;
+    auto& record = placements_[window];
+    if (at) record.askedAt = at;
+    if (size) record.askedSize = size;
 }
 
-bool X11Mirror::askedBefore(xcb_window_t window,
-                            std::optional<std::pair<std::int32_t, std::int32_t>> at,
-                            std::optional<Extent> size) const {
+void X11Mirror::noteStates(xcb_window_t window, bool maximized, bool leftFullScreen) {
     std::lock_guard lock(writesLock_);
-    auto it = asked_.find(window);
-    if (it == asked_.end()) return false;
-    return (!at || it->second.at == at) && (!size || it->second.size == size);
-}
-
-void X11Mirror::noteLeftFullScreen(xcb_window_t window) {
-    std::lock_guard lock(writesLock_);
-    leftFullScreen_.insert(window);
+    auto it = placements_.find(window);
+    if (it == placements_.end()) {
+        if (!maximized && !leftFullScreen) return;
+        it = placements_.emplace(window, Placement{}).first;
+    }
+    it->second.maximized = maximized;
+    if (leftFullScreen) it->second.leftFullScreen = true;
 }
 
 bool X11Mirror::takeLeftFullScreen(xcb_window_t window) {
     std::lock_guard lock(writesLock_);
-    return leftFullScreen_.erase(window) > 0;
+    auto it = placements_.find(window);
+    if (it == placements_.end() || !it->second.leftFullScreen) return false;
+    it->second.leftFullScreen = false;
+    return true;
 }
 
 void X11Mirror::forget(xcb_window_t window) {
     std::lock_guard lock(writesLock_);
-    leftFullScreen_.erase(window);
-    sizeAnswers_.erase(window);
-    asked_.erase(window);
+    placements_.erase(window);
 }
 
 void X11Mirror::stop() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "X11/X11Monitor.h"
+#include "X11/X11StackOrder.h"
 #include "X11/X11WindowFacts.h"
 
 namespace orvane::platform {
@@ -32,14 +33,12 @@ namespace orvane::platform {
 /// own) when none has.
 class X11Mirror {
   public:
-    struct Desktop {
-        std::unordered_map<xcb_window_t, X11WindowFacts> windows;
+    class Desktop {
+      public:
         /// The root's children, bottom to top, as the server stacks them.
-        std::vector<xcb_window_t> rootOrder;
+        X11StackOrder rootOrder;
         bool windowManager = false;
         xcb_window_t windowManagerCheck = XCB_NONE;
-        /// The manager's client lists, bottom to top; none when it keeps none.
-        std::optional<std::vector<xcb_window_t>> clientListStacking, clientList;
         /// _NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP and _NET_WORKAREA of the root.
         xcb_window_t activeWindow = XCB_NONE;
         std::uint32_t currentDesktop = 0;
@@ -59,15 +58,57 @@ class X11Mirror {
         };
         std::unordered_map<xcb_window_t, Parked> parked;
 
+        /// The manager's client lists, bottom to top; none when it keeps none.
+        const std::optional<std::vector<xcb_window_t>>& clientListStacking() const {
+            return clientListStacking_;
+        }
+        const std::optional<std::vector<xcb_window_t>>& clientList() const { return clientList_; }
+        void setClientList(bool stacking, std::optional<std::vector<xcb_window_t>> list);
+
         /// Client windows bottom to top: the manager's stacking list, else the root's
         /// children.
-        std::vector<xcb_window_t> stackingOrder() const;
+        const std::vector<xcb_window_t>& stackingOrder() const { return stacking().list(); }
+        /// Where `window` stands in `stackingOrder()`; none when it is not there.
+        std::optional<std::size_t> stackPosition(xcb_window_t window) const {
+            return stacking().position(window);
+        }
+
+        /// The facts of every window read, by id.
+        const std::unordered_map<xcb_window_t, X11WindowFacts>& windows() const { return windows_; }
         const X11WindowFacts* find(xcb_window_t window) const;
+        /// Stores facts read afresh, in place of the window's old ones.
+        void store(X11WindowFacts facts);
+        void erase(xcb_window_t window);
+        /// The stored facts of `window` for a change that keeps its process and its owner
+        /// (geometry, mapping); null when it is not stored.
+        X11WindowFacts* edit(xcb_window_t window);
+        /// The stored windows of process `pid`, and those whose WM_TRANSIENT_FOR names
+        /// `owner`, in no order; null when there are none.
+        const std::unordered_set<xcb_window_t>* windowsOf(Pid pid) const;
+        const std::unordered_set<xcb_window_t>* dialogsOf(xcb_window_t owner) const;
+
         /// Makes the facts just stored for `window` tell what `parked` says of it; a window
         /// back on screen leaves `parked`.
         void presentParked(xcb_window_t window, xcb_atom_t hiddenState);
         /// The main monitor's top-left corner in root coordinates.
         std::pair<std::int32_t, std::int32_t> mainOrigin() const;
+
+      private:
+        const X11StackOrder& stacking() const {
+            return windowManager && (clientListStacking_ || clientList_) ? managerOrder_
+                                                                         : rootOrder;
+        }
+        void index(const X11WindowFacts& facts);
+        void unindex(const X11WindowFacts& facts);
+
+        std::unordered_map<xcb_window_t, X11WindowFacts> windows_;
+        /// Kept with `windows_`, so that a read of one process's windows or of one window's
+        /// dialogs costs what they number, not what the desktop does.
+        std::unordered_map<Pid, std::unordered_set<xcb_window_t>> byProcess_;
+        std::unordered_map<xcb_window_t, std::unordered_set<xcb_window_t>> byOwner_;
+        std::optional<std::vector<xcb_window_t>> clientListStacking_, clientList_;
+        /// The stacking list of the two, with its places.
+        X11StackOrder managerOrder_;
     };
 
     /// Runs `body` with the desktop held for reading; returns what it returns.
@@ -113,9 +154,41 @@ class X11Mirror {
         std::uint32_t width = 0, height = 0;
         bool operator==(const Extent&) const = default;
     };
+    using Corner = std::pair<std::int32_t, std::int32_t>;
+    /// What has passed between us and the window manager over one window: whether the
+    /// manager lets go of it, what our placements asked and what it answered.
+    struct Placement {
+        /// Letting go of a window of static gravity (unmaximising it, or its leaving full
+        /// screen), openbox puts its client where the frame stood and takes a placement to
+        /// its frame of before for one already carried out: the placement then goes by way
+        /// of a step aside. `maximized` holds while the window is; `leftFullScreen` until
+        /// the first placement since takes it (`takeLeftFullScreen`).
+        bool maximized = false, leftFullScreen = false;
+        /// What our last placement asked: the inside's corner (root coordinates) and the
+        /// client size, each when it asked for one.
+        std::optional<Corner> askedAt;
+        std::optional<Extent> askedSize;
+        /// The size last asked that the manager answered, and what it gave.
+        std::optional<Extent> answeredFor, given;
+        /// The request whose answer is awaited: the first configure notice of the window
+        /// not older than it, awaited until `awaitedUntil`; with the size it asked for.
+        std::optional<std::uint32_t> awaited;
+        std::chrono::steady_clock::time_point awaitedUntil;
+        std::optional<Extent> awaitedSize;
+
+        /// Whether a placement still waits for the manager's answer.
+        bool awaitingAnswer() const;
+        /// Whether the manager last answered a request for `asked` with `now`: the window's
+        /// best within that size (rounded to its steps), which asking again would not change.
+        bool answeredWith(Extent asked, Extent now) const;
+        /// Whether the last placement asked for the same corner (none: no corner) and the
+        /// same size (none: no size), each given.
+        bool askedBefore(std::optional<Corner> at, std::optional<Extent> size) const;
+    };
+    /// The record of `window` as it stands (empty for one never placed nor let go of).
+    Placement placement(xcb_window_t window) const;
     /// Records that request `sequence` asked the window manager to place `window` (at the
-    /// client size `asked`, when it asked for one); its answer is the first configure notice
-    /// of the window not older than the request, and none is awaited longer than `seconds`
+    /// client size `asked`, when it asked for one); none is awaited longer than `seconds`
     /// after the request.
     void expectAnswer(xcb_window_t window, std::uint32_t sequence, double seconds,
                       std::optional<Extent> asked = std::nullopt);
@@ -123,22 +196,13 @@ class X11Mirror {
     /// the client `size` (none: the window is gone, nothing will answer).
     void answered(xcb_window_t window, std::optional<std::uint32_t> sequence,
                   std::optional<Extent> size = std::nullopt);
-    /// Whether the manager last answered a request for `asked` with `now`: the window's
-    /// best within that size (rounded to its steps), which asking again would not change.
-    bool answeredWith(xcb_window_t window, Extent asked, Extent now) const;
-    /// Whether our last placement of `window` still waits for the manager's answer.
-    bool awaitingAnswer(xcb_window_t window) const;
-    /// Records what a placement of `window` asked the manager for: the inside's corner (root
-    /// coordinates) and the client size, each when it asked for one.
-    void noteAsked(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
-                   std::optional<Extent> size);
-    /// Whether the last placement of `window` asked for the same corner (none: no corner)
-    /// and the same size (none: no size), each given.
-    bool askedBefore(xcb_window_t window, std::optional<std::pair<std::int32_t, std::int32_t>> at,
-                     std::optional<Extent> size) const;
-    /// Records that `window` has left full screen (the event thread), and takes that
-    /// record back once, for the placement that follows (false when there is none).
-    void noteLeftFullScreen(xcb_window_t window);
+    /// Records what a placement of `window` asked the manager for, each when it asked.
+    void noteAsked(xcb_window_t window, std::optional<Corner> at, std::optional<Extent> size);
+    /// The states of `window` as the event thread last read them: maximised, and whether it
+    /// has just left full screen.
+    void noteStates(xcb_window_t window, bool maximized, bool leftFullScreen);
+    /// Takes the record that `window` has left full screen back, once, for the placement
+    /// that follows (false when there is none).
     bool takeLeftFullScreen(xcb_window_t window);
     /// Forgets `window`'s record (it is gone).
     void forget(xcb_window_t window);
@@ -156,23 +220,7 @@ class X11Mirror {
     std::optional<std::uint32_t> lastWrite_;                  ///< under `writesLock_`
     std::optional<std::uint32_t> lastStateWrite_;             ///< under `writesLock_`
     std::uint32_t handled_ = 0;                               ///< under `writesLock_`
-    struct Unanswered {
-        std::uint32_t sequence;
-        std::chrono::steady_clock::time_point until;
-        std::optional<Extent> asked;
-    };
-    std::unordered_map<xcb_window_t, Unanswered> unanswered_;  ///< under `writesLock_`
-    /// The size each window was last asked for, and what the manager gave it.
-    struct SizeAnswer {
-        Extent asked, given;
-    };
-    std::unordered_map<xcb_window_t, SizeAnswer> sizeAnswers_;  ///< under `writesLock_`
-    struct Asked {
-        std::optional<std::pair<std::int32_t, std::int32_t>> at;
-        std::optional<Extent> size;
-    };
-    std::unordered_map<xcb_window_t, Asked> asked_;    ///< under `writesLock_`
-    std::unordered_set<xcb_window_t> leftFullScreen_;  ///< under `writesLock_`
+    std::unordered_map<xcb_window_t, Placement> placements_;  ///< under `writesLock_`
     mutable std::vector<std::uint32_t> awaited_;  ///< each waiter's sequence, under `writesLock_`
     bool stopped_ = false;                        ///< under `writesLock_`
 };

@@ -17,6 +17,12 @@ void describeRect(std::ostream& out, const Rect& r) {
     out << r.x << "," << r.y << " " << r.width << "x" << r.height;
 }
 
+AXValue readTitle(X11Desktop& d, const AXElement& e) {
+    AXValue v;
+    d.copyAttribute(e, "AXTitle", v);
+    return v;
+}
+
 /// Everything the desktop answers that the mirror holds, as one comparable text.
 std::string everything(X11Desktop& d, const std::vector<Pid>& pids) {
     std::ostringstream out;
@@ -74,6 +80,16 @@ std::string everything(X11Desktop& d, const std::vector<Pid>& pids) {
                 else if (auto flag = axBool(v))
                     out << *flag;
             }
+            // Its dialogs, read from the owner.
+            AXValue children;
+            if (d.copyAttribute(w, "AXChildren", children) == AXError::success)
+                for (const auto& c : *axElements(children)) {
+                    WindowNumber dialog = 0;
+                    if (d.windowNumber(c, dialog) != AXError::success) continue;
+                    const AXValue title = readTitle(d, c);
+                    const auto* text = axString(title);
+                    out << " dialog " << dialog << " '" << (text ? *text : "") << "'";
+                }
             out << "\n";
         }
     }
@@ -88,18 +104,42 @@ TEST_F(X11MirrorTest, EveryReadEqualsAFreshReadAfterEachKindOfChange) {
         const char* change;
         std::function<void()> make;
     };
+    // Another client's requests, as a window manager or a toolkit sends them.
+    auto connection = X11Connection::open(server->display());
+    ASSERT_TRUE(connection.ok());
+    auto x = std::move(connection).value();
+    std::uint32_t a = 0, b = 0, c = 0, dialog = 0;
     auto ok = [](test::TestClientProcess& client, const std::string& line) {
         EXPECT_EQ(client.command(line), "ok") << line;
     };
     const std::vector<Step> steps{
         {"create",
          [&] {
-             editor.openWindow("A x=10 y=20 w=300 h=200 class=Editor title=Notes");
-             editor.openWindow("B x=400 y=50 w=300 h=200 class=Editor unmapped=1");
-             viewer.openWindow("C x=500 y=300 w=320 h=240 class=Viewer title=Photo");
+             a = editor.openWindow("A x=10 y=20 w=300 h=200 class=Editor title=Notes");
+             b = editor.openWindow("B x=400 y=50 w=300 h=200 class=Editor unmapped=1");
+             c = viewer.openWindow("C x=500 y=300 w=320 h=240 class=Viewer title=Photo");
              viewer.openWindow("Tip x=5 y=5 w=50 h=20 override=1");
          }},
         {"map", [&] { ok(editor, "map B"); }},
+        {"a dialog",
+         [&] { dialog = editor.openWindow("D x=40 y=40 w=200 h=100 transient=A title=Find"); }},
+        {"the dialog given to another owner",
+         [&] {
+             xcb_change_property(x->raw(), XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_TRANSIENT_FOR,
+                                 XCB_ATOM_WINDOW, 32, 1, &b);
+             x->flush();
+         }},
+        {"reparented into another client's window",
+         [&] {
+             xcb_reparent_window(x->raw(), c, a, 5, 5);
+             x->flush();
+         }},
+        {"reparented back to the root",
+         [&] {
+             xcb_reparent_window(x->raw(), c, x->root(), 500, 300);
+             x->flush();
+         }},
+        {"the dialog destroyed", [&] { ok(editor, "destroy D"); }},
         {"move", [&] { ok(editor, "move A 700 400"); }},
         {"resize", [&] { ok(viewer, "resize C 640 480"); }},
         {"restack", [&] { ok(editor, "raise A"); }},
