@@ -3,12 +3,14 @@
 // prepared, the swipe's warm-up done, the trim after start-up made). The total is
 // /proc/<pid>/smaps_rollup's Rss; the counters split /proc/<pid>/smaps by what holds the
 // pages, and the label names the threads and the largest libraries, so that a later round
-// reads the same figures the same way.
+// reads the same figures the same way. `voice_module` is 1 when the voice module was opened,
+// which nothing here should do: nobody spoke.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +37,7 @@ struct Resident {
     long long fonts = 0;         // font files and fontconfig's caches
     long long other = 0;
     std::map<std::string, long long> byLibrary;
+    bool voiceModule = false;  // opened on the first hearing only
     int threads = 0;
     std::map<std::string, int> threadNames;
 };
@@ -84,6 +87,7 @@ Resident resident(int pid, const std::string& program) {
             r.fonts += kb;
         else if (name.find(".so") != std::string::npos) {
             r.libraries += kb;
+            r.voiceModule = r.voiceModule || file == "orvane-voice.so";
             r.byLibrary[file.substr(0, file.find(".so"))] += kb;
         } else
             r.other += kb;
@@ -129,6 +133,10 @@ void BM_X11DaemonResidentMemory(benchmark::State& state) {
         // pictures, the trim after it) is over by then.
         std::this_thread::sleep_for(std::chrono::seconds(8));
         r = resident(pid, std::filesystem::canonical(test::builtPath(ORVANE_DAEMON), ec).string());
+        // ORVANE_BENCH_SMAPS=<path> keeps the whole map read, for ranking by mapping.
+        if (const char* keep = std::getenv("ORVANE_BENCH_SMAPS"))
+            std::ofstream(std::string(keep) + (withInterface ? ".interface" : ".headless"))
+                << std::ifstream("/proc/" + std::to_string(pid) + "/smaps").rdbuf();
         state.SetIterationTime(1);
     }
     const auto mb = [](long long kb) { return static_cast<double>(kb) / 1024.0; };
@@ -140,6 +148,7 @@ void BM_X11DaemonResidentMemory(benchmark::State& state) {
     state.counters["shm_MB"] = mb(r.sharedMemory);
     state.counters["fonts_MB"] = mb(r.fonts);
     state.counters["other_MB"] = mb(r.other);
+    state.counters["voice_module"] = r.voiceModule ? 1 : 0;
     state.SetLabel(label(r));
 }
 BENCHMARK(BM_X11DaemonResidentMemory)

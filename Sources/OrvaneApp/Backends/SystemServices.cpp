@@ -3,11 +3,12 @@
 #include <string>
 
 #include "Audio/AlsaAudioDevices.h"
-#include "Audio/SndfileAudioFiles.h"
 #include "Diagnostics/InputTrace.h"
 #include "Null/MissingSpeechModelLibrary.h"
 #include "Posix/PsiMemoryPressure.h"
-#include "Speech/PocketsphinxRecognizer.h"
+#include "VoiceStack/LoadedAudioFiles.h"
+#include "VoiceStack/LoadedSpeechRecognizer.h"
+#include "VoiceStack/VoiceStackModule.h"
 
 namespace orvane {
 
@@ -24,9 +25,11 @@ void SystemServices::connect(platform::Platform& platform) {
     platform.memoryPressure = memoryPressure_.get();
     auto trace = [](const std::string& line) { InputTrace::shared().log([&] { return line; }); };
     audioDevices_ = std::make_unique<platform::AlsaAudioDevices>(trace);
-    audioFiles_ = std::make_unique<platform::SndfileAudioFiles>();
-    recognizer_ = std::make_unique<platform::PocketsphinxRecognizer>(
-        platform::PocketsphinxRecognizer::Options{"", 0.01, trace}, *audioFiles_);
+    // Sound files and the recogniser open the voice module when first used.
+    const auto voiceModule = platform::VoiceStackModule::besideProgram();
+    audioFiles_ = std::make_unique<platform::LoadedAudioFiles>(voiceModule);
+    recognizer_ = std::make_unique<platform::LoadedSpeechRecognizer>(
+        voiceModule, platform::PocketsphinxRecognizer::Options{"", 0.01, trace}, *audioFiles_);
     speechModels_ = std::make_unique<platform::MissingSpeechModelLibrary>();
     platform.audioDevices = audioDevices_.get();
     platform.audioFiles = audioFiles_.get();

@@ -9,8 +9,9 @@ namespace orvane {
 
 /// What the backends over a real system share: preferences in files of the user's
 /// configuration folder (written behind), and, once the platform is made, the kernel's memory
-/// pressure and the microphones, sound files and recognisers of spoken commands (ALSA,
-/// libsndfile, pocketsphinx; the second recogniser's model exists nowhere on this system).
+/// pressure and the microphones, sound files and recognisers of spoken commands (ALSA, and
+/// libsndfile and pocketsphinx in the voice module, opened on first use; the second
+/// recogniser's model exists nowhere on this system).
 class SystemServices {
   public:
     explicit SystemServices(platform::Runtime& runtime);
