@@ -29,18 +29,19 @@ namespace {
 using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
 // The window's fill, the theme's light window background.
 constexpr std::uint32_t windowFill = 0xededed;
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 // The keys of Xvfb's default keymap.
 constexpr xcb_keycode_t returnKey = 36, downKey = 116, rightKey = 114;
 
 class X11AppPinsProcessTest : public test::X11DaemonFixture {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     void SetUp() override {
         ASSERT_TRUE(startServer(screenWidth, screenHeight));
         ASSERT_TRUE(startClient());

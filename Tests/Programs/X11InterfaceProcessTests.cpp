@@ -44,13 +44,6 @@ using testing::waitUntil;
 
 constexpr double screenHeight = 1080;
 
-struct ClientWindow {
-    std::string name;
-    uint32_t id = 0;
-    std::uint32_t color = 0;
-    test::TestClientProcess* process = nullptr;  ///< the client that opened it
-};
-
 std::string hex(std::uint32_t rgb) {
     std::ostringstream text;
     text << std::hex << rgb;
@@ -138,6 +131,13 @@ int distance(std::uint32_t a, std::uint32_t b) {
 class X11InterfaceProcessTest : public test::X11DaemonFixture,
                                 public ::testing::WithParamInterface<bool> {
   protected:
+    struct ClientWindow {
+        std::string name;
+        uint32_t id = 0;
+        std::uint32_t color = 0;
+        test::TestClientProcess* process = nullptr;  ///< the client that opened it
+    };
+
     void SetUp() override {
         ASSERT_TRUE(startServer(1920, 1080, true));
         if (GetParam()) {

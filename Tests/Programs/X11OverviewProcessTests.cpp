@@ -33,16 +33,15 @@ namespace {
 using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
-
-struct Point {
-    double x = 0, y = 0;
-};
-
 /// With a compositing manager (true) and without one.
 class X11OverviewProcessTest : public test::X11DaemonFixture,
                                public ::testing::WithParamInterface<bool> {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Point {
+        double x = 0, y = 0;
+    };
+
     void SetUp() override {
         ASSERT_TRUE(startServer(screenWidth, screenHeight));
         if (GetParam()) {

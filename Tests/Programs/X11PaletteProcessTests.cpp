@@ -26,17 +26,16 @@ namespace {
 
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
-
-struct Mapped {
-    xcb_window_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 /// With a compositing manager (true) and without one.
 class X11PaletteProcessTest : public test::X11DaemonFixture,
                               public ::testing::WithParamInterface<bool> {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Mapped {
+        xcb_window_t id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     void SetUp() override {
         ASSERT_TRUE(startServer(screenWidth, screenHeight));
         if (GetParam()) {

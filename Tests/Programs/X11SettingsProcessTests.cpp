@@ -27,17 +27,16 @@ namespace {
 using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1920, screenHeight = 1080;
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 enum class Desktop { plain, compositing, windowManager };
 
 class X11SettingsProcessTest : public test::X11DaemonFixture,
                                public ::testing::WithParamInterface<Desktop> {
   protected:
+    static constexpr int screenWidth = 1920, screenHeight = 1080;
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     void SetUp() override {
         if (GetParam() == Desktop::windowManager && !test::WindowManagerProcess::available())
             GTEST_SKIP() << "openbox is not installed";

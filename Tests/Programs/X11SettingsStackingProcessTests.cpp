@@ -31,14 +31,14 @@ namespace {
 using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1920, screenHeight = 1080;
-
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
 class X11SettingsStackingProcessTest : public test::X11DaemonFixture {
   protected:
+    static constexpr int screenWidth = 1920, screenHeight = 1080;
+
     void SetUp() override {
         if (!test::WindowManagerProcess::available()) GTEST_SKIP() << "openbox is not installed";
         ASSERT_TRUE(startServer(screenWidth, screenHeight));
