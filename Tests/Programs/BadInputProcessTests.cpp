@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,12 @@
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/FileSizeLimit.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane {
 namespace {
 
 using testing::SocketDirectory;
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
@@ -144,7 +137,7 @@ TEST_F(BadInputProcessTest, ACheckpointHoldingANULIsUnreadableAndKept) {
         daemon.signal(SIGTERM);
         ASSERT_EQ(daemon.waitForExit(), 0);
     }
-    const std::string good = readFile(checkpoint());
+    const std::string good = testing::readFileText(checkpoint());
     ASSERT_NE(good.find("\"Kept\""), std::string::npos);
     const std::string nul(1, '\0');
     for (const std::string& damaged : {good + nul + "garbage", good + nul}) {
@@ -154,7 +147,7 @@ TEST_F(BadInputProcessTest, ACheckpointHoldingANULIsUnreadableAndKept) {
         EXPECT_EQ(daemon.waitForExit(), 1);
         EXPECT_EQ(daemon.errors().rfind("Tindra couldn\u2019t open your saved session\n", 0), 0u)
             << daemon.errors();
-        EXPECT_EQ(readFile(checkpoint()), damaged);
+        EXPECT_EQ(testing::readFileText(checkpoint()), damaged);
     }
 }
 
@@ -196,7 +189,7 @@ TEST_F(BadInputProcessTest, AFullDiskIsSaidOnStandardErrorAndTheAuditCallsTheChe
         << errors;
     daemon->signal(SIGTERM);
     EXPECT_EQ(daemon->waitForExit(), 0);
-    EXPECT_NE(readFile(checkpoint()).find("\"" + original + "\""), std::string::npos);
+    EXPECT_NE(testing::readFileText(checkpoint()).find("\"" + original + "\""), std::string::npos);
 }
 
 }  // namespace

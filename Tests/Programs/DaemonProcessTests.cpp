@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +28,6 @@ namespace orvane {
 namespace {
 
 using testing::SocketDirectory;
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 /// The daemon of this build, run by the tests of this file.
 class DaemonProcess : public test::DaemonProcess {
@@ -110,7 +102,7 @@ TEST_F(DaemonProcessTest, ACorruptCheckpointIsReportedExactlyAndNothingStarts) {
     EXPECT_EQ(errors.substr(errors.size() - tail.size()), tail);
     EXPECT_EQ(daemon.output(), "");
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
-    EXPECT_EQ(readFile(dataDir() + "/checkpoint.json"), "{\"broken\":");
+    EXPECT_EQ(testing::readFileText(dataDir() + "/checkpoint.json"), "{\"broken\":");
 }
 
 // The autosave's flush at shutdown is covered in process by the controller's tests: with the
@@ -137,7 +129,8 @@ TEST_F(DaemonProcessTest, SigtermFlushesThePendingCheckpointAndExits0) {
     ASSERT_TRUE(created.value().ok) << created.value().error.value_or("");
     daemon.signal(SIGTERM);
     EXPECT_EQ(daemon.waitForExit(), 0);
-    EXPECT_NE(readFile(dataDir() + "/checkpoint.json").find("\"Later\""), std::string::npos);
+    EXPECT_NE(testing::readFileText(dataDir() + "/checkpoint.json").find("\"Later\""),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 }
 

@@ -14,6 +14,7 @@
 #include "TestSupport/BuiltPath.h"
 #include "TestSupport/DaemonProcess.h"
 #include "TestSupport/SocketTestSupport.h"
+#include "TestSupport/TemporaryDirectory.h"
 
 namespace orvane {
 namespace {
@@ -21,14 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::SocketDirectory;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 /// The width and height in a PNG file's header; none for a file that is not a PNG.
 std::optional<std::pair<int, int>> pngSize(const fs::path& path) {
-    const std::string bytes = readFile(path);
+    const std::string bytes = testing::readFileText(path);
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0)
         return std::nullopt;
     auto number = [&](std::size_t at) {
@@ -95,10 +91,10 @@ TEST_F(ShowcaseExportProcessTest, EveryShowcaseBecomesFramesWithoutADisplay) {
     }
     // The frames move: a still of the centre stage at rest and at 3.0 s differ, and so do two
     // voice scenes at the same instant.
-    EXPECT_NE(readFile(out / "centre-stage" / "frame-0000.png"),
-              readFile(out / "centre-stage" / "frame-0090.png"));
-    EXPECT_NE(readFile(out / "voice-work" / "frame-0120.png"),
-              readFile(out / "voice-overview" / "frame-0120.png"));
+    EXPECT_NE(testing::readFileText(out / "centre-stage" / "frame-0000.png"),
+              testing::readFileText(out / "centre-stage" / "frame-0090.png"));
+    EXPECT_NE(testing::readFileText(out / "voice-work" / "frame-0120.png"),
+              testing::readFileText(out / "voice-overview" / "frame-0120.png"));
 }
 
 TEST_F(ShowcaseExportProcessTest, TheGalleryStillAndAnUnwritableFolder) {

@@ -20,64 +20,36 @@
 
 #include "Chrome/TabBarLayout.h"
 #include "Geometry/PaneLayoutEngine.h"
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
+using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
 // The window's fill, the theme's light window background.
 constexpr std::uint32_t windowFill = 0xededed;
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 // The keys of Xvfb's default keymap.
 constexpr xcb_keycode_t returnKey = 36, downKey = 116, rightKey = 114;
 
-class X11AppPinsProcessTest : public ::testing::Test {
+class X11AppPinsProcessTest : public test::X11DaemonFixture {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     void SetUp() override {
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(startServer(screenWidth, screenHeight));
+        ASSERT_TRUE(startClient());
         window = client->openWindow("Notes color=3366aa");
         ASSERT_NE(window, 0u);
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(
-            waitUntil([&] { return state().windows.size() == 1; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(startDaemon());
+        ASSERT_TRUE(holdsWindows(1));
     }
-    void TearDown() override {
-        daemon.reset();
-        client.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     std::string title(xcb_window_t w) {
         auto* reply = xcb_get_property_reply(
@@ -141,11 +113,6 @@ class X11AppPinsProcessTest : public ::testing::Test {
         std::free(image);
         return out;
     }
-    static bool near(std::uint32_t a, std::uint32_t b, int tolerance = 12) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
-        return true;
-    }
     /// The middle height of the first unpin button in the window (its filled disc, 14 points
     /// wide at the rows' right end, the form's padding of 20 beside it): the first line where
     /// seven pixels about the disc's middle all differ from the window's fill. None without.
@@ -161,10 +128,7 @@ class X11AppPinsProcessTest : public ::testing::Test {
         return std::nullopt;
     }
     void click(int px, int py) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        X11DaemonFixture::click(px, py);
         std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -215,18 +179,7 @@ class X11AppPinsProcessTest : public ::testing::Test {
     /// Asked at most every 50 ms, so that it seldom stands in the way of the grab it waits for.
     bool keyboardGrabbedElsewhere() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        auto* reply =
-            xcb_grab_keyboard_reply(x,
-                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
-        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
-            xcb_flush(x);
-        }
-        std::free(reply);
-        return held;
+        return keyboardIsHeld();
     }
     void key(xcb_keycode_t code) {
         xcb_test_fake_input(x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root, 0, 0, 0);
@@ -265,12 +218,6 @@ class X11AppPinsProcessTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    SocketDirectory folder;
-    std::unique_ptr<test::XvfbServer> server;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
-    std::unique_ptr<test::TestClientProcess> client;
-    std::unique_ptr<test::DaemonProcess> daemon;
     uint32_t window = 0;
 };
 

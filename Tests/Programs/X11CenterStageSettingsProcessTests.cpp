@@ -31,15 +31,16 @@ using testing::requestOrFail;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1920, screenHeight = 1080;
-constexpr int windowWidth = 960, windowHeight = 720;
-constexpr int windowX = (screenWidth - windowWidth) / 2,
-              windowY = (screenHeight - windowHeight) / 2;
 /// The default accent, the slider's filled track.
 constexpr std::uint32_t accent = 0x007aff;
 
 class X11CenterStageSettingsProcessTest : public ::testing::Test {
   protected:
+    static constexpr int screenWidth = 1920, screenHeight = 1080;
+    static constexpr int windowWidth = 960, windowHeight = 720;
+    static constexpr int windowX = (screenWidth - windowWidth) / 2,
+                         windowY = (screenHeight - windowHeight) / 2;
+
     void SetUp() override {
         std::string error;
         server = test::XvfbServer::start(screenWidth, screenHeight, &error);

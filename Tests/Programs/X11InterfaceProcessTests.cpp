@@ -31,39 +31,18 @@
 #include "Reducer/StateReducer+Queries.h"
 #include "Socket/UnixSocketClient.h"
 #include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
 #include "TestSupport/PNGReading.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
+using test::near;
 using testing::waitUntil;
 
 constexpr double screenHeight = 1080;
-
-struct ClientWindow {
-    std::string name;
-    uint32_t id = 0;
-    std::uint32_t color = 0;
-    test::TestClientProcess* process = nullptr;  ///< the client that opened it
-};
-
-/// Each channel within `tolerance`.
-bool near(std::uint32_t rgb, std::uint32_t expected, int tolerance = 12) {
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((rgb >> shift) & 0xFF);
-        const int b = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - b) > tolerance) return false;
-    }
-    return true;
-}
 
 std::string hex(std::uint32_t rgb) {
     std::ostringstream text;
@@ -149,38 +128,30 @@ int distance(std::uint32_t a, std::uint32_t b) {
 }
 
 /// Runs with a compositing manager (true) and without one.
-class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
+class X11InterfaceProcessTest : public test::X11DaemonFixture,
+                                public ::testing::WithParamInterface<bool> {
   protected:
+    struct ClientWindow {
+        std::string name;
+        uint32_t id = 0;
+        std::uint32_t color = 0;
+        test::TestClientProcess* process = nullptr;  ///< the client that opened it
+    };
+
     void SetUp() override {
-        std::string error;
-        server = test::XvfbServer::start(1920, 1080, &error);
-        ASSERT_TRUE(server) << error;
-        ASSERT_TRUE(server->splitIntoTwoMonitors());
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        ASSERT_TRUE(startServer(1920, 1080, true));
         if (GetParam()) {
             ASSERT_TRUE(startCompositor())
                 << "xcompmgr is needed (the interface's panels are translucent) and did not "
-                   "start compositing on "
-                << server->display();
+                   "start compositing";
         }
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(startClient());
     }
 
     void TearDown() override {
         daemon.reset();
-        client.reset();
         otherClients.clear();
-        compositor.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    bool startCompositor() {
-        compositor = test::CompositorProcess::start(server->display());
-        return compositor != nullptr;
+        X11DaemonFixture::TearDown();
     }
 
     /// Opens a window through `process`, the fixture's client unless given: each client
@@ -202,17 +173,10 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
         return otherClients.back().get();
     }
 
-    /// The daemon as `./dev run` starts it on an X session (`--backend x11`, its interface
-    /// on), on a socket and data folder of its own.
+    /// The daemon, once its model holds every window opened so far.
     void startDaemon() {
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(waitUntil([&] { return state().windows.size() == windows.size(); },
-                              std::chrono::seconds(10)));
+        ASSERT_TRUE(X11DaemonFixture::startDaemon());
+        ASSERT_TRUE(holdsWindows(windows.size()));
     }
 
     /// Points a quarter into each window's frame, four a window in the order of `windows`.
@@ -264,21 +228,6 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
         return true;
     }
 
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
-
-    void tileEveryDisplay() {
-        for (const auto& display : state().displays) {
-            auto answer = request(commands::SetDisplayMode{display.uuid, DisplayMode::tiled});
-            ASSERT_TRUE(answer.ok) << answer.error.value_or("");
-        }
-    }
-
     std::optional<Rect> geometry(const ClientWindow& window) {
         std::istringstream answer(window.process->command("geometry " + window.name));
         std::string word, name;
@@ -307,22 +256,6 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
                 return true;
             },
             std::chrono::seconds(10));
-    }
-
-    /// The root's pixel at (x, y) as 0xRRGGBB: what the compositing manager shows there.
-    std::uint32_t pixelAt(int px, int py) {
-        auto* image = xcb_get_image_reply(
-            x,
-            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(px),
-                          static_cast<std::int16_t>(py), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t rgb = 0xFFFFFFFF;
-        if (image && xcb_get_image_data_length(image) >= 4) {
-            const auto* d = xcb_get_image_data(image);
-            rgb = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
-        }
-        std::free(image);
-        return rgb;
     }
 
     /// The height of the topmost shown window under `at`; 0 when there is none.
@@ -368,14 +301,6 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
     int heightOfTopmostAt(Point at) {
         auto top = topmostAt(at);
         return top ? static_cast<int>(top->second.height) : 0;
-    }
-
-    /// The window that holds the X input focus now.
-    xcb_window_t inputFocus() {
-        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return focus;
     }
 
     /// The active tab of the pane in the daemon's model; -1 when the pane has no bar.
@@ -537,15 +462,8 @@ class X11InterfaceProcessTest : public ::testing::TestWithParam<bool> {
         return pictures;
     }
 
-    SocketDirectory folder;
-    std::unique_ptr<test::XvfbServer> server;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = XCB_NONE;
-    std::unique_ptr<test::CompositorProcess> compositor;
-    std::unique_ptr<test::TestClientProcess> client;
     std::vector<std::unique_ptr<test::TestClientProcess>> otherClients;
     std::vector<ClientWindow> windows;
-    std::unique_ptr<test::DaemonProcess> daemon;
 };
 
 TEST_P(X11InterfaceProcessTest, TwoTabsOfAPaneShowABarWhereTheLayoutPutsItAndAClickSelects) {

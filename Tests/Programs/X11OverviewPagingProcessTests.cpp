@@ -22,20 +22,14 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/StartupCover.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
+using test::near;
 using testing::waitUntil;
 
 constexpr int screenWidth = 1920, screenHeight = 1080, monitorWidth = 960;
@@ -44,12 +38,6 @@ constexpr int columnInset = 40;
 
 std::uint32_t rgb(const std::uint8_t* pixel) {
     return std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[0];
-}
-
-bool near(std::uint32_t a, std::uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
-    return true;
 }
 
 struct Client {
@@ -180,23 +168,15 @@ class PanelWatch {
 };
 
 /// With a compositing manager (true) and without one.
-class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
+class X11OverviewPagingProcessTest : public test::X11DaemonFixture,
+                                     public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        ASSERT_TRUE(server->splitIntoTwoMonitors());
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        ASSERT_TRUE(startServer(screenWidth, screenHeight, true));
         if (GetParam()) {
-            compositor = test::CompositorProcess::start(server->display());
-            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+            ASSERT_TRUE(startCompositor());
         }
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(startClient());
         // One window a monitor on each workspace.
         const Client made[] = {{0, 0x3366aa, "1"}, {0, 0xaa3322, "1"}, {0, 0x30a050, "2"},
                                {0, 0xc0a020, "2"}, {0, 0x8030a0, "3"}, {0, 0x20a0a0, "3"}};
@@ -209,18 +189,11 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
             ASSERT_NE(c.id, 0u);
             clients.push_back(c);
         }
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(waitUntil([&] { return state().windows.size() == clients.size(); },
-                              std::chrono::seconds(10)));
+        ASSERT_TRUE(startDaemon());
+        ASSERT_TRUE(holdsWindows(clients.size()));
         for (const char* workspace : {"3", "2", "1"}) {
             ASSERT_TRUE(request(commands::SwitchWorkspace{workspace}).ok);
-            for (const auto& display : state().displays)
-                ASSERT_TRUE(request(commands::SetDisplayMode{display.uuid, DisplayMode::tiled}).ok);
+            ASSERT_NO_FATAL_FAILURE(tileEveryDisplay());
         }
         for (const Client& c : clients) {
             if (c.workspace != "1") {
@@ -228,18 +201,6 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
             }
         }
     }
-    void TearDown() override {
-        daemon.reset();
-        client.reset();
-        compositor.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     /// The root's children bottom to top, with whether each is viewable.
     std::vector<std::pair<xcb_window_t, bool>> stacking() {
@@ -286,12 +247,6 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
         }
         return above;
     }
-    xcb_window_t inputFocus() {
-        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return focus;
-    }
     bool opaque(xcb_window_t window) {
         auto* reply =
             xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 22, "_NET_WM_WINDOW_OPACITY"), nullptr);
@@ -302,17 +257,6 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
         const bool none = property && property->type == XCB_NONE;
         std::free(property);
         return none;
-    }
-    std::uint32_t pixelAt(int px, int py) {
-        auto* image = xcb_get_image_reply(
-            x,
-            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(px),
-                          static_cast<std::int16_t>(py), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t color = 0xFFFFFFFF;
-        if (image && xcb_get_image_data_length(image) >= 4) color = rgb(xcb_get_image_data(image));
-        std::free(image);
-        return color;
     }
     /// The middles of the pills on the left monitor's strip, in order: runs of the row at
     /// least 30 pixels long that differ from the backdrop at its left end (the freeze switch
@@ -337,23 +281,9 @@ class X11OverviewPagingProcessTest : public ::testing::TestWithParam<bool> {
         std::free(image);
         return middles;
     }
-    void click(int px, int py) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
-    }
 
     /// The middle row of the workspace strip (no menu band: the strip's gap, then the pill).
     static constexpr int stripRow = 22 + 15;
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<test::CompositorProcess> compositor;
-    std::unique_ptr<test::TestClientProcess> client;
-    std::unique_ptr<test::DaemonProcess> daemon;
-    SocketDirectory folder;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
     std::vector<Client> clients;
 };
 

@@ -22,71 +22,39 @@
 #include <vector>
 
 #include "Overview/OverviewLayout.h"
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/StartupCover.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 #include "TextSystem.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
+using test::near;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
-
-struct Point {
-    double x = 0, y = 0;
-};
-
 /// With a compositing manager (true) and without one.
-class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
+class X11OverviewProcessTest : public test::X11DaemonFixture,
+                               public ::testing::WithParamInterface<bool> {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Point {
+        double x = 0, y = 0;
+    };
+
     void SetUp() override {
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        ASSERT_TRUE(startServer(screenWidth, screenHeight));
         if (GetParam()) {
-            compositor = test::CompositorProcess::start(server->display());
-            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+            ASSERT_TRUE(startCompositor());
         }
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(startClient());
         blue = client->openWindow("First color=3366aa");
         red = client->openWindow("Second color=aa3322");
         ASSERT_NE(blue, 0u);
         ASSERT_NE(red, 0u);
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(
-            waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(startDaemon());
+        ASSERT_TRUE(holdsWindows(2));
     }
-    void TearDown() override {
-        daemon.reset();
-        client.reset();
-        compositor.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     /// Our shown override-redirect windows the size of the monitor.
     std::vector<xcb_window_t> overviewWindows() {
@@ -125,21 +93,6 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
             },
             std::chrono::seconds(15));
     }
-    /// Another client (the Overview's panel) holds the keyboard: our own grab is refused.
-    bool keyboardIsHeld() {
-        auto* reply =
-            xcb_grab_keyboard_reply(x,
-                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
-        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
-            xcb_flush(x);
-        }
-        std::free(reply);
-        return held;
-    }
     bool closed() {
         return waitUntil([&] { return overviewWindows().empty(); }, std::chrono::seconds(5));
     }
@@ -155,35 +108,10 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
     }
     /// The root's pixel at (x, y) as 0xRRGGBB: what the compositing manager shows there.
     std::uint32_t pixelAt(Point at) {
-        auto* image = xcb_get_image_reply(
-            x,
-            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(at.x),
-                          static_cast<std::int16_t>(at.y), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t rgb = 0xFFFFFFFF;
-        if (image && xcb_get_image_data_length(image) >= 4) {
-            const auto* d = xcb_get_image_data(image);
-            rgb = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
-        }
-        std::free(image);
-        return rgb;
-    }
-    static bool near(std::uint32_t a, std::uint32_t b) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
-        return true;
+        return X11DaemonFixture::pixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
     }
     void click(Point at) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
-                            static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
-    }
-    void tap(std::uint8_t key) {
-        xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
+        X11DaemonFixture::click(static_cast<int>(at.x), static_cast<int>(at.y));
     }
     void moveTo(Point at) {
         xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
@@ -268,20 +196,7 @@ class X11OverviewProcessTest : public ::testing::TestWithParam<bool> {
         std::free(tree);
         return count;
     }
-    xcb_window_t inputFocus() {
-        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return focus;
-    }
 
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<test::CompositorProcess> compositor;
-    std::unique_ptr<test::TestClientProcess> client;
-    std::unique_ptr<test::DaemonProcess> daemon;
-    SocketDirectory folder;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
     std::uint32_t blue = 0, red = 0;
 };
 

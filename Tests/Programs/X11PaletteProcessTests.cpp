@@ -18,67 +18,34 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
-
-struct Mapped {
-    xcb_window_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 /// With a compositing manager (true) and without one.
-class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
+class X11PaletteProcessTest : public test::X11DaemonFixture,
+                              public ::testing::WithParamInterface<bool> {
   protected:
-    void SetUp() override {
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        if (GetParam()) {
-            compositor = test::CompositorProcess::start(server->display());
-            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
-        }
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
-        ASSERT_NE(client->openWindow("Editor color=3366aa"), 0u);
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(
-            waitUntil([&] { return state().windows.size() == 1; }, std::chrono::seconds(10)));
-    }
-    void TearDown() override {
-        daemon.reset();
-        client.reset();
-        compositor.reset();
-        if (x) xcb_disconnect(x);
-    }
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+    struct Mapped {
+        xcb_window_t id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
 
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
+    void SetUp() override {
+        ASSERT_TRUE(startServer(screenWidth, screenHeight));
+        if (GetParam()) {
+            ASSERT_TRUE(startCompositor());
+        }
+        ASSERT_TRUE(startClient());
+        ASSERT_NE(client->openWindow("Editor color=3366aa"), 0u);
+        ASSERT_TRUE(startDaemon());
+        ASSERT_TRUE(holdsWindows(1));
     }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     /// The shown top-level windows of the palette's size.
     std::vector<Mapped> paletteWindows() {
@@ -100,11 +67,6 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
         std::free(tree);
         return found;
     }
-    void tap(std::uint8_t key) {
-        xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
-    }
     /// Asks for the palette until it shows: a request that comes before the interface's
     /// start-up has made the palette is answered and does nothing.
     bool showPalette() {
@@ -122,35 +84,12 @@ class X11PaletteProcessTest : public ::testing::TestWithParam<bool> {
             },
             std::chrono::seconds(10));
     }
-    /// Another client (the palette) holds the keyboard: our own grab is refused.
-    bool keyboardIsHeld() {
-        auto* reply =
-            xcb_grab_keyboard_reply(x,
-                                    xcb_grab_keyboard(x, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
-        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
-            xcb_flush(x);
-        }
-        std::free(reply);
-        return held;
-    }
     std::string activeName() {
         const OrvaneState now = state();
         for (const auto& workspace : now.workspaces)
             if (workspace.id == now.activeWorkspaceID) return workspace.name;
         return "";
     }
-
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<test::CompositorProcess> compositor;
-    std::unique_ptr<test::TestClientProcess> client;
-    std::unique_ptr<test::DaemonProcess> daemon;
-    SocketDirectory folder;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
 };
 
 TEST_P(X11PaletteProcessTest, ShowPaletteThenTypingAWorkspacesNameAndReturnSwitchesToIt) {

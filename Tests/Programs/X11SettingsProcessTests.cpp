@@ -17,67 +17,38 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
 #include "TestSupport/X11/StartupCover.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
-using testing::SocketDirectory;
+using test::near;
 using testing::waitUntil;
-
-constexpr int screenWidth = 1920, screenHeight = 1080;
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 enum class Desktop { plain, compositing, windowManager };
 
-class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
+class X11SettingsProcessTest : public test::X11DaemonFixture,
+                               public ::testing::WithParamInterface<Desktop> {
   protected:
+    static constexpr int screenWidth = 1920, screenHeight = 1080;
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     void SetUp() override {
         if (GetParam() == Desktop::windowManager && !test::WindowManagerProcess::available())
             GTEST_SKIP() << "openbox is not installed";
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        ASSERT_TRUE(startServer(screenWidth, screenHeight));
         if (GetParam() == Desktop::compositing) {
-            compositor = test::CompositorProcess::start(server->display());
-            ASSERT_TRUE(compositor) << "xcompmgr did not start on " << server->display();
+            ASSERT_TRUE(startCompositor());
         }
         if (GetParam() == Desktop::windowManager) {
-            windowManager = test::WindowManagerProcess::start(server->display());
-            ASSERT_TRUE(windowManager) << "openbox did not start on " << server->display();
+            ASSERT_TRUE(startWindowManager());
         }
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
+        ASSERT_TRUE(startDaemon());
     }
-    void TearDown() override {
-        daemon.reset();
-        compositor.reset();
-        windowManager.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     std::string title(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
@@ -141,12 +112,6 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
             std::chrono::seconds(20));
         return shown;
     }
-    xcb_window_t inputFocus() {
-        auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return focus;
-    }
     /// The root's pixels of a rectangle as 0xRRGGBB, row by row.
     std::vector<std::uint32_t> pixels(int px, int py, int width, int height) {
         std::vector<std::uint32_t> out;
@@ -164,27 +129,6 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
         }
         std::free(image);
         return out;
-    }
-    std::uint32_t pixelAt(int px, int py) {
-        auto one = pixels(px, py, 1, 1);
-        return one.empty() ? 0xFFFFFFFF : one.front();
-    }
-    static bool near(std::uint32_t a, std::uint32_t b) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
-        return true;
-    }
-    void click(int px, int py) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
-    }
-    void tap(std::uint8_t key) {
-        xcb_test_fake_input(x, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
     }
 
     /// A drawn menu of ours taller than `minimum`: a viewable override-redirect child of the
@@ -215,14 +159,6 @@ class X11SettingsProcessTest : public ::testing::TestWithParam<Desktop> {
         fake(XCB_BUTTON_PRESS, button);
         fake(XCB_BUTTON_RELEASE, button);
     }
-
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<test::CompositorProcess> compositor;
-    std::unique_ptr<test::WindowManagerProcess> windowManager;
-    std::unique_ptr<test::DaemonProcess> daemon;
-    SocketDirectory folder;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = 0;
 };
 
 TEST_P(X11SettingsProcessTest, ShowsCentredAndFocusedChangesItsPageAndClosesOnEscape) {

@@ -22,66 +22,35 @@
 
 #include "Chrome/TabBarLayout.h"
 #include "Geometry/PaneLayoutEngine.h"
-#include "TestSupport/BuiltPath.h"
-#include "TestSupport/DaemonProcess.h"
-#include "TestSupport/SocketRequests.h"
 #include "TestSupport/SocketTestSupport.h"
-#include "TestSupport/X11/CompositorProcess.h"
-#include "TestSupport/X11/TestClientProcess.h"
-#include "TestSupport/X11/XvfbServer.h"
+#include "TestSupport/X11/X11DaemonFixture.h"
 
 namespace orvane {
 namespace {
 
-using testing::requestOrFail;
+using test::near;
 using testing::waitUntil;
-
-constexpr int screenWidth = 1920, screenHeight = 1080;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class X11SettingsStackingProcessTest : public ::testing::Test {
+class X11SettingsStackingProcessTest : public test::X11DaemonFixture {
   protected:
+    static constexpr int screenWidth = 1920, screenHeight = 1080;
+
     void SetUp() override {
         if (!test::WindowManagerProcess::available()) GTEST_SKIP() << "openbox is not installed";
-        std::string error;
-        server = test::XvfbServer::start(screenWidth, screenHeight, &error);
-        ASSERT_TRUE(server) << error;
-        x = xcb_connect(server->display().c_str(), nullptr);
-        ASSERT_EQ(xcb_connection_has_error(x), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        windowManager = test::WindowManagerProcess::start(server->display());
-        ASSERT_TRUE(windowManager) << "openbox did not start on " << server->display();
-        client =
-            test::TestClientProcess::start(test::builtPath(ORVANE_TESTCLIENT), server->display());
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(startServer(screenWidth, screenHeight));
+        ASSERT_TRUE(startWindowManager());
+        ASSERT_TRUE(startClient());
         notes = client->openWindow("notes color=3465a4 x=100 y=100 w=400 h=300 title=Notes");
         draft = client->openWindow("draft color=8ae234 x=150 y=150 w=400 h=300 title=Draft");
         ASSERT_NE(notes, 0u);
         ASSERT_NE(draft, 0u);
-        daemon = std::make_unique<test::DaemonProcess>(
-            test::builtPath(ORVANE_DAEMON), folder.path(), "daemon",
-            std::vector<std::string>{"--backend", "x11", "--socket", socketPath(), "--data-dir",
-                                     folder.path() + "/data"},
-            server->display());
-        ASSERT_TRUE(daemon->waitForOutput("\n")) << daemon->errors();
-        ASSERT_TRUE(
-            waitUntil([&] { return state().windows.size() == 2; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(startDaemon());
+        ASSERT_TRUE(holdsWindows(2));
     }
-    void TearDown() override {
-        daemon.reset();
-        client.reset();
-        windowManager.reset();
-        if (x) xcb_disconnect(x);
-    }
-
-    std::string socketPath() const { return folder.path() + "/d.sock"; }
-    IPCResponse request(OrvaneCommand command) {
-        return requestOrFail(std::move(command), socketPath());
-    }
-    OrvaneState state() { return request(commands::GetState{}).state.value_or(OrvaneState{}); }
 
     /// The root's shown children, bottom first.
     std::vector<xcb_window_t> stack() {
@@ -191,32 +160,6 @@ class X11SettingsStackingProcessTest : public ::testing::Test {
         }
         return std::nullopt;
     }
-    std::uint32_t pixelAt(int px, int py) {
-        auto* image = xcb_get_image_reply(
-            x,
-            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(px),
-                          static_cast<std::int16_t>(py), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t rgb = 0xFFFFFFFF;
-        if (image && xcb_get_image_data_length(image) >= 4) {
-            const auto* d = xcb_get_image_data(image);
-            rgb = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
-        }
-        std::free(image);
-        return rgb;
-    }
-    static bool near(std::uint32_t a, std::uint32_t b) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
-        return true;
-    }
-    void click(int px, int py) {
-        xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
-                            static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
-        xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(x);
-    }
     /// Whether one of our screen-sized panels lies above the client windows (the start-up's
     /// or a layout's cover; the tray behind the bar lies below them).
     bool covered() {
@@ -258,19 +201,11 @@ class X11SettingsStackingProcessTest : public ::testing::Test {
         return out.str();
     }
 
-    testing::SocketDirectory folder;
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<test::WindowManagerProcess> windowManager;
-    std::unique_ptr<test::TestClientProcess> client;
-    std::unique_ptr<test::DaemonProcess> daemon;
-    xcb_connection_t* x = nullptr;
-    xcb_window_t root = XCB_NONE;
     std::uint32_t notes = 0, draft = 0;
 };
 
 TEST_F(X11SettingsStackingProcessTest, LowerPanelsStayBelowItsFrameAndHigherOnesComeAbove) {
-    for (const auto& display : state().displays)
-        ASSERT_TRUE(request(commands::SetDisplayMode{display.uuid, DisplayMode::tiled}).ok);
+    ASSERT_NO_FATAL_FAILURE(tileEveryDisplay());
     ASSERT_TRUE(request(commands::TabWindow{draft, notes}).ok);
     std::optional<Box> barBox;
     ASSERT_TRUE(

@@ -43,7 +43,6 @@ using testing::requestOrFail;
 using testing::SocketDirectory;
 using testing::waitUntil;
 
-constexpr int screenWidth = 1600, screenHeight = 1000;
 // Evdev code + 8.
 constexpr xcb_keycode_t superRightKey = 134;
 
@@ -76,6 +75,8 @@ std::string fixtureConfiguration(const std::string& fixture) {
 /// With a compositing manager (true) and without one.
 class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
   protected:
+    static constexpr int screenWidth = 1600, screenHeight = 1000;
+
     void SetUp() override {
         if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "espeak-ng is not installed";
