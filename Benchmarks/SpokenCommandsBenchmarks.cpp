@@ -128,7 +128,16 @@ struct Heard {
 /// Every take of the set heard by `workers` recognisers at once, each take by a stream of its
 /// own. With the phone check, nothing is rejected here: the margins are judged afterwards.
 /// The recogniser's settings compared.
-enum class Variant { loop, bare, checked, loopEarlier, loopDithered, own, bareOwn };
+enum class Variant {
+    loop,
+    bare,
+    checked,
+    loopEarlier,
+    loopDithered,
+    carried,
+    bareCarried,
+    cheapLoop
+};
 
 /// Further decoder settings from ORVANE_BENCH_TUNING ("-lw 8 -beam 1e-60"), for trying
 /// settings without a build.
@@ -153,15 +162,17 @@ std::vector<Heard> hearAll(const std::vector<Take>& takes, Variant variant) {
                                                             margin = std::stod(line.substr(13));
                                                     }};
             options.wordLoop = variant != Variant::bare && variant != Variant::checked &&
-                               variant != Variant::bareOwn;
-            options.ownMean = variant == Variant::own || variant == Variant::bareOwn;
+                               variant != Variant::bareCarried;
+            options.ownMean = variant != Variant::carried && variant != Variant::bareCarried;
+            if (variant == Variant::cheapLoop) options.loopWordProbability = 0.3;
             options.tuning = tuning();
             if (variant == Variant::loopEarlier) {
                 // The settings before the tuning: the library's silence probability, its
-                // voice-activity gate, no dither.
+                // voice-activity gate, no dither, the carried mean.
                 options.silenceProbability = 0.005;
                 options.voiceActivity = true;
                 options.dither = false;
+                options.ownMean = false;
             }
             if (variant == Variant::loopDithered) options.dither = true;
             if (variant == Variant::checked) options.leastMargin = -1e12;
@@ -232,8 +243,9 @@ Figures judged(const std::vector<Take>& takes, const std::vector<Heard>& heard, 
 /// The argument is the variant: 0 the recogniser's settings (the word loop beside the
 /// commands, loop words around a command dropped); 3 the same with the settings before the
 /// tuning; 4 the same dithered; 1 the commands alone, which bounds what any rejection can keep;
-/// 5 and 6 as 0 and 1 with each take heard with its own cepstral mean instead of the one
-/// carried from the earlier takes. 2, checked against a phone loop (margins swept with
+/// 5 and 6 as 0 and 1 with the cepstral mean carried from the earlier takes instead of each
+/// take's own (and no microphone floor); 7 as 0 with each loop word at 0.3 of a command word's
+/// probability. 2, checked against a phone loop (margins swept with
 /// ORVANE_BENCH_SWEEP=1), takes many times the grammar's search and is left out of the run.
 /// ORVANE_BENCH_VERBOSE=1 prints every take gone wrong; ORVANE_BENCH_TUNING adds decoder settings
 /// to every variant.
@@ -278,6 +290,7 @@ BENCHMARK(BM_SpokenCommandsRecognised)
     ->Arg(1)
     ->Arg(5)
     ->Arg(6)
+    ->Arg(7)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

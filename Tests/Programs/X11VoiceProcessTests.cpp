@@ -378,9 +378,9 @@ std::vector<float> spokenTake(const std::string& said, const testing::SpokenVoic
     return noisy ? testing::withWhiteNoise(*samples, 20, 7) : *samples;
 }
 
-// Off until takes are heard with their own channel mean: with the mean carried from take to
-// take, what a take is heard as depends on the takes and quiet before it, and the commands
-// here were lost in one run of three.
+// Off until it has been run with each take's own channel mean (now the default): with the
+// mean carried from take to take, what a take is heard as depends on the takes and quiet
+// before it, and the commands here were lost in one run of three.
 TEST_P(X11PacedVoiceProcessTest,
        DISABLED_SpokenCommandsAtAMicrophonesPaceActAndOtherSpeechDoesNothing) {
     ASSERT_EQ(activeName(), "Main");

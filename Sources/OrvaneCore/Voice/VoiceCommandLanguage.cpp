@@ -157,19 +157,13 @@ std::vector<std::string> VoiceCommandLanguage::spokenWords(std::string_view name
 
 std::string VoiceCommandLanguage::heard(std::string_view hypothesis, const Language& language) {
     std::istringstream stream{std::string(hypothesis)};
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(std::move(word));
-    auto isLoop = [&](const std::string& word) { return language.garbage.count(word) > 0; };
-    // The loop takes up the breath, clicks and stray words around a command; one inside it
-    // means the command was not said whole.
-    const auto first = std::find_if_not(words.begin(), words.end(), isLoop);
-    const auto last =
-        std::find_if_not(words.rbegin(), std::make_reverse_iterator(first), isLoop).base();
     std::string out;
-    for (auto word = first; word != last; ++word) {
-        if (isLoop(*word)) return {};
+    for (std::string word; stream >> word;) {
+        // The grammar's loop can lead into a command: the words it took may have been the
+        // command's own, heard wrong.
+        if (language.garbage.count(word)) return {};
         if (!out.empty()) out += ' ';
-        out += *word;
+        out += word;
     }
     return out;
 }

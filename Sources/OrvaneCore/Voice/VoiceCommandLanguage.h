@@ -12,8 +12,8 @@ namespace orvane {
 /// What the on-device recogniser listens for: the sentences of `VoiceGrammar` with the
 /// desktop's names in its name slots, as a JSGF grammar, beside a loop of common English
 /// words that are no word of the grammar. Speech that is no command ends in the loop and is
-/// heard as nothing; loop words before or after a command (breath, noise, a stray word) are
-/// dropped, and one inside it makes it nothing, so a command is only ever heard whole.
+/// heard as nothing, and so is a command with any loop word beside it: what came before it
+/// may have been part of it ("never float mail" is no "float mail").
 ///
 /// Built from the grammar's own tables, so the two never disagree. Pure; any thread.
 struct VoiceCommandLanguage {
@@ -35,9 +35,8 @@ struct VoiceCommandLanguage {
     /// The words a name puts into the language: its normal form's and, for a mixed-case
     /// name, its spoken form's.
     static std::vector<std::string> spokenWords(std::string_view name);
-    /// The text of a recogniser's best path without the loop's words before and after it:
-    /// empty when a loop word comes between the others. Whether the rest is a whole command
-    /// is for the recogniser's grammar to say.
+    /// The text of a recogniser's best path: empty when it holds a loop word anywhere.
+    /// Whether the rest is a whole command is for the recogniser's grammar to say.
     static std::string heard(std::string_view hypothesis, const Language& language);
     /// One sentence for each shape the grammar accepts, spoken with `name` and `workspace`:
     /// what tests and benchmarks say to it.

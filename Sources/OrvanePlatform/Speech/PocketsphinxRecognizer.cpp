@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -77,7 +78,7 @@ class PocketsphinxRecognizer::Decoder {
     /// Teaches the words of the language for `names` and makes its grammar the search.
     /// Names with a word that has no pronunciation are left out.
     Result<VoiceCommandLanguage::Language, std::string> listenFor(
-        const std::vector<std::string>& names, bool wordLoop) {
+        const std::vector<std::string>& names, bool wordLoop, double loopWordProbability) {
         std::map<std::string, std::string> adding;
         auto pronounceable = [&](const std::string& word) {
             if (known_.count(word) || adding.count(word)) return true;
@@ -125,6 +126,8 @@ class PocketsphinxRecognizer::Decoder {
             rule ? jsgf_build_fsg(grammar, rule, ps_get_logmath(ps_),
                                   static_cast<float32>(cmd_ln_float32_r(config_, "-lw")))
                  : nullptr;
+        if (fsg && wordLoop && loopWordProbability < 1)
+            penaliseLoop(fsg, language, loopWordProbability);
         int status = -1;
         if (fsg) {
             status = ps_set_fsg(ps_, "orvane", fsg);
@@ -135,6 +138,22 @@ class PocketsphinxRecognizer::Decoder {
         if (status != 0)
             return Failure{std::string("pocketsphinx: the command grammar cannot be searched")};
         return language;
+    }
+
+    /// Every arc of a loop word made `probability` times as likely (the JSGF compiler drops
+    /// the grammar's own weights).
+    void penaliseLoop(fsg_model_t* fsg, const VoiceCommandLanguage::Language& language,
+                      double probability) {
+        const auto cost = static_cast<int32>(logmath_log(ps_get_logmath(ps_), probability) *
+                                             cmd_ln_float32_r(config_, "-lw"));
+        for (int32 state = 0; state < fsg_model_n_state(fsg); ++state)
+            for (fsg_arciter_t* arc = fsg_model_arcs(fsg, state); arc;
+                 arc = fsg_arciter_next(arc)) {
+                fsg_link_t* link = fsg_arciter_get(arc);
+                if (link && fsg_link_wid(link) >= 0 &&
+                    language.garbage.count(fsg_model_word_str(fsg, fsg_link_wid(link))))
+                    link->logs2prob += cost;
+            }
     }
 
     ps_decoder_t* ps() { return ps_; }
@@ -179,15 +198,25 @@ std::vector<int16_t> pcm16(const std::vector<float>& samples) {
     return out;
 }
 
-/// A microphone's floor (a step either way, seeded) under samples of exact silence, which a
-/// gated or synthetic take has and no microphone gives: their frames have no spectrum, and the
-/// model hears words in them.
-void floorSilence(std::vector<int16_t>& samples, std::uint32_t& seed) {
-    for (auto& sample : samples) {
-        seed = seed * 1664525u + 1013904223u;
-        if (sample == 0) sample = (seed >> 31) ? 1 : -1;
+/// A microphone's floor of white noise (seeded) under every sample. A synthetic or gated take
+/// has exact silence and spectra no microphone gives, both heard as words by the model (clean
+/// synthetic commands were heard far worse than the same under noise); a real microphone's
+/// own floor lies near it already.
+class MicrophoneFloor {
+  public:
+    void add(std::vector<int16_t>& samples) {
+        for (auto& sample : samples) {
+            const double value = sample + noise_(random_);
+            sample = static_cast<int16_t>(std::lrint(std::clamp(value, -32768.0, 32767.0)));
+        }
     }
-}
+
+  private:
+    /// About 50 dB below full scale.
+    static constexpr double level = 100;
+    std::mt19937 random_{1};
+    std::normal_distribution<double> noise_{0.0, level};
+};
 
 std::string hypothesis(ps_decoder_t* ps) {
     int32 score = 0;
@@ -343,7 +372,7 @@ struct StreamState {
             if (!channel->mean.empty()) phoneLoop->useChannelMean(channel->mean);
         }
         std::unique_lock use(decoder->use);
-        auto language = decoder->listenFor(context, options.wordLoop);
+        auto language = decoder->listenFor(context, options.wordLoop, options.loopWordProbability);
         if (!language) {
             started(language.error());
             close();
@@ -356,7 +385,7 @@ struct StreamState {
         if (phones) ps_start_utt(phones);
         std::string last;
         std::vector<int16_t> heardSoFar;
-        std::uint32_t seed = 1;
+        MicrophoneFloor floor;
         OwnMean own(ps);
         // Hears the take so far again with its own mean when that has moved from the one in
         // use: each time the take has doubled, until it is long enough for its mean to hold.
@@ -381,7 +410,7 @@ struct StreamState {
             }
             auto frames = pcm16(samples);
             if (options.ownMean) {
-                floorSilence(frames, seed);
+                floor.add(frames);
                 heardSoFar.insert(heardSoFar.end(), frames.begin(), frames.end());
             }
             ps_process_raw(ps, frames.data(), frames.size(), FALSE, FALSE);
@@ -578,7 +607,8 @@ void PocketsphinxRecognizer::transcribeFile(
     std::string text;
     {
         std::lock_guard use(decoder->use);
-        auto language = decoder->listenFor(context, options_.wordLoop);
+        auto language =
+            decoder->listenFor(context, options_.wordLoop, options_.loopWordProbability);
         if (!language) {
             done(Failure{language.error()});
             return;

@@ -36,6 +36,9 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         /// with any of them heard as nothing (true); or the commands alone, a result
         /// kept only when it scores close enough to a free phone loop over the same sound.
         bool wordLoop = true;
+        /// How likely each word of the loop is against a command's (1: as likely): lower keeps
+        /// more commands and lets more other speech through as commands.
+        double loopWordProbability = 1;
         /// The least mean score per frame of the command's path over the phone loop's
         /// (log base 1.0001) for a command to be heard, without the word loop; none: no
         /// phone loop runs (it costs many times the grammar's search).
@@ -53,9 +56,9 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
         /// A take heard with its own cepstral mean rather than with the one carried from earlier
         /// takes, which starts wrong and has no time to settle in a short command: while the
         /// take comes, the part so far is heard again with its mean whenever that has moved,
-        /// so nothing is left to hear again at the release. Samples of exact silence then get a
-        /// microphone's floor. Off: the recogniser's tests of clean fixtures lose commands.
-        bool ownMean = false;
+        /// so nothing is left to hear again at the release. The take also gets a microphone's
+        /// floor of noise, without which its own mean loses clean synthetic commands.
+        bool ownMean = true;
         /// Further decoder settings as flag and value (`-lw`, `-beam`…), for tuning.
         std::vector<std::pair<std::string, std::string>> tuning{};
     };

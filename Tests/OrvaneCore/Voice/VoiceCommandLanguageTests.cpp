@@ -62,10 +62,12 @@ TEST(VoiceCommandLanguageTests, NamesFillTheSlotsAndTheLoopHoldsNoWordOfTheGramm
     EXPECT_TRUE(std::is_sorted(language.words.begin(), language.words.end()));
 
     EXPECT_EQ(VoiceCommandLanguage::heard(" switch to  dev ", language), "switch to dev");
-    EXPECT_EQ(VoiceCommandLanguage::heard("what switch to dev", language), "switch to dev");
-    EXPECT_EQ(VoiceCommandLanguage::heard("switch to dev what time", language), "switch to dev");
-    EXPECT_EQ(VoiceCommandLanguage::heard("so what switch to dev yes", language), "switch to dev");
-    EXPECT_EQ(VoiceCommandLanguage::heard("switch what to dev", language), "");
+    // A loop word anywhere makes it nothing: before a command it may be the command's own
+    // first word heard wrong ("never float dev").
+    for (const auto* hypothesis :
+         {"what switch to dev", "switch to dev what time", "so what switch to dev yes",
+          "switch what to dev", "no float dev"})
+        EXPECT_EQ(VoiceCommandLanguage::heard(hypothesis, language), "") << hypothesis;
     EXPECT_EQ(VoiceCommandLanguage::heard("what time", language), "");
     EXPECT_EQ(VoiceCommandLanguage::heard("", language), "");
 }
