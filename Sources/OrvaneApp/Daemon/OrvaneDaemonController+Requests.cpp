@@ -283,7 +283,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
 }
 
 void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
-    response.state = model_->state();
+    response.state = model_->shared();
     response.renderedState = model_->rendered();
 }
 
