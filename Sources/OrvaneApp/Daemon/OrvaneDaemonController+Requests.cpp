@@ -286,7 +286,7 @@ IPCResponse OrvaneDaemonController::reduceAndExecute(const IPCRequest& request) 
 }
 
 void OrvaneDaemonController::answerWithModel(IPCResponse& response) {
-    response.state = parts_->model->state();
+    response.state = parts_->model->shared();
     response.renderedState = parts_->model->rendered();
 }
 

@@ -335,10 +335,13 @@ inline double readGeometryMember(const JSONReader& value, std::string_view key) 
     });
 }
 
-template <class T>
+template <class T, class = void>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+/// A holder that reads like an optional (a shared model) says so with `jsonOptional`.
+template <class T>
+struct IsOptional<T, std::enable_if_t<T::jsonOptional>> : std::true_type {};
 
 /// Records described by a table of labelled fields.
 template <class T>

@@ -57,16 +57,52 @@ constexpr std::array<QuotedPair, 256> quotedPairs = [] {
     return pairs;
 }();
 
+/// The offset of the first byte from `from` on that is not copied as it is (a control byte,
+/// '"', '\\' or one from 0x80 up), or `size`. Eight bytes a step: in each, a byte below
+/// 0x20 or equal to a quote or a backslash borrows into its high bit; a borrow only ever
+/// starts at such a byte, so the lowest flagged byte is the first one.
+std::size_t firstToEscape(const unsigned char* bytes, std::size_t from, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const std::uint64_t quotes = word ^ (ones * '"');
+        const std::uint64_t backslashes = word ^ (ones * '\\');
+        const std::uint64_t flagged =
+            ((word - ones * 0x20) | (quotes - ones) | (backslashes - ones) | word) & highs;
+        if (flagged) {
+            // The flags are exact up to the first flagged byte; from there the table decides.
+            while (quotedWidths[bytes[i]] == 1) ++i;
+            return i;
+        }
+    }
+    while (i < size && quotedWidths[bytes[i]] == 1) ++i;
+    return i;
+}
+
 /// Appends `text` as a JSON string; ill-formed UTF-8 becomes U+FFFD. Returns whether the
-/// text was well-formed. The quoted length is counted first and the text then written into
-/// place, one- and two-byte forms without a branch: states carry long runs of short strings,
-/// and whole JSON texts (a quote every few bytes) are quoted into replies.
+/// text was well-formed. Text with nothing to escape (most names and identifiers) is found
+/// so by words and copied at once. Otherwise the quoted length is counted first and the text
+/// then written into place, one- and two-byte forms without a branch: whole JSON texts (a
+/// quote every few bytes) are quoted into replies.
 bool appendQuoted(std::string& out, std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    std::size_t quoted = 2;
+    const std::size_t plain = firstToEscape(bytes, 0, size);
+    if (plain == size) {
+        const std::size_t start = out.size();
+        out.resize(start + size + 2);
+        char* to = out.data() + start;
+        to[0] = '"';
+        std::memcpy(to + 1, text.data(), size);
+        to[size + 1] = '"';
+        return true;
+    }
+    std::size_t quoted = 2 + plain;
     bool plainASCII = true;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = plain; i < size; ++i) {
         const std::uint8_t width = quotedWidths[bytes[i]];
         quoted += width;
         plainASCII &= width != 0;
@@ -74,8 +110,8 @@ bool appendQuoted(std::string& out, std::string_view text) {
     bool wellFormed = true;
     if (!plainASCII) {
         // Recount the multi-byte sequences: each is as long as it is, or a replacement.
-        quoted = 2;
-        for (std::size_t i = 0; i < size;) {
+        quoted = 2 + plain;
+        for (std::size_t i = plain; i < size;) {
             const std::uint8_t width = quotedWidths[bytes[i]];
             if (width != 0) {
                 quoted += width;
@@ -103,7 +139,9 @@ bool appendQuoted(std::string& out, std::string_view text) {
         to += size;
     } else {
         static constexpr char digits[] = "0123456789abcdef";
-        for (std::size_t i = 0; i < size;) {
+        std::memcpy(to, text.data(), plain);
+        to += plain;
+        for (std::size_t i = plain; i < size;) {
             const unsigned char c = bytes[i];
             const std::uint8_t width = quotedWidths[c];
             if (width == 1 || width == 2) {

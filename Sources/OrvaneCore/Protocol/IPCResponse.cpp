@@ -44,7 +44,7 @@ Result<std::string, EncodeError> IPCResponse::encoded(const JSONStyle& style) co
             else if (!failure)
                 failure = text.error();
         };
-        if constexpr (std::is_same_v<Member, std::optional<OrvaneState>>) {
+        if constexpr (std::is_same_v<Member, SharedState>) {
             put(*stateText);
         } else if constexpr (IsOptional<Member>::value) {
             if (value) encode(*value);

@@ -11,6 +11,7 @@
 #include "Codec/JSONWriter.h"
 #include "Model/OrvaneState.h"
 #include "Protocol/RenderedState.h"
+#include "Protocol/SharedState.h"
 #include "Reconcile/ReconcileViolation.h"
 #include "Support/Result.h"
 
@@ -22,7 +23,8 @@ struct IPCResponse {
     std::string id;  ///< the request's, or "invalid" when the request could not be read
     bool ok = false;
     std::optional<std::string> error;
-    std::optional<OrvaneState> state;
+    /// Shared, not copied: answers of one model version hold the installed state itself.
+    SharedState state;
     std::optional<std::vector<std::string>> savedWorkspaces;
     std::optional<std::string> version;
     std::optional<std::vector<ReconcileViolation>> violations;

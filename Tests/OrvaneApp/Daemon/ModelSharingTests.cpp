@@ -63,6 +63,8 @@ TEST_F(ModelSharing, AnAnswerKeepsItsVersionAfterTheModelMovesOn) {
     ASSERT_TRUE(read.renderedState);
     EXPECT_EQ(read.renderedState, switched.renderedState) << "one text for one version";
     const auto published = controller->model().publishedShared();
+    EXPECT_EQ(switched.state.shared(), published) << "an answer holds the installed model";
+    EXPECT_EQ(read.state.shared(), published);
 
     // The model moves on before the first answer is written out.
     ASSERT_TRUE(ask(commands::SwitchWorkspace{"1"}).ok);

@@ -81,6 +81,43 @@ TEST(JSONWriter, QuotesEachByteInItsOneForm) {
     }
 }
 
+// Text is scanned eight bytes at a time: each form, and each byte next to one that needs
+// escaping, is quoted the same at every offset of a word and across two.
+TEST(JSONWriter, QuotesEachFormWhereverItFallsInALongText) {
+    JSONStyle replacing;
+    replacing.replaceInvalidUTF8 = true;
+    const struct {
+        std::string piece, quoted;
+    } forms[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\n", "\\n"},
+        {"\x01", "\\u0001"},
+        {"\x1f", "\\u001f"},
+        {std::string(1, '\0'), "\\u0000"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\x80", "\xEF\xBF\xBD"},
+        {" ", " "},
+        {"!", "!"},
+        {"#", "#"},
+        {"[", "["},
+        {"]", "]"},
+        {"\x7f", "\x7f"},
+        {"\x1f!", "\\u001f!"},
+        {"\"#", "\\\"#"},
+        {"\\]", "\\\\]"},
+    };
+    for (const auto& form : forms) {
+        for (std::size_t at = 0; at <= 18; ++at) {
+            const std::string before(at, 'a'), after(18 - at, 'b');
+            EXPECT_EQ(*encodeJSON(before + form.piece + after, replacing),
+                      "\"" + before + form.quoted + after + "\"")
+                << "at " << at << ": " << form.quoted;
+        }
+    }
+}
+
 TEST(JSONWriter, MisuseIsAnEncodingFailure) {
     JSONWriter open;
     open.beginArray();
