@@ -57,7 +57,8 @@ LayoutsPort makeLayoutsPort(std::weak_ptr<OrvaneDaemonController> controller) {
         });
     };
     port.scheduleReconcile = [controller](double seconds) {
-        if (const Controller locked = controller.lock()) locked->desktop().scheduleReconcile(seconds);
+        if (const Controller locked = controller.lock())
+            locked->desktop().scheduleReconcile(seconds);
     };
     port.updateTitle = [controller] {
         if (const Controller locked = controller.lock()) locked->updateMenuBarTitle();
