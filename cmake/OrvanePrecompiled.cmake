@@ -4,8 +4,8 @@
 # include it lacks is found.
 #
 #   orvane_precompile(Target [MODEL] [TESTS] [header ...])
-#     MODEL adds the model and the command set, TESTS GoogleTest; further headers are
-#     absolute paths of the project's own.
+#     MODEL adds the model and the command set, TESTS GoogleTest; further headers go by
+#     their include path (<...>), never an absolute one.
 #   orvane_precompile_libraries()   after the last library: every library of the tree
 option(ORVANE_PCH "Precompile the heaviest headers of the tests, benchmarks and libraries" ON)
 
@@ -21,9 +21,11 @@ function(orvane_precompile target)
   if(PCH_TESTS)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
   endif()
+  # The model by its include path, never an absolute one: ccache shares a precompiled header
+  # between clones, and one that named another clone's files would hold that clone's copies, so
+  # a file that includes the same header again here would define everything twice.
   if(PCH_MODEL)
-    list(APPEND headers ${PROJECT_SOURCE_DIR}/Sources/OrvaneCore/Model/OrvaneState.h
-         ${PROJECT_SOURCE_DIR}/Sources/OrvaneCore/Protocol/OrvaneCommand.h)
+    list(APPEND headers <Model/OrvaneState.h> <Protocol/OrvaneCommand.h>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers} ${PCH_UNPARSED_ARGUMENTS})
   # With <string> from a precompiled header, g++ 12 reports the inlined copies of a string
