@@ -49,7 +49,7 @@ std::optional<OrvaneState> peek(const std::string& socket) {
         IPCRequest{"b", commands::CancelExpectedTab{"org.example.nothing"}}, socket);
     // The answer is a refusal (nothing was expected), and carries the state all the same.
     if (!answer.ok() || !answer->state) return std::nullopt;
-    return std::move(answer->state);
+    return *answer->state;
 }
 
 /// Whether the server has every window where `state` lays it out: a shown tile at its frame,
