@@ -1304,9 +1304,10 @@ TEST_P(X11InterfaceProcessTest, ATrackedSwipeSwitchesUnderItsCoversAndTakesThemD
     };
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
-    // Its speed is the benchmark's; a loaded machine (CI) needs more than a second here.
+    // Its speed is the benchmark's; a loaded machine under the sanitizers needs more than five
+    // seconds here.
     ASSERT_TRUE(
-        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(5)))
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(20)))
         << stacking();
     RecordProperty("switchedMs", std::to_string(std::chrono::duration<double, std::milli>(
                                                     std::chrono::steady_clock::now() - asked)
@@ -1404,9 +1405,10 @@ TEST_P(X11InterfaceProcessTest, SwipePreviewsAreTakenFromTheScreenAndComposedUnd
                           std::chrono::seconds(3)));
     // Nothing was hidden at start-up, so the covers' lift asks for the first composition.
     ASSERT_TRUE(request(commands::SwipeWorkspace{true, true}).ok);
-    // Its speed is the benchmark's; a loaded machine (CI) needs more than a second here.
+    // Its speed is the benchmark's; a loaded machine under the sanitizers needs more than five
+    // seconds here.
     ASSERT_TRUE(
-        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(5)))
+        waitUntil([&] { return state().activeWorkspaceID == "2"; }, std::chrono::seconds(20)))
         << stacking();
 
     const std::string dump = folder.path() + "/previews";
