@@ -185,6 +185,20 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
         std::free(tree);
         return found;
     }
+    /// Presses the talk key and holds it once the panel listens. Its monitors come with the
+    /// interface, a moment after the socket answers: a press before them is lost, so it presses
+    /// again. Each press is given long enough that a loaded machine's late panel is not taken
+    /// for a lost press: releasing it would make a take of its own.
+    bool pressTalkKeyUntilListening() {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            key(XCB_KEY_PRESS);
+            if (waitUntil([&] { return !panelWindows().empty(); }, std::chrono::seconds(5)))
+                return true;
+            key(XCB_KEY_RELEASE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    }
     /// The root's pixels in a rectangle, row by row, as 0xRRGGBB: what shows there.
     std::vector<std::uint32_t> pixelsIn(const Mapped& r) {
         std::vector<std::uint32_t> out;
@@ -217,19 +231,7 @@ class X11VoiceProcessTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(X11VoiceProcessTest, HoldingTheTalkKeyWhileTheFixtureSpeaksSwitchesAndShowsThePanel) {
     ASSERT_EQ(activeName(), "Main");
-    // The talk key's monitors come with the interface, a moment after the socket answers: a
-    // press before them is lost, so press again until the panel listens. Each press is given
-    // long enough that a loaded machine's late panel is not taken for a lost press: releasing
-    // it would make a take of its own and leave the fixture's words to it.
-    bool listening = false;
-    for (int attempt = 0; attempt < 8 && !listening; ++attempt) {
-        key(XCB_KEY_PRESS);
-        listening = waitUntil([&] { return !panelWindows().empty(); }, std::chrono::seconds(5));
-        if (!listening) {
-            key(XCB_KEY_RELEASE);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    }
+    const bool listening = pressTalkKeyUntilListening();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     key(XCB_KEY_RELEASE);
     ASSERT_TRUE(listening) << daemon->errors();
@@ -346,15 +348,7 @@ class X11PacedVoiceProcessTest : public X11VoiceProcessTest {
 
     /// Holds the talk key while `samples` play at the microphone's pace, then lets it go.
     void holdWhileSaying(const std::vector<float>& samples) {
-        bool listening = false;
-        for (int attempt = 0; attempt < 8 && !listening; ++attempt) {
-            key(XCB_KEY_PRESS);
-            listening = waitUntil([&] { return !panelWindows().empty(); }, std::chrono::seconds(5));
-            if (!listening) {
-                key(XCB_KEY_RELEASE);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            }
-        }
+        const bool listening = pressTalkKeyUntilListening();
         ASSERT_TRUE(listening) << daemon->errors();
         const std::size_t end = say(samples);
         ASSERT_TRUE(waitUntil([&] { return played >= end; }, std::chrono::seconds(30)));
